@@ -15,10 +15,12 @@
 #include "physics/DatosApunteTiro.h"
 #include "physics/GeometriaMesa.h"
 #include "physics/GeometriaTaco.h"
+#include "physics/Mesa.h"
 #include "physics/Porra.h"
 #include "physics/RackBolas.h"
 #include "scene/CargaContenido.h"
 #include "scene/ReglaTextura.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -707,4 +709,53 @@ TEST(Taco, GraphicsLoadEachPartUnderItsTextureRuleAndTheLoadingFlag) {
     EXPECT_TRUE(u.cargarGfx(false, {}));
     EXPECT_EQ(registro.cargas, std::vector<std::string>{"one.xml"});
     instalarFabricaEscenas({});
+}
+
+TEST(TacoMesaReal, CueOverTheShippedPoolTablesRail) {
+    cuevora::test::WorkFolderScope trabajo{cuevora::test::sourceDir() / "bin"};
+    Mesa mesa("..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes");
+    ASSERT_TRUE(mesa.cargarFisica(R));
+    Porra porra("..\\data\\cues\\butts\\classic_maple.but");
+    Flecha flecha("..\\data\\cues\\shafts\\standard_13.fl");
+    RackBolas bolas("..\\data\\ballsets\\pool_classic\\pool_classic.bst");
+    for (Bola& b : bolas.balls) b.pocketed = true;
+    Bola& blanca = bolas.getBola(bolas.cueBallIndex);
+    blanca.pocketed = false;
+    const double radio = blanca.radius;
+    // The cue ball a millimetre from the head cushion's nose line, struck up the table: the butt
+    // lies over the rail.
+    blanca.position = {0.3, -mesa.largo() / 2.0 + radio + 0.001, 0.0};
+    Taco t(&porra, &flecha, 0.74, 0.003f);
+    EXPECT_EQ(t.tipHardness, 0.78);
+
+    DatosApunteTiro a;
+    a.velocidad = 4.0;
+    a.puntoApunte[0] = blanca.position.x;
+    a.puntoApunte[1] = blanca.position.y;
+    a.puntoApunte[2] = radio;
+    a.direccion = 90.0;
+    a.elevacion = 1.0;
+    t.aplicarApunte(a, mesa, bolas);
+    EXPECT_EQ(t.userElevation, 1.0);
+    EXPECT_GT(t.autoLift, 5.0);
+    EXPECT_LT(t.autoLift, 40.0);
+    const double sobreBanda = t.autoLift;
+
+    // A centre hit: the tip rises on the ball instead of the cue rising more than 4 degrees.
+    t.corregirAltura(mesa, bolas);
+    EXPECT_GT(t.tipHeightCorrection, 0.0);
+    EXPECT_LE(t.tipHeightCorrection, 0.42 * radio);
+    EXPECT_LT(t.autoLift, sobreBanda);
+
+    // Struck down the table the cue lies over the open cloth: nothing to clear.
+    a.direccion = 270.0;
+    t.aplicarApunte(a, mesa, bolas);
+    EXPECT_EQ(t.autoLift, 0.0);
+
+    // The record read back carries the lifted elevation.
+    a.direccion = 90.0;
+    t.aplicarApunte(a, mesa, bolas);
+    DatosApunteTiro leido;
+    t.leerApunte(leido);
+    EXPECT_EQ(leido.elevacion, t.autoLift + 1.0);
 }
