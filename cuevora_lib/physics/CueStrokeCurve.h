@@ -55,8 +55,9 @@ public:
     /// (metres: the stroke position where the tip meets the ball at rest) and the stroke
     /// position `contacto` at which the forward stroke reaches the speed. Throws Error, leaving
     /// the curve empty, when an input is not finite or when the forward stroke has no finite
-    /// constant-acceleration motion (it would start where it ends, or it must end at rest from
-    /// rest, as a shot speed of 0 asks).
+    /// constant-acceleration motion (it would start where it ends, or it would have to end at
+    /// rest having started at rest). A shot speed of 0 still makes a curve: the slow creep
+    /// before the forward stroke ends moving, and the stroke brakes to rest at the contact.
     void build(double velocidad, float hueco, double contacto);
 
     /// Sets `taco`'s stroke velocity and position for time `t` (seconds) and answers true; the
