@@ -2,12 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <stdexcept>
 #include <numbers>
 #include <tuple>
 
+#include "foundation/GameTypes.h"
+#include "foundation/PolynomialFit.h"
 #include "foundation/Quaternion.h"
 #include "foundation/RandomGeneratorPhysics.h"
+#include "physics/BallInterface.h"
 #include "physics/ContactGeometry.h"
+#include "physics/DatosApunteTiro.h"
+#include "physics/Flecha.h"
+#include "physics/MedicionGolpe.h"
+#include "physics/Porra.h"
+#include "physics/RackBolas.h"
+#include "physics/Taco.h"
 #include "platform/CRand.h"
 
 namespace {
@@ -63,11 +74,7 @@ std::pair<double, double> correccionPunta(double R, double x, double y, double r
     return {corregirDesvio(x, factor, rt), corregirDesvio(y, factor, rt)};
 }
 
-double velocidadMaximaTaco(std::int16_t potenciaFlecha, std::int16_t potenciaPorra) {
-    const float media = static_cast<float>(potenciaFlecha + potenciaPorra) * 0.5f;
-    const int potencia = static_cast<int>(media);
-    return potencia * kVelocidadMaximaGolpe / 100.0;
-}
+double velocidadMaximaTaco(int potenciaMedia) { return potenciaMedia * kVelocidadMaximaGolpe / 100.0; }
 
 double limitarVelocidadTaco(double v, double maxima) { return std::max(std::min(v, maxima), 0.01); }
 
@@ -203,4 +210,93 @@ SeguimientoGolpe calcularSeguimientoGolpe(double v, bool pool) {
     s.posicionGiro = s.posicionParada;
     s.posicionFrenado = s.posicionParada * std::clamp(0.5 + (0.52 * v - 3.0) * (0.35 - 0.5) / 7.0, 0.35, 0.5);
     return s;
+}
+
+double velocidadGolpeMedida(const Taco& taco, bool ajustarCurva) {
+    const std::vector<MuestraGolpe>& muestras = taco.muestrasGolpe();
+    if (muestras.size() <= 1) return 0.0;
+    double s = 0.0;
+    {
+        std::lock_guard<std::mutex> cerrojo(cerrojoEstimaciones());
+        std::vector<EstimacionVelocidad>& estimaciones = estimacionesVelocidad();
+        taco.estimarVelocidades(estimaciones);
+        if (!ajustarCurva) {
+            s = estimaciones.empty() ? taco.velocidadVentana(muestras) : estimaciones.front().velocidad;
+        } else if (estimaciones.size() > 1) {
+            // A quadratic through (time from the newest estimate, speed), taken at the newest.
+            const EstimacionVelocidad& reciente = estimaciones.front();
+            s = reciente.velocidad;
+            std::vector<double> x, y;
+            x.reserve(estimaciones.size());
+            y.reserve(estimaciones.size());
+            for (const EstimacionVelocidad& e : estimaciones) {
+                x.push_back(static_cast<double>(static_cast<std::int32_t>(e.tiempo - reciente.tiempo)));
+                y.push_back(e.velocidad);
+            }
+            const int grado = static_cast<int>(std::min<std::size_t>(2, estimaciones.size()));
+            try {
+                s = polyval(polyfit(x, y, grado), {x.front() - x.front()}).front();
+            } catch (const std::exception&) {
+                s = reciente.velocidad;
+            }
+        } else {
+            s = taco.velocidadVentana(muestras);
+        }
+    }
+    // The player's response curve: v (linear - v quadratic).
+    return (taco.responseCurve[1] - taco.responseCurve[0] * s) * s;
+}
+
+void calcularGolpeTaco(const BallInterface& bolaBlanca, const Taco& taco, ResultadoGolpe& golpe,
+                       const OpcionesGolpe& opciones) {
+    const Flecha* flecha = taco.getFlecha();
+    const Porra* porra = taco.getPorra();
+    if (flecha == nullptr) throw std::runtime_error("The cue has no shaft");
+
+    ParametrosGolpe p;
+    p.radio = bolaBlanca.radio();
+    p.masa = bolaBlanca.masa();
+    p.elevacion = taco.getElevacion().total();
+    p.direccion = taco.direction;
+    p.diametroPunta = flecha->tipDiameter;
+    p.dureza = taco.tipHardness;
+    p.masaPunta = flecha->endMass;
+    // The butt's mass slot already holds a one-piece cue's own shaft.
+    p.masaTaco = porra == nullptr ? flecha->getMasa()
+                                  : porra->getMasa() + (porra->ownShaft ? 0.0 : flecha->getMasa());
+    p.velocidadMaxima = velocidadMaximaTaco(taco.potenciaMedia());
+    std::tie(p.desvioX, p.desvioY) = taco.getOffsetPunta();
+    const std::pair<double, double> dispersion =
+        opciones.dispersion ? sortearDispersion(p.elevacion) : std::pair<double, double>{0.0, 0.0};
+
+    std::lock_guard<std::recursive_mutex> cerrojo(cerrojoTacos());
+    const double v = opciones.velocidadApuntada ? taco.shotSpeed : velocidadGolpeMedida(taco, opciones.ajustarCurva);
+    calcularGolpe(p, v, dispersion, opciones, golpe);
+}
+
+void golpeTaco(RackBolas& bolas, const DatosApunteTiro& apunte, const Taco& taco, const Vector3d& velocidad,
+               utiles_random::RandomGeneratorPhysics& generador) {
+    const Flecha* flecha = taco.getFlecha();
+    if (flecha == nullptr) throw std::runtime_error("The cue has no shaft");
+    DatosMarcaGolpe datos;
+    datos.desvioX = apunte.desvioX;
+    datos.desvioY = apunte.desvioY;
+    datos.direccion = apunte.direccion;
+    datos.elevacion = apunte.elevacion;
+    datos.diametroPunta = flecha->tipDiameter;
+    datos.dureza = taco.tipHardness;
+    dejarMarcaGolpe(bolas.getBola(bolas.cueBallIndex), datos, velocidad, generador);
+}
+
+void prepararSeguimientoGolpe(Taco& taco) {
+    const bool pool = (taco.gameTypeMask & gameTypeFlags({"pool"})) != 0;
+    const SeguimientoGolpe s = calcularSeguimientoGolpe(taco.strokeVelocity, pool);
+    taco.stopPosition = s.posicionParada;
+    taco.swingAmplitude = s.amplitud;
+    taco.driveForce = s.fuerzaImpulso;
+    taco.strokeVelocity = s.velocidad;
+    taco.swingsAllowed = s.pasadasPermitidas;
+    taco.swingsDone = s.pasadasHechas;
+    taco.turnAroundPosition = s.posicionGiro;
+    taco.brakingPosition = s.posicionFrenado;
 }

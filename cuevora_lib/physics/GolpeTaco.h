@@ -17,6 +17,10 @@
 #include "physics/OpcionesGolpe.h"
 #include "physics/ResultadoGolpe.h"
 
+class BallInterface;
+class RackBolas;
+class Taco;
+struct DatosApunteTiro;
 namespace utiles_random {
 class RandomGeneratorPhysics;
 }
@@ -34,8 +38,8 @@ inline constexpr double kVelocidadMaximaGolpe = 13.88;
 std::pair<double, double> correccionPunta(double R, double x, double y, double rho, double rt);
 
 /// The highest speed a cue gives: P x 13.88 / 100 m/s, P the mean of the shaft's and the butt's
-/// power (percent) in single precision, truncated.
-double velocidadMaximaTaco(std::int16_t potenciaFlecha, std::int16_t potenciaPorra);
+/// power (percent) in single precision, truncated (`Taco::potenciaMedia`).
+double velocidadMaximaTaco(int potenciaMedia);
 /// `v` limited to [0.01, maxima] m/s.
 double limitarVelocidadTaco(double v, double maxima);
 /// The stroke speed `v` limited so that the ball's speed 1.283697 v stays within
@@ -109,3 +113,28 @@ struct SeguimientoGolpe {
 /// The follow-through of a cue whose stroke velocity at the strike is `v` (m/s); `pool` tells
 /// whether the cue's game types include pool (other cues swing half as far).
 SeguimientoGolpe calcularSeguimientoGolpe(double v, bool pool);
+
+/// The cue strike of `taco` on the cue ball `bolaBlanca` (its radius and mass) into `golpe`:
+/// gathers the cue's elevation, direction, tip offsets, tip, masses and speed limit, draws the
+/// scatter when asked, measures the stroke speed (or takes the aimed one) under the cue lock
+/// and the estimates lock, and computes the strike (calcularGolpe). std::runtime_error "The
+/// cue has no shaft" for a cue without one.
+void calcularGolpeTaco(const BallInterface& bolaBlanca, const Taco& taco, ResultadoGolpe& golpe,
+                       const OpcionesGolpe& opciones);
+
+/// The stroke speed measured from the cue's mouse samples, m/s, the caller holding the cue
+/// lock: 0 with at most one sample; else the newest speed estimate (with `ajustarCurva`, the
+/// value at the newest estimate of a quadratic fitted to the estimates, the newest estimate
+/// when the fit fails), or the speed over the estimate interval when there are too few
+/// estimates; then shaped by the cue's response curve v (linear - v quadratic).
+double velocidadGolpeMedida(const Taco& taco, bool ajustarCurva);
+
+/// Leaves the strike's chalk mark (dejarMarcaGolpe) on the cue ball of `bolas`, placed by the
+/// aiming record `apunte`, with the tip of `taco` and the strike velocity `velocidad`.
+void golpeTaco(RackBolas& bolas, const DatosApunteTiro& apunte, const Taco& taco, const Vector3d& velocidad,
+               utiles_random::RandomGeneratorPhysics& generador);
+
+/// Sets up the follow-through of `taco` from its stroke velocity now (calcularSeguimientoGolpe):
+/// stop, braking and turn-around positions, swing amplitude, drive force, the stroke velocity
+/// after the strike, 4 swings allowed and none done.
+void prepararSeguimientoGolpe(Taco& taco);

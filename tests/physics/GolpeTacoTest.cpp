@@ -25,7 +25,7 @@ ParametrosGolpe parametrosBase() {
     p.dureza = 0.8;
     p.masaPunta = 0.05;
     p.masaTaco = 0.55;
-    p.velocidadMaxima = velocidadMaximaTaco(50, 50);
+    p.velocidadMaxima = velocidadMaximaTaco(50);
     return p;
 }
 
@@ -53,10 +53,9 @@ TEST(GolpeTacoTest, CorreccionPuntaReduceElDesvioHastaUnTope) {
 }
 
 TEST(GolpeTacoTest, LimitesDeVelocidad) {
-    // The mean power is taken in single precision and truncated: 59.5 -> 59.
-    EXPECT_DOUBLE_EQ(velocidadMaximaTaco(59, 60), 59 * 13.88 / 100.0);
-    EXPECT_DOUBLE_EQ(velocidadMaximaTaco(60, 60), 60 * 13.88 / 100.0);
-    const double maxima = velocidadMaximaTaco(50, 50);
+    EXPECT_DOUBLE_EQ(velocidadMaximaTaco(59), 59 * 13.88 / 100.0);
+    EXPECT_DOUBLE_EQ(velocidadMaximaTaco(100), 13.88);
+    const double maxima = velocidadMaximaTaco(50);
     EXPECT_DOUBLE_EQ(limitarVelocidadTaco(20.0, maxima), maxima);
     EXPECT_DOUBLE_EQ(limitarVelocidadTaco(0.001, maxima), 0.01);
     EXPECT_DOUBLE_EQ(limitarVelocidadTaco(3.0, maxima), 3.0);
