@@ -211,22 +211,23 @@ double distanciaEntreBolas(const FriccionAnalitica& f, const Bola& a, const Bola
     return (pa - pb).length() - (a.radius + b.radius);
 }
 
-double primeraRaizNoNegativa(double a, double v, double d) {
+double tiempoCruceLinea(double a, double v, double d, double sentido) {
+    auto cruza = [&](double t) { return t >= 0.0 && sentido * (2.0 * a * t + v) > 0.0; };
     if (a == 0.0) {
         if (v == 0.0) return kSinEvento;
         const double t = -d / v;
-        return t >= 0.0 ? t : kSinEvento;
+        return cruza(t) ? t : kSinEvento;
     }
     const double disc = v * v - 4.0 * a * d;
-    if (disc < 0.0) return kSinEvento;
+    if (!(disc > 0.0)) return kSinEvento;  // no root, or f only touches zero
     const double s = std::sqrt(disc);
     // Both roots without cancellation: q / a and d / q.
     const double q = -0.5 * (v + (v >= 0.0 ? s : -s));
     double t1 = q / a;
-    double t2 = q != 0.0 ? d / q : t1;
+    double t2 = d / q;
     if (t1 > t2) std::swap(t1, t2);
-    if (t1 >= 0.0) return t1;
-    if (t2 >= 0.0) return t2;
+    if (cruza(t1)) return t1;
+    if (cruza(t2)) return t2;
     return kSinEvento;
 }
 

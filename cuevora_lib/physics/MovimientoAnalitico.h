@@ -59,9 +59,12 @@ void avanzarBolaAnalitica(const FriccionAnalitica& friccion, double t, Bola& bol
 /// distance of their positions less the sum of their radii, metres. Neither ball is changed.
 double distanciaEntreBolas(const FriccionAnalitica& friccion, const Bola& a, const Bola& b, double t);
 
-/// The earliest time t >= 0 at which a t^2 + v t + d = 0, or kSinEvento when there is none.
-/// With a = 0 the equation is linear.
-double primeraRaizNoNegativa(double a, double v, double d);
+/// The earliest time t >= 0 at which f(t) = a t^2 + v t + d crosses zero in the direction of
+/// `sentido` (f growing through zero for +1, falling for -1), or kSinEvento when it never
+/// does: a ball's coordinate reaching a line from the side it lies on. A root where f turns
+/// the other way, or only touches zero, is no crossing; a ball lying on the line and moving
+/// back off it has none at t = 0. With a = 0 the equation is linear.
+double tiempoCruceLinea(double a, double v, double d, double sentido);
 
 /// The real roots of c4 t^4 + c3 t^3 + c2 t^2 + c1 t + c0 = 0 written to `raices` (any
 /// order); returns how many (0 to 4). Ferrari's method: the quartic is divided by c4 and

@@ -108,21 +108,29 @@ TEST(CuarticaTest, ContactoDeUnParRodandoCoincideConLaDistancia) {
     EXPECT_NEAR(1.0 - t + 0.049 * t * t, 2.0 * a.radius, 1e-12);
 }
 
-TEST(RaizNoNegativaTest, CuadraticaYLineal) {
-    // 0.5 t^2 - 1.5 t + 1 = 0 has roots 1 and 2.
-    EXPECT_DOUBLE_EQ(primeraRaizNoNegativa(0.5, -1.5, 1.0), 1.0);
-    // Roots -1 and 2: the non-negative one.
-    EXPECT_DOUBLE_EQ(primeraRaizNoNegativa(0.5, -0.5, -1.0), 2.0);
-    // No real roots, both negative.
-    EXPECT_EQ(primeraRaizNoNegativa(1.0, 0.0, 1.0), kSinEvento);
-    EXPECT_EQ(primeraRaizNoNegativa(1.0, 3.0, 2.0), kSinEvento);
-    // A ball moving straight along the other axis has a = 0 and v = 0: never.
-    EXPECT_EQ(primeraRaizNoNegativa(0.0, 0.0, -0.5), kSinEvento);
-    // Linear: 2 t - 1 = 0.
-    EXPECT_DOUBLE_EQ(primeraRaizNoNegativa(0.0, 2.0, -1.0), 0.5);
-    EXPECT_EQ(primeraRaizNoNegativa(0.0, 2.0, 1.0), kSinEvento);
-    // Tiny deceleration keeps its precision (no cancellation).
-    EXPECT_NEAR(primeraRaizNoNegativa(-1e-12, 1.0, -0.5), 0.5, 1e-12);
+TEST(CruceLineaTest, SoloCrucesHaciaFuera) {
+    // f = 0.5 t^2 - 1.5 t + 1 = 0.5 (t - 1)(t - 2): falls through zero at 1, rises at 2.
+    EXPECT_DOUBLE_EQ(tiempoCruceLinea(0.5, -1.5, 1.0, -1.0), 1.0);
+    EXPECT_DOUBLE_EQ(tiempoCruceLinea(0.5, -1.5, 1.0, 1.0), 2.0);
+    // A ball lying on the line (d = 0) moving back off it does not meet it at t = 0; moving
+    // into it, it does.
+    EXPECT_EQ(tiempoCruceLinea(0.98, -0.668, 0.0, 1.0), 0.668 / 0.98);  // only when it would return
+    EXPECT_EQ(tiempoCruceLinea(-0.98, 0.668, 0.0, 1.0), 0.0);
+    EXPECT_EQ(tiempoCruceLinea(0.0, -1.0, 0.0, 1.0), kSinEvento);
+    // Roots -1 and 2, both directions.
+    EXPECT_DOUBLE_EQ(tiempoCruceLinea(0.5, -0.5, -1.0, 1.0), 2.0);
+    EXPECT_EQ(tiempoCruceLinea(0.5, -0.5, -1.0, -1.0), kSinEvento);
+    // No real roots, a double root (the path only touches the line), both roots past.
+    EXPECT_EQ(tiempoCruceLinea(1.0, 0.0, 1.0, 1.0), kSinEvento);
+    EXPECT_EQ(tiempoCruceLinea(1.0, -2.0, 1.0, 1.0), kSinEvento);
+    EXPECT_EQ(tiempoCruceLinea(1.0, 3.0, 2.0, -1.0), kSinEvento);
+    // Moving straight along the other axis (a = 0, v = 0): never.
+    EXPECT_EQ(tiempoCruceLinea(0.0, 0.0, -0.5, 1.0), kSinEvento);
+    // Linear: 2 t - 1 = 0 crosses upwards at 0.5.
+    EXPECT_DOUBLE_EQ(tiempoCruceLinea(0.0, 2.0, -1.0, 1.0), 0.5);
+    EXPECT_EQ(tiempoCruceLinea(0.0, 2.0, -1.0, -1.0), kSinEvento);
+    // A tiny deceleration keeps its precision (no cancellation).
+    EXPECT_NEAR(tiempoCruceLinea(-1e-12, 1.0, -0.5, 1.0), 0.5, 1e-12);
 }
 
 TEST(BiseccionTest, AceptaOAgota) {
