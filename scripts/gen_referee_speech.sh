@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Generates the referee's spoken phrases under data/sound/speech: the common entries the rule
 # sets use (player names, "thank you", "to break", "foul", "game", a short silence) and the
-# numbers 1 to 21, plain ("7.ogg") and possessive ("7_p.ogg"). Synthesised with espeak-ng and
-# encoded as mono Ogg Vorbis with oggenc; the generated files are committed, so this only runs
-# when the phrases change.
+# numbers 1 to 21, plain ("7.ogg") and possessive ("7_p.ogg"); and the snooker referee's calls
+# under "rules/Snooker". Synthesised with espeak-ng and encoded as mono Ogg Vorbis with oggenc;
+# the generated files are committed, so this only runs when the phrases change.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -43,4 +43,14 @@ for n in $(seq 1 21); do
   say "$n.ogg" "${words[$n]}"
   say "${n}_p.ogg" "${words[$n]}'s"
 done
-echo "gen_referee_speech: $(ls "$out" | wc -l) files in $out"
+# The snooker referee's own calls, in the rules' speech folder "rules/Snooker".
+mkdir -p "$out/rules/Snooker"
+say rules/Snooker/foul_and_miss.ogg "Foul, and a miss"
+say rules/Snooker/freeball.ogg "Free ball"
+say rules/Snooker/touching_ball.ogg "Touching ball"
+say rules/Snooker/frame.ogg "Frame"
+say rules/Snooker/concede_frame.ogg "Frame conceded. Frame to"
+say rules/Snooker/concede_frame_match.ogg "Frame conceded. Frame and match to"
+say rules/Snooker/frame_win.ogg "Frame to"
+say rules/Snooker/match_win.ogg "Game and match to"
+echo "gen_referee_speech: $(find "$out" -type f | wc -l) files in $out"

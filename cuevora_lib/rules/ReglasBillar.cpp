@@ -433,7 +433,7 @@ void ReglasBillar::elegirSaque(const std::vector<std::int32_t>& limitesAleatorio
 // ---- shot processing ------------------------------------------------------------------------
 
 void ReglasBillar::procesarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas,
-                                const DatosApunteTiro& tiro, const RackBolas& bolasAntes) {
+                                const RackBolas& bolasAlGolpe, const RackBolas& bolasAntes) {
     std::lock_guard<std::recursive_mutex> guard(cerrojoReglas);
     locuciones.vaciar();
     turnoPasado = 0;
@@ -443,7 +443,7 @@ void ReglasBillar::procesarTiro(const std::vector<EventoTurno>& eventos, RackBol
     } else {
         prepararEvaluacion(bolas);
         if (aplicarOpcionesTurno(eventos)) {
-            evaluarTiro(eventos, bolas, tiro, bolasAntes);
+            evaluarTiro(eventos, bolas, bolasAlGolpe, bolasAntes);
             if (estado->falta && locuciones.vacia()) encolarLocucion(LocucionesReglas::instancia().comun(L"foul.ogg"), 2);
             resolverTurno(bolas);
         } else {

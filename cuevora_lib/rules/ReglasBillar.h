@@ -125,9 +125,11 @@ public:
     /// 23. Selects the sub-rule set named `nombre` for the ball set `valor` (the base: nothing).
     virtual void seleccionarSubReglas(const std::string& nombre, RackBolas& valor);
     /// 24. Judges a finished shot: `eventos` in time order, `bolas` as the shot left them,
-    /// `tiro` its aiming record, `bolasAntes` the balls before it. Holds cerrojoReglas. See
-    /// ReglasBillar.cpp for the sequence; no rule set overrides it.
-    virtual void procesarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const DatosApunteTiro& tiro,
+    /// `bolasAlGolpe` the balls at the stroke (saved just before the cue struck), `bolasAntes`
+    /// the balls after the previous shot. A turn option judged without a stroke comes with the
+    /// copies of the last real stroke. Holds cerrojoReglas. See ReglasBillar.cpp for the
+    /// sequence; no rule set overrides it.
+    virtual void procesarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const RackBolas& bolasAlGolpe,
                               const RackBolas& bolasAntes);
     /// 25. Points to play to (-1: none).
     virtual float getPuntosObjetivo();
@@ -234,8 +236,8 @@ public:
     virtual void prepararSaque(RackBolas& bolas) = 0;
     /// 74. A side's game record as the rule set starts it (the base: the empty record).
     virtual RegistroJugador normalizarRegistroJugador(const RegistroJugador& registro);
-    /// 75. The rule set's judgement of a shot.
-    virtual void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const DatosApunteTiro& tiro,
+    /// 75. The rule set's judgement of a shot (the arguments of procesarTiro).
+    virtual void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const RackBolas& bolasAlGolpe,
                              const RackBolas& bolasAntes) = 0;
     /// 76. Racks the balls.
     virtual void colocarBolas(RackBolas& bolas) = 0;

@@ -18,13 +18,12 @@ protected:
     }
     void tiro(const std::vector<EventoTurno>& eventos) {
         antes = bolas;
-        reglas.procesarTiro(eventos, bolas, apunte, antes);
+        reglas.procesarTiro(eventos, bolas, antes, antes);
     }
 
     ReglasPrueba reglas;
     RackBolas bolas = juegoDeBolas(16);
     RackBolas antes;
-    DatosApunteTiro apunte;
 };
 
 TEST_F(ProcesarTiro, ChosenOptionsAreReadBeforeTheJudgementAndOffersLastOneShot) {

@@ -71,7 +71,7 @@ public:
         for (std::uint8_t k : clavesExtra) definirOpcionTurno(k, k, "Extra");
     }
     void prepararSaque(RackBolas&) override { registro.push_back("prepararSaque"); if (alPrepararSaque) alPrepararSaque(); }
-    void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const DatosApunteTiro&,
+    void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const RackBolas&,
                      const RackBolas&) override {
         registro.push_back("evaluarTiro seguridad=" + std::to_string(estadoPrueba.seguridad));
         if (alEvaluar) alEvaluar(eventos, bolas);

@@ -27,13 +27,12 @@ protected:
                                                            EventoTurno(EV_CHOQUE_BANDA, 2)}) {
         bolas.balls[bolas.cueBallIndex].position.y = y;
         RackBolas antes = bolas;
-        reglas.procesarTiro(eventos, bolas, apunte, antes);
+        reglas.procesarTiro(eventos, bolas, antes, antes);
     }
     const LagInfo& info() const { return reglas.estadoPrueba.sorteo; }
 
     ReglasPrueba reglas;
     RackBolas bolas = juegoDeBolas(16);
-    DatosApunteTiro apunte;
 };
 
 TEST_F(Sorteo, LagStartsWithTwoBallsBehindTheHeadString) {

@@ -1,0 +1,14 @@
+#include "rules/ReglasSnooker.h"
+
+#include "rules/RestriccionesPartida.h"
+
+ReglasSnooker::ReglasSnooker() : GeneralSnookerRules("snooker", "Snooker", {}) {}
+
+ReglasSnooker::~ReglasSnooker() = default;
+
+bool ReglasSnooker::getConfigTiempo(RestriccionesPartida& cfg) {
+    cfg.reiniciar();
+    cfg.limiteInferior = 12;
+    cfg.limiteSuperior = 12;
+    return true;
+}
