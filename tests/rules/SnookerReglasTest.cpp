@@ -225,6 +225,49 @@ TEST_F(Snooker, SnookerBehindTheNominatedColourWhenNotAllowed) {
     EXPECT_EQ(reglas.estadoSnooker().resultado.puntos[1], 65);
 }
 
+TEST_F(Snooker, SnookerBehindTheFreeBall) {
+    // A free ball (the blue, for a red) is hit and comes to rest in front of the only red:
+    // a foul unless at most three balls are left and such snookers are allowed.
+    struct Caso {
+        const char* nombre;
+        bool negraEnMesa;  // a fourth ball, out of the way
+        bool permitido;    // snookers behind a nominated ball allowed
+        bool falta;
+    };
+    for (const Caso c : {Caso{"four balls", true, true, true}, Caso{"three balls, allowed", false, true, false},
+                         Caso{"three balls, not allowed", false, false, true}}) {
+        SCOPED_TRACE(c.nombre);
+        ReglasSnooker reglas;
+        RackBolas bolas = juegoSnooker();
+        iniciar(reglas, bolas);
+        if (c.negraEnMesa)
+            disponer(reglas, bolas, Vector3d(0.0, -0.8, 0.0),
+                     {{1, Vector3d(0.0, 0.6, 0.0)}, {19, Vector3d(0.3, 0.0, 0.0)}, {21, reglas.getPuntoColor(21)}});
+        else
+            disponer(reglas, bolas, Vector3d(0.0, -0.8, 0.0), {{1, Vector3d(0.0, 0.6, 0.0)}, {19, Vector3d(0.3, 0.0, 0.0)}});
+        bolaOn(reglas, 1);
+        auto& e = reglas.estadoSnooker();
+        e.snookerDetrasPermitido = c.permitido ? 1 : 0;
+        e.bolaLibre.bolaSustituida = 1;
+        e.bolaLibre.activa = 1;
+        ASSERT_TRUE(reglas.nominarBola(19));
+        e.resultado.puntos = {0, 60};
+        tirar(reglas, bolas, {golpe(), choque(0, 19)}, [](RackBolas& b) { b.balls[19].position = Vector3d(0.0, 0.0, 0.0); });
+        EXPECT_EQ(e.jugador, 1);
+        if (c.falta) {
+            EXPECT_EQ(e.textoFalta, GeneralSnookerRules::FALTA_SNOOKER_BOLA_LIBRE);
+            EXPECT_EQ(e.resultado.puntos[1], 64);
+            // The side snookered by the foul gets a free ball of its own.
+            EXPECT_EQ(e.bolaLibre.activa, 1);
+            EXPECT_EQ(e.bolaLibre.bolaLibreNominada, 19);
+        } else {
+            EXPECT_EQ(e.falta, 0);
+            EXPECT_EQ(e.resultado.puntos[1], 60);
+            EXPECT_EQ(e.bolaLibre.activa, 0);
+        }
+    }
+}
+
 TEST_F(Snooker, TheRuleSetTravelsWithItsSnookerState) {
     ReglasSnooker reglas;
     RackBolas bolas = juegoSnooker();
