@@ -4,6 +4,7 @@
 // and the model cache, so they are part of the file and wire formats.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,19 @@ ByteVector& writeValue(ByteVector& out, T value) {
         for (std::size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     }
     return out;
+}
+
+/// Appends every element of a fixed-size array in order, each as writeValue does; returns `out`.
+template <class T, std::size_t N>
+ByteVector& writeArray(ByteVector& out, const std::array<T, N>& values) {
+    for (const T& value : values) writeValue(out, value);
+    return out;
+}
+
+/// Reads back a fixed-size array written by writeArray.
+template <class T, std::size_t N>
+void readArray(ByteCursor& cursor, std::array<T, N>& values) {
+    for (T& value : values) value = cursor.read<T>();
 }
 
 /// Appends `count` raw bytes (a fixed block whose layout its record defines); returns `out`.

@@ -1,8 +1,11 @@
 #include "rules/ReglasBillar.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <shared_mutex>
 #include <stdexcept>
 #include <utility>
@@ -78,6 +81,36 @@ void orientarAlAzar(Bola& bola) {
 double distancia2(const Vector3d& a, const Vector3d& b) {
     const Vector3d d = a - b;
     return d.dot(d);
+}
+
+// Walks the line x = `x` from `y0`, first towards +y and then towards -y, for a place where ball
+// `indice` touches no ball in play. Each blocking ball moves the try past it by `apartar(dx)` along
+// the line, dx being the blocking ball's distance across it. Each move passes one ball, so a pass
+// ends within one move per ball; the ball just passed is not looked at again, since rounding could
+// find it a hair too near. Nothing when both directions run off a table `largo` long.
+std::optional<double> buscarHuecoEnLinea(const RackBolas& bolas, std::int32_t indice, double x, double y0,
+                                         double largo, const std::function<double(double)>& apartar) {
+    const double r = bolas.balls[static_cast<std::size_t>(indice)].radius;
+    for (const double s : {1.0, -1.0}) {
+        double y = y0;
+        const double umbral = y0 - s * 2.0 * r;
+        const Bola* ultimo = nullptr;
+        for (std::size_t paso = 0; paso <= bolas.balls.size(); ++paso) {
+            const Bola* bloqueo = nullptr;
+            for (std::size_t i = 0; i < bolas.balls.size(); ++i) {
+                const Bola& otra = bolas.balls[i];
+                if (static_cast<std::int32_t>(i) == indice || !otra.estaEnJuego() || &otra == ultimo) continue;
+                if (distancia2(otra.position, Vector3d(x, y, 0.0)) >= 4.0 * r * r) continue;
+                if (s * (otra.position.y - umbral) <= 0.0) continue;
+                if (!bloqueo || s * (otra.position.y - bloqueo->position.y) > 0.0) bloqueo = &otra;
+            }
+            if (!bloqueo) return y;
+            y = bloqueo->position.y + s * apartar(bloqueo->position.x - x);
+            ultimo = bloqueo;
+            if (!(y > r - largo / 2.0 && y < largo / 2.0 - r)) break;
+        }
+    }
+    return std::nullopt;
 }
 
 Bola& bolaDe(RackBolas& bolas, std::int32_t indice) {
@@ -831,36 +864,10 @@ void ReglasBillar::reponerEnLineaPie(std::int32_t indice, RackBolas& bolas) {
     Bola& bola = bolaDe(bolas, indice);
     const double r = bola.radius;
     const double L = largoMesa;
-    const double y0 = L / 4.0;
-    bool encontrado = false;
-    double y = y0;
-    for (const double s : {1.0, -1.0}) {
-        y = y0;
-        const double umbral = y0 - s * 2.0 * r;
-        // Each move passes a blocking ball, so a pass ends within one move per ball. The ball
-        // just touched is not looked at again: rounding could find it a hair too near.
-        const Bola* ultimo = nullptr;
-        for (std::size_t paso = 0; paso <= bolas.balls.size(); ++paso) {
-            const Bola* bloqueo = nullptr;
-            for (std::size_t i = 0; i < bolas.balls.size(); ++i) {
-                const Bola& otra = bolas.balls[i];
-                if (static_cast<std::int32_t>(i) == indice || !otra.estaEnJuego() || &otra == ultimo) continue;
-                if (distancia2(otra.position, Vector3d(0.0, y, 0.0)) >= 4.0 * r * r) continue;
-                if (s * (otra.position.y - umbral) <= 0.0) continue;
-                if (!bloqueo || s * (otra.position.y - bloqueo->position.y) > 0.0) bloqueo = &otra;
-            }
-            if (!bloqueo) {
-                encontrado = true;
-                break;
-            }
-            const double xh = bloqueo->position.x;
-            y = bloqueo->position.y + s * (std::sqrt(4.0 * r * r - xh * xh) + 0.00001);
-            ultimo = bloqueo;
-            if (!(y > r - L / 2.0 && y < L / 2.0 - r)) break;
-        }
-        if (encontrado) break;
-    }
-    if (encontrado) bola.position = Vector3d(0.0, y, 0.0);
+    // Behind a blocking ball the next try sits just past touching it.
+    const auto y = buscarHuecoEnLinea(bolas, indice, 0.0, L / 4.0, L,
+                                      [r](double dx) { return std::sqrt(4.0 * r * r - dx * dx) + 0.00001; });
+    if (y) bola.position = Vector3d(0.0, *y, 0.0);
     bola.pocketed = false;
     bola.falling = false;
     bola.offTable = false;
@@ -869,35 +876,11 @@ void ReglasBillar::reponerEnLineaPie(std::int32_t indice, RackBolas& bolas) {
 void ReglasBillar::reponerEnPunto(RackBolas& bolas, double separacion, std::int32_t indice, const Vector3d& punto,
                                   double largo) {
     Bola& bola = bolaDe(bolas, indice);
-    const double r = bola.radius;
-    const double alcance = separacion + 2.0 * r;
-    bool encontrado = false;
-    double y = punto.y;
-    for (const double s : {1.0, -1.0}) {
-        y = punto.y;
-        const double umbral = punto.y - s * 2.0 * r;
-        const Bola* ultimo = nullptr;
-        for (std::size_t paso = 0; paso <= bolas.balls.size(); ++paso) {
-            const Bola* bloqueo = nullptr;
-            for (std::size_t i = 0; i < bolas.balls.size(); ++i) {
-                const Bola& otra = bolas.balls[i];
-                if (static_cast<std::int32_t>(i) == indice || !otra.estaEnJuego() || &otra == ultimo) continue;
-                if (distancia2(otra.position, Vector3d(punto.x, y, 0.0)) >= 4.0 * r * r) continue;
-                if (s * (otra.position.y - umbral) <= 0.0) continue;
-                if (!bloqueo || s * (otra.position.y - bloqueo->position.y) > 0.0) bloqueo = &otra;
-            }
-            if (!bloqueo) {
-                encontrado = true;
-                break;
-            }
-            const double dx = bloqueo->position.x - punto.x;
-            y = bloqueo->position.y + s * std::sqrt(std::max(0.0, alcance * alcance - dx * dx));
-            ultimo = bloqueo;
-            if (!(y > r - largo / 2.0 && y < largo / 2.0 - r)) break;
-        }
-        if (encontrado) break;
-    }
-    if (encontrado) bola.position = Vector3d(punto.x, y, 0.0);
+    const double alcance = separacion + 2.0 * bola.radius;
+    const auto y = buscarHuecoEnLinea(bolas, indice, punto.x, punto.y, largo, [alcance](double dx) {
+        return std::sqrt(std::max(0.0, alcance * alcance - dx * dx));
+    });
+    if (y) bola.position = Vector3d(punto.x, *y, 0.0);
     bola.pocketed = false;
     bola.falling = false;
     bola.offTable = false;

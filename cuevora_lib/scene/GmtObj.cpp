@@ -18,26 +18,6 @@ constexpr std::size_t kBytesVerticeAgrupado = 4 + 4;
 constexpr std::size_t kBytesEntradaGrupo = 4 + 4 + 2;
 constexpr std::size_t kBytesArista = 8;
 
-template <std::size_t N>
-void writeFloats(ByteVector& out, const std::array<float, N>& values) {
-    for (float value : values) writeValue(out, value);
-}
-
-template <std::size_t N>
-void readFloats(ByteCursor& cursor, std::array<float, N>& values) {
-    for (float& value : values) value = cursor.read<float>();
-}
-
-template <std::size_t N>
-void writeInts(ByteVector& out, const std::array<std::int32_t, N>& values) {
-    for (std::int32_t value : values) writeValue(out, value);
-}
-
-template <std::size_t N>
-void readInts(ByteCursor& cursor, std::array<std::int32_t, N>& values) {
-    for (std::int32_t& value : values) value = cursor.read<std::int32_t>();
-}
-
 void writeCount(ByteVector& out, std::size_t count) {
     if (count > std::numeric_limits<std::uint32_t>::max()) throw BadRecord("list too long to write");
     writeValue(out, static_cast<std::uint32_t>(count));
@@ -60,22 +40,22 @@ ByteVector& GmtObj::serialize(ByteVector& out) const {
     escribirCadenaU16(out, superficie);
 
     writeCount(out, vertices.size());
-    for (const auto& vertex : vertices) writeFloats(out, vertex);
+    for (const auto& vertex : vertices) writeArray(out, vertex);
 
     writeCount(out, capasUV.size());
     for (const CapaUV& capa : capasUV) {
         escribirCadenaU16(out, capa.nombre);
         writeValue(out, capa.canal);
         writeCount(out, capa.coordenadas.size());
-        for (const auto& uv : capa.coordenadas) writeFloats(out, uv);
+        for (const auto& uv : capa.coordenadas) writeArray(out, uv);
     }
 
     writeCount(out, caras.size());
     for (const Cara& cara : caras) {
-        writeInts(out, cara.vertices);
-        for (const auto& normal : cara.normales) writeFloats(out, normal);
+        writeArray(out, cara.vertices);
+        for (const auto& normal : cara.normales) writeArray(out, normal);
         writeCount(out, cara.carasTextura.size());
-        for (const auto& triple : cara.carasTextura) writeInts(out, triple);
+        for (const auto& triple : cara.carasTextura) writeArray(out, triple);
     }
 
     writeCount(out, gruposVertice.size());
@@ -89,10 +69,10 @@ ByteVector& GmtObj::serialize(ByteVector& out) const {
         }
     }
 
-    writeFloats(out, transformacion);
+    writeArray(out, transformacion);
 
     writeCount(out, aristas.size());
-    for (const auto& arista : aristas) writeInts(out, arista);
+    for (const auto& arista : aristas) writeArray(out, arista);
     return out;
 }
 
@@ -104,22 +84,22 @@ ByteCursor& GmtObj::deserialize(ByteCursor& cursor) {
     superficie = leerCadenaU16(cursor);
 
     vertices.assign(readCount(cursor, kBytesVertice), {});
-    for (auto& vertex : vertices) readFloats(cursor, vertex);
+    for (auto& vertex : vertices) readArray(cursor, vertex);
 
     capasUV.assign(readCount(cursor, kBytesCapa), {});
     for (CapaUV& capa : capasUV) {
         capa.nombre = leerCadenaU16(cursor);
         capa.canal = cursor.read<std::int32_t>();
         capa.coordenadas.assign(readCount(cursor, kBytesCoordenada), {});
-        for (auto& uv : capa.coordenadas) readFloats(cursor, uv);
+        for (auto& uv : capa.coordenadas) readArray(cursor, uv);
     }
 
     caras.assign(readCount(cursor, kBytesCara), {});
     for (Cara& cara : caras) {
-        readInts(cursor, cara.vertices);
-        for (auto& normal : cara.normales) readFloats(cursor, normal);
+        readArray(cursor, cara.vertices);
+        for (auto& normal : cara.normales) readArray(cursor, normal);
         cara.carasTextura.assign(readCount(cursor, kBytesCaraTextura), {});
-        for (auto& triple : cara.carasTextura) readInts(cursor, triple);
+        for (auto& triple : cara.carasTextura) readArray(cursor, triple);
     }
 
     gruposVertice.clear();
@@ -137,10 +117,10 @@ ByteCursor& GmtObj::deserialize(ByteCursor& cursor) {
         }
     }
 
-    if (version >= 2) readFloats(cursor, transformacion);
+    if (version >= 2) readArray(cursor, transformacion);
     else transformacion = kIdentidad;
 
     aristas.assign(readCount(cursor, kBytesArista), {});
-    for (auto& arista : aristas) readInts(cursor, arista);
+    for (auto& arista : aristas) readArray(cursor, arista);
     return cursor;
 }

@@ -5,6 +5,7 @@
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
 #include "platform/Paths.h"
+#include "support/IdiomaActual.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -12,16 +13,6 @@ namespace {
 using cuevora::test::TempDir;
 
 std::wstring wide(const std::filesystem::path& p) { return utf8ToWide(p.string()); }
-
-// Sets the current language for one test and puts the old one back.
-class IdiomaActual {
-public:
-    explicit IdiomaActual(std::string codigo) : anterior_(currentLanguage) { currentLanguage = std::move(codigo); }
-    ~IdiomaActual() { currentLanguage = anterior_; }
-
-private:
-    std::string anterior_;
-};
 
 TEST(StringsStore, IncludesAreMergedFirstWhateverTheMemberOrder) {
     TempDir dir;

@@ -10,18 +10,10 @@
 #include "foundation/LanguageFiles.h"
 #include "foundation/UiLanguage.h"
 #include "platform/Paths.h"
+#include "support/IdiomaActual.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-class IdiomaActual {
-public:
-    explicit IdiomaActual(std::string codigo) : anterior_(currentLanguage) { currentLanguage = std::move(codigo); }
-    ~IdiomaActual() { currentLanguage = anterior_; }
-
-private:
-    std::string anterior_;
-};
 
 // Relative game paths ("..\lang\ui") start from a program folder inside the source tree.
 class CarpetaDePrograma {
