@@ -833,11 +833,17 @@ void ReglasBillar::reponerBola(const Vector3d& punto, const ZonaBolaEnMano& zona
 
     Vector3d p = punto;
     double anguloBusqueda = 0.0;
+    // A move round one ball can land on a ball already passed (in a rack, say): after every
+    // move the search looks at every ball again, for a bounded number of moves.
+    const std::size_t movimientosMaximos = 64 * (bolas.balls.size() + 1);
+    std::size_t movimientos = 0;
     for (std::size_t i = 0; i < bolas.balls.size(); ++i) {
         if (static_cast<std::int32_t>(i) == indice || !bolas.balls[i].estaEnJuego()) continue;
         const Bola& otra = bolas.balls[i];
         const double suma = r + otra.radius;
         if (suma * suma < distancia2(p, otra.position)) continue;
+        if (++movimientos > movimientosMaximos)
+            throw std::runtime_error("Unable to position ball " + std::to_string(indice));
         // Walk round the ball in steps of 0.1 radian until the place lies on the table.
         if (p == otra.position) p += Vector3d(std::cos(anguloBusqueda), std::sin(anguloBusqueda), 0.0) * 2e-12;
         double contador = 0.0;
@@ -852,6 +858,7 @@ void ReglasBillar::reponerBola(const Vector3d& punto, const ZonaBolaEnMano& zona
             }
         }
         if (!encontrado) throw std::runtime_error("Unable to position ball " + std::to_string(indice));
+        i = static_cast<std::size_t>(-1);  // look at every ball again
     }
 
     bola.position = p;

@@ -82,6 +82,20 @@ TEST_F(ReponerBolas, PuttingBackMovesRoundABallStayingOnTheTable) {
     EXPECT_NEAR((bola(4).position - bola(3).position).length(), 2 * R + 4e-12, 1e-12);
 }
 
+TEST_F(ReponerBolas, PuttingBackIntoAClusterOverlapsNoBall) {
+    // A triangle of ten touching balls with its apex on the foot spot: a move round the apex
+    // ball lands on the balls behind it, which must be looked at again.
+    const double fila = 2 * R * std::sqrt(3.0) / 2;
+    std::size_t n = 1;
+    for (int k = 0; k < 4; ++k)
+        for (int j = 0; j <= k; ++j) enMesa(n++, (2 * j - k) * R, L / 4 + k * fila);
+    reglas.reponerBola(Vector3d(0.0, L / 4, 0.0), reglas.zonaBolaEnMano, 12, bolas);
+    for (std::size_t i = 0; i < bolas.balls.size(); ++i) {
+        if (i == 12 || !bola(i).estaEnJuego()) continue;
+        EXPECT_GE((bola(12).position - bola(i).position).length(), 2 * R) << "ball " << i;
+    }
+}
+
 TEST_F(ReponerBolas, NoPlaceOrNoBallIsAnError) {
     enMesa(3, 0.0, 0.0);
     const ReglasBillar::ZonaBolaEnMano diminuta{Vector3d(2 * R, 2 * R, 0), Vector3d(), Vector3d()};
