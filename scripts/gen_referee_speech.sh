@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Generates the referee's spoken phrases under data/sound/speech: the common entries the rule
-# sets use (player names, "thank you", "to break", "foul", "game", a short silence) and the
-# numbers 1 to 21, plain ("7.ogg") and possessive ("7_p.ogg"); and the snooker referee's calls
-# under "rules/Snooker". Synthesised with espeak-ng and encoded as mono Ogg Vorbis with oggenc;
-# the generated files are committed, so this only runs when the phrases change.
+# sets use (player names, "thank you", "to break", "foul", "game", a short silence, the
+# rotation games' "illegal break" and "push out") and the numbers 1 to 21, plain ("7.ogg") and
+# possessive ("7_p.ogg"); and the snooker referee's calls under "rules/Snooker". Synthesised
+# with espeak-ng and encoded as mono Ogg Vorbis with oggenc; the generated files are committed,
+# so this only runs when the phrases change.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,6 +26,8 @@ say thankyou.ogg "Thank you"
 say to_break.ogg "to break"
 say foul.ogg "Foul"
 say game.ogg "Game"
+say illegal_break.ogg "Illegal break"
+say pushout.ogg "Push out"
 
 # 0.3 s of silence, 22050 Hz mono 16-bit.
 python3 - "$tmp/silence.wav" <<'PY'

@@ -15,6 +15,7 @@
 #include "physics/ClearPath.h"
 #include "physics/RackBolas.h"
 #include "platform/CRand.h"
+#include "rules/AudienceSnooker.h"
 #include "rules/BilliardsEventsContext.h"
 #include "rules/LocucionesReglas.h"
 
@@ -351,6 +352,8 @@ void GeneralSnookerRules::reiniciarDatosTiro(RackBolas&) {
     estadoSnooker_.opcionReponer = 0;
     estadoSnooker_.opcionTerminar = 0;
 }
+
+AudienceBehaviour* GeneralSnookerRules::crearPublico() { return new AudienceSnooker(this); }
 
 // ---- nomination -----------------------------------------------------------------------------
 

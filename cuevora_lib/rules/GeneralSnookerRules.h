@@ -172,6 +172,8 @@ public:
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
     /// 16. Empties the call map and forgets the renderer's ball snapshot; true.
     bool descargarGfx() override;
+    /// 21. A snooker crowd bound to this rule set, owned by the caller.
+    AudienceBehaviour* crearPublico() override;
     /// 26. Side i's highest break.
     float getPuntuacion(std::int32_t lado) override;
     bool nominarBola(std::int32_t n) override;
