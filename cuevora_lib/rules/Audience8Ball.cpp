@@ -14,6 +14,11 @@ Audience8Ball::Audience8Ball(ReglasBillar* reglas, const Estado8Ball* estado8_)
     estado8Ball.reiniciar();
 }
 
+Audience8Ball::Audience8Ball(ReglasBillar* reglas, std::unique_ptr<const Estado8Ball> estado8_)
+    : AudienceBehaviour(reglas, &estado8Ball), estado8Propio(std::move(estado8_)), estado8(estado8Propio.get()) {
+    estado8Ball.reiniciar();
+}
+
 Audience8Ball::~Audience8Ball() {
     // Stop listening before the members go.
     cerrar();

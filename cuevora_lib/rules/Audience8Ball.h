@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "rules/AudienceBehaviour.h"
 #include "rules/AudienceTurnStateJuego.h"
@@ -35,6 +36,8 @@ public:
 
     /// A crowd of `reglas` reading the eight-ball state `estado8` (both must outlive it).
     Audience8Ball(ReglasBillar* reglas, const Estado8Ball* estado8);
+    /// A crowd of `reglas` reading the eight-ball state through `estado8`, which it keeps.
+    Audience8Ball(ReglasBillar* reglas, std::unique_ptr<const Estado8Ball> estado8);
     ~Audience8Ball() override;
 
     /// First contacts, pots, balls off the table and jumps over balls.
@@ -49,5 +52,6 @@ private:
     std::int32_t nivelSorpresa() const;
 
     AudienceBehaviourTurnState8ball estado8Ball;
+    std::unique_ptr<const Estado8Ball> estado8Propio;
     const Estado8Ball* estado8;
 };

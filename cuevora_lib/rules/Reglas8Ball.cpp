@@ -9,6 +9,7 @@
 #include "foundation/ProcessGenerators.h"
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
+#include "rules/Audience8Ball.h"
 
 namespace {
 
@@ -26,7 +27,24 @@ const Bola* bolaNumero(const RackBolas& bolas, std::int32_t numero) {
     return &bolas.balls[static_cast<std::size_t>(numero)];
 }
 
+// What the eight-ball crowd reads of the rule set: the open table and the groups.
+class Estado8BallDeReglas : public Audience8Ball::Estado8Ball {
+public:
+    explicit Estado8BallDeReglas(const Reglas8Ball& reglas) : reglas_(reglas) {}
+    bool mesaAbierta() const override { return reglas_.estado8.mesaAbierta != 0; }
+    std::int32_t grupoJugador(std::int32_t lado) const override {
+        return reglas_.estado8.grupo[static_cast<std::size_t>(lado) & 1u];
+    }
+
+private:
+    const Reglas8Ball& reglas_;
+};
+
 }  // namespace
+
+AudienceBehaviour* Reglas8Ball::crearPublico() {
+    return new Audience8Ball(this, std::make_unique<Estado8BallDeReglas>(*this));
+}
 
 // ---- state record -----------------------------------------------------------------------------
 

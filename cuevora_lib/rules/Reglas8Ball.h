@@ -106,6 +106,8 @@ public:
     ~Reglas8Ball() override;
 
     // ---- rules slots ----------------------------------------------------------------------
+    /// An eight-ball crowd reading this rule set's open table and groups, owned by the caller.
+    AudienceBehaviour* crearPublico() override;
     /// The strip has no resources of its own here; the lower edge of the strip restarts at 0.
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
     bool descargarGfx() override;

@@ -8,6 +8,7 @@
 #include "rules/AudienceRotationGeneral.h"
 #include "rules/AudienceSnooker.h"
 #include "rules/EventoDatosBolas.h"
+#include "rules/Reglas8Ball.h"
 #include "rules/Reglas9Ball.h"
 #include "rules/ReglasSnooker.h"
 
@@ -333,6 +334,32 @@ TEST_F(Publico8Ball, FoulAtTheEndOfTheTurnDrawsSurprise) {
     partida.notifyEvent(evento(21));
     datosBolas(bolas);
     EXPECT_EQ(reacciones(), (std::vector<Reaccion>{{0, 3, 1}, {1, 3, 1}}));
+}
+
+// The eight-ball rule set's own crowd reads its open table and the shooter's group.
+TEST_F(Publico, EightBallRulesMakeACrowdThatReadsTheirGroups) {
+    Reglas8Ball reglas("8 Ball", "pool", true);
+    std::unique_ptr<AudienceBehaviour> publico(reglas.crearPublico());
+    ASSERT_NE(dynamic_cast<Audience8Ball*>(publico.get()), nullptr);
+    conectar(*publico);
+    struct Caso {
+        bool abierta;
+        std::uint8_t grupo;  // of side 1, at the table
+        std::int32_t primera;
+        bool sorpresa;
+    };
+    for (const Caso& c : {Caso{true, 0, 8, true}, Caso{true, 0, 12, false}, Caso{false, 1, 3, true},
+                          Caso{false, 1, 12, false}, Caso{false, 0, 12, true}}) {
+        SCOPED_TRACE(testing::Message() << "open " << c.abierta << " group " << int(c.grupo) << " ball " << c.primera);
+        oyente.recibidos.clear();
+        reglas.estado8.mesaAbierta = c.abierta ? 1 : 0;
+        reglas.estado8.grupo = {static_cast<std::uint8_t>(1 - c.grupo), c.grupo};
+        reglas.estado->jugador = 1;
+        partida.notifyEvent(golpe());
+        partida.notifyEvent(choque(0, c.primera));
+        EXPECT_EQ(reacciones().size(), c.sorpresa ? 1u : 0u);
+    }
+    partida.removeListener(publico.get());
 }
 
 }  // namespace
