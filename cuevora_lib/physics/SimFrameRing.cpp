@@ -83,10 +83,10 @@ const SimFrame* SimFrameRing::leer(std::uint32_t t) {
     return &salida;
 }
 
-void SimFrameRing::vaciarYCerrar(std::chrono::milliseconds espera) {
+void SimFrameRing::vaciarYCerrar(std::chrono::milliseconds espera, const std::function<bool()>& tambien) {
     while (estaActivo()) {
         std::this_thread::sleep_for(espera);
-        if (estaCerrado() || getPendientes() == 0) break;
+        if (estaCerrado() || (getPendientes() == 0 && (!tambien || tambien()))) break;
     }
     cerrar();
 }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -49,8 +50,10 @@ public:
     const SimFrame* leer(std::uint32_t t);
 
     /// End of a shot that was not aborted: checks every `espera` (300 ms) until the ring is
-    /// closed or every written frame has been read, then closes it.
-    void vaciarYCerrar(std::chrono::milliseconds espera = std::chrono::milliseconds(300));
+    /// closed or every written frame has been read (and `tambien`, when given, answers true),
+    /// then closes it.
+    void vaciarYCerrar(std::chrono::milliseconds espera = std::chrono::milliseconds(300),
+                       const std::function<bool()>& tambien = {});
 
     /// Marks the ring closed and inactive and wakes every waiter (a waiting writer returns
     /// without writing).

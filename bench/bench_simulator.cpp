@@ -1,0 +1,202 @@
+// Speed of the shot simulator, one core: predicted breaks of a seeded 16-ball pool rack on the
+// nine-foot table and of the 22 snooker balls on the twelve-foot table, at the standard step
+// (0.001 s) and the finer one (0.0005 s), reported as breaks per second, simulated seconds per
+// wall-clock second and heap allocations per break (counted by this program's operator new);
+// and the cost of one table contact search for a ball near a pocket and one in mid-table.
+//
+// Run in the optimised tree: scripts/bench.sh bench_simulator.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "foundation/RandomGeneratorPhysics.h"
+#include "foundation/RandomGeneratorUInt.h"
+#include "physics/ContactoMesa.h"
+#include "physics/DatosApunteTiro.h"
+#include "physics/Flecha.h"
+#include "physics/Mesa.h"
+#include "physics/Porra.h"
+#include "physics/RackBolas.h"
+#include "physics/RegistroTrayectorias.h"
+#include "physics/SimuladorFisicoBillar.h"
+#include "physics/Tapete.h"
+#include "physics/Taco.h"
+#include "support/TestSupport.h"
+
+// ---- allocation count ----------------------------------------------------------------------------
+
+namespace {
+std::atomic<long long> asignaciones{0};
+}
+
+void* operator new(std::size_t n) {
+    asignaciones.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+std::string ruta(const std::string& relativa) { return (cuevora::test::sourceDir() / "data" / relativa).string(); }
+
+// A table with its cloth, a ball set placed for a break, a cue and the strike.
+struct Rotura {
+    Tapete tapete;
+    Mesa mesa;
+    RackBolas plantilla;
+    Porra porra{ruta("cues/butts/classic_maple.but")};
+    Flecha flecha{ruta("cues/shafts/standard_13.fl")};
+    ResultadoGolpe golpe;
+    DatosApunteTiro apunte;
+
+    Rotura(const std::string& tela, const std::string& mesaArchivo, const std::string& juego)
+        : tapete(std::filesystem::path(ruta(tela)).wstring()), mesa(ruta(mesaArchivo)), plantilla(ruta(juego)) {
+        tapete.cargar();
+        tapete.useLevel = 20;
+        tapete.aplicarUso();
+        mesa.tapete = &tapete;
+        mesa.cargarFisica(plantilla.balls[1].radius);
+    }
+
+    // The strike: `velocidad` m/s from the cue ball towards `objetivo`, a little draw.
+    void golpear(const Vector3d& objetivo, double velocidad) {
+        const Bola& blanca = plantilla.balls[plantilla.cueBallIndex];
+        const Vector3d d = Vector3d(objetivo.x - blanca.position.x, objetivo.y - blanca.position.y, 0.0).normalized();
+        golpe.velocidad = d * velocidad;
+        golpe.velocidadAngular = Vector3d(-d.y, d.x, 0.0) * (-0.2 * velocidad / blanca.radius);
+        apunte.velocidad = velocidad;
+        apunte.direccion = std::atan2(d.y, d.x) * 180.0 / M_PI;
+        apunte.elevacion = 2.0;
+        apunte.puntoApunte[0] = blanca.position.x;
+        apunte.puntoApunte[1] = blanca.position.y;
+        apunte.puntoApunte[2] = blanca.radius;
+    }
+};
+
+// The nine-foot pool table, the classic balls racked from a seeded generator, a 9 m/s break.
+Rotura& roturaPool() {
+    // Built in place: the table is not copyable and the ball set points at its cloth.
+    static Rotura* r = [] {
+        auto* p = new Rotura("cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
+                             "ballsets/pool_classic/pool_classic.bst");
+        Rotura& x = *p;
+        utiles_random::RandomGeneratorUInt g;
+        g.reseed(20260101);
+        x.plantilla.colocarEnPlantilla({{8, 5}}, x.mesa.largo(), g);
+        x.plantilla.balls[0].pocketed = false;
+        x.plantilla.balls[0].position = {0.05, -x.mesa.largo() / 4.0, 0.0};
+        x.golpear({0.0, x.mesa.largo() / 4.0, 0.0}, 9.0);
+        return p;
+    }();
+    return *r;
+}
+
+// The twelve-foot snooker table: fifteen reds behind the pink, the colours on their spots, the
+// cue ball in the D, a 7 m/s break into the pack.
+Rotura& roturaSnooker() {
+    static Rotura* r = [] {
+        auto* p = new Rotura("cloths/brennick_napped.clt", "tables/snooker_12ft/ashcombe_championship_12ft.mes",
+                             "ballsets/snooker_championship/snooker_championship.bst");
+        Rotura& x = *p;
+        const double L = x.mesa.largo();
+        const double rb = x.plantilla.balls[1].radius;
+        const double baulk = -L / 2.0 + 0.737;
+        auto& b = x.plantilla.balls;
+        const Vector3d apice(0.0, L / 4.0 + 2.0 * rb + 0.0005, 0.0);
+        int n = 1;
+        for (int fila = 0; fila < 5; ++fila)
+            for (int j = 0; j <= fila; ++j, ++n)
+                b[static_cast<std::size_t>(n)].position =
+                    apice + Vector3d((2.0 * j - fila) * (rb + 1e-6), fila * 2.0 * (rb + 1e-6) * 0.8660254037844386, 0.0);
+        b[16].position = {0.292, baulk, 0.0};          // yellow
+        b[17].position = {-0.292, baulk, 0.0};         // green
+        b[18].position = {0.0, baulk, 0.0};            // brown
+        b[19].position = {0.0, 0.0, 0.0};              // blue
+        b[20].position = {0.0, L / 4.0, 0.0};          // pink
+        b[21].position = {0.0, L / 2.0 - 0.324, 0.0};  // black
+        b[0].position = {0.2, baulk - 0.12, 0.0};      // the cue ball in the D
+        x.golpear(apice + Vector3d(0.02, 0.0, 0.0), 7.0);
+        return p;
+    }();
+    return *r;
+}
+
+// Predicted breaks; range(0) is the step in microseconds.
+void prediccion(benchmark::State& state, Rotura& rotura) {
+    const double dt = static_cast<double>(state.range(0)) * 1e-6;
+    RackBolas bolas = rotura.plantilla;
+    auto generador = std::make_shared<utiles_random::RandomGeneratorPhysics>();
+    SimuladorFisicoBillar sim(SimConfig{2, 1, dt}, rotura.mesa, bolas, nullptr, generador);
+    Taco taco(&rotura.porra, &rotura.flecha, 0.74, 0.003f);
+    std::vector<EventoTurno> eventos;
+    eventos.reserve(4096);
+
+    // The length of the shot, counted once: one path point per step.
+    RegistroTrayectorias pasos;
+    pasos.distanciaMinima = -1.0;
+    taco.strokeVelocity = rotura.apunte.velocidad;
+    sim.predecir(rotura.golpe, rotura.apunte, taco, 1, &eventos, &pasos);
+    const double segundos = static_cast<double>(pasos.puntos[0].size() - 1) * dt;
+    const auto numeroEventos = static_cast<double>(eventos.size());
+
+    long long asignadas = 0;
+    for (auto _ : state) {
+        bolas.balls = rotura.plantilla.balls;
+        eventos.clear();
+        taco.strokeVelocity = rotura.apunte.velocidad;
+        const long long antes = asignaciones.load(std::memory_order_relaxed);
+        sim.predecir(rotura.golpe, rotura.apunte, taco, 1, &eventos);
+        asignadas += asignaciones.load(std::memory_order_relaxed) - antes;
+        benchmark::DoNotOptimize(eventos.data());
+    }
+    state.counters["breaks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sim_s_per_s"] =
+        benchmark::Counter(segundos * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["sim_s_per_break"] = segundos;
+    state.counters["events"] = numeroEventos;
+    state.counters["allocs_per_break"] = static_cast<double>(asignadas) / static_cast<double>(state.iterations());
+}
+
+void BM_PrediccionRoturaPool(benchmark::State& state) { prediccion(state, roturaPool()); }
+void BM_PrediccionRoturaSnooker(benchmark::State& state) { prediccion(state, roturaSnooker()); }
+
+// One contact search within a 0.001 s step for a ball moving at 2 m/s: near the mouth of
+// corner pocket 4 (range 1) or in mid-table (range 0).
+void BM_DetectarContacto(benchmark::State& state) {
+    Rotura& r = roturaPool();
+    const double X = r.mesa.ancho() / 2.0;
+    const double Y = r.mesa.largo() / 2.0;
+    Bola bola = r.plantilla.balls[0];
+    bola.restingElement = *r.mesa.elementosTapete().front();
+    const double s = std::sqrt(0.5);
+    if (state.range(0) == 1) {
+        bola.position = {X - 0.06, Y - 0.06, 0.0};
+        bola.velocity = {2.0 * s, 2.0 * s, 0.0};
+    } else {
+        bola.position = {0.1, 0.2, 0.0};
+        bola.velocity = {1.2, 1.6, 0.0};
+    }
+    ContactoMesa contacto;
+    for (auto _ : state) {
+        bola.onSurface = true;
+        double t = 0.0;
+        benchmark::DoNotOptimize(r.mesa.detectarContacto(bola, t, contacto, 0.001));
+        benchmark::DoNotOptimize(t);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrediccionRoturaPool)->Arg(1000)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PrediccionRoturaSnooker)->Arg(1000)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DetectarContacto)->Arg(0)->Arg(1);

@@ -1,0 +1,340 @@
+// The contact loop of a step and the ball-ball contacts of the shot simulator: the earliest
+// contact within the rest of the step (table contacts from the table's contact search, ball
+// pairs from their time of impact), the advance to 98 % of the way, the response, and the
+// undoing of an advance that left balls overlapping. A struck rack answers with the effective
+// mass of the balls touching ahead of the struck one, a registered cluster solver may decide
+// the whole break, and a cluster pass carries an impact from ball to ball through a touching
+// group.
+#include <algorithm>
+#include <cmath>
+
+#include "physics/BilliardsBallsClusterSolver.h"
+#include "physics/Bola.h"
+#include "physics/ChoqueBolas.h"
+#include "physics/ContactoMesa.h"
+#include "physics/Mesa.h"
+#include "physics/RackBolas.h"
+#include "physics/SimuladorFisicoBillar.h"
+#include "physics/TipoSuperficie.h"
+
+namespace {
+
+// Balls in play listed by the contact loop (a set holds at most 22).
+constexpr std::size_t kMaxListadas = 30;
+// Two balls closer than this (surface to surface, metres) touch in a cluster pass.
+constexpr double kHuecoCluster = 1e-4;
+// A ball is visited at most this often by one cluster pass.
+constexpr int kMaxVisitas = 100;
+// Extra reach of a cluster ball's neighbours when its effective mass is summed, metres.
+constexpr double kAlcanceMasa = 0.001;
+
+bool enReposo(const Bola& b) {
+    return b.velocity.x == 0.0 && b.velocity.y == 0.0 && b.velocity.z == 0.0 && b.spin.x == 0.0 &&
+           b.spin.y == 0.0 && b.spin.z == 0.0;
+}
+
+// ½ m v² cos(angle between v and the direction to the other ball); 0 for a ball (nearly) at
+// rest.
+double energiaHacia(const Bola& b, const Vector3d& hacia) {
+    const double v2 = b.velocity.dot(b.velocity);
+    if (!(v2 > 1e-6)) return 0.0;
+    const double l = hacia.length();
+    if (l == 0.0) return 0.0;
+    const double coseno = b.velocity.dot(hacia) / (std::sqrt(v2) * l);
+    return 0.5 * b.mass * v2 * coseno;
+}
+
+bool bit(std::uint64_t conjunto, std::int32_t n) { return n >= 0 && n < 64 && ((conjunto >> n) & 1u); }
+void ponerBit(std::uint64_t& conjunto, std::int32_t n) {
+    if (n >= 0 && n < 64) conjunto |= std::uint64_t{1} << n;
+}
+
+}  // namespace
+
+void SimuladorFisicoBillar::avanzarTodas(RackBolas& set, double t) {
+    for (Bola& b : set.balls) b.position += b.velocity * t;
+}
+
+bool SimuladorFisicoBillar::haySolapamiento(const RackBolas& set, int& i, int& j) const {
+    bool hay = false;
+    double minimo = 0.0;
+    const auto& bs = set.balls;
+    for (std::size_t a = 0; a < bs.size(); ++a) {
+        if (!bs[a].estaEnJuego()) continue;
+        for (std::size_t b = a + 1; b < bs.size(); ++b) {
+            if (!bs[b].estaEnJuego()) continue;
+            const Vector3d d = bs[a].position - bs[b].position;
+            const double R = bs[a].radius + bs[b].radius;
+            const double hueco = d.dot(d) - R * R;
+            if (hueco <= 0.0 && (!hay || hueco < minimo)) {
+                hay = true;
+                minimo = hueco;
+                i = static_cast<int>(a);
+                j = static_cast<int>(b);
+            }
+        }
+    }
+    return hay;
+}
+
+void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set, double& transcurrido) {
+    // 1. The balls in play, in set order.
+    std::array<std::size_t, kMaxListadas> listadas{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < set.balls.size() && n < kMaxListadas; ++i)
+        if (set.balls[i].estaEnJuego()) listadas[n++] = i;
+
+    transcurrido = 0.0;
+    std::int32_t ultimoA = -1;
+    std::int32_t ultimoB = -1;
+    bool encontrado = true;
+    ContactoMesa contacto;
+    ContactoMesa contactoMesa;
+    int contactos = 0;
+
+    while (encontrado && transcurrido < dtTotal && contactos < MAX_CONTACTOS_PASO) {
+        double limite = dtTotal - transcurrido;
+        bool marcaMesa = false;
+        bool marcaBolas = false;
+        std::size_t bolaMesa = 0;
+        std::size_t bolaA = 0;
+        std::size_t bolaB = 0;
+
+        // 2. Table contacts.
+        for (std::size_t k = 0; k < n; ++k) {
+            Bola& b = set.balls[listadas[k]];
+            if (b.velocity.x == 0.0 && b.velocity.y == 0.0 && b.spin == Vector3d()) {
+                b.velocity.z = 0.0;
+                b.position.z = 0.0;
+            }
+            if (enReposo(b)) continue;
+            double t = 0.0;
+            if (!mesa.detectarContacto(b, t, contacto, limite, VELOCIDAD_MAXIMA, betaPhysicsPaso)) continue;
+            const TipoSuperficie* superficie = contacto.element.surface;
+            if (superficie != nullptr && superficie->collide) {
+                limite = t;
+                marcaMesa = true;
+                bolaMesa = listadas[k];
+                contactoMesa = contacto;
+            } else {
+                resolverContactoMesa(b, contacto);
+            }
+        }
+
+        // 3. Ball contacts. (A, B) and (B, A) meet at the same time, so each pair is tried
+        // once, in set order; two balls at rest never meet.
+        for (std::size_t ka = 0; ka < n; ++ka) {
+            const Bola& a = set.balls[listadas[ka]];
+            const bool aQuieta = enReposo(a);
+            for (std::size_t kb = ka + 1; kb < n; ++kb) {
+                const Bola& b = set.balls[listadas[kb]];
+                if (aQuieta && enReposo(b)) continue;
+                if (a.number == b.number) continue;
+                if ((a.number == ultimoA && b.number == ultimoB) || (a.number == ultimoB && b.number == ultimoA))
+                    continue;
+                double t = 0.0;
+                if (!tiempoImpacto(a, b, t) || !(t < limite)) continue;
+                if (!a.estaEnJuego() || b.pocketed || b.offTable || !b.present) continue;
+                limite = t;
+                marcaBolas = true;
+                marcaMesa = false;
+                bolaA = listadas[ka];
+                bolaB = listadas[kb];
+            }
+        }
+
+        // 4. Nothing before the end of the step.
+        if (!marcaBolas && !marcaMesa) break;
+        encontrado = true;
+        ++contactos;
+
+        // 5. Where the balls were before the advance.
+        posicionesGuardadas.clear();
+        for (std::size_t k = 0; k < n; ++k) posicionesGuardadas.push_back(set.balls[listadas[k]].position);
+
+        // 6. Advance to just before the contact and resolve it.
+        if (limite > 0.0) {
+            avanzarTodas(set, FRACCION_IMPACTO * limite);
+            transcurrido += FRACCION_IMPACTO * limite;
+        }
+        if (marcaBolas) {
+            Bola& a = set.balls[bolaA];
+            Bola& b = set.balls[bolaB];
+            resolverChoqueBolas(a, b, set);
+            ultimoA = a.number;
+            ultimoB = b.number;
+        } else {
+            resolverContactoMesa(set.balls[bolaMesa], contactoMesa);
+        }
+
+        // 7. An advance that left balls overlapping is undone (the new velocities stay).
+        int i = 0;
+        int j = 0;
+        if (haySolapamiento(set, i, j)) {
+            for (std::size_t k = 0; k < n; ++k) set.balls[listadas[k]].position = posicionesGuardadas[k];
+        }
+    }
+}
+
+void SimuladorFisicoBillar::eventoChoqueBolas(const Bola& a, const Bola& b, bool despues, double energia) {
+    using C = EventoTurno::ChoqueBolas;
+    EventoTurno e(despues ? EV_FIN_CHOQUE_BOLAS : EV_CHOQUE_BOLAS, 0);
+    e.escribir<std::int32_t>(C::bolaA, a.number);
+    e.escribir<std::int32_t>(C::bolaB, b.number);
+    e.escribir<double>(C::energia, energia);
+    const int marca = std::max<int>({a.clusterMark, b.clusterMark, 0});
+    e.escribir<std::uint8_t>(C::marcaCluster, static_cast<std::uint8_t>(marca));
+    e.escribir<float>(C::radioMedio, static_cast<float>((a.radius + b.radius) / 2.0));
+    const Vector3d medio = (a.position + b.position) / 2.0;
+    e.escribir<float>(C::puntoMedio, static_cast<float>(medio.x));
+    e.escribir<float>(C::puntoMedio + 4, static_cast<float>(medio.y));
+    e.escribir<float>(C::puntoMedio + 8, static_cast<float>(medio.z));
+    if (!despues) marcarChoque(a, b);
+    anadirEvento(e);
+}
+
+double SimuladorFisicoBillar::masaCluster(const Bola& b, std::uint64_t& visitados, const Vector3d& d,
+                                          const RackBolas& set) const {
+    double m = b.mass;
+    for (const Bola& p : set.balls) {
+        if (!p.estaEnJuego() || p.number == b.number || bit(visitados, p.number)) continue;
+        const Vector3d s = p.position - b.position;
+        const double distancia = s.length();
+        if (distancia > b.radius + p.radius + kAlcanceMasa || distancia == 0.0) continue;
+        const Vector3d sUnidad = s / distancia;
+        const double theta = sUnidad.angleTo(d);
+        if (!(theta < M_PI / 2.0)) continue;
+        // The spherical cap of P behind the contact, as a fraction of the ball, times 1.1.
+        const double h = std::sin(theta);
+        const double w = 1.1 * (h + 2.0) * (1.0 - h) * (1.0 - h) / 4.0;
+        if (p.clusterMark < 2) {
+            m += w * p.mass;
+        } else {
+            ponerBit(visitados, b.number);
+            m += w * masaCluster(p, visitados, sUnidad, set);
+        }
+    }
+    return std::min(m, 1.65 * b.mass);
+}
+
+void SimuladorFisicoBillar::propagarCluster(int numero, RackBolas& set) {
+    const std::size_t total = set.balls.size();
+    std::array<int, MAX_BOLAS> visitas{};
+    std::uint64_t tocadas = 0;
+    colaCluster.clear();
+    colaCluster.push_back(numero);
+    std::size_t frente = 0;
+
+    // Candidates: one list filled from both ends (the most direct one last).
+    std::array<std::size_t, 2 * MAX_BOLAS> candidatos{};
+
+    while (frente < colaCluster.size()) {
+        const int actual = colaCluster[frente++];
+        if (actual < 0 || static_cast<std::size_t>(actual) >= total || actual >= static_cast<int>(MAX_BOLAS)) continue;
+        if (++visitas[static_cast<std::size_t>(actual)] > kMaxVisitas) continue;
+        Bola& c = set.balls[static_cast<std::size_t>(actual)];
+
+        std::size_t inicio = MAX_BOLAS;
+        std::size_t fin = MAX_BOLAS;
+        double thetaMin = 90.0;
+        for (std::size_t k = 0; k < total; ++k) {
+            Bola& p = set.balls[k];
+            if (static_cast<int>(k) == actual || !p.estaEnJuego() || p.clusterMark < 2) continue;
+            const Vector3d hacia = p.position - c.position;
+            if (hacia.length() - c.radius - p.radius > kHuecoCluster) continue;
+            double t = 0.0;
+            if (!tiempoImpacto(p, c, t)) continue;
+            const double theta = c.velocity.angleTo(hacia) * 180.0 / M_PI;
+            if (theta < thetaMin) {
+                thetaMin = theta;
+                candidatos[fin++] = k;
+            } else {
+                candidatos[--inicio] = k;
+            }
+            ponerBit(tocadas, static_cast<std::int32_t>(k));
+        }
+
+        for (std::size_t q = inicio; q < fin; ++q) {
+            const std::size_t k = candidatos[q];
+            Bola& p = set.balls[k];
+            if (enReposo(p) && enReposo(c)) continue;
+            eventoChoqueBolas(c, p, false, 0.0);
+            resolverChoqueMultiple(c, p, c.mass, p.mass, true, nullptr);
+            eventoChoqueBolas(c, p, true, 0.0);
+            if (visitas[k] <= kMaxVisitas && colaCluster.size() < colaCluster.capacity())
+                colaCluster.push_back(static_cast<std::int32_t>(k));
+        }
+    }
+
+    for (std::size_t k = 0; k < total && k < 64; ++k) {
+        if (!bit(tocadas, static_cast<std::int32_t>(k))) continue;
+        Bola& b = set.balls[k];
+        if (b.clusterMark > 1) {
+            b.velocity = {b.velocity.x * b.factors.x, b.velocity.y * b.factors.y, b.velocity.z * b.factors.z};
+            b.spin = {b.spin.x * b.factors.x, b.spin.y * b.factors.y, b.spin.z * b.factors.z};
+        }
+        b.clusterMark = 0;
+        b.rackGroup = 0;
+        b.factors = {1.0, 1.0, 1.0};
+    }
+}
+
+void SimuladorFisicoBillar::resolverChoqueBolas(Bola& a, Bola& b, RackBolas& set) {
+    // 1. Energy of the impact.
+    const double energia = std::fabs(energiaHacia(a, b.position - a.position) + energiaHacia(b, a.position - b.position));
+
+    // 2. A cue ball striking a racked cluster meets the cluster's effective mass.
+    double masaB = b.mass;
+    const Bola& blanca = set.getBola(set.cueBallIndex);
+    if (a.number == blanca.number && b.clusterMark >= 2) {
+        std::uint64_t visitados = 0;
+        ponerBit(visitados, a.number);
+        masaB = masaCluster(b, visitados, (b.position - a.position).normalized(), set);
+    }
+
+    // 3.
+    eventoChoqueBolas(a, b, false, energia);
+
+    // The cluster pass after a response: the mark goes to the ball that lacks it.
+    const auto pasoCluster = [&] {
+        if (a.clusterMark >= 2) {
+            b.clusterMark = a.clusterMark;
+            b.rackGroup = 0;
+            propagarCluster(a.number, set);
+        } else if (b.clusterMark >= 2) {
+            a.clusterMark = b.clusterMark;
+            a.rackGroup = 0;
+            propagarCluster(b.number, set);
+        }
+    };
+
+    // 4. A ball racked for a cluster solver: the ordinary response and cluster pass run on the
+    // live set (their events stay), then the balls go back and the solver may decide.
+    bool resuelto = false;
+    if (b.clusterMark >= 2 && b.rackGroup != 0) {
+        copiaBolas = set.balls;
+        resolverChoqueMultiple(a, b, a.mass, masaB, false, nullptr);
+        pasoCluster();
+        set.balls = copiaBolas;
+        const std::shared_ptr<BilliardsBallsClusterSolver> solver = buscarSolverCluster(b.rackGroup);
+        if (solver) {
+            const Bola copiaA = a;
+            const Bola copiaB = b;
+            double factor = 0.0;
+            resuelto = solver->resolver(copiaA, copiaB, set, *generador, factor);
+        }
+    }
+
+    if (!resuelto) {
+        // 5-6.
+        resolverChoqueMultiple(a, b, a.mass, masaB, false, nullptr);
+        if (a.clusterMark >= 2 || b.clusterMark >= 2) {
+            pasoCluster();
+            a.clusterMark = b.clusterMark = 0;
+            a.rackGroup = b.rackGroup = 0;
+        }
+    }
+
+    // 7.
+    eventoChoqueBolas(a, b, true, energia);
+}

@@ -1,0 +1,832 @@
+// The shot simulator on the shipped tables and ball sets: a straight shot played and predicted,
+// determinism (two runs, two processes, played against predicted, and a pinned digest of a
+// fixed set of strokes), pockets and the depths below the table, cushions and jaws in both
+// models, racked clusters, zones, the frame ring of a played shot (stamps, waiting, the time
+// scale, aborting) and the refusals.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "foundation/ValueDigest.h"
+#include "foundation/ProcessGenerators.h"
+#include "foundation/RandomGeneratorPhysics.h"
+#include "foundation/RandomGeneratorUInt.h"
+#include "physics/BetaPhysics.h"
+#include "physics/ContactBasisCache.h"
+#include "physics/ContactoMesa.h"
+#include "physics/DatosApunteTiro.h"
+#include "physics/Flecha.h"
+#include "physics/GrabadorTiro.h"
+#include "physics/Mesa.h"
+#include "physics/Porra.h"
+#include "physics/RackBolas.h"
+#include "physics/RunGate.h"
+#include "physics/SimFrameRing.h"
+#include "physics/SimuladorFisicoBillar.h"
+#include "physics/Tapete.h"
+#include "physics/Taco.h"
+#include "physics/TipoSuperficie.h"
+#include "platform/Clock.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string ruta(const std::string& relativa) { return (cuevora::test::sourceDir() / "data" / relativa).string(); }
+
+// The shipped content every test plays on: the nine-foot pool table with a tournament cloth,
+// the classic pool balls and a maple cue. Loaded once; each test takes its own ball set copy.
+struct Contenido {
+    Tapete tapete{std::filesystem::path(ruta("cloths/valdora_tournament.clt")).wstring()};
+    Mesa mesa{ruta("tables/pool_9ft/halvorsen_classic_9ft.mes")};
+    RackBolas bolas{ruta("ballsets/pool_classic/pool_classic.bst")};
+    Porra porra{ruta("cues/butts/classic_maple.but")};
+    Flecha flecha{ruta("cues/shafts/standard_13.fl")};
+
+    Contenido() {
+        tapete.cargar();
+        tapete.useLevel = 20;
+        tapete.aplicarUso();
+        mesa.tapete = &tapete;
+        mesa.cargarFisica(bolas.balls[1].radius);
+    }
+};
+
+Contenido& contenido() {
+    static Contenido c;
+    return c;
+}
+
+// A simulator with its own ball set, cue and generator.
+struct Mundo {
+    RackBolas bolas = contenido().bolas;
+    std::shared_ptr<utiles_random::RandomGeneratorPhysics> generador =
+        std::make_shared<utiles_random::RandomGeneratorPhysics>();
+    Taco taco{&contenido().porra, &contenido().flecha, 0.74, 0.003f};
+    std::unique_ptr<SimuladorFisicoBillar> sim;
+
+    explicit Mundo(SimConfig config = {}) {
+        for (Bola& b : bolas.balls) {
+            b.present = false;
+            b.position = {0.0, 0.0, 0.0};
+        }
+        sim = std::make_unique<SimuladorFisicoBillar>(config, contenido().mesa, bolas, nullptr, generador);
+    }
+
+    // Ball `n` in play at (x, y) on the cloth.
+    void poner(int n, double x, double y) {
+        Bola& b = bolas.balls[static_cast<std::size_t>(n)];
+        b.present = true;
+        b.pocketed = b.offTable = b.falling = false;
+        b.position = {x, y, 0.0};
+        b.velocity = b.spin = Vector3d();
+    }
+
+    // A racked pool break: the rack from a seeded rules generator, the cue ball on the head spot.
+    void rack(std::uint32_t semillaRack) {
+        for (Bola& b : bolas.balls) b.present = true;
+        utiles_random::RandomGeneratorUInt g;
+        g.reseed(semillaRack);
+        bolas.colocarEnPlantilla({{8, 5}}, contenido().mesa.largo(), g);
+        Bola& blanca = bolas.balls[0];
+        blanca.pocketed = false;
+        blanca.position = {0.0, -contenido().mesa.largo() / 4.0, 0.0};
+    }
+};
+
+// The strike of a cue ball hit at `velocidad` m/s towards `grados` (degrees from +x), with
+// topspin `giro` times the rolling spin (0: stun, negative: draw) and side spin `lado` rad/s.
+struct Tiro {
+    ResultadoGolpe golpe;
+    DatosApunteTiro apunte;
+};
+
+Tiro tiro(const Bola& blanca, double velocidad, double grados, double giro = 0.0, double lado = 0.0,
+          double elevacionGrados = 1.0, double vz = 0.0) {
+    const double a = grados * M_PI / 180.0;
+    const Vector3d d(std::cos(a), std::sin(a), 0.0);
+    Tiro t;
+    t.golpe.velocidad = d * velocidad + Vector3d(0, 0, vz);
+    t.golpe.velocidadAngular = Vector3d(-d.y, d.x, 0.0) * (giro * velocidad / blanca.radius) + Vector3d(0, 0, lado);
+    t.apunte.velocidad = velocidad;
+    t.apunte.puntoApunte[0] = blanca.position.x;
+    t.apunte.puntoApunte[1] = blanca.position.y;
+    t.apunte.puntoApunte[2] = blanca.radius;
+    t.apunte.direccion = grados;
+    t.apunte.elevacion = elevacionGrados;
+    return t;
+}
+
+std::vector<EventoTurno> predecir(Mundo& m, const Tiro& t, std::int32_t semilla = 7) {
+    std::vector<EventoTurno> eventos;
+    m.taco.strokeVelocity = t.apunte.velocidad;
+    m.sim->predecir(t.golpe, t.apunte, m.taco, semilla, &eventos);
+    return eventos;
+}
+
+// A gate that always lets the next step run.
+std::shared_ptr<RunGate> puertaAbierta() {
+    auto p = std::make_shared<RunGate>();
+    p->puedeSeguir = [] { return true; };
+    p->esperar = [] { return true; };
+    return p;
+}
+
+// Counts the recorded steps of a played shot.
+struct Contador : GrabadorTiro {
+    std::atomic<int> pasos{0};
+    void registrarFrame(const RackBolas&, const Taco&, const std::vector<EventoTurno>&, std::int32_t) override {
+        ++pasos;
+    }
+};
+
+// The display of a played shot: reads the simulator every millisecond, its clock running
+// `factor` times faster than the program clock (so that tests need not wait the shot's real
+// duration; an odd factor, so that the clock reaches odd and even slots alike), until told to
+// stop; keeps every event it was handed.
+struct Lector {
+    SimuladorFisicoBillar& sim;
+    double factor;
+    std::atomic<bool> parar{false};
+    std::atomic<bool> leer{true};
+    std::mutex cerrojo;
+    std::vector<EventoTurno> eventos;
+    std::thread hilo;
+
+    explicit Lector(SimuladorFisicoBillar& s, double f = 21.0) : sim(s), factor(f) {
+        const std::int64_t origen = platform::programClockMs();
+        hilo = std::thread([this, origen] {
+            while (!parar) {
+                if (leer) {
+                    const double t = origen + (platform::programClockMs() - origen) * factor;
+                    const RackBolas* bolas = nullptr;
+                    std::shared_ptr<Taco> taco;
+                    std::vector<EventoTurno> nuevos;
+                    sim.leerEstado(static_cast<std::uint32_t>(t), bolas, taco, nuevos);
+                    std::lock_guard<std::mutex> lock(cerrojo);
+                    eventos.insert(eventos.end(), nuevos.begin(), nuevos.end());
+                }
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    }
+    ~Lector() {
+        parar = true;
+        hilo.join();
+    }
+};
+
+std::vector<EventoTurno> disparar(Mundo& m, const Tiro& t, std::int32_t semilla = 7, GrabadorTiro* grabador = nullptr) {
+    std::mutex partida;
+    m.taco.strokeVelocity = t.apunte.velocidad;
+    Lector lector(*m.sim);
+    m.sim->disparar(t.golpe, t.apunte, m.taco, semilla, partida, grabador, puertaAbierta());
+    std::lock_guard<std::mutex> lock(lector.cerrojo);
+    return lector.eventos;
+}
+
+// The physics of an event list: without the time-scale, cue-state and zone events, with the
+// time and the clock-chosen sound handles cleared.
+std::vector<std::array<std::uint8_t, 112>> fisica(const std::vector<EventoTurno>& eventos) {
+    std::vector<std::array<std::uint8_t, 112>> fuera;
+    for (const EventoTurno& e : eventos) {
+        if (e.tipo() == EV_ESCALA_TIEMPO || e.tipo() == EV_DATOS_TACO || e.tipo() == EV_CAMBIO_ZONA) continue;
+        auto b = e.bytesEnvio();
+        std::memset(b.data(), 0, 4);
+        if (e.tipo() == EV_CHOQUE_BANDA || e.tipo() == EV_BOLA_EMBOCADA) std::memset(b.data() + 52, 0, 4);
+        if (e.tipo() == EV_BOTE_TAPETE || e.tipo() == EV_BOTE_SUPERFICIE) std::memset(b.data() + 44, 0, 4);
+        fuera.push_back(b);
+    }
+    return fuera;
+}
+
+// The final state of the balls as bytes: positions, velocities, spins, orientations, flags.
+std::string estado(const RackBolas& bolas) {
+    std::string s;
+    const auto anadir = [&s](const void* p, std::size_t n) { s.append(static_cast<const char*>(p), n); };
+    for (const Bola& b : bolas.balls) {
+        anadir(&b.position, sizeof(Vector3d));
+        anadir(&b.velocity, sizeof(Vector3d));
+        anadir(&b.spin, sizeof(Vector3d));
+        anadir(&b.orientation, sizeof(Quaternion));
+        const char flags[4] = {b.present, b.pocketed, b.falling, b.offTable};
+        anadir(flags, 4);
+    }
+    return s;
+}
+
+std::vector<int> tipos(const std::vector<EventoTurno>& eventos) {
+    std::vector<int> t;
+    for (const EventoTurno& e : eventos) t.push_back(e.tipo());
+    return t;
+}
+
+bool todasEnReposo(const RackBolas& bolas) {
+    for (const Bola& b : bolas.balls)
+        if (b.estaEnJuego() && !(b.velocity == Vector3d() && b.spin == Vector3d())) return false;
+    return true;
+}
+
+// A cut into the corner pocket at (+x, +y) (pocket 4): ball 1 a little off the pocket on the
+// diagonal, the cue ball behind it on the same line.
+void corteEsquina(Mundo& m, Tiro& t) {
+    const double X = contenido().mesa.ancho() / 2.0;
+    const double Y = contenido().mesa.largo() / 2.0;
+    const double s = std::sqrt(0.5);
+    m.poner(1, X - 0.35 * s, Y - 0.35 * s);
+    m.poner(0, X - 0.5 * s, Y - 0.5 * s);
+    t = tiro(m.bolas.balls[0], 1.5, 45.0);
+}
+
+// The fixed strokes whose outcome is pinned: breaks of two racks at two speeds, a cut into the
+// corner, a long draw shot along the table, a cushion shot with side spin and a small jump.
+std::string digestTiros() {
+    std::string todo;
+    const auto anotar = [&todo](const std::vector<EventoTurno>& ev, const RackBolas& bolas) {
+        for (const auto& b : fisica(ev)) todo.append(reinterpret_cast<const char*>(b.data()), b.size());
+        todo += estado(bolas);
+    };
+    for (std::uint32_t semillaRack : {11u, 12u}) {
+        for (double v : {6.0, 9.0}) {
+            Mundo m;
+            m.rack(semillaRack);
+            anotar(predecir(m, tiro(m.bolas.balls[0], v, 90.3, -0.2), static_cast<std::int32_t>(semillaRack * 100 + v)), m.bolas);
+        }
+    }
+    {
+        Mundo m;
+        Tiro t;
+        corteEsquina(m, t);
+        anotar(predecir(m, t), m.bolas);
+    }
+    {
+        Mundo m;
+        m.poner(0, 0.1, -0.9);
+        m.poner(5, 0.12, 0.4);
+        anotar(predecir(m, tiro(m.bolas.balls[0], 4.0, 88.5, -0.8)), m.bolas);
+    }
+    {
+        Mundo m;
+        m.poner(0, -0.2, -0.3);
+        m.poner(9, 0.3, 0.9);
+        anotar(predecir(m, tiro(m.bolas.balls[0], 3.0, 20.0, 0.3, 40.0)), m.bolas);
+    }
+    {
+        Mundo m;
+        m.poner(0, 0.0, -0.6);
+        m.poner(3, 0.0, -0.35);
+        m.poner(4, 0.02, 0.2);
+        anotar(predecir(m, tiro(m.bolas.balls[0], 4.5, 90.0, 0.0, 0.0, 30.0, 1.2)), m.bolas);
+    }
+    return md5Hex(todo);
+}
+
+}  // namespace
+
+// ---- a straight shot ----------------------------------------------------------------------------
+
+TEST(SimuladorFisicoBillar, AStraightShotPocketsTheBallAndEverythingComesToRest) {
+    Mundo m;
+    Tiro t;
+    corteEsquina(m, t);
+    const std::vector<EventoTurno> ev = predecir(m, t);
+    ASSERT_FALSE(ev.empty());
+    EXPECT_EQ(ev.front().tipo(), EV_GOLPE_TACO);
+    EXPECT_DOUBLE_EQ(ev.front().leer<double>(EventoTurno::GolpeTaco::velocidad), 1.5);
+    // The first contact: ball 0 on ball 1, its end right after it.
+    std::size_t choque = 0;
+    while (choque < ev.size() && ev[choque].tipo() != EV_CHOQUE_BOLAS) ++choque;
+    ASSERT_LT(choque + 1, ev.size());
+    EXPECT_EQ(ev[choque].leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaA), 0);
+    EXPECT_EQ(ev[choque].leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaB), 1);
+    EXPECT_GT(ev[choque].leer<double>(EventoTurno::ChoqueBolas::energia), 0.0);
+    EXPECT_EQ(ev[choque + 1].tipo(), EV_FIN_CHOQUE_BOLAS);
+    EXPECT_EQ(ev[choque + 1].leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaB), 1);
+    // Then ball 1 drops into pocket 4.
+    std::size_t embocada = choque;
+    while (embocada < ev.size() && ev[embocada].tipo() != EV_BOLA_EMBOCADA) ++embocada;
+    ASSERT_LT(embocada, ev.size());
+    EXPECT_EQ(ev[embocada].leer<std::int32_t>(EventoTurno::BolaEmbocada::bola), 1);
+    EXPECT_EQ(ev[embocada].leer<std::int32_t>(EventoTurno::BolaEmbocada::tronera), 4);
+    EXPECT_TRUE(m.bolas.balls[1].pocketed);
+    EXPECT_EQ(m.bolas.balls[1].pocketNumber, 4);
+    EXPECT_TRUE(m.bolas.balls[0].estaEnJuego());
+    EXPECT_TRUE(todasEnReposo(m.bolas));
+    // A prediction leaves the clock standing: every event has the same time.
+    for (const EventoTurno& e : ev) EXPECT_EQ(e.tiempo(), 0);
+}
+
+TEST(SimuladorFisicoBillar, PlayingAndPredictingGiveTheSameShot) {
+    Mundo a;
+    Mundo b;
+    Tiro ta, tb;
+    corteEsquina(a, ta);
+    corteEsquina(b, tb);
+    const std::vector<EventoTurno> predichos = predecir(a, ta, 99);
+    Contador contador;
+    const std::vector<EventoTurno> jugados = disparar(b, tb, 99, &contador);
+    EXPECT_EQ(fisica(jugados), fisica(predichos));
+    EXPECT_EQ(estado(b.bolas), estado(a.bolas));
+    // A played shot is framed by the time scale and carries the cue's state and the zones.
+    const std::vector<int> t = tipos(jugados);
+    ASSERT_GE(t.size(), 3u);
+    EXPECT_EQ(t[0], EV_ESCALA_TIEMPO);
+    EXPECT_EQ(t[1], EV_GOLPE_TACO);
+    EXPECT_EQ(t[2], EV_DATOS_TACO);
+    EXPECT_EQ(jugados[2].datosTaco()->semilla, 99);
+    EXPECT_NE(std::find(t.begin(), t.end(), EV_CAMBIO_ZONA), t.end());
+    EXPECT_GT(contador.pasos.load(), 100);
+    // Played events carry the simulated time: never decreasing, from the shot start on.
+    for (std::size_t i = 1; i < jugados.size(); ++i) EXPECT_GE(jugados[i].tiempo(), jugados[i - 1].tiempo());
+    EXPECT_EQ(jugados[1].tiempo(), b.sim->getInicioTiro());
+}
+
+// ---- determinism --------------------------------------------------------------------------------
+
+TEST(SimuladorFisicoBillar, TheSameShotTwiceGivesTheSameBytes) {
+    for (int i = 0; i < 2; ++i) {
+        Mundo a, b;
+        a.rack(5);
+        b.rack(5);
+        const auto ea = predecir(a, tiro(a.bolas.balls[0], 8.0, 89.0, -0.1, 3.0), 1234);
+        const auto eb = predecir(b, tiro(b.bolas.balls[0], 8.0, 89.0, -0.1, 3.0), 1234);
+        EXPECT_EQ(fisica(ea), fisica(eb));
+        EXPECT_EQ(estado(a.bolas), estado(b.bolas));
+        EXPECT_GT(ea.size(), 30u);  // a real break
+    }
+}
+
+TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
+    contenido();  // loaded before the fork, so the child does not load it under a thread of ours
+    const std::string aqui = digestTiros();
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        // A second process: its own heap, its own copies of the content.
+        const std::string alli = digestTiros();
+        const ssize_t escrito = write(tubo[1], alli.data(), alli.size());
+        _exit(escrito == static_cast<ssize_t>(alli.size()) ? 0 : 1);
+    }
+    close(tubo[1]);
+    char buffer[64] = {};
+    const ssize_t leido = read(tubo[0], buffer, sizeof(buffer));
+    close(tubo[0]);
+    int estadoHijo = 0;
+    waitpid(hijo, &estadoHijo, 0);
+    ASSERT_EQ(leido, 32);
+    EXPECT_EQ(std::string(buffer, 32), aqui);
+}
+
+// The digest of the fixed strokes, pinned. A change of the physics (the simulator, the ball
+// motion, the table's contacts, the content) changes it on purpose: check the new outcome and
+// pin the new digest together with that change.
+TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
+    EXPECT_EQ(digestTiros(), "74ee1cd50abfc9038f637424e6799881");
+}
+
+// ---- pockets and depths -------------------------------------------------------------------------
+
+TEST(SimuladorFisicoBillar, FallingBallsArePocketedAndDeepOnesLeaveTheTableOnce) {
+    Mundo m;
+    m.poner(0, 0.0, -0.5);
+    m.poner(2, 0.3, 0.3);
+    m.poner(3, -0.3, 0.3);
+    m.poner(4, 0.2, -0.2);
+    Bola& cae = m.bolas.balls[2];
+    cae.falling = true;
+    cae.pocketNumber = 5;
+    cae.position.z = -0.25;
+    cae.velocity = {0.0, 0.0, -0.5};
+    Bola& hondo = m.bolas.balls[3];
+    hondo.position.z = -0.7;
+    hondo.velocity = {0.0, 0.0, -1.0};
+    Bola& ambos = m.bolas.balls[4];
+    ambos.falling = true;
+    ambos.position.z = -0.75;
+    ambos.velocity = {0.1, 0.0, 0.0};
+    const auto ev = predecir(m, tiro(m.bolas.balls[0], 0.0, 90.0));
+    int embocadas = 0, fuera = 0;
+    for (const EventoTurno& e : ev) {
+        if (e.tipo() == EV_BOLA_EMBOCADA) {
+            ++embocadas;
+            EXPECT_EQ(e.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola), 2);
+            EXPECT_EQ(e.leer<std::int32_t>(EventoTurno::BolaEmbocada::tronera), 5);
+            EXPECT_EQ(e.leer<std::uint32_t>(EventoTurno::BolaEmbocada::sonido), 0u);  // no sound from a fall
+        }
+        if (e.tipo() == EV_BOLA_FUERAMESA) {
+            ++fuera;
+            const int n = e.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola);
+            EXPECT_TRUE(n == 3 || n == 4) << n;
+        }
+    }
+    EXPECT_EQ(embocadas, 1);
+    EXPECT_EQ(fuera, 2);  // the deep falling ball leaves the table rather than being pocketed
+    EXPECT_TRUE(cae.pocketed);
+    EXPECT_FALSE(cae.falling);
+    for (const Bola* b : {&hondo, &ambos}) {
+        EXPECT_TRUE(b->offTable);
+        EXPECT_EQ(b->velocity, Vector3d());
+    }
+}
+
+// ---- cushions and jaws --------------------------------------------------------------------------
+
+namespace {
+
+// A vertical cushion face at x = +W/2 facing -x, frictionless, with restitution 0.75.
+struct BandaPrueba {
+    TipoSuperficie superficie;
+    ContactoMesa contacto;
+    BandaPrueba(std::int32_t tipo = 1) {
+        superficie.cfFriction = 0.0f;
+        superficie.cfRestitution = 0.75f;
+        contacto.type = tipo;
+        contacto.elementId = tipo == 1 ? 1 : 0;
+        contacto.contactVector = {-1.0, 0.0, 0.0};
+        contacto.element.surface = &superficie;
+        contacto.element.plane.normal = {-1.0, 0.0, 0.0};
+        contactBasisForNormal(contacto.element, {-1.0, 0.0, 0.0});
+    }
+};
+
+// A ball riding with its centre at the cushion nose, moving into the cushion at 1.5 m/s.
+Bola bolaHaciaBanda(double vz) {
+    Bola b;
+    b.number = 6;
+    b.position = {0.6, 0.0, contenido().mesa.alturaBanda() - b.radius};
+    b.velocity = {1.5, 0.0, vz};
+    return b;
+}
+
+}  // namespace
+
+TEST(Cushions, TheClassicModelReflectsWithRestitutionAndDampsTheVerticalVelocity) {
+    const BandaPrueba banda;
+    const Mesa& mesa = contenido().mesa;
+    // Downwards: 0.28 of what the impact leaves; upwards: 0.7.
+    for (double vz : {-0.5, 0.5}) {
+        Bola b = bolaHaciaBanda(vz);
+        const double vn = SimuladorFisicoBillar::respuestaBanda(b, banda.contacto, mesa);
+        EXPECT_DOUBLE_EQ(vn, -1.5);
+        EXPECT_NEAR(b.velocity.x, -1.5 * 0.75 * 0.92, 1e-12);  // a pool table's cushions give 0.92 of it
+        EXPECT_NEAR(b.velocity.z, vz * (vz < 0 ? 0.28 : 0.7), 1e-12);
+    }
+}
+
+TEST(Cushions, TheEventCarriesTheNormalEnergyTheCushionAndTheJawMark) {
+    Mundo m;
+    setBetaPhysics(false);
+    // An active ring lets the pending events be taken as they fall due.
+    m.sim->getAnillo().reiniciar(0, SimFrame{});
+    for (std::int32_t tipo : {1, 2}) {
+        const BandaPrueba banda(tipo);
+        Bola& b = m.bolas.balls[6];
+        b = bolaHaciaBanda(0.0);
+        m.sim->contactoBanda(b, banda.contacto);
+        std::vector<EventoTurno> ev;
+        m.sim->tomarEventos(&ev);
+        ASSERT_EQ(ev.size(), 1u);
+        using B = EventoTurno::ChoqueBanda;
+        EXPECT_EQ(ev[0].tipo(), EV_CHOQUE_BANDA);
+        EXPECT_EQ(ev[0].leer<std::int32_t>(B::bola), 6);
+        EXPECT_EQ(ev[0].leer<std::int32_t>(B::banda), tipo == 1 ? 1 : 0);
+        EXPECT_EQ(ev[0].leer<std::uint8_t>(B::esJaw), tipo == 2 ? 1 : 0);  // a pool table's jaw
+        EXPECT_DOUBLE_EQ(ev[0].leer<double>(B::energia), 0.5 * b.mass * 1.5 * 1.5);
+        EXPECT_EQ(ev[0].leer<float>(B::posicion), static_cast<float>(b.position.x));
+        EXPECT_EQ(ev[0].leer<std::uint32_t>(B::sonido), 0u);  // the test surface has no sounds
+    }
+    m.sim->getAnillo().cerrar();
+}
+
+TEST(Cushions, FinerPhysicsAttachesASoftContactExceptForPoolJaws) {
+    const BandaPrueba banda(1);
+    const BandaPrueba jaw(2);
+    Mundo m;
+    setBetaPhysics(true);
+    Bola& b = m.bolas.balls[6];
+    b = bolaHaciaBanda(0.0);
+    b.present = true;
+    m.sim->resolverContactoMesa(b, banda.contacto);
+    ASSERT_EQ(b.tableContacts.size(), 1u);
+    EXPECT_EQ(b.velocity, Vector3d(1.5, 0.0, 0.0));  // resolved later by the ball's own step
+    const ContactoBlando& c = b.tableContacts.front();
+    EXPECT_EQ(c.floor, 1);
+    EXPECT_EQ(c.elementId, 1);
+    EXPECT_EQ(c.kind, contenido().mesa.gameTypeMask);
+    EXPECT_DOUBLE_EQ(c.approachSpeed, 1.5);
+    EXPECT_NEAR(b.radius - (c.normal.dot(b.position) + c.offset), 0.0001 * b.radius, 1e-15);
+    // A jaw of a pool table keeps the classic model.
+    Bola& j = m.bolas.balls[7];
+    j = bolaHaciaBanda(0.0);
+    m.sim->resolverContactoMesa(j, jaw.contacto);
+    EXPECT_TRUE(j.tableContacts.empty());
+    EXPECT_LT(j.velocity.x, 0.0);
+    setBetaPhysics(false);
+}
+
+// ---- racked clusters ------------------------------------------------------------------------------
+
+TEST(Clusters, AStruckRackOpposesAnEffectiveMassOfAtMostOneAndSixtyFiveHundredths) {
+    Mundo m;
+    m.rack(3);
+    m.bolas.marcarGrupos();
+    const Bola& blanca = m.bolas.balls[0];
+    // The apex is the ball nearest the cue ball.
+    const Bola* apice = nullptr;
+    for (const Bola& b : m.bolas.balls)
+        if (b.number != 0 && b.estaEnJuego() && (!apice || b.position.y < apice->position.y)) apice = &b;
+    ASSERT_NE(apice, nullptr);
+    EXPECT_EQ(apice->clusterMark, 15);
+    std::uint64_t visitados = 1;  // the cue ball
+    const Vector3d d = (apice->position - blanca.position).normalized();
+    const double masa = m.sim->masaCluster(*apice, visitados, d, m.bolas);
+    EXPECT_GT(masa, 1.2 * apice->mass);
+    EXPECT_LE(masa, 1.65 * apice->mass);
+
+    // Three racked balls in a line: 1 + 0.55 x (1 + 0.55) ball masses, capped.
+    Mundo fila;
+    const double r = fila.bolas.balls[1].radius;
+    for (int n : {1, 2, 3}) {
+        fila.poner(n, 0.0, 2 * r * n);
+        fila.bolas.balls[static_cast<std::size_t>(n)].clusterMark = 3;
+    }
+    std::uint64_t v1 = 1;
+    EXPECT_DOUBLE_EQ(fila.sim->masaCluster(fila.bolas.balls[1], v1, {0.0, 1.0, 0.0}, fila.bolas), 1.65 * 0.17);
+
+    // Two balls in a line: the second one adds its spherical cap (0.55 of its mass) head on.
+    Mundo dos;
+    dos.poner(0, 0.0, -0.5);
+    dos.poner(1, 0.0, 0.0);
+    dos.poner(2, 0.0, 2 * dos.bolas.balls[1].radius);
+    std::uint64_t v2 = 1;
+    EXPECT_NEAR(dos.sim->masaCluster(dos.bolas.balls[1], v2, {0.0, 1.0, 0.0}, dos.bolas), 1.55 * 0.17, 1e-12);
+    // Off to the side (90 degrees) it adds nothing.
+    EXPECT_DOUBLE_EQ(dos.sim->masaCluster(dos.bolas.balls[1], v2, {1.0, 0.0, 0.0}, dos.bolas), 0.17);
+}
+
+TEST(Clusters, ABreakCarriesTheImpactThroughTheRackAndClearsTheMarks) {
+    Mundo m;
+    m.rack(4);
+    for (Bola& b : m.bolas.balls) b.factors = {0.9, 0.9, 0.9};
+    const auto ev = predecir(m, tiro(m.bolas.balls[0], 9.0, 90.0));
+    // Every contact ends with its own end event; the cluster pass's contacts nest inside the
+    // contact that set it off.
+    std::vector<std::pair<int, int>> abiertos;
+    int contactos = 0;
+    for (const EventoTurno& e : ev) {
+        using C = EventoTurno::ChoqueBolas;
+        if (e.tipo() != EV_CHOQUE_BOLAS && e.tipo() != EV_FIN_CHOQUE_BOLAS) continue;
+        const std::pair<int, int> par{e.leer<std::int32_t>(C::bolaA), e.leer<std::int32_t>(C::bolaB)};
+        if (e.tipo() == EV_CHOQUE_BOLAS) {
+            abiertos.push_back(par);
+            ++contactos;
+        } else {
+            ASSERT_FALSE(abiertos.empty());
+            EXPECT_EQ(abiertos.back(), par);
+            abiertos.pop_back();
+        }
+    }
+    EXPECT_TRUE(abiertos.empty());
+    EXPECT_GE(contactos, 14);  // the pass reaches every racked ball
+    for (const Bola& b : m.bolas.balls) {
+        EXPECT_EQ(b.clusterMark, 0) << b.number;
+        EXPECT_EQ(b.rackGroup, 0) << b.number;
+    }
+    // Balls moved by the pass had their factors applied once and reset.
+    int reiniciados = 0;
+    for (const Bola& b : m.bolas.balls) reiniciados += b.factors == Vector3d(1.0, 1.0, 1.0);
+    EXPECT_GE(reiniciados, 15);
+    EXPECT_TRUE(todasEnReposo(m.bolas));
+}
+
+TEST(Clusters, ThePassEndsEvenWhenBallsKeepMeeting) {
+    // Three touching balls squeezed towards each other: whatever happens, the pass visits each
+    // ball a bounded number of times.
+    Mundo m;
+    const double r = m.bolas.balls[1].radius;
+    m.poner(0, 0.5, -0.5);
+    m.poner(1, 0.0, 0.0);
+    m.poner(2, 0.0, 2 * r + 1e-9);
+    m.poner(3, 0.0, 4 * r + 2e-9);
+    for (int n : {1, 2, 3}) m.bolas.balls[static_cast<std::size_t>(n)].clusterMark = 3;
+    m.bolas.balls[1].velocity = {0.0, 2.0, 0.0};
+    m.bolas.balls[3].velocity = {0.0, -2.0, 0.0};
+    m.sim->getAnillo().reiniciar(0, SimFrame{});
+    m.sim->propagarCluster(1, m.bolas);
+    std::vector<EventoTurno> ev;
+    m.sim->tomarEventos(&ev);
+    m.sim->getAnillo().cerrar();
+    EXPECT_GE(ev.size(), 2u);
+    EXPECT_LE(ev.size(), 2u * 3 * 101 * 2);
+    // The balls the pass reached lose their marks (the starting ball's is its caller's).
+    for (int n : {2, 3}) EXPECT_EQ(m.bolas.balls[static_cast<std::size_t>(n)].clusterMark, 0) << n;
+}
+
+// ---- zones -------------------------------------------------------------------------------------------
+
+TEST(Zones, ABallCrossingRowsOfThe8By16GridIsReportedWithItsIndex) {
+    Mundo m;
+    const double L = contenido().mesa.largo();
+    const double W = contenido().mesa.ancho();
+    m.poner(0, -W / 16.0 * 3.0, -L / 2.0 + L / 16.0 * 2.5);  // column 2, row 2
+    std::vector<EventoTurno> ev = disparar(m, tiro(m.bolas.balls[0], 0.6, 90.0, 1.0));
+    int previaFila = 2;
+    int cambios = 0;
+    for (const EventoTurno& e : ev) {
+        if (e.tipo() != EV_CAMBIO_ZONA) continue;
+        using Z = EventoTurno::CambioZona;
+        ++cambios;
+        EXPECT_EQ(e.leer<std::int32_t>(Z::indiceBola), 0);
+        EXPECT_EQ(e.leer<std::int32_t>(Z::columnaAntes), 2);
+        EXPECT_EQ(e.leer<std::int32_t>(Z::columnaDespues), 2);
+        EXPECT_EQ(e.leer<std::int32_t>(Z::filaAntes), previaFila);
+        EXPECT_EQ(e.leer<std::int32_t>(Z::filaDespues), previaFila + 1);
+        previaFila = e.leer<std::int32_t>(Z::filaDespues);
+    }
+    EXPECT_GE(cambios, 2);
+    const Bola& b = m.bolas.balls[0];
+    EXPECT_EQ(static_cast<int>(std::floor((L / 2.0 + b.position.y) / (L / 16.0))), previaFila);
+}
+
+// ---- the frame ring of a played shot ------------------------------------------------------------
+
+TEST(Frames, AtTheFinerStepFramesAreCapturedEverySecondStepAndStampedInWholeMilliseconds) {
+    Mundo m(SimConfig{4096, 1, 0.0005});
+    m.poner(0, 0.0, 0.0);
+    Contador contador;
+    disparar(m, tiro(m.bolas.balls[0], 0.2, 90.0, 1.0), 3, &contador);
+    const int pasos = contador.pasos.load() - 1;
+    ASSERT_GT(pasos, 100);
+    ASSERT_LT(pasos, 8000);  // the ring did not wrap
+    // The first frame for time 0, then one for every millisecond: 1, 2, 3 ...
+    const SimFrameRing& anillo = m.sim->getAnillo();
+    EXPECT_EQ(anillo.getEscritos(), 1 + (pasos + 1) / 2);
+    EXPECT_NEAR(anillo.getSlot(1).positions[0].y, anillo.getSlot(2).positions[0].y - 0.2e-3, 2e-5);
+}
+
+TEST(Frames, AtTheDefaultIntervalOnlyEvenTimesAreStored) {
+    Mundo m(SimConfig{4096, 2, 0.001});
+    m.poner(0, 0.0, 0.0);
+    Contador contador;
+    disparar(m, tiro(m.bolas.balls[0], 0.2, 90.0, 1.0), 3, &contador);
+    const int pasos = contador.pasos.load() - 1;
+    EXPECT_EQ(m.sim->getAnillo().getEscritos(), 1 + pasos / 2);
+}
+
+TEST(Frames, TheSimulationWaitsForTheDisplayWhichNeverWaits) {
+    Mundo m(SimConfig{2, 1, 0.001});
+    m.poner(0, 0.0, 0.0);
+    Contador contador;
+    const Tiro t = tiro(m.bolas.balls[0], 0.5, 90.0, 1.0);
+    std::mutex partida;
+    // A display clock that advances by odd and even steps alike reaches both slots.
+    Lector lector(*m.sim, 7.0);
+    lector.leer = false;
+    std::thread tiroHilo([&] {
+        m.taco.strokeVelocity = t.apunte.velocidad;
+        m.sim->disparar(t.golpe, t.apunte, m.taco, 1, partida, &contador, puertaAbierta());
+    });
+    // Without a reader the two slots fill after a step or two and the simulation stops.
+    std::this_thread::sleep_for(200ms);
+    const int parado = contador.pasos.load();
+    EXPECT_LE(parado, 4);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(contador.pasos.load(), parado);
+    // A read never blocks, even now.
+    const auto antes = std::chrono::steady_clock::now();
+    const RackBolas* bolas = nullptr;
+    std::shared_ptr<Taco> taco;
+    std::vector<EventoTurno> ev;
+    m.sim->leerEstado(static_cast<std::uint32_t>(platform::programClockMs()), bolas, taco, ev);
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, 50ms);
+    EXPECT_NE(bolas, &m.bolas);  // the display copy while the shot is shown
+    // Reading lets it run to the end.
+    lector.leer = true;
+    tiroHilo.join();
+    EXPECT_GT(contador.pasos.load(), parado + 100);
+    EXPECT_FALSE(m.sim->getAnillo().estaActivo());
+    EXPECT_TRUE(todasEnReposo(m.bolas));
+}
+
+TEST(Frames, SkippingTheShowHandsOverEveryPendingEventAndStopsTheFrames) {
+    Mundo m(SimConfig{50, 2, 0.001});
+    m.poner(0, 0.0, -0.8);
+    m.poner(1, 0.0, 0.2);
+    const Tiro t = tiro(m.bolas.balls[0], 2.0, 90.0, 1.0);
+    std::mutex partida;
+    Lector lector(*m.sim, 1.0);
+    std::thread tiroHilo([&] {
+        m.taco.strokeVelocity = t.apunte.velocidad;
+        m.sim->disparar(t.golpe, t.apunte, m.taco, 1, partida, nullptr, puertaAbierta());
+    });
+    std::this_thread::sleep_for(100ms);
+    lector.leer = false;
+    std::this_thread::sleep_for(20ms);
+    m.sim->setEscalaTiempo(10000.0);
+    const int escritos = m.sim->getAnillo().getEscritos();
+    // One read now takes every event recorded so far, whatever its time: the scale's own event
+    // among them.
+    const RackBolas* bolas = nullptr;
+    std::shared_ptr<Taco> taco;
+    std::vector<EventoTurno> ev;
+    m.sim->leerEstado(static_cast<std::uint32_t>(platform::programClockMs()), bolas, taco, ev);
+    bool escala = false;
+    for (const EventoTurno& e : ev)
+        escala |= e.tipo() == EV_ESCALA_TIEMPO && e.leer<double>(EventoTurno::EscalaTiempo::escala) == 10000.0;
+    EXPECT_TRUE(escala);
+    lector.leer = true;
+    tiroHilo.join();
+    // No frame after the scale went up (at most the one being written as it changed).
+    EXPECT_LE(m.sim->getAnillo().getEscritos(), escritos + 1);
+    EXPECT_EQ(m.sim->getEscalaTiempo(), 1.0);
+}
+
+TEST(Frames, AnAbortedShotEndsAfterItsStepWithoutWaitingForTheDisplay) {
+    Mundo m(SimConfig{2, 1, 0.001});
+    m.poner(0, 0.0, 0.0);
+    Contador contador;
+    const Tiro t = tiro(m.bolas.balls[0], 1.0, 90.0, 1.0);
+    std::mutex partida;
+    std::atomic<bool> terminado{false};
+    std::thread tiroHilo([&] {
+        m.taco.strokeVelocity = t.apunte.velocidad;
+        m.sim->disparar(t.golpe, t.apunte, m.taco, 1, partida, &contador, puertaAbierta());
+        terminado = true;
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(terminado.load());  // waiting for a display that never reads
+    const int pasos = contador.pasos.load();
+    m.sim->abortarTiro();
+    tiroHilo.join();
+    EXPECT_LE(contador.pasos.load(), pasos + 1);
+    EXPECT_TRUE(m.sim->getAnillo().estaActivo());  // left for the next shot
+    EXPECT_FALSE(todasEnReposo(m.bolas));
+    // The next shot starts afresh.
+    m.bolas.balls[0].detener();
+    disparar(m, tiro(m.bolas.balls[0], 0.3, 0.0, 1.0));
+    EXPECT_FALSE(m.sim->getAnillo().estaActivo());
+    EXPECT_TRUE(todasEnReposo(m.bolas));
+}
+
+TEST(Frames, ShotsWithoutMotionStillRunAStepAndWriteItsFrame) {
+    Mundo m(SimConfig{50, 1, 0.001});
+    m.poner(0, 0.0, 0.0);
+    Contador contador;
+    disparar(m, tiro(m.bolas.balls[0], 0.0, 90.0), 1, &contador);
+    EXPECT_EQ(contador.pasos.load(), 2);  // time 0, then one step
+    EXPECT_EQ(m.sim->getAnillo().getEscritos(), 2);  // frames for 0 and 1 ms
+}
+
+// ---- refusals and state --------------------------------------------------------------------------
+
+TEST(SimuladorFisicoBillar, SetsOfMoreThan22BallsAreRefusedBeforeAnythingMoves) {
+    RackBolas muchas = contenido().bolas;
+    muchas.balls.resize(23);
+    auto g = std::make_shared<utiles_random::RandomGeneratorPhysics>();
+    EXPECT_THROW(SimuladorFisicoBillar(SimConfig{}, contenido().mesa, muchas, nullptr, g), std::runtime_error);
+    EXPECT_THROW(SimuladorFisicoBillar(SimConfig{}, contenido().mesa, contenido().bolas, nullptr, nullptr),
+                 std::invalid_argument);
+    // A set that grew after construction is refused by the shot itself.
+    Mundo m;
+    m.poner(0, 0.0, 0.0);
+    m.bolas.balls.resize(23);
+    m.bolas.balls[0].present = true;
+    const Tiro t = tiro(m.bolas.balls[0], 2.0, 90.0);
+    try {
+        predecir(m, t);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Too many balls for the simulator");
+    }
+    EXPECT_EQ(m.bolas.balls[0].velocity, Vector3d());
+    std::mutex partida;
+    EXPECT_THROW(m.sim->disparar(t.golpe, t.apunte, m.taco, 1, partida, nullptr, puertaAbierta()), std::runtime_error);
+    EXPECT_EQ(m.bolas.balls[0].velocity, Vector3d());
+}
+
+TEST(SimuladorFisicoBillar, TheShotSeedReseedsTheOwnersGeneratorWhichTravelsAsState) {
+    Mundo m;
+    m.poner(0, 0.0, 0.0);
+    predecir(m, tiro(m.bolas.balls[0], 0.5, 90.0), 4242);
+    EXPECT_EQ(m.generador->getSeed(), 4242.0);
+    EXPECT_EQ(m.generador->getDrawCount(), 1u);  // the chalk mark's shape
+    ByteVector bytes;
+    m.sim->serialize(bytes);
+    Mundo otro;
+    ByteCursor cursor(bytes);
+    otro.sim->deserialize(cursor);
+    EXPECT_EQ(otro.generador->getSeed(), 4242.0);
+    EXPECT_EQ(otro.generador->getDrawCount(), 1u);
+    EXPECT_EQ(otro.generador->draw(), m.generador->draw());
+}
