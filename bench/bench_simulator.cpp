@@ -34,6 +34,9 @@ namespace {
 std::atomic<long long> asignaciones{0};
 }
 
+// The replaced operators pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     asignaciones.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;

@@ -166,30 +166,6 @@ void SimuladorFisicoBillar::anadirEventosGolpe(const ResultadoGolpe& golpe, cons
     anadirEvento(d);
 }
 
-void SimuladorFisicoBillar::golpeTaco(RackBolas& set, const DatosApunteTiro& apunte, const Taco& taco,
-                                      const Vector3d& velocidadGolpe) {
-    DatosMarcaGolpe datos;
-    datos.desvioX = apunte.desvioX;
-    datos.desvioY = apunte.desvioY;
-    datos.direccion = apunte.direccion;
-    datos.elevacion = apunte.elevacion;
-    datos.diametroPunta = diametroPunta(taco);
-    datos.dureza = taco.tipHardness;
-    dejarMarcaGolpe(set.getBola(set.cueBallIndex), datos, velocidadGolpe, *generador);
-}
-
-void SimuladorFisicoBillar::iniciarSeguimiento(Taco& taco) {
-    const SeguimientoGolpe s = calcularSeguimientoGolpe(taco.strokeVelocity, (taco.gameTypeMask & 1) != 0);
-    taco.stopPosition = s.posicionParada;
-    taco.swingAmplitude = s.amplitud;
-    taco.driveForce = s.fuerzaImpulso;
-    taco.strokeVelocity = s.velocidad;
-    taco.swingsAllowed = s.pasadasPermitidas;
-    taco.swingsDone = s.pasadasHechas;
-    taco.turnAroundPosition = s.posicionGiro;
-    taco.brakingPosition = s.posicionFrenado;
-}
-
 void SimuladorFisicoBillar::prepararBolas() {
     bolas.marcarGrupos();
     const auto& tapete = mesa.elementosTapete();
@@ -406,7 +382,7 @@ void SimuladorFisicoBillar::predecir(const ResultadoGolpe& golpe, const DatosApu
     } limpiar{*this};
 
     anadirEventosGolpe(golpe, apunte, taco, semilla, false);
-    golpeTaco(bolas, apunte, taco, golpe.velocidad);
+    golpeTaco(bolas, apunte, taco, golpe.velocidad, *generador);
     prepararBolas();
     ponerGolpe(golpe);
 
@@ -541,9 +517,9 @@ void SimuladorFisicoBillar::disparar(const ResultadoGolpe& golpe, const DatosApu
         anadirEventosGolpe(golpe, apunte, taco, semilla, true);
         {
             std::lock_guard<CerrojoExterno> lock(cerrojoPartida);
-            golpeTaco(bolas, apunte, taco, golpe.velocidad);
+            golpeTaco(bolas, apunte, taco, golpe.velocidad, *generador);
             prepararBolas();
-            iniciarSeguimiento(taco);
+            prepararSeguimientoGolpe(taco);
             ponerGolpe(golpe);
         }
 

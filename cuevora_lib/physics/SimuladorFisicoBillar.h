@@ -185,9 +185,6 @@ public:
     /// Landing and bouncing on a flat element, with its event.
     void contactoSuperficie(Bola& bola, const ElementoFisicoMesa& elemento, bool borde, std::int32_t tipo);
 
-    /// The chalk mark of the strike on the cue ball (one draw of the physics generator).
-    void golpeTaco(RackBolas& bolas, const DatosApunteTiro& apunte, const Taco& taco, const Vector3d& velocidadGolpe);
-
     // ---- frames --------------------------------------------------------------------------------
     /// Fills `marco` from the live balls and `taco`.
     void capturarMarco(SimFrame& marco, const Taco& taco) const;
@@ -230,7 +227,6 @@ private:
 
     void comprobarTamano() const;
     void prepararBolas();
-    void iniciarSeguimiento(Taco& taco);
     void reiniciarTiro(std::int32_t semilla);
     void anadirEventosGolpe(const ResultadoGolpe& golpe, const DatosApunteTiro& apunte, const Taco& taco,
                             std::int32_t semilla, bool conDatosTaco);

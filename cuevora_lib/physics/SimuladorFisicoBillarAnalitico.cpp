@@ -9,6 +9,7 @@
 #include "physics/ContactBasisCache.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
+#include "physics/SimuladorFisicoBillar.h"
 #include "physics/Tapete.h"
 
 namespace {
@@ -28,7 +29,8 @@ constexpr double kHuecoCercano = 1e-4;
 constexpr double kBaseBanda = -0.01;
 constexpr double kAltoBanda = 0.07;
 
-std::atomic<SimuladorFisicoBillarAnalitico::RespuestaBanda> respuestaBandaInstalada{nullptr};
+// The shot simulator's classic cushion model until another response is installed.
+std::atomic<SimuladorFisicoBillarAnalitico::RespuestaBanda> respuestaBandaInstalada{&SimuladorFisicoBillar::respuestaBanda};
 
 bool huecoAceptado(double g) { return g > 0.0 && g < kHuecoAceptado; }
 

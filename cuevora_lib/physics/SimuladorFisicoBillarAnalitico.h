@@ -53,8 +53,8 @@ public:
     /// returns the normal speed it met the cushion with.
     using RespuestaBanda = double (*)(Bola& bola, const ContactoMesa& contacto, const Mesa& mesa);
 
-    /// The cushion response every stepper resolves its cushion events with: the shot
-    /// simulator's classic cushion model, installed by the simulator's library at start-up.
+    /// Replaces the cushion response every stepper resolves its cushion events with (the shot
+    /// simulator's classic cushion model, `SimuladorFisicoBillar::respuestaBanda`, until then).
     static void instalarRespuestaBanda(RespuestaBanda respuesta);
 
     /// The longest run, seconds: in effect until every ball rests.

@@ -509,6 +509,38 @@ TEST(Cushions, TheEventCarriesTheNormalEnergyTheCushionAndTheJawMark) {
     m.sim->getAnillo().cerrar();
 }
 
+TEST(Cushions, JawsOfSnookerTablesGiveLessTheMoreObliqueTheHit) {
+    Mesa& mesa = contenido().mesa;
+    const std::int32_t tipos = mesa.gameTypeMask;
+    setBetaPhysics(false);
+    struct Caso {
+        std::int32_t tipos;
+        double vy;
+        double restitucion;  // of the surface's 0.75 that the normal speed keeps
+    };
+    // Pool tables keep 0.92 of it; snooker jaws 0.7 + 0.3 x (angle - 90) / 90, the angle
+    // between the jaw's normal and the ball's path: 1 head on, 0.85 at 45 degrees.
+    for (const Caso& c : {Caso{1, 0.0, 0.92}, Caso{2, 0.0, 1.0}, Caso{2, 1.5, 0.85}}) {
+        mesa.gameTypeMask = c.tipos;
+        Mundo m;
+        const BandaPrueba jaw(2);
+        Bola& b = m.bolas.balls[6];
+        b = bolaHaciaBanda(0.0);
+        b.velocity.y = c.vy;
+        m.sim->getAnillo().reiniciar(0, SimFrame{});
+        m.sim->contactoBanda(b, jaw.contacto);
+        std::vector<EventoTurno> ev;
+        m.sim->tomarEventos(&ev);
+        m.sim->getAnillo().cerrar();
+        EXPECT_NEAR(b.velocity.x, -1.5 * 0.75 * c.restitucion, 1e-12) << c.tipos << " " << c.vy;
+        EXPECT_NEAR(b.velocity.y, c.vy, 1e-12);  // a frictionless jaw keeps the speed along it
+        ASSERT_EQ(ev.size(), 1u);
+        // Only pool tables mark the event as a jaw hit.
+        EXPECT_EQ(ev[0].leer<std::uint8_t>(EventoTurno::ChoqueBanda::esJaw), c.tipos == 1 ? 1 : 0);
+    }
+    mesa.gameTypeMask = tipos;
+}
+
 TEST(Cushions, FinerPhysicsAttachesASoftContactExceptForPoolJaws) {
     const BandaPrueba banda(1);
     const BandaPrueba jaw(2);
