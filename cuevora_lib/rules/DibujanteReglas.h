@@ -1,6 +1,6 @@
 // What the rules need of the renderer to draw their table markings and overlays: the
 // fixed-function state for markings, filled triangles and textured quads in the current
-// colour, the renderer's strip routine (drawArrow) and the screen height. The renderer
+// colour, the renderer's strip routine (drawArrow) and the screen size. The renderer
 // installs one on the Graphics thread (ReglasBillar::setDibujante); with none installed the
 // rules' drawing routines draw nothing. Coordinates are metres on the table (z up) in the 3D
 // pass and pixels (y up) in the 2D pass.
@@ -33,4 +33,6 @@ public:
                            float y2, float z, float anchoInicio, float anchoFin) = 0;
     /// Height of the current view, pixels.
     virtual float altoPantalla() const = 0;
+    /// Width of the current view, pixels (0 when the renderer does not tell).
+    virtual float anchoPantalla() const { return 0.0f; }
 };

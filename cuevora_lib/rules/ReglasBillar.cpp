@@ -941,6 +941,7 @@ void ReglasBillar::coloresBolaHUD(std::int32_t numero, std::array<float, 3>& pri
 // ---- drawing ---------------------------------------------------------------------------------
 
 void ReglasBillar::setDibujante(DibujanteReglas* dibujante) { dibujanteInstalado() = dibujante; }
+DibujanteReglas* ReglasBillar::getDibujante() { return dibujanteInstalado(); }
 
 void ReglasBillar::dibujarLinea(float x1, float y1, float x2, float y2) {
     DibujanteReglas* d = dibujanteInstalado();

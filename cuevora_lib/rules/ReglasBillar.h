@@ -339,6 +339,8 @@ public:
     // ---- drawing (through the installed DibujanteReglas) ------------------------------------
     /// Installs the renderer's drawing interface for every rule set (null: draw nothing).
     static void setDibujante(DibujanteReglas* dibujante);
+    /// The installed drawing interface, or null.
+    static DibujanteReglas* getDibujante();
     /// A line on the cloth, 0.0009 m wide, as two triangles.
     void dibujarLinea(float x1, float y1, float x2, float y2);
     /// A filled disc on the cloth of 36 triangles.
