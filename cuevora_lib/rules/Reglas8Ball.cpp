@@ -10,6 +10,7 @@
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
 #include "rules/Audience8Ball.h"
+#include "rules/DibujanteReglas.h"
 
 namespace {
 
@@ -119,6 +120,63 @@ bool Reglas8Ball::cargarGfx(bool, const std::vector<std::string>&) {
 bool Reglas8Ball::descargarGfx() {
     ReglasBillar::descargarGfx();
     return true;
+}
+
+Reglas8Ball::TiraHUD Reglas8Ball::tiraHUD(float ancho, float alto) const {
+    TiraHUD t;
+    const float a = hudMargen;
+    const float b = escalaHUD;
+    const float c = 14.0f * b;  // icon size
+    t.limiteHUD = alto - a - 2.0f * c - 12.0f * b;
+    t.fondo = {hudX, alto - a, hudX + hudAncho, t.limiteHUD};
+
+    const float paso = 5.0f * b + 2.0f * c;
+    const float fila = static_cast<float>(numBolas) * paso;
+    const float x0 = (ancho - fila) / 2.0f;
+    const float y = alto - (6.0f * b + a + c);
+    if (const RackBolas* bolas = contextoGrafico) {
+        for (std::int32_t h = 1; h < numBolas; ++h) {
+            const auto it = coloresBolasHUD.find(h);
+            if (it == coloresBolasHUD.end() || it->second.empty()) continue;
+            const Bola* bola = bolaNumero(*bolas, h);
+            const float alfa = bola && !bola->pocketed && !bola->offTable ? 0.85f : 0.1f;
+            const auto& color = it->second.front();
+            t.iconos.push_back({h, x0 + static_cast<float>(h) * paso, y, c, {color[0], color[1], color[2], alfa}});
+        }
+    }
+    if (!estado8.mesaAbierta) {
+        const std::int32_t lado = estado8.jugador;
+        const std::uint8_t g = lado == 0 || lado == 1 ? estado8.grupo[static_cast<std::size_t>(lado)] : GRUPO_LISAS;
+        // The tip touches the row's end; the base, c high, lies 8b outside it.
+        const float punta = g == GRUPO_LISAS ? x0 : x0 + fila;
+        const float base = g == GRUPO_LISAS ? punta - 8.0f * b : punta + 8.0f * b;
+        t.hayMarca = true;
+        t.marca = {{{base, y + c / 2.0f}, {base, y - c / 2.0f}, {punta, y}}};
+    }
+    return t;
+}
+
+void Reglas8Ball::dibujarOverlayReglas() {
+    DibujanteReglas* d = getDibujante();
+    if (!d) return;
+    const TiraHUD t = tiraHUD(d->anchoPantalla(), d->altoPantalla());
+    limiteHUD = t.limiteHUD;
+
+    const DibujanteReglas::Color negro{0.0f, 0.0f, 0.0f, 0.8f};
+    d->estadoMarcas(&negro);
+    const auto& f = t.fondo;
+    d->triangulos({Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[1], 0.0), Vector3d(f[2], f[3], 0.0),
+                   Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[3], 0.0), Vector3d(f[0], f[3], 0.0)});
+    for (const TiraHUD::Icono& icono : t.iconos) {
+        d->estadoMarcas(&icono.color);
+        drawTexturedQuad(Vector3d(icono.x, icono.y, 0.0), Vector3d(icono.mitad, icono.mitad, 0.0));
+    }
+    if (t.hayMarca) {
+        const DibujanteReglas::Color blanco{1.0f, 1.0f, 1.0f, 0.9f};
+        d->estadoMarcas(&blanco);
+        d->triangulos({Vector3d(t.marca[0][0], t.marca[0][1], 0.0), Vector3d(t.marca[1][0], t.marca[1][1], 0.0),
+                       Vector3d(t.marca[2][0], t.marca[2][1], 0.0)});
+    }
 }
 
 bool Reglas8Ball::bolaEnManoEnTodaLaMesa() { return true; }

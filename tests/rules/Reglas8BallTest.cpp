@@ -7,6 +7,7 @@
 #include "foundation/BadRecord.h"
 #include "foundation/ByteCursor.h"
 #include "physics/AreaY.h"
+#include "rules/DibujanteReglas.h"
 #include "rules/Reglas8Ball.h"
 
 namespace {
@@ -485,6 +486,77 @@ TEST_F(OchoBola, BallNumbersOutsideTheGameAreSkipped) {
     EXPECT_EQ(reglas.estado8.bolasRestantes, (std::array<std::uint8_t, 2>{6, 7}));
     EXPECT_EQ(reglas.estado8.falta, 0);
     EXPECT_EQ(antesEstado.grupo, reglas.estado8.grupo);
+}
+
+// Records what the rules strip draws on a 1024 x 768 screen.
+class PantallaFalsa : public DibujanteReglas {
+public:
+    void estadoMarcas(const Color* color) override { colores.push_back(color ? *color : Color{-1, -1, -1, -1}); }
+    void triangulos(const std::vector<Vector3d>& v) override { vertices.insert(vertices.end(), v.begin(), v.end()); }
+    void quadTexturizado(const std::array<Vector3d, 4>&, const std::array<std::array<float, 2>, 4>&) override {
+        ++iconos;
+    }
+    void drawArrow(const Color*, const Color*, float, float, float, float, float, float, float) override {}
+    float altoPantalla() const override { return 768.0f; }
+    float anchoPantalla() const override { return 1024.0f; }
+
+    std::vector<Color> colores;
+    std::vector<Vector3d> vertices;
+    int iconos = 0;
+};
+
+TEST_F(OchoBola, TheRulesStripShowsTheBallsAndTheShootersGroup) {
+    reglas.hudMargen = 10.0f;
+    reglas.escalaHUD = 2.0f;  // icons 28 px, 66 px apart
+    reglas.hudX = 5.0f;
+    reglas.hudAncho = 300.0f;
+    ReglasBillar::MapaColoresBolas colores;
+    for (int b = 1; b < 16; ++b) colores[b] = {{0.1f * static_cast<float>(b % 10), 0.5f, 0.25f, 1.0f}};
+    reglas.setMapaReglas(colores);
+
+    // Without the renderer's snapshot only the band is laid out.
+    Reglas8Ball::TiraHUD t = reglas.tiraHUD(1024.0f, 768.0f);
+    EXPECT_FLOAT_EQ(t.limiteHUD, 768.0f - 10.0f - 56.0f - 24.0f);
+    EXPECT_EQ(t.fondo, (std::array<float, 4>{5.0f, 758.0f, 305.0f, 678.0f}));
+    EXPECT_TRUE(t.iconos.empty());
+    EXPECT_FALSE(t.hayMarca);
+
+    quitar(3);
+    reglas.setContextoGrafico(&bolas);
+    conGrupos(Reglas8Ball::GRUPO_RAYADAS, 0);
+    t = reglas.tiraHUD(1024.0f, 768.0f);
+    const float x0 = (1024.0f - 16.0f * 66.0f) / 2.0f;
+    const float y = 768.0f - (12.0f + 10.0f + 28.0f);
+    ASSERT_EQ(t.iconos.size(), 15u);
+    for (const auto& icono : t.iconos) {
+        SCOPED_TRACE(icono.bola);
+        EXPECT_FLOAT_EQ(icono.x, x0 + static_cast<float>(icono.bola) * 66.0f);
+        EXPECT_FLOAT_EQ(icono.y, y);
+        EXPECT_FLOAT_EQ(icono.mitad, 28.0f);
+        EXPECT_FLOAT_EQ(icono.color[0], colores[icono.bola][0][0]);
+        EXPECT_FLOAT_EQ(icono.color[3], icono.bola == 3 ? 0.1f : 0.85f);
+    }
+    // Stripes: the triangle points left along the row from beyond its right end.
+    ASSERT_TRUE(t.hayMarca);
+    EXPECT_FLOAT_EQ(t.marca[2][0], x0 + 16.0f * 66.0f);
+    EXPECT_FLOAT_EQ(t.marca[0][0], x0 + 16.0f * 66.0f + 16.0f);
+    EXPECT_FLOAT_EQ(t.marca[0][1] - t.marca[1][1], 28.0f);
+    reglas.estado8.jugador = 1;  // solids: at the left end
+    t = reglas.tiraHUD(1024.0f, 768.0f);
+    EXPECT_FLOAT_EQ(t.marca[2][0], x0);
+    EXPECT_FLOAT_EQ(t.marca[0][0], x0 - 16.0f);
+
+    // Drawn: the band, fifteen icons, the triangle; the lower edge is kept.
+    PantallaFalsa pantalla;
+    ReglasBillar::setDibujante(&pantalla);
+    reglas.dibujarOverlayReglas();
+    ReglasBillar::setDibujante(nullptr);
+    EXPECT_FLOAT_EQ(reglas.getLimiteHUD(), 678.0f);
+    EXPECT_EQ(pantalla.iconos, 15);
+    EXPECT_EQ(pantalla.vertices.size(), 9u);
+    EXPECT_EQ(pantalla.colores.front(), (DibujanteReglas::Color{0.0f, 0.0f, 0.0f, 0.8f}));
+    EXPECT_EQ(pantalla.colores.back(), (DibujanteReglas::Color{1.0f, 1.0f, 1.0f, 0.9f}));
+    reglas.setContextoGrafico(nullptr);
 }
 
 TEST_F(OchoBola, StateRecordTravelsAndRefusesBadBytes) {
