@@ -370,7 +370,7 @@ bool ReglasBlackball::estaSinTiroDirecto(const RackBolas& bolas, std::int32_t la
     return true;
 }
 
-void ReglasBlackball::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas, const DatosApunteTiro&,
+void ReglasBlackball::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas, const RackBolas&,
                                   const RackBolas&) {
     auto& e = estadoBlackball;
     auto& resultado = e.resultado;

@@ -140,7 +140,7 @@ public:
     void prepararSaque(RackBolas& bolas) override;
     /// Pocketed balls, fouls, balls on the break and the money-ball counts set to 0.
     RegistroJugador normalizarRegistroJugador(const RegistroJugador& registro) override;
-    void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const DatosApunteTiro& tiro,
+    void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const RackBolas& bolasAlGolpe,
                      const RackBolas& bolasAntes) override;
     /// The blackball template, the cue ball in hand at the head spot in baulk.
     void colocarBolas(RackBolas& bolas) override;

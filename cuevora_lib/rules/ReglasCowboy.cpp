@@ -305,8 +305,8 @@ void ReglasCowboy::mensaje(std::int32_t id) {
     estadoCowboy_->mensajePendiente = 1;
 }
 
-void ReglasCowboy::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas, const DatosApunteTiro&,
-                               const RackBolas& bolasAntes) {
+void ReglasCowboy::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas, const RackBolas& bolasAlGolpe,
+                               const RackBolas&) {
     auto& e = *estadoCowboy_;
     auto& resultado = e.resultado;
     const std::size_t s = ladoActual();
@@ -382,8 +382,8 @@ void ReglasCowboy::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas
         registrarFalta(tiro.numTocadas != 1, FALTA_FINAL_TOCADAS);
     }
     if (e.blancaEnCocina && tiro.numContactos > 0 && tiro.primeraBolaTocada >= 0 &&
-        static_cast<std::size_t>(tiro.primeraBolaTocada) < bolasAntes.balls.size() &&
-        bolasAntes.balls[static_cast<std::size_t>(tiro.primeraBolaTocada)].position.y < -largoMesa / 4.0)
+        static_cast<std::size_t>(tiro.primeraBolaTocada) < bolasAlGolpe.balls.size() &&
+        bolasAlGolpe.balls[static_cast<std::size_t>(tiro.primeraBolaTocada)].position.y < -largoMesa / 4.0)
         registrarFalta(true, FALTA_DESDE_COCINA);
 
     // 11. Fouls in a row; the final point.

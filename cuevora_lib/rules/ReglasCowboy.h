@@ -104,7 +104,7 @@ public:
     void prepararSaque(RackBolas& bolas) override;
     /// Pocketed balls and balls on the break set to 0.
     RegistroJugador normalizarRegistroJugador(const RegistroJugador& registro) override;
-    void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const DatosApunteTiro& tiro,
+    void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const RackBolas& bolasAlGolpe,
                      const RackBolas& bolasAntes) override;
     /// Every object ball down, the cue ball in hand at (W/4, -L/4), the three key balls on
     /// their spots.

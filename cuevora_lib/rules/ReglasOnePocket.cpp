@@ -309,8 +309,8 @@ void ReglasOnePocket::reponerBolasOnePocket(RackBolas& bolas) {
     }
 }
 
-void ReglasOnePocket::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas, const DatosApunteTiro&,
-                                  const RackBolas& bolasAntes) {
+void ReglasOnePocket::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas, const RackBolas& bolasAlGolpe,
+                                  const RackBolas&) {
     auto& e = estadoOnePocket;
     auto& resultado = e.resultado;
     const std::size_t s = ladoActual();
@@ -366,7 +366,7 @@ void ReglasOnePocket::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bo
         }
     }
     if (!e.falta && e.blancaEnCocina && tiro.numContactos > 0 && !tiro.salioDeCabecera) {
-        const Bola* primera = bolaNumero(bolasAntes, tiro.primeraBolaTocada);
+        const Bola* primera = bolaNumero(bolasAlGolpe, tiro.primeraBolaTocada);
         if (primera && detrasCabecera(*primera)) registrarFaltaOnePocket(FALTA_DESDE_COCINA);
     }
 

@@ -101,7 +101,7 @@ public:
     void prepararSaque(RackBolas& bolas) override;
     /// Pocketed balls and fouls set to 0.
     RegistroJugador normalizarRegistroJugador(const RegistroJugador& registro) override;
-    void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const DatosApunteTiro& tiro,
+    void evaluarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const RackBolas& bolasAlGolpe,
                      const RackBolas& bolasAntes) override;
     /// Balls 1 to 15 in the triangle at the foot spot in random order, the cue ball in hand at
     /// the head spot.

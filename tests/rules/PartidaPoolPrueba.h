@@ -16,7 +16,6 @@
 #include "CargadorVozFalso.h"
 #include "foundation/EventoTurno.h"
 #include "foundation/ProcessGenerators.h"
-#include "physics/DatosApunteTiro.h"
 #include "physics/RackBolas.h"
 #include "rules/LocucionesReglas.h"
 #include "rules/ReglasBillar.h"
@@ -114,7 +113,7 @@ protected:
             }
         }
         if (despues) despues(bolas);
-        reglas.procesarTiro(eventos, bolas, DatosApunteTiro{}, antesDelTiro);
+        reglas.procesarTiro(eventos, bolas, antesDelTiro, antesDelTiro);
     }
 
     /// Chooses the offered turn option of key `clave` and plays the option's turn (no events).
@@ -128,7 +127,7 @@ protected:
         }
         ASSERT_TRUE(hallada) << "option " << int(clave) << " not offered";
         RackBolas antes = bolas;
-        reglas.procesarTiro({}, bolas, DatosApunteTiro{}, antes);
+        reglas.procesarTiro({}, bolas, antes, antes);
     }
 
     /// Whether the turn option of key `clave` is offered.
