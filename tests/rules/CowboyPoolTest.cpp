@@ -308,6 +308,35 @@ TEST_F(CowboyAlternate, CaromsAndPocketingAlternateBelowNinety) {
     EXPECT_EQ(e().jugador, 1);
 }
 
+TEST_F(CowboyAlternate, FromNinetyTheStageNoLongerDemands) {
+    // Below 90 the demand holds: the shot that reaches 90 pockets a ball as demanded.
+    e().resultado.puntos[0] = 87;
+    e().etapaJugador[0] = 1;  // this shot must pocket a ball
+    tirar(reglas, {contacto(0, 3), contacto(3, 1), embocada(3, 4)});
+    EXPECT_EQ(e().resultado.puntos[0], 90);
+    EXPECT_EQ(e().etapaJugador[0], 2);
+    EXPECT_EQ(reglas.textoEstado, "Score with caroms only");
+    // At 90 the carom zone rules, whatever the stage: a carom scores and leaves the stage be.
+    e().etapaJugador[0] = 1;
+    tirar(reglas, {contacto(0, 1), contacto(0, 3), banda(3)});
+    EXPECT_FALSE(e().falta);
+    EXPECT_EQ(e().resultado.puntos[0], 91);
+    EXPECT_EQ(e().jugador, 0);
+    EXPECT_EQ(e().etapaJugador[0], 1);
+
+    // The status text follows the score, not the stage, from 90 on.
+    const std::vector<std::pair<std::int32_t, std::string>> textos = {
+        {95, "Score with caroms only"},
+        {100, "Final point: carom off the 1 ball into the called pocket"},
+        {101, ""},
+    };
+    for (const auto& [puntos, texto] : textos) {
+        e().resultado.puntos[0] = puntos;
+        reglas.actualizarTextoEstado();
+        EXPECT_EQ(reglas.textoEstado, texto) << puntos;
+    }
+}
+
 TEST_F(CowboyAlternate, PassingTheBreakClearsTheStageAndRecordsRoundTrip) {
     e().etapaJugador = {2, 1};
     e().faltasSeguidas = {1, 0};
