@@ -1,6 +1,5 @@
 #include "physics/SimuladorFisicoBillarAnalitico.h"
 
-#include <atomic>
 #include <cmath>
 #include <stdexcept>
 
@@ -29,9 +28,6 @@ constexpr double kHuecoCercano = 1e-4;
 constexpr double kBaseBanda = -0.01;
 constexpr double kAltoBanda = 0.07;
 
-// The shot simulator's classic cushion model until another response is installed.
-std::atomic<SimuladorFisicoBillarAnalitico::RespuestaBanda> respuestaBandaInstalada{&SimuladorFisicoBillar::respuestaBanda};
-
 bool huecoAceptado(double g) { return g > 0.0 && g < kHuecoAceptado; }
 
 // Whether two balls whose relative horizontal position is dp + dv t + Bh t^2 are closing in on
@@ -48,10 +44,6 @@ bool seAcercan(const Vector3d& dp, const Vector3d& dv, const Vector3d& Bh, doubl
 FriccionAnalitica SimuladorFisicoBillarAnalitico::friccion() const {
     comprobarPreparado();
     return {mesa->tapete->slide, mesa->tapete->roll};
-}
-
-void SimuladorFisicoBillarAnalitico::instalarRespuestaBanda(RespuestaBanda respuesta) {
-    respuestaBandaInstalada.store(respuesta);
 }
 
 void SimuladorFisicoBillarAnalitico::comprobarPreparado() const {
@@ -250,8 +242,6 @@ void SimuladorFisicoBillarAnalitico::anotarChoque(const Bola& a, const Bola& b) 
 bool SimuladorFisicoBillarAnalitico::pasoEventos(double tiempo, bool& terminado) {
     comprobarPreparado();
     const FriccionAnalitica f = friccion();
-    const RespuestaBanda respuestaBanda = respuestaBandaInstalada.load();
-    if (respuestaBanda == nullptr) throw std::runtime_error("Event stepper without a cushion response");
     Bandas bandas;
     prepararBandas(bandas);
 
@@ -283,7 +273,7 @@ bool SimuladorFisicoBillarAnalitico::pasoEventos(double tiempo, bool& terminado)
                 Bola& bola = bolas->balls[static_cast<std::size_t>(evento.bola1)];
                 const std::size_t linea = evento.banda == 2 ? (evento.normal.y < 0.0 ? 0 : 1)
                                                             : (evento.normal.x > 0.0 ? 2 : 3);
-                respuestaBanda(bola, bandas.contactos[linea], *mesa);
+                SimuladorFisicoBillar::respuestaBanda(bola, bandas.contactos[linea], *mesa);
                 bola.velocity.z = 0.0;
                 bola.position.z = 0.0;
             } else {

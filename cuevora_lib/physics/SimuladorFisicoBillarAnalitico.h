@@ -49,13 +49,6 @@ public:
     /// Called with the stepper and each resolved event (and the notice before a ball-ball
     /// contact); false ends the run.
     using Observador = std::function<bool(SimuladorFisicoBillarAnalitico&, const EventoFisicas&)>;
-    /// A cushion response: changes the ball's motion for the table contact on `mesa` and
-    /// returns the normal speed it met the cushion with.
-    using RespuestaBanda = double (*)(Bola& bola, const ContactoMesa& contacto, const Mesa& mesa);
-
-    /// Replaces the cushion response every stepper resolves its cushion events with (the shot
-    /// simulator's classic cushion model, `SimuladorFisicoBillar::respuestaBanda`, until then).
-    static void instalarRespuestaBanda(RespuestaBanda respuesta);
 
     /// The longest run, seconds: in effect until every ball rests.
     static constexpr double kTiempoHastaReposo = 10000.0;
@@ -73,8 +66,7 @@ public:
     bool simularHastaReposo(const Observador* observador, std::vector<EventoTurno>* eventos);
     /// The run itself for up to `tiempo` seconds; `terminado` tells whether no ball moves any
     /// more. Returns false when the observer stopped it. Throws std::runtime_error when the
-    /// stepper has no ball set or table, the table has no physics loaded or no cloth, or no
-    /// cushion response is installed.
+    /// stepper has no ball set or table, or the table has no physics loaded or no cloth.
     bool pasoEventos(double tiempo, bool& terminado);
 
     /// The cloth's coefficients as the closed-form motion uses them now.

@@ -11,7 +11,6 @@
 
 #include "foundation/RandomGeneratorUInt.h"
 #include "physics/Bola.h"
-#include "physics/ContactoMesa.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
 #include "physics/SimuladorFisicoBillarAnalitico.h"
@@ -25,27 +24,22 @@ using cuevora::test::WorkFolderScope;
 
 constexpr double kR = 0.028575;
 
-// A plain cushion for the runs here: the normal speed comes back at 0.8 of itself.
-double rebote(Bola& bola, const ContactoMesa& contacto, const Mesa&) {
-    const double vn = bola.velocity.dot(contacto.contactVector);
-    bola.velocity -= contacto.contactVector * (1.8 * vn);
-    return vn;
-}
-
 class StepperTest : public ::testing::Test {
 protected:
+    // The cloth lies on the table when its physics loads: the cushions take their friction
+    // from it.
     static void SetUpTestSuite() {
         WorkFolderScope trabajo{sourceDir() / "bin"};
         mesa_ = std::make_unique<Mesa>("..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes");
+        pano_.slide = 0.2;
+        pano_.roll = 0.01;
+        pano_.roll2 = 0.01;
+        mesa_->tapete = &pano_;
         ASSERT_TRUE(mesa_->cargarFisica(kR));
-        SimuladorFisicoBillarAnalitico::instalarRespuestaBanda(&rebote);
     }
     static void TearDownTestSuite() { mesa_.reset(); }
 
     void SetUp() override {
-        pano_.slide = 0.2;
-        pano_.roll = 0.01;
-        pano_.roll2 = 0.01;
         mesa_->tapete = &pano_;
         bolas_.balls.assign(4, Bola(kR));
         for (int i = 0; i < 4; ++i) {
@@ -83,12 +77,13 @@ protected:
     };
 
     static std::unique_ptr<Mesa> mesa_;
-    Tapete pano_;
+    static Tapete pano_;
     RackBolas bolas_;
     SimuladorFisicoBillarAnalitico stepper_;
 };
 
 std::unique_ptr<Mesa> StepperTest::mesa_;
+Tapete StepperTest::pano_;
 
 TEST_F(StepperTest, ConTodasParadasTerminaEnSeguida) {
     Registro r;
@@ -314,9 +309,6 @@ TEST_F(StepperTest, SinMesaNiBolasEsUnError) {
     SimuladorFisicoBillarAnalitico vacio;
     bool terminado = false;
     EXPECT_THROW(vacio.pasoEventos(1.0, terminado), std::runtime_error);
-    SimuladorFisicoBillarAnalitico::instalarRespuestaBanda(nullptr);
-    EXPECT_THROW(stepper_.pasoEventos(1.0, terminado), std::runtime_error);
-    SimuladorFisicoBillarAnalitico::instalarRespuestaBanda(&rebote);
     mesa_->tapete = nullptr;
     EXPECT_THROW(stepper_.pasoEventos(1.0, terminado), std::runtime_error);
 }
