@@ -19,6 +19,7 @@
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
 #include "platform/CRand.h"
+#include "rules/AIPlayer.h"
 #include "rules/AudienceBehaviourGeneric.h"
 #include "rules/DibujanteReglas.h"
 #include "rules/LocucionesReglas.h"
@@ -203,7 +204,9 @@ float ReglasBillar::getLimiteHUD() {
 }
 
 bool ReglasBillar::flagReglasB() { return false; }
-AIPlayer* ReglasBillar::crearJugadorIA(const std::string&, const std::string&) { return nullptr; }
+AIPlayer* ReglasBillar::crearJugadorIA(const std::string& nombre, const std::string& perfil) {
+    return new AIPlayer(nombre, perfil, this);
+}
 std::int32_t ReglasBillar::getBolaObjetivo() { return estado->bolaObjetivo; }
 
 bool ReglasBillar::nominarBola(std::int32_t n) {

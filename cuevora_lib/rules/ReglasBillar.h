@@ -163,8 +163,8 @@ public:
     /// 39. A computer-controlled user of an online match is replaced by this rule set's
     /// computer opponent (false).
     virtual bool flagReglasB();
-    /// 40. This rule set's computer opponent, owned by the caller. The base has no generic
-    /// opponent to give yet and answers null.
+    /// 40. This rule set's computer opponent, owned by the caller: the base gives the generic
+    /// opponent, which knows this rule set.
     virtual AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil);
     /// 41. Ball the cue is turned towards when a turn begins (the state's bolaObjetivo).
     virtual std::int32_t getBolaObjetivo();
