@@ -11,7 +11,11 @@
 #include "physics/ClearPath.h"
 #include "physics/GeometriaTaco.h"
 #include "physics/Mesa.h"
+#include "physics/GolpeTaco.h"
 #include "physics/RackBolas.h"
+#include "physics/ResultadoGolpe.h"
+#include "physics/SimuladorFisicoBillarAnalitico.h"
+#include "physics/Taco.h"
 #include "rules/ShotThinkingInterrupted.h"
 
 namespace {
@@ -202,6 +206,38 @@ void AIPlayer::insertarCandidato(std::shared_ptr<CandidatoTronera> candidato, Li
 }
 
 // ---- aim refinement ---------------------------------------------------------------------------
+
+AIPlayer::ResultadoRefinado AIPlayer::refinarGolpe(PlanTiroIA& plan, const Bola& bolaBlanca, const Bola& objetivo) {
+    if (!tacoIA) throw std::runtime_error("The computer player has no cue");
+    if (!mesaIA || !bolasIA) throw std::runtime_error("The computer player has no table");
+    if (!plan.candidato) throw std::invalid_argument("A shot plan without a pocket candidate");
+
+    // The strike of a copy of the opponent's cue, aimed as the plan says.
+    Taco taco(*tacoIA);
+    taco.colocarEnBola(bolaBlanca);
+    taco.aplicarApunte(plan.apunte, *mesaIA, *bolasIA);
+    ResultadoGolpe golpe;
+    calcularGolpeTaco(bolaBlanca, taco, golpe, opcionesIA);
+
+    // The cue ball alone with the object ball, run up to their contact.
+    RackBolas bolas(*bolasIA);
+    for (Bola& b : bolas.balls)
+        if (b.number != bolaBlanca.number && b.number != objetivo.number) b.pocketed = true;
+    Bola& blanca = bolas.balls.at(static_cast<std::size_t>(bolaBlanca.number));
+    Bola& bola = bolas.balls.at(static_cast<std::size_t>(objetivo.number));
+    blanca.position = bolaBlanca.position;
+    bola.position = objetivo.position;
+    bola.velocity = bola.spin = Vector3d();
+    blanca.velocity = plano(golpe.velocidad);
+    blanca.spin = golpe.velocidadAngular;
+    blanca.atRest = false;
+    SimuladorFisicoBillarAnalitico paso(&bolas, mesaIA);
+    const SimuladorFisicoBillarAnalitico::Observador hastaContacto =
+        [](SimuladorFisicoBillarAnalitico&, const EventoFisicas& e) { return e.tipo != EventoFisicas::AVISO_CHOQUE; };
+    paso.simularHastaReposo(&hastaContacto, nullptr);
+
+    return refinarDesdeContacto(plan, bolaBlanca, objetivo, blanca.velocity, blanca.spin);
+}
 
 AIPlayer::ResultadoRefinado AIPlayer::refinarDesdeContacto(PlanTiroIA& plan, const Bola& bolaBlanca,
                                                            const Bola& objetivo, const Vector3d& velocidad,

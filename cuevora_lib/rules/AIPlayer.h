@@ -26,6 +26,7 @@ class Bola;
 class Mesa;
 class RackBolas;
 class ReglasBillar;
+class Taco;
 
 class AIPlayer {
 public:
@@ -63,6 +64,10 @@ public:
     const std::string& getPerfil() const { return perfil; }
     /// The rule set that created it.
     ReglasBillar* getReglas() const { return reglasIA; }
+    /// Gives the opponent the cue it plays with (shared with the match).
+    void setTaco(std::shared_ptr<Taco> taco) { tacoIA = std::move(taco); }
+    /// The cue it plays with, or null.
+    const std::shared_ptr<Taco>& getTacoActual() const { return tacoIA; }
     /// The six strike switches of its shots (squirt, aimed speed, no curve fit, direct offsets,
     /// no stroke model, no scatter).
     virtual OpcionesGolpe getOpcionesGolpe() const { return opcionesIA; }
@@ -131,6 +136,14 @@ public:
         double error = 0.0;    ///< the last measured error (sine of the miss angle, signed)
         bool convergido = false;  ///< the error came within kToleranciaRefinado
     };
+    /// Corrects the plan's aim for the throw of the contact: strikes the cue ball at
+    /// `bolaBlanca` with a copy of the opponent's cue aimed by `plan.apunte`, runs the
+    /// event-driven stepper on a copy of the private balls holding only the cue ball and
+    /// `objetivo` up to their contact, and refines from the cue ball's state there
+    /// (`refinarDesdeContacto`). Throws std::runtime_error "The computer player has no cue"
+    /// without a cue and "The computer player has no table" before the first `pensar`,
+    /// std::out_of_range for ball numbers outside the private set, and ShotThinkingInterrupted.
+    ResultadoRefinado refinarGolpe(PlanTiroIA& plan, const Bola& bolaBlanca, const Bola& objetivo);
     /// The refinement passes from a known cue-ball state at contact: repeatedly puts the cue
     /// ball at the plan's ghost point with `velocidad` and `spin` (m/s, rad/s), resolves its
     /// contact with `objetivo`, and turns the ghost point about the object ball until the
@@ -152,6 +165,8 @@ protected:
     OpcionesGolpe opcionesIA{1, 1, 0, 1, 1, 0};
     /// The rule set that created the opponent (not owned).
     ReglasBillar* reglasIA = nullptr;
+    /// The cue the opponent plays with.
+    std::shared_ptr<Taco> tacoIA;
     /// Set by `interrumpir`, consumed by the search.
     std::atomic<bool> interrumpido{false};
 

@@ -345,6 +345,8 @@ TEST(AIPlayerRefinado, TiroRectoSinCorreccion) {
 
     PlanTiroIA vacio;
     EXPECT_THROW(ia.refinarDesdeContacto(vacio, r.blanca, r.objeto, r.v, r.w), std::invalid_argument);
+    // Simulating the stroke needs the opponent's cue.
+    EXPECT_THROW(ia.refinarGolpe(r.plan, r.blanca, r.objeto), std::runtime_error);
 }
 
 // ---- thinking and interruptions ---------------------------------------------------------------
