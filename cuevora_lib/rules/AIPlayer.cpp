@@ -6,14 +6,17 @@
 #include <stdexcept>
 #include <utility>
 
+#include "foundation/RandomGeneratorPhysics.h"
 #include "physics/Bola.h"
 #include "physics/ChoqueBolas.h"
 #include "physics/ClearPath.h"
 #include "physics/GeometriaTaco.h"
-#include "physics/Mesa.h"
 #include "physics/GolpeTaco.h"
+#include "physics/Mesa.h"
 #include "physics/RackBolas.h"
 #include "physics/ResultadoGolpe.h"
+#include "physics/SimConfig.h"
+#include "physics/SimuladorFisicoBillar.h"
 #include "physics/SimuladorFisicoBillarAnalitico.h"
 #include "physics/Taco.h"
 #include "rules/ShotThinkingInterrupted.h"
@@ -41,6 +44,11 @@ void AIPlayer::pensar(DatosApunteTiro& salida, const RackBolas& bolas, Mesa& mes
     nivelIA = nivel;
     if (bolasIA) *bolasIA = bolas;
     else bolasIA = std::make_unique<RackBolas>(bolas);
+    // The simulator keeps the table it was made for: a new table needs a new simulator.
+    if (!simuladorIA || mesaSimulador != mesaIA) {
+        simuladorIA = crearSimulador(*bolasIA);
+        mesaSimulador = mesaIA;
+    }
 
     // The balls in play before the chooser runs: it may take balls off its private copy to
     // try shots, and they are put back whatever happens.
@@ -72,6 +80,16 @@ void AIPlayer::pensar(DatosApunteTiro& salida, const RackBolas& bolas, Mesa& mes
     salida.direccion = elegido.direccion;
     salida.elevacion = elegido.elevacion;
     salida.bandera = elegido.bandera;
+}
+
+std::unique_ptr<SimuladorFisicoBillar> AIPlayer::crearSimulador(RackBolas& bolas) const {
+    if (!mesaIA) throw std::runtime_error("The computer player has no table");
+    SimConfig config;
+    config.numMarcos = 2;
+    config.intervaloMs = 1;
+    config.dt = 0.001;
+    return std::make_unique<SimuladorFisicoBillar>(config, *mesaIA, bolas, nullptr,
+                                                   std::make_shared<utiles_random::RandomGeneratorPhysics>());
 }
 
 void AIPlayer::interrumpir() { interrumpido.exchange(true, std::memory_order_seq_cst); }

@@ -26,6 +26,7 @@ class Bola;
 class Mesa;
 class RackBolas;
 class ReglasBillar;
+class SimuladorFisicoBillar;
 class Taco;
 
 class AIPlayer {
@@ -74,9 +75,15 @@ public:
 
     /// Thinks about a shot for the balls `bolas` on `mesa` at level `nivel` and writes the
     /// chosen shot into `salida` (its padding bytes are left alone). Runs the chooser on a
-    /// private copy of the balls; an interruption (ShotThinkingInterrupted) or any other error
+    /// private copy of the balls with a private simulator over it (made on the first call and
+    /// again for another table); an interruption (ShotThinkingInterrupted) or any other error
     /// of the chooser passes to the caller after the private balls are put back in play.
     void pensar(DatosApunteTiro& salida, const RackBolas& bolas, Mesa& mesa, std::int32_t nivel);
+    /// A new simulator for `bolas` (which must outlive it) on the opponent's table, set up as
+    /// the opponent's own: a frame ring of 2 frames 1 ms apart, steps of 0.001 s and a physics
+    /// generator of its own. std::runtime_error "The computer player has no table" before the
+    /// first `pensar`.
+    std::unique_ptr<SimuladorFisicoBillar> crearSimulador(RackBolas& bolas) const;
     /// Asks a running `pensar` to stop; callable from any thread.
     void interrumpir();
     /// The per-game chooser, run by `pensar` on the private balls; the base chooses an all-zero
@@ -159,6 +166,9 @@ protected:
     std::unique_ptr<RackBolas> bolasIA;
     /// The table of the shot being thought about.
     Mesa* mesaIA = nullptr;
+    /// The private simulator over `bolasIA` (null before the first `pensar`); made again when
+    /// the table changes.
+    std::unique_ptr<SimuladorFisicoBillar> simuladorIA;
     /// The level given to the last `pensar`.
     std::int32_t nivelIA = 0;
     /// The strike switches of the opponent's shots.
@@ -176,4 +186,5 @@ private:
 
     std::string nombre;
     std::string perfil;
+    const Mesa* mesaSimulador = nullptr;  ///< the table the private simulator was made for
 };
