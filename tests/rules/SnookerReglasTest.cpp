@@ -6,6 +6,7 @@
 
 #include "SnookerPrueba.h"
 #include "foundation/BadRecord.h"
+#include "rules/AudienceSnooker.h"
 #include "rules/ReglasSnooker.h"
 #include "rules/ReglasSnooker6.h"
 #include "rules/ReglasSnookerCustom.h"
@@ -299,4 +300,18 @@ TEST_F(Snooker, TheRuleSetTravelsWithItsSnookerState) {
     EXPECT_THROW(tercera.deserialize(cm), BadRecord);
     EXPECT_EQ(tercera.estadoSnooker().resultado.puntos[1], 0);
     EXPECT_EQ(tercera.estadoSnooker().bolaEnJuego, 1);
+}
+
+TEST_F(Snooker, EverySnookerVariantHasTheSnookerCrowd) {
+    ReglasSnooker estandar;
+    ReglasSnooker6 seis;
+    ReglasSnookerCustom custom;
+    for (GeneralSnookerRules* reglas : std::initializer_list<GeneralSnookerRules*>{&estandar, &seis, &custom}) {
+        SCOPED_TRACE(reglas->name);
+        std::unique_ptr<AudienceBehaviour> publico(reglas->crearPublico());
+        auto* snooker = dynamic_cast<AudienceSnooker*>(publico.get());
+        ASSERT_NE(snooker, nullptr);
+        EXPECT_EQ(snooker->getReglas(), reglas);
+        EXPECT_FALSE(snooker->getBolasCopiadas());
+    }
 }
