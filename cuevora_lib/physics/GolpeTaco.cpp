@@ -235,7 +235,7 @@ double velocidadGolpeMedida(const Taco& taco, bool ajustarCurva) {
             }
             const int grado = static_cast<int>(std::min<std::size_t>(2, estimaciones.size()));
             try {
-                s = polyval(polyfit(x, y, grado), {x.front() - x.front()}).front();
+                s = polyval(polyfit(x, y, grado), {0.0}).front();
             } catch (const std::exception&) {
                 s = reciente.velocidad;
             }

@@ -17,6 +17,7 @@
 #include "physics/GolpeTaco.h"
 #include "physics/GrabadorTiro.h"
 #include "physics/Mesa.h"
+#include "physics/MovimientoAnalitico.h"
 #include "physics/RackBolas.h"
 #include "physics/RegistroTrayectorias.h"
 #include "physics/RunGate.h"
@@ -35,24 +36,18 @@ constexpr double kToleranciaMs = 1e-6;
 // Events kept between shots without growing (a break rarely needs more).
 constexpr std::size_t kEventosReservados = 1024;
 
-bool enMovimiento(const Bola& b) {
-    // Not-a-number counts as moving: == is false for it.
-    return !(b.velocity.x == 0.0 && b.velocity.y == 0.0 && b.velocity.z == 0.0 && b.spin.x == 0.0 &&
-             b.spin.y == 0.0 && b.spin.z == 0.0);
-}
-
 // The tip diameter of the cue's shaft, metres (0 without a shaft).
 double diametroPunta(const Taco& taco) { return taco.getFlecha() ? taco.getFlecha()->tipDiameter : 0.0; }
 
 std::int32_t parteEntera(double ms) { return static_cast<std::int32_t>(std::floor(ms + kToleranciaMs)); }
 
-void escribirPosicion(EventoTurno& e, std::size_t offset, const Vector3d& p) {
+}  // namespace
+
+void SimuladorFisicoBillar::escribirPosicion(EventoTurno& e, std::size_t offset, const Vector3d& p) {
     e.escribir<float>(offset, static_cast<float>(p.x));
     e.escribir<float>(offset + 4, static_cast<float>(p.y));
     e.escribir<float>(offset + 8, static_cast<float>(p.z));
 }
-
-}  // namespace
 
 // ---- life cycle -------------------------------------------------------------------------------
 
@@ -201,7 +196,7 @@ void SimuladorFisicoBillar::zonasBolas(std::array<Zona, MAX_BOLAS>& zonas) const
 }
 
 void SimuladorFisicoBillar::marcarParadas() {
-    for (Bola& b : bolas.balls) b.atRest = !enMovimiento(b);
+    for (Bola& b : bolas.balls) b.atRest = !bolaSeMueve(b);
 }
 
 void SimuladorFisicoBillar::empujeCanal(Bola& b) const {
@@ -263,7 +258,7 @@ void SimuladorFisicoBillar::paso(double& transcurrido, Taco& taco, const DatosAp
     // flying balls that may pass over another.
     candidatosSobreBola.clear();
     for (Bola& b : bolas.balls) {
-        if (!enMovimiento(b) || !b.estaEnJuego()) continue;
+        if (!bolaSeMueve(b) || !b.estaEnJuego()) continue;
         if (b.position.z <= Z_FUERA_MESA) {
             b.detener();
             b.offTable = true;
@@ -319,11 +314,11 @@ void SimuladorFisicoBillar::paso(double& transcurrido, Taco& taco, const DatosAp
             continue;
         }
         // A ball at rest with nothing pressing it stays as it is.
-        if (dtPaso - transcurrido > 0.0 && (enMovimiento(b) || !b.tableContacts.empty()))
+        if (dtPaso - transcurrido > 0.0 && (bolaSeMueve(b) || !b.tableContacts.empty()))
             b.avanzar(gravedad, false, true, (dtPaso - transcurrido) * factor, generador);
         if (b.velocity.x == 0.0 && b.velocity.y == 0.0 && b.spin == Vector3d()) b.velocity.z = 0.0;
-        if (b.estaEnJuego() && enMovimiento(b) && b.velocity.length() > 1e-4) empujeCanal(b);
-        if (b.estaEnJuego() && enMovimiento(b)) todasParadas = false;
+        if (b.estaEnJuego() && bolaSeMueve(b) && b.velocity.length() > 1e-4) empujeCanal(b);
+        if (b.estaEnJuego() && bolaSeMueve(b)) todasParadas = false;
     }
 
     // 6. Balls left overlapping go back to where they were; their velocities stay.
@@ -455,13 +450,12 @@ void SimuladorFisicoBillar::dispararPasos(const DatosApunteTiro& apunte, Taco& t
         marcarParadas();
 
         const std::int32_t tiempoGrabado = finaFisica ? parteEntera(n * dt * 1000.0) : n;
-        runUntilDone(
-            gate,
-            [&] {
-                if (grabador) grabador->registrarFrame(bolas, taco, eventosPaso, tiempoGrabado);
-                return true;
-            },
-            0);
+        const auto registrar = [&] {
+            if (grabador) grabador->registrarFrame(bolas, taco, eventosPaso, tiempoGrabado);
+            return true;
+        };
+        // Passed by reference: a std::function holding the lambda itself would allocate every step.
+        runUntilDone(gate, std::ref(registrar), 0);
 
         for (std::size_t i = 0; i < bolas.balls.size(); ++i) {
             const Bola& b = bolas.balls[i];

@@ -244,6 +244,10 @@ private:
     void tomarPendientes(std::uint64_t limite, std::vector<EventoTurno>* destino);
     bool hayPendientes() const;
     std::uint32_t sonidoDe(const ElementoFisicoMesa& elemento, std::uint32_t grupo) const;
+    // The EV_CHOQUE_BANDA event of a cushion or jaw contact met at normal speed `vn`.
+    void eventoChoqueBanda(const Bola& bola, const ContactoMesa& contacto, double vn);
+    // Writes `p` as three floats at `offset` of `e`.
+    static void escribirPosicion(EventoTurno& e, std::size_t offset, const Vector3d& p);
 
     RackBolas& bolas;
     Mesa& mesa;

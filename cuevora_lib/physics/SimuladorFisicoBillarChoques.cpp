@@ -13,6 +13,7 @@
 #include "physics/ChoqueBolas.h"
 #include "physics/ContactoMesa.h"
 #include "physics/Mesa.h"
+#include "physics/MovimientoAnalitico.h"
 #include "physics/RackBolas.h"
 #include "physics/SimuladorFisicoBillar.h"
 #include "physics/TipoSuperficie.h"
@@ -27,11 +28,6 @@ constexpr double kHuecoCluster = 1e-4;
 constexpr int kMaxVisitas = 100;
 // Extra reach of a cluster ball's neighbours when its effective mass is summed, metres.
 constexpr double kAlcanceMasa = 0.001;
-
-bool enReposo(const Bola& b) {
-    return b.velocity.x == 0.0 && b.velocity.y == 0.0 && b.velocity.z == 0.0 && b.spin.x == 0.0 &&
-           b.spin.y == 0.0 && b.spin.z == 0.0;
-}
 
 // ½ m v² cos(angle between v and the direction to the other ball); 0 for a ball (nearly) at
 // rest.
@@ -107,7 +103,7 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
                 b.velocity.z = 0.0;
                 b.position.z = 0.0;
             }
-            if (enReposo(b)) continue;
+            if (!bolaSeMueve(b)) continue;
             double t = 0.0;
             if (!mesa.detectarContacto(b, t, contacto, limite, VELOCIDAD_MAXIMA, betaPhysicsPaso)) continue;
             const TipoSuperficie* superficie = contacto.element.surface;
@@ -125,10 +121,10 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
         // once, in set order; two balls at rest never meet.
         for (std::size_t ka = 0; ka < n; ++ka) {
             const Bola& a = set.balls[listadas[ka]];
-            const bool aQuieta = enReposo(a);
+            const bool aQuieta = !bolaSeMueve(a);
             for (std::size_t kb = ka + 1; kb < n; ++kb) {
                 const Bola& b = set.balls[listadas[kb]];
-                if (aQuieta && enReposo(b)) continue;
+                if (aQuieta && !bolaSeMueve(b)) continue;
                 if (a.number == b.number) continue;
                 if ((a.number == ultimoA && b.number == ultimoB) || (a.number == ultimoB && b.number == ultimoA))
                     continue;
@@ -185,10 +181,7 @@ void SimuladorFisicoBillar::eventoChoqueBolas(const Bola& a, const Bola& b, bool
     const int marca = std::max<int>({a.clusterMark, b.clusterMark, 0});
     e.escribir<std::uint8_t>(C::marcaCluster, static_cast<std::uint8_t>(marca));
     e.escribir<float>(C::radioMedio, static_cast<float>((a.radius + b.radius) / 2.0));
-    const Vector3d medio = (a.position + b.position) / 2.0;
-    e.escribir<float>(C::puntoMedio, static_cast<float>(medio.x));
-    e.escribir<float>(C::puntoMedio + 4, static_cast<float>(medio.y));
-    e.escribir<float>(C::puntoMedio + 8, static_cast<float>(medio.z));
+    escribirPosicion(e, C::puntoMedio, (a.position + b.position) / 2.0);
     if (!despues) marcarChoque(a, b);
     anadirEvento(e);
 }
@@ -257,7 +250,7 @@ void SimuladorFisicoBillar::propagarCluster(int numero, RackBolas& set) {
         for (std::size_t q = inicio; q < fin; ++q) {
             const std::size_t k = candidatos[q];
             Bola& p = set.balls[k];
-            if (enReposo(p) && enReposo(c)) continue;
+            if (!bolaSeMueve(p) && !bolaSeMueve(c)) continue;
             eventoChoqueBolas(c, p, false, 0.0);
             resolverChoqueMultiple(c, p, c.mass, p.mass, true, nullptr);
             eventoChoqueBolas(c, p, true, 0.0);

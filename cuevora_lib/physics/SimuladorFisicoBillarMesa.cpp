@@ -30,12 +30,6 @@ constexpr std::int32_t kTiposSnooker = kSnooker | kBritanico | kChino;
 // Energy above which a bounce is reported, joules.
 constexpr double kEnergiaBote = 0.01;
 
-void escribirPosicion(EventoTurno& e, std::size_t offset, const Vector3d& p) {
-    e.escribir<float>(offset, static_cast<float>(p.x));
-    e.escribir<float>(offset + 4, static_cast<float>(p.y));
-    e.escribir<float>(offset + 8, static_cast<float>(p.z));
-}
-
 // The unit horizontal part of a normal; with `limpiar`, components below 1e-10 go first.
 Vector3d horizontalUnidad(const Vector3d& n, bool limpiar) {
     Vector3d h(n.x, n.y, 0.0);
@@ -219,8 +213,7 @@ double SimuladorFisicoBillar::respuestaBanda(Bola& bola, const ContactoMesa& con
     return vn;
 }
 
-void SimuladorFisicoBillar::contactoBanda(Bola& bola, const ContactoMesa& contacto) {
-    const double vn = respuestaBanda(bola, contacto, mesa);
+void SimuladorFisicoBillar::eventoChoqueBanda(const Bola& bola, const ContactoMesa& contacto, double vn) {
     using B = EventoTurno::ChoqueBanda;
     EventoTurno e(EV_CHOQUE_BANDA, 0);
     e.escribir<std::int32_t>(B::bola, bola.number);
@@ -230,6 +223,10 @@ void SimuladorFisicoBillar::contactoBanda(Bola& bola, const ContactoMesa& contac
     escribirPosicion(e, B::posicion, bola.position);
     e.escribir<std::uint32_t>(B::sonido, sonidoDe(contacto.element, 1));
     anadirEvento(e);
+}
+
+void SimuladorFisicoBillar::contactoBanda(Bola& bola, const ContactoMesa& contacto) {
+    eventoChoqueBanda(bola, contacto, respuestaBanda(bola, contacto, mesa));
 }
 
 void SimuladorFisicoBillar::contactoBandaBlando(Bola& bola, const ContactoMesa& contacto) {
@@ -270,16 +267,7 @@ void SimuladorFisicoBillar::contactoBandaBlando(Bola& bola, const ContactoMesa& 
     blando.spinAtContact = wLocal;
     bola.tableContacts.push_back(blando);
 
-    const double vn = vLocal.z;
-    using B = EventoTurno::ChoqueBanda;
-    EventoTurno e(EV_CHOQUE_BANDA, 0);
-    e.escribir<std::int32_t>(B::bola, bola.number);
-    e.escribir<std::int32_t>(B::banda, contacto.elementId);
-    e.escribir<std::uint8_t>(B::esJaw, contacto.type == 2 && (mesa.gameTypeMask & kTiposSnooker) == 0 ? 1 : 0);
-    e.escribir<double>(B::energia, 0.5 * bola.mass * vn * vn);
-    escribirPosicion(e, B::posicion, bola.position);
-    e.escribir<std::uint32_t>(B::sonido, sonidoDe(contacto.element, 1));
-    anadirEvento(e);
+    eventoChoqueBanda(bola, contacto, vLocal.z);
 }
 
 void SimuladorFisicoBillar::contactoSuperficie(Bola& bola, const ElementoFisicoMesa& elemento, bool borde,
