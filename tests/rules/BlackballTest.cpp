@@ -59,7 +59,7 @@ TEST_F(Blackball, ConstructionAndBreakFromBaulk) {
 
 TEST_F(Blackball, BreakThatPotsTheBlackIsBrokenAgainBySameSide) {
     // Whatever else happened (here a scratch), the same side breaks again from a new rack.
-    tirar(reglas, {contacto(0, 1), embocada(8, 2), embocada(3, 1), embocada(0, 4)});
+    tirar(reglas, {choque(0, 1), embocada(8, 2), embocada(3, 1), embocada(0, 4)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().saque, 1);
     EXPECT_EQ(e().jugador, 0);
@@ -74,7 +74,7 @@ TEST_F(Blackball, BreakThatPotsTheBlackIsBrokenAgainBySameSide) {
 
 TEST_F(Blackball, IllegalBreakOffersReRacks) {
     // Nothing potted and one ball crossing the middle (twice, counted once): foul 6.
-    tirar(reglas, {contacto(0, 1), banda(1), zona(1, 7, 8), zona(1, 8, 7)});
+    tirar(reglas, {choque(0, 1), banda(1), cambioZona(1, 7, 8), cambioZona(1, 8, 7)});
     EXPECT_TRUE(e().falta);
     EXPECT_EQ(e().textoFalta, ReglasBlackball::FALTA_SAQUE);
     EXPECT_EQ(reglas.getTextoFalta(),
@@ -86,9 +86,9 @@ TEST_F(Blackball, IllegalBreakOffersReRacks) {
     EXPECT_EQ(e().mensajeId, ReglasBlackball::MENSAJE_TIRO_LIBRE);
     EXPECT_EQ(e().mensajeMs, 6000);
     EXPECT_TRUE(e().mensajePendiente);
-    EXPECT_TRUE(Blackball::ofrecida(reglas, ReglasBlackball::OPCION_RECOLOCAR_Y_SACAR));
-    EXPECT_TRUE(Blackball::ofrecida(reglas, ReglasBlackball::OPCION_RECOLOCAR_SACA_RIVAL));
-    EXPECT_TRUE(Blackball::ofrecida(reglas, ReglasBlackball::OPCION_BOLA_EN_MANO));  // cue ball left on the table
+    EXPECT_TRUE(ofrecida(reglas, ReglasBlackball::OPCION_RECOLOCAR_Y_SACAR));
+    EXPECT_TRUE(ofrecida(reglas, ReglasBlackball::OPCION_RECOLOCAR_SACA_RIVAL));
+    EXPECT_TRUE(ofrecida(reglas, ReglasBlackball::OPCION_BOLA_EN_MANO));  // cue ball left on the table
     EXPECT_EQ(reglas.textoEstado, "Open table");
 
     // The incoming side has it re-racked for the other side to break.
@@ -100,17 +100,17 @@ TEST_F(Blackball, IllegalBreakOffersReRacks) {
     EXPECT_EQ(reglas.textoEstado, "Break");
 
     // Two balls crossing the middle make a legal break that pots nothing: the turn passes.
-    tirar(reglas, {contacto(0, 1), zona(1, 7, 8), zona(2, 8, 7)});
+    tirar(reglas, {choque(0, 1), cambioZona(1, 7, 8), cambioZona(2, 8, 7)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().jugador, 1);
 }
 
 TEST_F(Blackball, ScratchOnAnIllegalBreakShowsCodeSevenOnly) {
-    tirar(reglas, {contacto(0, 1), embocada(0, 3)});
+    tirar(reglas, {choque(0, 1), embocada(0, 3)});
     EXPECT_EQ(e().textoFalta, ReglasBlackball::FALTA_BLANCA);
     EXPECT_EQ(registro(0).fouls, 1);
-    EXPECT_TRUE(Blackball::ofrecida(reglas, ReglasBlackball::OPCION_RECOLOCAR_Y_SACAR));
-    EXPECT_FALSE(Blackball::ofrecida(reglas, ReglasBlackball::OPCION_BOLA_EN_MANO));  // already in hand
+    EXPECT_TRUE(ofrecida(reglas, ReglasBlackball::OPCION_RECOLOCAR_Y_SACAR));
+    EXPECT_FALSE(ofrecida(reglas, ReglasBlackball::OPCION_BOLA_EN_MANO));  // already in hand
     EXPECT_TRUE(bolas.balls[0].hasPlacementArea);
 
     // Re-rack with the side at the table breaking.
@@ -127,9 +127,9 @@ TEST_F(Blackball, OpenTableGroups) {
         std::int32_t acreditadas;
     };
     const std::vector<Caso> casos = {
-        {{contacto(0, 3), embocada(3, 2)}, false, {0, 1}, 1},
-        {{contacto(0, 12), embocada(12, 2)}, false, {1, 0}, 1},
-        {{contacto(0, 3), embocada(3, 2), embocada(12, 5)}, true, {0, 0}, 2},
+        {{choque(0, 3), embocada(3, 2)}, false, {0, 1}, 1},
+        {{choque(0, 12), embocada(12, 2)}, false, {1, 0}, 1},
+        {{choque(0, 3), embocada(3, 2), embocada(12, 5)}, true, {0, 0}, 2},
     };
     for (const Caso& c : casos) {
         ReglasBlackball r;
@@ -148,28 +148,28 @@ TEST_F(Blackball, OpenTableGroups) {
 TEST_F(Blackball, FoulGivesAFreeShot) {
     mesaCerrada();
     // Side 0 (balls 1 to 7) hits ball 10 first: foul 13, side 1 has a free shot.
-    tirar(reglas, {contacto(0, 10), banda(10)});
+    tirar(reglas, {choque(0, 10), banda(10)});
     EXPECT_EQ(e().textoFalta, ReglasBlackball::FALTA_PRIMERA_BOLA);
     EXPECT_EQ(e().jugador, 1);
     EXPECT_EQ(e().tiroLibre, 1);
     EXPECT_EQ(e().mensajeId, ReglasBlackball::MENSAJE_TIRO_LIBRE);
-    EXPECT_TRUE(Blackball::ofrecida(reglas, ReglasBlackball::OPCION_BOLA_EN_MANO));
+    EXPECT_TRUE(ofrecida(reglas, ReglasBlackball::OPCION_BOLA_EN_MANO));
     EXPECT_EQ(reglas.textoEstado, "Free shot");
 
     // The free shot: hitting the black first is no foul, and missing keeps the visit.
-    tirar(reglas, {contacto(0, 8), banda(8)});
+    tirar(reglas, {choque(0, 8), banda(8)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().jugador, 1);
     EXPECT_EQ(e().tiroLibre, 0);
     // Then an ordinary miss ends it.
-    tirar(reglas, {contacto(0, 9), banda(9)});
+    tirar(reglas, {choque(0, 9), banda(9)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().jugador, 0);
 }
 
 TEST_F(Blackball, CueBallInHandOnRequestAfterAFoul) {
     mesaCerrada();
-    tirar(reglas, {contacto(0, 10), banda(10)});
+    tirar(reglas, {choque(0, 10), banda(10)});
     poner(0, 0.2, 0.4);
     elegirOpcion(reglas, ReglasBlackball::OPCION_BOLA_EN_MANO);
     EXPECT_TRUE(bolas.balls[0].hasPlacementArea);
@@ -188,11 +188,11 @@ TEST_F(Blackball, TheBlackWinsOrLoses) {
         std::int32_t falta;
     };
     const std::vector<Caso> casos = {
-        {"on the black, potted legally", true, {contacto(0, 8), embocada(8, 3)}, 0, 0},
-        {"group not cleared", false, {contacto(0, 1), embocada(8, 3)}, 1, ReglasBlackball::FALTA_NEGRA},
-        {"on the black with a scratch", true, {contacto(0, 8), embocada(8, 3), embocada(0, 2)}, 1,
+        {"on the black, potted legally", true, {choque(0, 8), embocada(8, 3)}, 0, 0},
+        {"group not cleared", false, {choque(0, 1), embocada(8, 3)}, 1, ReglasBlackball::FALTA_NEGRA},
+        {"on the black with a scratch", true, {choque(0, 8), embocada(8, 3), embocada(0, 2)}, 1,
          ReglasBlackball::FALTA_NEGRA},
-        {"open table", false, {contacto(0, 2), embocada(8, 3)}, 1, ReglasBlackball::FALTA_NEGRA},
+        {"open table", false, {choque(0, 2), embocada(8, 3)}, 1, ReglasBlackball::FALTA_NEGRA},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -228,7 +228,7 @@ TEST_F(Blackball, TheBlackWinsOrLoses) {
 TEST_F(Blackball, BallsOffTheTableAreSpottedBlackFirstThenTheIncomingGroup) {
     mesaCerrada();
     soloEstas({{2, {0.4, 0.3, 0}}, {8, {0.4, 0.1, 0}}, {9, {0.4, -0.1, 0}}, {5, {-0.4, 0.0, 0}}});
-    tirar(reglas, {contacto(0, 2), banda(2), fuera(2), fuera(8), fuera(9)});
+    tirar(reglas, {choque(0, 2), banda(2), fuera(2), fuera(8), fuera(9)});
     EXPECT_EQ(e().textoFalta, ReglasBlackball::FALTA_FUERA_MESA);
     EXPECT_FALSE(e().juegoTerminado);  // the black leaving the table does not end the game
     const double r = bolas.balls[8].radius;
@@ -249,30 +249,30 @@ TEST_F(Blackball, NoStraightLineToALegalBallWaivesTheCushion) {
     soloEstas({{1, {0.0, 0.5, 0}}, {8, {0.0, 0.0, 0}}});
     poner(0, 0.0, -0.5);
     // Side 0 plays a legal miss; side 1 has no straight line to ball 1.
-    tirar(reglas, {contacto(0, 1), banda(1)});
+    tirar(reglas, {choque(0, 1), banda(1)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().jugador, 1);
     EXPECT_EQ(e().exencionBanda, 1);
     EXPECT_EQ(e().mensajeId, ReglasBlackball::MENSAJE_SIN_TIRO_DIRECTO);
     EXPECT_EQ(reglas.textoEstado, "Open table, no direct shot");
     // Side 1's shot reaches no cushion after the contact: no foul.
-    tirar(reglas, {contacto(0, 1)});
+    tirar(reglas, {choque(0, 1)});
     EXPECT_FALSE(e().falta);
     // With a clear line the cushion is needed again.
     poner(8, 0.5, 0.0);
-    tirar(reglas, {contacto(0, 1)});
+    tirar(reglas, {choque(0, 1)});
     EXPECT_EQ(e().exencionBanda, 0);
-    tirar(reglas, {contacto(0, 1)});
+    tirar(reglas, {choque(0, 1)});
     EXPECT_EQ(e().textoFalta, ReglasBlackball::FALTA_SIN_BANDA);
 }
 
 TEST_F(Blackball, CueBallJumpingABallIsAFoul) {
     mesaCerrada();
-    tirar(reglas, {sobre(0, 9), contacto(0, 3), banda(3)});
+    tirar(reglas, {saltoSobre(0, 9), choque(0, 3), banda(3)});
     EXPECT_EQ(e().textoFalta, ReglasBlackball::FALTA_SALTO);
     mesaCerrada();
     // After a cushion the jump is no foul.
-    tirar(reglas, {banda(0), sobre(0, 9), contacto(0, 9), banda(9)});
+    tirar(reglas, {banda(0), saltoSobre(0, 9), choque(0, 9), banda(9)});
     EXPECT_FALSE(e().falta);
 }
 

@@ -57,7 +57,7 @@ TEST_F(CowboyPool, ConstructionAndRack) {
 }
 
 TEST_F(CowboyPool, LegalBreakScores) {
-    tirar(reglas, {contacto(0, 3), contacto(0, 5), banda(5)});
+    tirar(reglas, {choque(0, 3), choque(0, 5), banda(5)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().resultado.puntos[0], 1);  // one carom
     EXPECT_EQ(e().jugador, 0);
@@ -70,15 +70,15 @@ TEST_F(CowboyPool, LegalBreakScores) {
 
 TEST_F(CowboyPool, IllegalBreakAndItsOptions) {
     // The break hits the ball worth 1 first: illegal, nothing scores, options for the opponent.
-    tirar(reglas, {contacto(0, 1), contacto(0, 3), banda(3)});
+    tirar(reglas, {choque(0, 1), choque(0, 3), banda(3)});
     EXPECT_FALSE(e().falta);
     EXPECT_FALSE(reglas.finApunte());
     EXPECT_EQ(e().resultado.puntos[0], 0);
     EXPECT_EQ(e().mensajeId, ReglasCowboy::MENSAJE_SAQUE_ILEGAL);
     EXPECT_EQ(e().jugador, 1);
     EXPECT_EQ(registro(1).turns, 1);
-    EXPECT_TRUE(CowboyPool::ofrecida(reglas, ReglasCowboy::OPCION_ELEGIR_SAQUE));
-    EXPECT_TRUE(CowboyPool::ofrecida(reglas, ReglasCowboy::OPCION_CEDER_SAQUE));
+    EXPECT_TRUE(ofrecida(reglas, ReglasCowboy::OPCION_ELEGIR_SAQUE));
+    EXPECT_TRUE(ofrecida(reglas, ReglasCowboy::OPCION_CEDER_SAQUE));
 
     // Option 1 hands the break back to the first side, from a new rack.
     elegirOpcion(reglas, ReglasCowboy::OPCION_CEDER_SAQUE);
@@ -89,7 +89,7 @@ TEST_F(CowboyPool, IllegalBreakAndItsOptions) {
 
     // A break that reaches no cushion and scores nothing is illegal too; option 0 keeps the
     // break for the side at the table.
-    tirar(reglas, {contacto(0, 3)});
+    tirar(reglas, {choque(0, 3)});
     EXPECT_EQ(e().jugador, 1);
     EXPECT_EQ(e().textoFalta, ReglasCowboy::FALTA_SIN_BANDA);  // and a foul: no message
     EXPECT_TRUE(e().falta);
@@ -100,7 +100,7 @@ TEST_F(CowboyPool, IllegalBreakAndItsOptions) {
 
 TEST_F(CowboyPool, CaromsAndPocketedKeyBallsScoreBelowNinety) {
     enJuego(10);
-    tirar(reglas, {contacto(0, 1), contacto(0, 3), contacto(3, 5), embocada(5, 2)});
+    tirar(reglas, {choque(0, 1), choque(0, 3), choque(3, 5), embocada(5, 2)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().resultado.puntos[0], 16);  // one carom and the 5
     EXPECT_EQ(registro(0).serieActual, 6);
@@ -113,11 +113,11 @@ TEST_F(CowboyPool, CaromsAndPocketedKeyBallsScoreBelowNinety) {
 
     // A key ball whose spot is taken stays down until a later spot finds it free.
     poner(0, 0.0, 0.01);
-    tirar(reglas, {contacto(0, 3), banda(3), embocada(5, 2)});
+    tirar(reglas, {choque(0, 3), banda(3), embocada(5, 2)});
     EXPECT_EQ(e().resultado.puntos[0], 21);
     EXPECT_TRUE(bolas.balls[5].pocketed);
     poner(0, 0.4, 0.4);
-    tirar(reglas, {contacto(0, 3), contacto(0, 1)});
+    tirar(reglas, {choque(0, 3), choque(0, 1)});
     EXPECT_TRUE(bolas.balls[5].estaEnJuego());
 }
 
@@ -131,16 +131,16 @@ TEST_F(CowboyPool, ExactCountStages) {
         bool sigue;               // the inning goes on
     };
     const std::vector<Caso> casos = {
-        {"88 + 3 passes 90", 88, {contacto(0, 3), embocada(3, 2)}, ReglasCowboy::FALTA_PASA_90, 84, false},
-        {"88 + 2 reaches 90", 88, {contacto(0, 1), contacto(0, 3), contacto(0, 5)}, 0, 90, true},
-        {"95: a carom scores", 95, {contacto(0, 1), contacto(0, 3), banda(3)}, 0, 96, true},
-        {"95: a pocketed ball", 95, {contacto(0, 1), contacto(0, 3), embocada(3, 2)}, ReglasCowboy::FALTA_EMBOCA_EN_ZONA,
+        {"88 + 3 passes 90", 88, {choque(0, 3), embocada(3, 2)}, ReglasCowboy::FALTA_PASA_90, 84, false},
+        {"88 + 2 reaches 90", 88, {choque(0, 1), choque(0, 3), choque(0, 5)}, 0, 90, true},
+        {"95: a carom scores", 95, {choque(0, 1), choque(0, 3), banda(3)}, 0, 96, true},
+        {"95: a pocketed ball", 95, {choque(0, 1), choque(0, 3), embocada(3, 2)}, ReglasCowboy::FALTA_EMBOCA_EN_ZONA,
          91, false},
-        {"99 + 2 passes 100", 99, {contacto(0, 1), contacto(0, 3), contacto(0, 5)}, ReglasCowboy::FALTA_PASA_100, 95,
+        {"99 + 2 passes 100", 99, {choque(0, 1), choque(0, 3), choque(0, 5)}, ReglasCowboy::FALTA_PASA_100, 95,
          false},
-        {"95: the cue ball off the table", 95, {contacto(0, 1), contacto(0, 3), fuera(0)}, ReglasCowboy::FALTA_BLANCA,
+        {"95: the cue ball off the table", 95, {choque(0, 1), choque(0, 3), fuera(0)}, ReglasCowboy::FALTA_BLANCA,
          91, false},
-        {"no point, no cushion", 40, {contacto(0, 1)}, ReglasCowboy::FALTA_SIN_BANDA, 36, false},
+        {"no point, no cushion", 40, {choque(0, 1)}, ReglasCowboy::FALTA_SIN_BANDA, 36, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -175,11 +175,11 @@ TEST_F(CowboyPool, TheFinalPointIntoTheCalledPocket) {
         std::int32_t mensaje;
     };
     const std::vector<Caso> casos = {
-        {"off the 1 into the called pocket", {contacto(0, 1), embocada(0, 2)}, 0, true, 0},
-        {"into another pocket", {contacto(0, 1), embocada(0, 3)}, 0, false, ReglasCowboy::MENSAJE_FINAL_FALLADO},
-        {"touching two balls", {contacto(0, 1), contacto(0, 3), embocada(0, 2)}, ReglasCowboy::FALTA_FINAL_TOCADAS,
+        {"off the 1 into the called pocket", {choque(0, 1), embocada(0, 2)}, 0, true, 0},
+        {"into another pocket", {choque(0, 1), embocada(0, 3)}, 0, false, ReglasCowboy::MENSAJE_FINAL_FALLADO},
+        {"touching two balls", {choque(0, 1), choque(0, 3), embocada(0, 2)}, ReglasCowboy::FALTA_FINAL_TOCADAS,
          false, 0},
-        {"off the 3", {contacto(0, 3), embocada(0, 2)}, ReglasCowboy::FALTA_FINAL_BOLA, false, 0},
+        {"off the 3", {choque(0, 3), embocada(0, 2)}, ReglasCowboy::FALTA_FINAL_BOLA, false, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -210,7 +210,7 @@ TEST_F(CowboyPool, FoulsInARow) {
     // A side on two fouls in a row: the incoming side hears of it.
     enJuego(30);
     e().faltasSeguidas[1] = 2;
-    tirar(reglas, {contacto(0, 1), banda(1)});
+    tirar(reglas, {choque(0, 1), banda(1)});
     EXPECT_EQ(e().jugador, 1);
     EXPECT_EQ(e().mensajeId, ReglasCowboy::MENSAJE_DOS_FALTAS);
     // Its third foul loses the game.
@@ -223,7 +223,7 @@ TEST_F(CowboyPool, FoulsInARow) {
 TEST_F(CowboyPool, PocketedBallWithoutAWorthIsALogicError) {
     enJuego(10);
     try {
-        tirar(reglas, {contacto(0, 3), embocada(2, 1)});
+        tirar(reglas, {choque(0, 3), embocada(2, 1)});
         FAIL() << "no error";
     } catch (const std::logic_error& error) {
         EXPECT_STREQ(error.what(), "Ball index not found.");
@@ -237,7 +237,7 @@ TEST_F(CowboyPool, SnookerTableWithARedTheGreenAndTheBlue) {
     EXPECT_EQ(r.textoEstado, "Break: hit the green first");
     for (std::size_t b = 1; b < 22; ++b) EXPECT_EQ(bolas.balls[b].estaEnJuego(), b == 1 || b == 17 || b == 19) << b;
     // The break off the green that pots it scores its 3.
-    tirar(r, {contacto(0, 17), embocada(17, 6)});
+    tirar(r, {choque(0, 17), embocada(17, 6)});
     EXPECT_FALSE(r.estadoCowboyPool.falta);
     EXPECT_EQ(r.estadoCowboyPool.resultado.puntos[0], 3);
     EXPECT_EQ(r.estadoCowboyPool.resultado.registros[0].ballsOnBreak, 1);
@@ -288,18 +288,18 @@ TEST_F(CowboyAlternate, CaromsAndPocketingAlternateBelowNinety) {
     EXPECT_EQ(e().tamano, 215);
     EXPECT_EQ(reglas.getNombre(), "Cowboy Pool Alternate");
     // Caroms only: the next shot must pocket a ball.
-    tirar(reglas, {contacto(0, 1), contacto(0, 3), banda(3)});
+    tirar(reglas, {choque(0, 1), choque(0, 3), banda(3)});
     EXPECT_EQ(e().resultado.puntos[0], 11);
     EXPECT_EQ(e().etapaJugador[0], 1);
     EXPECT_EQ(e().jugador, 0);
     EXPECT_EQ(reglas.textoEstado, "Score by pocketing a ball");
     // A pocket scores and turns the demand back to caroms.
-    tirar(reglas, {contacto(0, 3), contacto(3, 5), embocada(5, 4)});
+    tirar(reglas, {choque(0, 3), choque(3, 5), embocada(5, 4)});
     EXPECT_EQ(e().resultado.puntos[0], 16);
     EXPECT_EQ(e().etapaJugador[0], 2);
     EXPECT_EQ(reglas.textoEstado, "Score with caroms only");
     // A pocket without a carom now scores nothing and ends the inning, without a foul.
-    tirar(reglas, {contacto(0, 3), contacto(3, 1), embocada(1, 4)});
+    tirar(reglas, {choque(0, 3), choque(3, 1), embocada(1, 4)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().resultado.puntos[0], 16);
     EXPECT_EQ(e().resultado.registros[0].maxRun, 6);
@@ -312,13 +312,13 @@ TEST_F(CowboyAlternate, FromNinetyTheStageNoLongerDemands) {
     // Below 90 the demand holds: the shot that reaches 90 pockets a ball as demanded.
     e().resultado.puntos[0] = 87;
     e().etapaJugador[0] = 1;  // this shot must pocket a ball
-    tirar(reglas, {contacto(0, 3), contacto(3, 1), embocada(3, 4)});
+    tirar(reglas, {choque(0, 3), choque(3, 1), embocada(3, 4)});
     EXPECT_EQ(e().resultado.puntos[0], 90);
     EXPECT_EQ(e().etapaJugador[0], 2);
     EXPECT_EQ(reglas.textoEstado, "Score with caroms only");
     // At 90 the carom zone rules, whatever the stage: a carom scores and leaves the stage be.
     e().etapaJugador[0] = 1;
-    tirar(reglas, {contacto(0, 1), contacto(0, 3), banda(3)});
+    tirar(reglas, {choque(0, 1), choque(0, 3), banda(3)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().resultado.puntos[0], 91);
     EXPECT_EQ(e().jugador, 0);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr double W = 1.27;
-constexpr double L = 2.54;
+using tiros::L;
+using tiros::W;
 
 class IniciarPartida : public InstalacionReglas {
 protected:
@@ -19,7 +19,7 @@ protected:
         std::vector<std::int32_t> niveles(valoraciones.size(), 1);
         reglas.iniciarPartida(bolas, 6, ofrecerPaso, modo, niveles, valoraciones, 3, 1, sinAnuncio, nullptr, limites, W, L);
     }
-    RackBolas bolas = juegoDeBolas(16);
+    RackBolas bolas = tiros::juegoBolas(16);
 };
 
 TEST_F(IniciarPartida, BreakerByMode) {

@@ -5,18 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <optional>
+#include <string>
 
-#include "CargadorVozFalso.h"
+#include "EntornoReglas.h"
 #include "foundation/LanguageFiles.h"
-#include "foundation/ProcessGenerators.h"
-#include "rules/LocucionesReglas.h"
 #include "support/TestSupport.h"
 
-class InstalacionReglas : public ::testing::Test {
+class InstalacionReglas : public tiros::EntornoReglas {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(dir.path() / "bin");
@@ -26,15 +22,11 @@ protected:
                  R"({"1": "Test Rules", "7": "Own foul", "58": "Target points", "59": "Help of _58_"})");
         escribir("lang/rules/Prueba/es.lng", R"({"1": "Reglas de prueba", "58": "Puntos objetivo"})");
         escribir("lang/rules/Prueba/help/en.lng", R"({"1": "Break"})");
-        carpeta.emplace(dir.path() / "bin");
-        LocucionesReglas::instancia().instalarCargador(voz);
-        std::srand(7);
-        utiles_random::rulesGenerator().reseed(1);
+        instalar(dir.path() / "bin");
     }
     void TearDown() override {
-        LocucionesReglas::instancia().instalarCargador(nullptr);
         currentLanguage = "en";
-        carpeta.reset();
+        EntornoReglas::TearDown();
     }
     void escribir(const std::string& relativa, const std::string& texto) {
         std::filesystem::create_directories((dir.path() / relativa).parent_path());
@@ -42,6 +34,4 @@ protected:
     }
 
     cuevora::test::TempDir dir;
-    std::optional<cuevora::test::WorkFolderScope> carpeta;
-    std::shared_ptr<CargadorVozFalso> voz = std::make_shared<CargadorVozFalso>();
 };

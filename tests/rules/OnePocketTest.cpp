@@ -56,7 +56,7 @@ TEST_F(OnePocket, PocketChoiceBeforeTheBreak) {
     EXPECT_EQ(e().troneraPropia, (std::array<std::uint8_t, 2>{3, 4}));
 
     // After the break no pocket changes hands.
-    tirar(reglas, {contacto(0, 1), banda(2)});
+    tirar(reglas, {choque(0, 1), banda(2)});
     EXPECT_FALSE(reglas.nominarTronera(4));
     EXPECT_EQ(e().troneraPropia, (std::array<std::uint8_t, 2>{3, 4}));
 }
@@ -81,7 +81,7 @@ TEST_F(OnePocket, PocketPairsFollowTheTable) {
 
 TEST_F(OnePocket, BallsScoreForThePocketsOwner) {
     // The break pots ball 5 in the breaker's pocket: it counts and the breaker goes on.
-    tirar(reglas, {contacto(0, 1), embocada(5, 3)});
+    tirar(reglas, {choque(0, 1), embocada(5, 3)});
     EXPECT_EQ(e().resultado.puntos, (std::array<std::int32_t, 2>{1, 0}));
     EXPECT_EQ(e().jugador, 0);
     EXPECT_EQ(e().bolasEnTronera[0][5], 1);
@@ -94,7 +94,7 @@ TEST_F(OnePocket, BallsScoreForThePocketsOwner) {
     EXPECT_EQ(e().saque, 0);
 
     // Ball 6 in the opponent's pocket scores for the opponent and ends the visit.
-    tirar(reglas, {contacto(0, 6), embocada(6, 4)});
+    tirar(reglas, {choque(0, 6), embocada(6, 4)});
     EXPECT_EQ(e().resultado.puntos, (std::array<std::int32_t, 2>{1, 1}));
     EXPECT_EQ(e().bolasEnTronera[1][6], 1);
     EXPECT_EQ(e().jugador, 1);
@@ -108,7 +108,7 @@ TEST_F(OnePocket, BallsScoreForThePocketsOwner) {
     EXPECT_TRUE(bolas.balls[6].pocketed);
 
     // A ball in a pocket that belongs to no one is spotted at the end of the visit.
-    tirar(reglas, {contacto(0, 7), embocada(7, 1)});
+    tirar(reglas, {choque(0, 7), embocada(7, 1)});
     EXPECT_EQ(e().resultado.puntos, (std::array<std::int32_t, 2>{1, 1}));
     EXPECT_EQ(e().jugador, 0);
     EXPECT_TRUE(bolas.balls[7].estaEnJuego());
@@ -117,7 +117,7 @@ TEST_F(OnePocket, BallsScoreForThePocketsOwner) {
 
 TEST_F(OnePocket, FoulWithAnEmptyPocketOwesABallPaidLater) {
     // The breaker scratches with nothing in its pocket: score -1, one ball owed.
-    tirar(reglas, {contacto(0, 1), banda(2), embocada(0, 5)});
+    tirar(reglas, {choque(0, 1), banda(2), embocada(0, 5)});
     EXPECT_TRUE(e().falta);
     EXPECT_EQ(e().textoFalta, ReglasOnePocket::FALTA_BLANCA);
     EXPECT_EQ(reglas.getTextoFalta(), "Foul: cue ball pocketed.");
@@ -129,23 +129,23 @@ TEST_F(OnePocket, FoulWithAnEmptyPocketOwesABallPaidLater) {
     EXPECT_TRUE(bolas.balls[0].estaEnJuego());
     EXPECT_TRUE(bolas.balls[0].hasPlacementArea);
     EXPECT_EQ(bolas.balls[0].placementArea(), &reglas.zonaCocina);
-    EXPECT_FALSE(OnePocket::ofrecida(reglas, ReglasOnePocket::OPCION_SUBIR_BOLA));  // balls are at the foot
+    EXPECT_FALSE(ofrecida(reglas, ReglasOnePocket::OPCION_SUBIR_BOLA));  // balls are at the foot
 
     // The opponent misses from the head area hitting a ball at the foot: no foul.
-    tirar(reglas, {contacto(0, 1), banda(1)});
+    tirar(reglas, {choque(0, 1), banda(1)});
     EXPECT_FALSE(e().falta);
     EXPECT_EQ(e().jugador, 0);
     EXPECT_EQ(e().blancaEnCocina, 0);
 
     // The fouler pots ball 2 in its own pocket: score 0, it goes on, the ball stays down.
-    tirar(reglas, {contacto(0, 2), embocada(2, 3)});
+    tirar(reglas, {choque(0, 2), embocada(2, 3)});
     EXPECT_EQ(e().resultado.puntos[0], 0);
     EXPECT_EQ(e().jugador, 0);
     EXPECT_EQ(e().bolasDebidas[0], 1);
     EXPECT_TRUE(bolas.balls[2].pocketed);
 
     // At the end of that visit the owed ball is paid out of its pocket; the score stays.
-    tirar(reglas, {contacto(0, 3), banda(3)});
+    tirar(reglas, {choque(0, 3), banda(3)});
     EXPECT_EQ(e().jugador, 1);
     EXPECT_EQ(e().bolasDebidas[0], 0);
     EXPECT_EQ(e().bolasEnTronera[0][2], 0);
@@ -165,7 +165,7 @@ TEST_F(OnePocket, FoulCodes) {
     // that left comes back on the long string.
     const int lado = e().jugador;
     const auto faltas = registro(lado).fouls;
-    tirar(reglas, {contacto(0, 4), embocada(0, 2), fuera(4)});
+    tirar(reglas, {choque(0, 4), embocada(0, 2), fuera(4)});
     EXPECT_EQ(e().textoFalta, ReglasOnePocket::FALTA_FUERA_MESA);
     EXPECT_EQ(registro(lado).fouls, faltas + 1);
     EXPECT_TRUE(bolas.balls[4].estaEnJuego());
@@ -185,8 +185,8 @@ TEST_F(OnePocket, FirstHitBehindTheHeadStringFromTheHeadArea) {
         poner(0, 0.0, -0.7);
         poner(9, 0.3, -0.9);  // behind the head string
         std::vector<EventoTurno> eventos;
-        if (c.cruzaAntes) eventos.push_back(zona(0, 3, 4));
-        eventos.push_back(contacto(0, 9));
+        if (c.cruzaAntes) eventos.push_back(cambioZona(0, 3, 4));
+        eventos.push_back(choque(0, 9));
         eventos.push_back(banda(9));
         tirar(reglas, eventos);
         EXPECT_EQ(e().falta != 0, c.falta);
@@ -205,11 +205,11 @@ TEST_F(OnePocket, TargetReachedByEitherSide) {
     };
     const std::vector<Caso> casos = {
         // The shooter pots two in its own pocket from 7: it wins, shown as 8.
-        {{7, 0}, {contacto(0, 1), embocada(1, 3), embocada(2, 3)}, 0, 8},
+        {{7, 0}, {choque(0, 1), embocada(1, 3), embocada(2, 3)}, 0, 8},
         // The shooter pots the opponent's eighth ball: the turn passes and the opponent wins.
-        {{0, 7}, {contacto(0, 1), embocada(1, 4)}, 1, 8},
+        {{0, 7}, {choque(0, 1), embocada(1, 4)}, 1, 8},
         // Both reach the target on one shot: the shooter wins.
-        {{7, 7}, {contacto(0, 1), embocada(1, 3), embocada(2, 4)}, 0, 8},
+        {{7, 7}, {choque(0, 1), embocada(1, 3), embocada(2, 4)}, 0, 8},
     };
     for (const Caso& c : casos) {
         ReglasOnePocket r;
@@ -237,9 +237,9 @@ TEST_F(OnePocket, SpotTheBallNearestTheHeadStringOnRequest) {
     poner(2, -0.3, -1.0);
     // Side 0 scratches: the cue ball in hand behind the head string, and side 1 is offered
     // to have a ball spotted.
-    tirar(reglas, {contacto(0, 1), banda(1), embocada(0, 2)});
+    tirar(reglas, {choque(0, 1), banda(1), embocada(0, 2)});
     ASSERT_EQ(e().jugador, 1);
-    ASSERT_TRUE(OnePocket::ofrecida(reglas, ReglasOnePocket::OPCION_SUBIR_BOLA));
+    ASSERT_TRUE(ofrecida(reglas, ReglasOnePocket::OPCION_SUBIR_BOLA));
 
     const auto puntos = e().resultado.puntos;
     const auto turnos = registro(1).turns;

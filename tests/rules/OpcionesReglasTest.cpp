@@ -39,7 +39,7 @@ TEST_F(OpcionesReglas, AtMostFifteenOptionsAndTwelveTurnOptionDefinitions) {
     EXPECT_NO_THROW(turnos.reiniciarOpcionesTurno());
     EXPECT_EQ(turnos.definicionesOpcionesTurno.size(), 12u);
     turnos.clavesExtra.push_back(12);
-    RackBolas bolas = juegoDeBolas(16);
+    RackBolas bolas = tiros::juegoBolas(16);
     try {
         turnos.iniciarPartida(bolas, 6, false, 0, {1, 1}, {1, 1}, 1, 0, true, nullptr, {}, 1.27, 2.54);
         FAIL();

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double W = 1.27;
-constexpr double L = 2.54;
+using tiros::L;
+using tiros::W;
 
 class ProcesarTiro : public InstalacionReglas {
 protected:
@@ -22,7 +22,7 @@ protected:
     }
 
     ReglasPrueba reglas;
-    RackBolas bolas = juegoDeBolas(16);
+    RackBolas bolas = tiros::juegoBolas(16);
     RackBolas antes;
 };
 

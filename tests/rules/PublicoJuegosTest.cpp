@@ -210,8 +210,8 @@ protected:
     void SetUp() override {
         Publico::SetUp();
         reglas = std::make_unique<Reglas9Ball>();
-        reglas->largoMesa = kLargo;
-        reglas->anchoMesa = kAncho;
+        reglas->largoMesa = L;
+        reglas->anchoMesa = W;
         publico = std::make_unique<Audience8Ball>(reglas.get(), &estado8);
         conectar(*publico);
     }

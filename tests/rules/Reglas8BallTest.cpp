@@ -14,7 +14,6 @@ namespace {
 
 using namespace tiros;
 
-constexpr double kSeno60 = 0.8660254037844386;
 
 class OchoBola : public InstalacionPool {
 protected:

@@ -131,7 +131,7 @@ TEST_F(Dibujo, TexturedQuadCornersAndWhenMarkingsShow) {
     reglas.pintar(nullptr);
     reglas.dibujarOverlay();
     EXPECT_TRUE(dibujante.estados.empty());  // no game yet
-    RackBolas bolas = juegoDeBolas(16);
+    RackBolas bolas = tiros::juegoBolas(16);
     reglas.iniciarPartida(bolas, 6, false, 0, {1, 1}, {0, 0}, 1, 0, true, nullptr, {}, 1.27, 2.54);
     reglas.pintar(nullptr);
     reglas.dibujarOverlay();
@@ -156,7 +156,7 @@ TEST_F(ReglasBase, TextsComeFromTheDevFolderWhenTheirOwnFails) {
     ReglasPrueba sinTextos({}, 2, "Nowhere");
     EXPECT_EQ(sinTextos.getNombre(), "__NO_STRING_DEFINED__");
     EXPECT_THROW(sinTextos.cargarTextos(), std::runtime_error);
-    RackBolas bolas = juegoDeBolas(16);
+    RackBolas bolas = tiros::juegoBolas(16);
     EXPECT_THROW(
         sinTextos.iniciarPartida(bolas, 6, false, 0, {1, 1}, {0, 0}, 1, 0, true, nullptr, {}, 1.27, 2.54),
         std::runtime_error);

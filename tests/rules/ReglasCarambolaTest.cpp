@@ -107,9 +107,9 @@ TEST_F(Carambola, TheBreakerPlaysCueBallZeroFromBesideTheHeadSpot) {
         EXPECT_EQ(p.reglas.getEstadoCarambola().bolaJugador[static_cast<std::size_t>(saca)], 0);
         EXPECT_EQ(p.reglas.getEstadoCarambola().bolaJugador[static_cast<std::size_t>(1 - saca)], 1);
         EXPECT_EQ(p.bolas.cueBallIndex, 0u);
-        EXPECT_EQ(p.bola(0).position, Vector3d(kAncho / 8.0, -kLargo / 4.0, 0.0));
-        EXPECT_EQ(p.bola(1).position, Vector3d(0.0, -kLargo / 4.0, 0.0));
-        EXPECT_EQ(p.bola(2).position, Vector3d(0.0, kLargo / 4.0, 0.0));
+        EXPECT_EQ(p.bola(0).position, Vector3d(W / 8.0, -L / 4.0, 0.0));
+        EXPECT_EQ(p.bola(1).position, Vector3d(0.0, -L / 4.0, 0.0));
+        EXPECT_EQ(p.bola(2).position, Vector3d(0.0, L / 4.0, 0.0));
         EXPECT_EQ(p.reglas.textoEstado, "Score by making your cue ball touch both other balls, with three cushions "
                                         "before the last one");
     }
@@ -246,10 +246,10 @@ TEST_F(Carambola, OnlyStraightRailMarksTheCorners) {
         ASSERT_EQ(dibujo.lineas().size(), modo == 0 ? 4u : 0u) << modo;
         if (modo == 0) {
             // The first corner's line from (-W/2, -L/4) to (-W/4, -L/2).
-            EXPECT_NEAR(dibujo.lineas()[0][0].x, -kAncho / 2.0, 0.001);
-            EXPECT_NEAR(dibujo.lineas()[0][0].y, -kLargo / 4.0, 0.001);
-            EXPECT_NEAR(dibujo.lineas()[0][2].x, -kAncho / 4.0, 0.001);
-            EXPECT_NEAR(dibujo.lineas()[0][2].y, -kLargo / 2.0, 0.001);
+            EXPECT_NEAR(dibujo.lineas()[0][0].x, -W / 2.0, 0.001);
+            EXPECT_NEAR(dibujo.lineas()[0][0].y, -L / 4.0, 0.001);
+            EXPECT_NEAR(dibujo.lineas()[0][2].x, -W / 4.0, 0.001);
+            EXPECT_NEAR(dibujo.lineas()[0][2].y, -L / 2.0, 0.001);
         }
     }
 }
@@ -267,9 +267,9 @@ TEST_F(Carambola, BallOffTheTableInStraightRailResetsTheStartForTheIncomingPlaye
     EXPECT_EQ(p.registro(0).fouls, 0);  // not counted as a foul
     EXPECT_EQ(p.jugador(), 1);
     EXPECT_EQ(p.bolas.cueBallIndex, 1u);
-    EXPECT_EQ(p.bola(1).position, Vector3d(kAncho / 8.0, -kLargo / 4.0, 0.0));
-    EXPECT_EQ(p.bola(0).position, Vector3d(0.0, -kLargo / 4.0, 0.0));
-    EXPECT_EQ(p.bola(2).position, Vector3d(0.0, kLargo / 4.0, 0.0));
+    EXPECT_EQ(p.bola(1).position, Vector3d(W / 8.0, -L / 4.0, 0.0));
+    EXPECT_EQ(p.bola(0).position, Vector3d(0.0, -L / 4.0, 0.0));
+    EXPECT_EQ(p.bola(2).position, Vector3d(0.0, L / 4.0, 0.0));
     EXPECT_TRUE(p.bola(2).estaEnJuego());
 }
 
@@ -283,14 +283,14 @@ TEST_F(Carambola, BallOffTheTableInThreeCushionIsSpottedAlone) {
     };
     p.jugar({choque(0, 1), fuera(2)}, mover);
     EXPECT_EQ(p.jugador(), 1);
-    EXPECT_EQ(p.bola(2).position, Vector3d(0.0, kLargo / 4.0, 0.0));
+    EXPECT_EQ(p.bola(2).position, Vector3d(0.0, L / 4.0, 0.0));
     EXPECT_TRUE(p.bola(2).estaEnJuego());
     EXPECT_EQ(p.bola(0).position, Vector3d(0.3, 0.9, 0.0));
     EXPECT_EQ(p.bola(1).position, Vector3d(-0.2, -0.5, 0.0));
 
     // The red's spot is covered by ball 1: the red takes ball 1's spot, the centre spot (for
     // the incoming player, cue ball 0, ball 1 is the other cue ball).
-    const auto tapar = [](RackBolas& b) { b.balls[1].position = Vector3d(0.0, kLargo / 4.0 + 0.01, 0.0); };
+    const auto tapar = [](RackBolas& b) { b.balls[1].position = Vector3d(0.0, L / 4.0 + 0.01, 0.0); };
     p.jugar({choque(1, 0), fuera(2)}, tapar);
     EXPECT_EQ(p.jugador(), 0);
     EXPECT_EQ(p.bola(2).position, Vector3d(0.0, 0.0, 0.0));
@@ -298,7 +298,7 @@ TEST_F(Carambola, BallOffTheTableInThreeCushionIsSpottedAlone) {
     // the red's is the foot spot (ball 1's there), ball 1's is the head spot, which is free.
     p.jugar({fuera(0)});
     EXPECT_EQ(p.jugador(), 1);
-    EXPECT_EQ(p.bola(0).position, Vector3d(0.0, -kLargo / 4.0, 0.0));
+    EXPECT_EQ(p.bola(0).position, Vector3d(0.0, -L / 4.0, 0.0));
     EXPECT_TRUE(p.bola(0).estaEnJuego());
 }
 
@@ -316,8 +316,8 @@ TEST_F(Carambola, EqualInningsWhenTheBreakerReachesTheTargetFirst) {
         EXPECT_EQ(p.jugador(), 1);
         EXPECT_EQ(p.bolas.cueBallIndex, 1u);
         // The balls back at the start with the opponent's cue ball breaking.
-        EXPECT_EQ(p.bola(1).position, Vector3d(kAncho / 8.0, -kLargo / 4.0, 0.0));
-        EXPECT_EQ(p.bola(0).position, Vector3d(0.0, -kLargo / 4.0, 0.0));
+        EXPECT_EQ(p.bola(1).position, Vector3d(W / 8.0, -L / 4.0, 0.0));
+        EXPECT_EQ(p.bola(0).position, Vector3d(0.0, -L / 4.0, 0.0));
         EXPECT_EQ(p.registro(1).turns, 1);
         p.jugar(carambola3(1, 2, 0));
         p.jugar({});
@@ -337,7 +337,7 @@ TEST_F(Carambola, EqualInningsWhenTheBreakerReachesTheTargetFirst) {
         p.jugar(carambola3(1, 0, 2));  // 2 - 2 after one inning each
         EXPECT_FALSE(p.estado().juegoTerminado);
         EXPECT_EQ(p.jugador(), 0);
-        EXPECT_EQ(p.bola(0).position, Vector3d(kAncho / 8.0, -kLargo / 4.0, 0.0));
+        EXPECT_EQ(p.bola(0).position, Vector3d(W / 8.0, -L / 4.0, 0.0));
         p.jugar({});  // the breaker misses his next inning
         EXPECT_FALSE(p.estado().juegoTerminado);
         EXPECT_EQ(p.jugador(), 1);

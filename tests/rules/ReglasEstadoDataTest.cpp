@@ -122,7 +122,7 @@ class SerieReglas : public InstalacionReglas {};
 
 TEST_F(SerieReglas, OfferedOptionsChoicesGeneratorAndSideValuesTravel) {
     ReglasPrueba origen;
-    RackBolas bolas = juegoDeBolas(16);
+    RackBolas bolas = tiros::juegoBolas(16);
     origen.iniciarPartida(bolas, 6, true, 3, {1, 1}, {1.0f, 1.0f}, 1, 0, true, nullptr, {10, 20}, 1.27, 2.54);
     origen.activarOpcionTurno(ReglasPrueba::OPCION_SEGURIDAD);
     origen.opcionesTurnoActivas[1].elegida = 1;  // the player chose the safety

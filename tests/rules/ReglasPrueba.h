@@ -111,11 +111,3 @@ public:
     ReglasEstadoDataPrueba estadoPrueba;
 };
 
-/// A set of `n` standard balls numbered by index, all on the table at the origin.
-inline RackBolas juegoDeBolas(std::size_t n) {
-    RackBolas bolas;
-    bolas.balls.assign(n, Bola());
-    for (std::size_t i = 0; i < n; ++i) bolas.balls[i].number = static_cast<std::int32_t>(i);
-    bolas.cueBallIndex = 0;
-    return bolas;
-}

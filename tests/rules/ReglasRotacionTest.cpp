@@ -154,8 +154,8 @@ TEST_F(Rotacion, NineBallRacksTheDiamondWithTheCueBallBehindTheHeadString) {
     p.empezar();
     const double r = p.bola(1).radius;
     // Without the template the 1 ball sits on the foot spot, the 9 in the middle of the diamond.
-    EXPECT_NEAR(p.bola(1).position.y, kLargo / 4.0, 1e-9);
-    EXPECT_NEAR(p.bola(9).position.y, kLargo / 4.0 + 2.0 * 2.0 * r * 0.8660254037844386, 1e-9);
+    EXPECT_NEAR(p.bola(1).position.y, L / 4.0, 1e-9);
+    EXPECT_NEAR(p.bola(9).position.y, L / 4.0 + 2.0 * 2.0 * r * kSeno60, 1e-9);
     for (std::size_t b = 10; b < 16; ++b) EXPECT_TRUE(p.bola(b).pocketed) << b;
     EXPECT_TRUE(p.bola(0).hasPlacementArea);
     EXPECT_EQ(p.bola(0).placementArea(), &p.reglas.zonaCocina);
@@ -175,15 +175,15 @@ TEST_F(Rotacion, NineBallTemplateRackAndRackPoint) {
     p.opcion("RACKING_WITH_TEMPLATE", 1);
     p.empezar();
     const double r = p.bola(1).radius;
-    EXPECT_NEAR(p.bola(9).position.y, kLargo / 4.0, 1e-9);
+    EXPECT_NEAR(p.bola(9).position.y, L / 4.0, 1e-9);
     Vector3d punto;
-    ASSERT_TRUE(p.reglas.saqueConPlantilla(punto, r, kLargo));
-    EXPECT_NEAR(punto.y, kLargo / 4.0 - 4.0 * r * 0.8660254037844386, 1e-12);
+    ASSERT_TRUE(p.reglas.saqueConPlantilla(punto, r, L));
+    EXPECT_NEAR(punto.y, L / 4.0 - 4.0 * r * kSeno60, 1e-12);
     p.opcion("9_SPOT", 0);
-    EXPECT_NEAR(p.reglas.getPuntoRack(r, kLargo).y, kLargo / 4.0, 1e-12);
+    EXPECT_NEAR(p.reglas.getPuntoRack(r, L).y, L / 4.0, 1e-12);
     // After the break no template.
     p.jugar({choque(0, 1), embocada(2, 1)});
-    EXPECT_FALSE(p.reglas.saqueConPlantilla(punto, r, kLargo));
+    EXPECT_FALSE(p.reglas.saqueConPlantilla(punto, r, L));
 }
 
 TEST_F(Rotacion, TableMarksFollowTheOptions) {
@@ -197,15 +197,15 @@ TEST_F(Rotacion, TableMarksFollowTheOptions) {
     // marks.
     const auto lineas = dibujo.lineas();
     ASSERT_EQ(lineas.size(), 3u);
-    EXPECT_NEAR(lineas[0][0].y, -kLargo / 4.0, 0.001);
-    EXPECT_NEAR(lineas[0][2].x, kAncho / 2.0, 0.001);
+    EXPECT_NEAR(lineas[0][0].y, -L / 4.0, 0.001);
+    EXPECT_NEAR(lineas[0][2].x, W / 2.0, 0.001);
     const RectanguloArea caja = p.reglas.zonaRectangulo.obtener();
     EXPECT_NEAR(lineas[1][0].x, caja.x, 0.001);
     EXPECT_NEAR(lineas[2][0].x, caja.x + caja.ancho, 0.001);
     const auto discos = dibujo.discos();
     ASSERT_EQ(discos.size(), 4u);
     const double r = p.reglas.radioBola;
-    const Vector3d rack = p.reglas.getPuntoRack(r, kLargo);
+    const Vector3d rack = p.reglas.getPuntoRack(r, L);
     EXPECT_NEAR(discos[0][0].y, rack.y, 1e-6);
     EXPECT_NEAR(discos[1][0].x, (rack + posicionRackTriangulo(7, r)).x, 1e-6);
     EXPECT_NEAR(discos[3][0].y, (rack + posicionRackTriangulo(5, r)).y, 1e-6);
@@ -216,7 +216,7 @@ TEST_F(Rotacion, TableMarksFollowTheOptions) {
     diez.reglas.dibujarMarcasMesa();
     EXPECT_EQ(otro.lineas().size(), 1u);
     ASSERT_EQ(otro.discos().size(), 1u);
-    EXPECT_NEAR(otro.discos()[0][0].y, kLargo / 4.0, 1e-6);
+    EXPECT_NEAR(otro.discos()[0][0].y, L / 4.0, 1e-6);
 }
 
 TEST_F(Rotacion, TenBallRacksTheTriangleWithTheOneAtTheApexAndTheTenInTheMiddle) {
@@ -225,15 +225,15 @@ TEST_F(Rotacion, TenBallRacksTheTriangleWithTheOneAtTheApexAndTheTenInTheMiddle)
         Partida<Reglas10Ball> p(16);
         p.empezar();
         const double r = p.bola(1).radius;
-        const double fila = 2.0 * r * 0.8660254037844386;
+        const double fila = 2.0 * r * kSeno60;
         EXPECT_NEAR(p.bola(1).position.x, 0.0, 1e-9);
-        EXPECT_NEAR(p.bola(1).position.y, kLargo / 4.0, 1e-9);
+        EXPECT_NEAR(p.bola(1).position.y, L / 4.0, 1e-9);
         EXPECT_NEAR(p.bola(10).position.x, 0.0, 1e-9);
-        EXPECT_NEAR(p.bola(10).position.y, kLargo / 4.0 + 2.0 * fila, 1e-9);
+        EXPECT_NEAR(p.bola(10).position.y, L / 4.0 + 2.0 * fila, 1e-9);
         EXPECT_EQ(p.bola(10).factors, Vector3d(0.2, 0.2, 0.2));
         for (std::size_t b = 1; b <= 10; ++b) EXPECT_TRUE(p.bola(b).estaEnJuego()) << b;
         for (std::size_t b = 11; b < 16; ++b) EXPECT_FALSE(p.bola(b).estaEnJuego()) << b;
-        EXPECT_EQ(p.bola(0).position, Vector3d(0.0, -kLargo / 4.0, 0.0));
+        EXPECT_EQ(p.bola(0).position, Vector3d(0.0, -L / 4.0, 0.0));
         EXPECT_EQ(p.bola(0).placementArea(), &p.reglas.zonaCocina);
     }
 }
@@ -373,7 +373,7 @@ TEST_F(Rotacion, CueBallAndMoneyBallOffTheTableIsOneFoul) {
     EXPECT_EQ(p.registro(0).fouls, 1);
     EXPECT_TRUE(p.bola(0).estaEnJuego());
     EXPECT_TRUE(p.bola(9).estaEnJuego());
-    EXPECT_NEAR(p.bola(0).position.y, -kLargo / 4.0, 0.1);
+    EXPECT_NEAR(p.bola(0).position.y, -L / 4.0, 0.1);
     EXPECT_GT(p.bola(9).position.y, 0.0);  // from the foot spot to the nearest free place
     EXPECT_FALSE(p.estado().juegoTerminado);
 }

@@ -12,8 +12,6 @@ namespace {
 
 using namespace tiros;
 
-constexpr double kSeno60 = 0.8660254037844386;
-
 class Straight : public InstalacionPool {
 protected:
     void SetUp() override {

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr double W = 1.27;
-constexpr double L = 2.54;
+using tiros::L;
+using tiros::W;
 constexpr double R = 0.028575;
 
 class ReponerBolas : public InstalacionReglas {
@@ -26,7 +26,7 @@ protected:
     }
 
     ReglasPrueba reglas;
-    RackBolas bolas = juegoDeBolas(16);
+    RackBolas bolas = tiros::juegoBolas(16);
 };
 
 TEST_F(ReponerBolas, FootStringRespotsTouchingTheBlockingBallTowardsTheFoot) {

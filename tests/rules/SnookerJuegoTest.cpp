@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace tiros;
+
 class SnookerJuego : public SnookerPrueba {
 protected:
     void SetUp() override {
@@ -134,7 +136,7 @@ TEST_F(SnookerJuego, FoulsAndTheirPoints) {
         {"red potted while on the blue", 19, {golpe(), choque(0, 19), choque(19, 2), embocada(2)}, 8, 5},
         {"wrong ball first", 1, {golpe(), choque(0, 19)}, 6, 5},
         {"no ball hit", 19, {golpe()}, 5, 5},
-        {"cue ball over a ball", 1, {golpe(), sobre(0, 18), choque(0, 1)}, 17, 4},
+        {"cue ball over a ball", 1, {golpe(), saltoSobre(0, 18), choque(0, 1)}, 17, 4},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -477,7 +479,7 @@ TEST_F(SnookerJuego, EveryJudgedShotIsPublished) {
 
 TEST_F(SnookerJuego, EventsNamingBallsOutsideTheSetAreIgnored) {
     mesaAbierta();
-    tirar(reglas, bolas, {golpe(), choque(0, 99), embocada(40), fuera(-3), embocada(22), sobre(0, 77)});
+    tirar(reglas, bolas, {golpe(), choque(0, 99), embocada(40), fuera(-3), embocada(22), saltoSobre(0, 77)});
     // The contact named no ball of the set: no ball hit.
     EXPECT_EQ(e().falta, 1);
     EXPECT_EQ(e().rojasEnMesa, 2);

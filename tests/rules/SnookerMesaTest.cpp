@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace tiros;
+
 class SnookerMesa : public SnookerPrueba {
 protected:
     void SetUp() override {

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace tiros;
+
 using Snooker = SnookerPrueba;
 
 int rojasEnMesa(const RackBolas& bolas) {

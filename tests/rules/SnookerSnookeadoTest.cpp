@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace tiros;
+
 class SnookerGeometria : public SnookerPrueba {
 protected:
     void SetUp() override {

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr double W = 1.27;
-constexpr double L = 2.54;
+using tiros::L;
+using tiros::W;
 
 EventoTurno zona(std::int32_t antes, std::int32_t despues) {
     EventoTurno e(EV_CAMBIO_ZONA, 3);
@@ -32,7 +32,7 @@ protected:
     const LagInfo& info() const { return reglas.estadoPrueba.sorteo; }
 
     ReglasPrueba reglas;
-    RackBolas bolas = juegoDeBolas(16);
+    RackBolas bolas = tiros::juegoBolas(16);
 };
 
 TEST_F(Sorteo, LagStartsWithTwoBallsBehindTheHeadString) {
