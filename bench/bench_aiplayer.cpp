@@ -1,8 +1,7 @@
 // The computer opponent's search blocks on the shipped 9 ft pool table with the classic ball
 // set: for seeded layouts of sixteen scattered balls, the pocket candidates of every object
 // ball from the cue ball (what a chooser does first on every turn), and the visible range of
-// every object ball (1000 rays each). Figures: layouts searched per second on one core. Run
-// from the build's bin folder so that "..\data" names the content.
+// every object ball (1000 rays each). Figures: layouts searched per second on one core.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -13,37 +12,22 @@
 #include "physics/RackBolas.h"
 #include "physics/Tapete.h"
 #include "rules/AIPlayer.h"
-#include "support/TestSupport.h"
+#include "support/ContenidoMesa.h"
 
 namespace {
 
-struct Contenido {
-    cuevora::test::WorkFolderScope trabajo{cuevora::test::sourceDir() / "bin"};
-    Tapete pano{L"..\\data\\cloths\\valdora_tournament.clt"};
-    Mesa mesa{"..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes"};
-    RackBolas juego{"..\\data\\ballsets\\pool_classic\\pool_classic.bst"};
-
-    Contenido() {
-        pano.cargar();
-        mesa.tapete = &pano;
-        mesa.cargarFisica(juego.balls.at(1).radius);
-    }
-};
-
-Contenido& contenido() {
-    static Contenido c;
-    return c;
-}
+using cuevora::test::ContenidoMesa;
+using cuevora::test::contenidoPool;
 
 // Sixteen balls scattered over the playing area without overlap.
 std::vector<RackBolas> disposiciones(int n) {
-    Contenido& c = contenido();
+    ContenidoMesa& c = contenidoPool();
     utiles_random::RandomGeneratorUInt g;
     g.reseed(31);
     auto u = [&g](double a, double b) { return a + (b - a) * (g.draw() / 4294967296.0); };
     std::vector<RackBolas> todas;
     for (int k = 0; k < n; ++k) {
-        RackBolas r = c.juego;
+        RackBolas r = c.bolas;
         const double w = c.mesa.ancho() / 2 - 0.05, l = c.mesa.largo() / 2 - 0.05;
         for (std::size_t i = 0; i < r.balls.size(); ++i) {
             Bola& b = r.balls[i];
@@ -64,7 +48,7 @@ std::vector<RackBolas> disposiciones(int n) {
 
 void BM_CandidatosTronera(benchmark::State& state) {
     const std::vector<RackBolas> todas = disposiciones(64);
-    const Mesa& mesa = contenido().mesa;
+    const Mesa& mesa = contenidoPool().mesa;
     std::size_t k = 0;
     for (auto _ : state) {
         const RackBolas& r = todas[k++ % todas.size()];

@@ -26,7 +26,7 @@
 #include "physics/SimuladorFisicoBillar.h"
 #include "physics/Tapete.h"
 #include "physics/Taco.h"
-#include "support/TestSupport.h"
+#include "support/ContenidoMesa.h"
 
 // ---- allocation count ----------------------------------------------------------------------------
 
@@ -50,30 +50,16 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-std::string ruta(const std::string& relativa) { return (cuevora::test::sourceDir() / "data" / relativa).string(); }
-
 // A table with its cloth, a ball set placed for a break, a cue and the strike.
-struct Rotura {
-    Tapete tapete;
-    Mesa mesa;
-    RackBolas plantilla;
-    Porra porra{ruta("cues/butts/classic_maple.but")};
-    Flecha flecha{ruta("cues/shafts/standard_13.fl")};
+struct Rotura : cuevora::test::ContenidoMesa {
     ResultadoGolpe golpe;
     DatosApunteTiro apunte;
 
-    Rotura(const std::string& tela, const std::string& mesaArchivo, const std::string& juego)
-        : tapete(std::filesystem::path(ruta(tela)).wstring()), mesa(ruta(mesaArchivo)), plantilla(ruta(juego)) {
-        tapete.cargar();
-        tapete.useLevel = 20;
-        tapete.aplicarUso();
-        mesa.tapete = &tapete;
-        mesa.cargarFisica(plantilla.balls[1].radius);
-    }
+    using ContenidoMesa::ContenidoMesa;
 
     // The strike: `velocidad` m/s from the cue ball towards `objetivo`, a little draw.
     void golpear(const Vector3d& objetivo, double velocidad) {
-        const Bola& blanca = plantilla.balls[plantilla.cueBallIndex];
+        const Bola& blanca = bolas.balls[bolas.cueBallIndex];
         const Vector3d d = Vector3d(objetivo.x - blanca.position.x, objetivo.y - blanca.position.y, 0.0).normalized();
         golpe.velocidad = d * velocidad;
         golpe.velocidadAngular = Vector3d(-d.y, d.x, 0.0) * (-0.2 * velocidad / blanca.radius);
@@ -95,9 +81,9 @@ Rotura& roturaPool() {
         Rotura& x = *p;
         utiles_random::RandomGeneratorUInt g;
         g.reseed(20260101);
-        x.plantilla.colocarEnPlantilla({{8, 5}}, x.mesa.largo(), g);
-        x.plantilla.balls[0].pocketed = false;
-        x.plantilla.balls[0].position = {0.05, -x.mesa.largo() / 4.0, 0.0};
+        x.bolas.colocarEnPlantilla({{8, 5}}, x.mesa.largo(), g);
+        x.bolas.balls[0].pocketed = false;
+        x.bolas.balls[0].position = {0.05, -x.mesa.largo() / 4.0, 0.0};
         x.golpear({0.0, x.mesa.largo() / 4.0, 0.0}, 9.0);
         return p;
     }();
@@ -112,9 +98,9 @@ Rotura& roturaSnooker() {
                              "ballsets/snooker_championship/snooker_championship.bst");
         Rotura& x = *p;
         const double L = x.mesa.largo();
-        const double rb = x.plantilla.balls[1].radius;
+        const double rb = x.bolas.balls[1].radius;
         const double baulk = -L / 2.0 + 0.737;
-        auto& b = x.plantilla.balls;
+        auto& b = x.bolas.balls;
         const Vector3d apice(0.0, L / 4.0 + 2.0 * rb + 0.0005, 0.0);
         int n = 1;
         for (int fila = 0; fila < 5; ++fila)
@@ -137,7 +123,7 @@ Rotura& roturaSnooker() {
 // Predicted breaks; range(0) is the step in microseconds.
 void prediccion(benchmark::State& state, Rotura& rotura) {
     const double dt = static_cast<double>(state.range(0)) * 1e-6;
-    RackBolas bolas = rotura.plantilla;
+    RackBolas bolas = rotura.bolas;
     auto generador = std::make_shared<utiles_random::RandomGeneratorPhysics>();
     SimuladorFisicoBillar sim(SimConfig{2, 1, dt}, rotura.mesa, bolas, nullptr, generador);
     Taco taco(&rotura.porra, &rotura.flecha, 0.74, 0.003f);
@@ -154,7 +140,7 @@ void prediccion(benchmark::State& state, Rotura& rotura) {
 
     long long asignadas = 0;
     for (auto _ : state) {
-        bolas.balls = rotura.plantilla.balls;
+        bolas.balls = rotura.bolas.balls;
         eventos.clear();
         taco.strokeVelocity = rotura.apunte.velocidad;
         const long long antes = asignaciones.load(std::memory_order_relaxed);
@@ -179,7 +165,7 @@ void BM_DetectarContacto(benchmark::State& state) {
     Rotura& r = roturaPool();
     const double X = r.mesa.ancho() / 2.0;
     const double Y = r.mesa.largo() / 2.0;
-    Bola bola = r.plantilla.balls[0];
+    Bola bola = r.bolas.balls[0];
     bola.restingElement = *r.mesa.elementosTapete().front();
     const double s = std::sqrt(0.5);
     if (state.range(0) == 1) {

@@ -27,32 +27,13 @@
 #include "physics/SimuladorFisicoBillarAnalitico.h"
 #include "physics/Taco.h"
 #include "physics/Tapete.h"
-#include "support/TestSupport.h"
+#include "support/ContenidoMesa.h"
 
 namespace {
 
 // The shipped table, cloth, ball set and a pool cue, loaded once.
-struct Contenido {
-    cuevora::test::WorkFolderScope trabajo{cuevora::test::sourceDir() / "bin"};
-    Tapete pano{L"..\\data\\cloths\\valdora_tournament.clt"};
-    Mesa mesa{"..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes"};
-    RackBolas juego{"..\\data\\ballsets\\pool_classic\\pool_classic.bst"};
-    Porra porra{(cuevora::test::sourceDir() / "data" / "cues" / "butts" / "classic_maple.but").string()};
-    Flecha flecha{(cuevora::test::sourceDir() / "data" / "cues" / "shafts" / "standard_13.fl").string()};
-
-    Contenido() {
-        pano.cargar();
-        pano.useLevel = 20;
-        pano.aplicarUso();
-        mesa.tapete = &pano;
-        mesa.cargarFisica(juego.balls.at(1).radius);
-    }
-};
-
-Contenido& contenido() {
-    static Contenido c;
-    return c;
-}
+using cuevora::test::ContenidoMesa;
+using cuevora::test::contenidoPool;
 
 // A shot: the ball set before the stroke and the cue ball's initial motion.
 struct Tiro {
@@ -64,12 +45,12 @@ struct Tiro {
 // Breaks: a shuffled triangle, the cue ball on the head spot driven at the apex at 8 m/s with a
 // little follow, its line a fraction of a degree off centre so that no two are alike.
 std::vector<Tiro> saques(int n) {
-    Contenido& c = contenido();
+    ContenidoMesa& c = contenidoPool();
     utiles_random::RandomGeneratorUInt g;
     g.reseed(17);
     std::vector<Tiro> tiros;
     for (int i = 0; i < n; ++i) {
-        Tiro t{c.juego, {}, {}};
+        Tiro t{c.bolas, {}, {}};
         t.bolas.colocarEnPlantilla({}, c.mesa.largo(), g);
         Bola& blanca = t.bolas.balls.at(t.bolas.cueBallIndex);
         blanca.position = {0.0, -0.25 * c.mesa.largo(), 0.0};
@@ -84,14 +65,14 @@ std::vector<Tiro> saques(int n) {
 // Ordinary shots: sixteen balls scattered without overlap, the cue ball sent at 1 to 4 m/s at
 // an object ball, with some follow or draw and side.
 std::vector<Tiro> tirosNormales(int n) {
-    Contenido& c = contenido();
+    ContenidoMesa& c = contenidoPool();
     utiles_random::RandomGeneratorUInt g;
     g.reseed(23);
     auto u = [&g](double a, double b) { return a + (b - a) * (g.draw() / 4294967296.0); };
     const double W = c.mesa.ancho() / 2 - 0.03, L = c.mesa.largo() / 2 - 0.03;
     std::vector<Tiro> tiros;
     for (int i = 0; i < n; ++i) {
-        Tiro t{c.juego, {}, {}};
+        Tiro t{c.bolas, {}, {}};
         for (std::size_t k = 0; k < t.bolas.balls.size(); ++k) {
             Bola& b = t.bolas.balls[k];
             b.pocketed = false;
@@ -116,7 +97,7 @@ std::vector<Tiro> tirosNormales(int n) {
 }
 
 void jugarConStepper(benchmark::State& estado, const std::vector<Tiro>& tiros) {
-    Contenido& c = contenido();
+    ContenidoMesa& c = contenidoPool();
     RackBolas bolas = tiros.front().bolas;
     SimuladorFisicoBillarAnalitico stepper(&bolas, &c.mesa);
     std::vector<EventoTurno> eventos;
@@ -135,7 +116,7 @@ void jugarConStepper(benchmark::State& estado, const std::vector<Tiro>& tiros) {
 
 // The same shots predicted by the fixed-step simulator, each re-seeded with its number.
 void jugarConSimulador(benchmark::State& estado, const std::vector<Tiro>& tiros) {
-    Contenido& c = contenido();
+    ContenidoMesa& c = contenidoPool();
     RackBolas bolas = tiros.front().bolas;
     auto generador = std::make_shared<utiles_random::RandomGeneratorPhysics>();
     SimuladorFisicoBillar sim(SimConfig{2, 1, 0.001}, c.mesa, bolas, nullptr, generador);

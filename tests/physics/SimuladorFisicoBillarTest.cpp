@@ -35,43 +35,22 @@
 #include "physics/Taco.h"
 #include "physics/TipoSuperficie.h"
 #include "platform/Clock.h"
+#include "support/ContenidoMesa.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-std::string ruta(const std::string& relativa) { return (cuevora::test::sourceDir() / "data" / relativa).string(); }
-
-// The shipped content every test plays on: the nine-foot pool table with a tournament cloth,
-// the classic pool balls and a maple cue. Loaded once; each test takes its own ball set copy.
-struct Contenido {
-    Tapete tapete{std::filesystem::path(ruta("cloths/valdora_tournament.clt")).wstring()};
-    Mesa mesa{ruta("tables/pool_9ft/halvorsen_classic_9ft.mes")};
-    RackBolas bolas{ruta("ballsets/pool_classic/pool_classic.bst")};
-    Porra porra{ruta("cues/butts/classic_maple.but")};
-    Flecha flecha{ruta("cues/shafts/standard_13.fl")};
-
-    Contenido() {
-        tapete.cargar();
-        tapete.useLevel = 20;
-        tapete.aplicarUso();
-        mesa.tapete = &tapete;
-        mesa.cargarFisica(bolas.balls[1].radius);
-    }
-};
-
-Contenido& contenido() {
-    static Contenido c;
-    return c;
-}
+// Every test plays on the shipped pool content, loaded once; each takes its own ball set copy.
+using cuevora::test::contenidoPool;
 
 // A simulator with its own ball set, cue and generator.
 struct Mundo {
-    RackBolas bolas = contenido().bolas;
+    RackBolas bolas = contenidoPool().bolas;
     std::shared_ptr<utiles_random::RandomGeneratorPhysics> generador =
         std::make_shared<utiles_random::RandomGeneratorPhysics>();
-    Taco taco{&contenido().porra, &contenido().flecha, 0.74, 0.003f};
+    Taco taco{&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f};
     std::unique_ptr<SimuladorFisicoBillar> sim;
 
     explicit Mundo(SimConfig config = {}) {
@@ -79,7 +58,7 @@ struct Mundo {
             b.present = false;
             b.position = {0.0, 0.0, 0.0};
         }
-        sim = std::make_unique<SimuladorFisicoBillar>(config, contenido().mesa, bolas, nullptr, generador);
+        sim = std::make_unique<SimuladorFisicoBillar>(config, contenidoPool().mesa, bolas, nullptr, generador);
     }
 
     // Ball `n` in play at (x, y) on the cloth.
@@ -96,10 +75,10 @@ struct Mundo {
         for (Bola& b : bolas.balls) b.present = true;
         utiles_random::RandomGeneratorUInt g;
         g.reseed(semillaRack);
-        bolas.colocarEnPlantilla({{8, 5}}, contenido().mesa.largo(), g);
+        bolas.colocarEnPlantilla({{8, 5}}, contenidoPool().mesa.largo(), g);
         Bola& blanca = bolas.balls[0];
         blanca.pocketed = false;
-        blanca.position = {0.0, -contenido().mesa.largo() / 4.0, 0.0};
+        blanca.position = {0.0, -contenidoPool().mesa.largo() / 4.0, 0.0};
     }
 };
 
@@ -239,8 +218,8 @@ bool todasEnReposo(const RackBolas& bolas) {
 // A cut into the corner pocket at (+x, +y) (pocket 4): ball 1 a little off the pocket on the
 // diagonal, the cue ball behind it on the same line.
 void corteEsquina(Mundo& m, Tiro& t) {
-    const double X = contenido().mesa.ancho() / 2.0;
-    const double Y = contenido().mesa.largo() / 2.0;
+    const double X = contenidoPool().mesa.ancho() / 2.0;
+    const double Y = contenidoPool().mesa.largo() / 2.0;
     const double s = std::sqrt(0.5);
     m.poner(1, X - 0.35 * s, Y - 0.35 * s);
     m.poner(0, X - 0.5 * s, Y - 0.5 * s);
@@ -366,7 +345,7 @@ TEST(SimuladorFisicoBillar, TheSameShotTwiceGivesTheSameBytes) {
 }
 
 TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
-    contenido();  // loaded before the fork, so the child does not load it under a thread of ours
+    contenidoPool();  // loaded before the fork, so the child does not load it under a thread of ours
     const std::string aqui = digestTiros();
     int tubo[2];
     ASSERT_EQ(pipe(tubo), 0);
@@ -464,7 +443,7 @@ struct BandaPrueba {
 Bola bolaHaciaBanda(double vz) {
     Bola b;
     b.number = 6;
-    b.position = {0.6, 0.0, contenido().mesa.alturaBanda() - b.radius};
+    b.position = {0.6, 0.0, contenidoPool().mesa.alturaBanda() - b.radius};
     b.velocity = {1.5, 0.0, vz};
     return b;
 }
@@ -473,7 +452,7 @@ Bola bolaHaciaBanda(double vz) {
 
 TEST(Cushions, TheClassicModelReflectsWithRestitutionAndDampsTheVerticalVelocity) {
     const BandaPrueba banda;
-    const Mesa& mesa = contenido().mesa;
+    const Mesa& mesa = contenidoPool().mesa;
     // Downwards: 0.28 of what the impact leaves; upwards: 0.7.
     for (double vz : {-0.5, 0.5}) {
         Bola b = bolaHaciaBanda(vz);
@@ -510,7 +489,7 @@ TEST(Cushions, TheEventCarriesTheNormalEnergyTheCushionAndTheJawMark) {
 }
 
 TEST(Cushions, JawsOfSnookerTablesGiveLessTheMoreObliqueTheHit) {
-    Mesa& mesa = contenido().mesa;
+    Mesa& mesa = contenidoPool().mesa;
     const std::int32_t tipos = mesa.gameTypeMask;
     setBetaPhysics(false);
     struct Caso {
@@ -555,7 +534,7 @@ TEST(Cushions, FinerPhysicsAttachesASoftContactExceptForPoolJaws) {
     const ContactoBlando& c = b.tableContacts.front();
     EXPECT_EQ(c.floor, 1);
     EXPECT_EQ(c.elementId, 1);
-    EXPECT_EQ(c.kind, contenido().mesa.gameTypeMask);
+    EXPECT_EQ(c.kind, contenidoPool().mesa.gameTypeMask);
     EXPECT_DOUBLE_EQ(c.approachSpeed, 1.5);
     EXPECT_NEAR(b.radius - (c.normal.dot(b.position) + c.offset), 0.0001 * b.radius, 1e-15);
     // A jaw of a pool table keeps the classic model.
@@ -669,8 +648,8 @@ TEST(Clusters, ThePassEndsEvenWhenBallsKeepMeeting) {
 
 TEST(Zones, ABallCrossingRowsOfThe8By16GridIsReportedWithItsIndex) {
     Mundo m;
-    const double L = contenido().mesa.largo();
-    const double W = contenido().mesa.ancho();
+    const double L = contenidoPool().mesa.largo();
+    const double W = contenidoPool().mesa.ancho();
     m.poner(0, -W / 16.0 * 3.0, -L / 2.0 + L / 16.0 * 2.5);  // column 2, row 2
     std::vector<EventoTurno> ev = disparar(m, tiro(m.bolas.balls[0], 0.6, 90.0, 1.0));
     int previaFila = 2;
@@ -823,11 +802,11 @@ TEST(Frames, ShotsWithoutMotionStillRunAStepAndWriteItsFrame) {
 // ---- refusals and state --------------------------------------------------------------------------
 
 TEST(SimuladorFisicoBillar, SetsOfMoreThan22BallsAreRefusedBeforeAnythingMoves) {
-    RackBolas muchas = contenido().bolas;
+    RackBolas muchas = contenidoPool().bolas;
     muchas.balls.resize(23);
     auto g = std::make_shared<utiles_random::RandomGeneratorPhysics>();
-    EXPECT_THROW(SimuladorFisicoBillar(SimConfig{}, contenido().mesa, muchas, nullptr, g), std::runtime_error);
-    EXPECT_THROW(SimuladorFisicoBillar(SimConfig{}, contenido().mesa, contenido().bolas, nullptr, nullptr),
+    EXPECT_THROW(SimuladorFisicoBillar(SimConfig{}, contenidoPool().mesa, muchas, nullptr, g), std::runtime_error);
+    EXPECT_THROW(SimuladorFisicoBillar(SimConfig{}, contenidoPool().mesa, contenidoPool().bolas, nullptr, nullptr),
                  std::invalid_argument);
     // A set that grew after construction is refused by the shot itself.
     Mundo m;

@@ -22,36 +22,17 @@
 #include "physics/Taco.h"
 #include "physics/Tapete.h"
 #include "rules/AIPlayer.h"
+#include "support/ContenidoMesa.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-std::string ruta(const std::string& relativa) { return (cuevora::test::sourceDir() / "data" / relativa).string(); }
-
-struct Contenido {
-    Tapete tapete{std::filesystem::path(ruta("cloths/valdora_tournament.clt")).wstring()};
-    Mesa mesa{ruta("tables/pool_9ft/halvorsen_classic_9ft.mes")};
-    RackBolas bolas{ruta("ballsets/pool_classic/pool_classic.bst")};
-    Porra porra{ruta("cues/butts/classic_maple.but")};
-    Flecha flecha{ruta("cues/shafts/standard_13.fl")};
-
-    Contenido() {
-        tapete.cargar();
-        tapete.useLevel = 20;
-        tapete.aplicarUso();
-        mesa.tapete = &tapete;
-        mesa.cargarFisica(bolas.balls[1].radius);
-    }
-};
-
-Contenido& contenido() {
-    static Contenido c;
-    return c;
-}
+using cuevora::test::contenidoPool;
+using cuevora::test::rutaDatos;
 
 // The classic set with only the cue ball and ball 1 on the table, at the given places.
 RackBolas dosBolas(const Vector3d& blanca, const Vector3d& objeto) {
-    RackBolas r = contenido().bolas;
+    RackBolas r = contenidoPool().bolas;
     for (Bola& b : r.balls) {
         b.present = false;
         b.position = Vector3d();
@@ -67,7 +48,7 @@ RackBolas dosBolas(const Vector3d& blanca, const Vector3d& objeto) {
 class AIExpuesta : public AIPlayer {
 public:
     AIExpuesta() : AIPlayer("Bot", "perfil", nullptr) {
-        setTaco(std::make_shared<Taco>(&contenido().porra, &contenido().flecha, 0.74, 0.003f));
+        setTaco(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
     }
     std::function<DatosApunteTiro(AIExpuesta&)> elegir;
     DatosApunteTiro elegirTiro() override { return elegir ? elegir(*this) : AIPlayer::elegirTiro(); }
@@ -80,7 +61,7 @@ public:
 // for a computer shot.
 ResultadoGolpe golpeDe(const AIPlayer& ia, const DatosApunteTiro& apunte, const RackBolas& bolas, Taco& taco) {
     taco.colocarEnBola(bolas.balls[0]);
-    taco.aplicarApunte(apunte, contenido().mesa, bolas);
+    taco.aplicarApunte(apunte, contenidoPool().mesa, bolas);
     ResultadoGolpe golpe;
     calcularGolpeTaco(bolas.balls[0], taco, golpe, ia.getOpcionesGolpe());
     return golpe;
@@ -105,11 +86,11 @@ TEST(AIPlayerSimulador, SimuladorPrivadoSobreLaCopia) {
         return a;
     };
     DatosApunteTiro salida;
-    ia.pensar(salida, bolas, contenido().mesa, 11);
+    ia.pensar(salida, bolas, contenidoPool().mesa, 11);
     SimuladorFisicoBillar* sim = ia.simulador();
     ASSERT_NE(sim, nullptr);
     EXPECT_EQ(&sim->getBolas(), ia.privadas());
-    EXPECT_EQ(&sim->getMesa(), &contenido().mesa);
+    EXPECT_EQ(&sim->getMesa(), &contenidoPool().mesa);
     EXPECT_DOUBLE_EQ(sim->getDt(), 0.001);
     EXPECT_EQ(sim->getAnillo().getCount(), 2);
     EXPECT_EQ(sim->getAnillo().getIntervalo(), 1);
@@ -119,7 +100,7 @@ TEST(AIPlayerSimulador, SimuladorPrivadoSobreLaCopia) {
     EXPECT_NE(ia.privadas()->balls[1].position, Vector3d(0, 0.2, 0));
 
     // Made once and kept for the next turns; a simulator for another ball set is separate.
-    ia.pensar(salida, bolas, contenido().mesa, 12);
+    ia.pensar(salida, bolas, contenidoPool().mesa, 12);
     EXPECT_EQ(ia.simulador(), sim);
     RackBolas otra = bolas;
     const auto aparte = ia.crearSimulador(otra);
@@ -127,8 +108,8 @@ TEST(AIPlayerSimulador, SimuladorPrivadoSobreLaCopia) {
     EXPECT_NE(aparte->getGenerador(), sim->getGenerador());
 
     // Another table: the opponent's simulator is made again, on it.
-    Mesa otraMesa{ruta("tables/pool_9ft/halvorsen_classic_9ft.mes")};
-    otraMesa.tapete = &contenido().tapete;
+    Mesa otraMesa{rutaDatos("tables/pool_9ft/halvorsen_classic_9ft.mes")};
+    otraMesa.tapete = &contenidoPool().tapete;
     otraMesa.cargarFisica(bolas.balls[1].radius);
     ia.pensar(salida, bolas, otraMesa, 13);
     ASSERT_NE(ia.simulador(), nullptr);
@@ -152,7 +133,7 @@ TEST(AIPlayerSimulador, RefinadoEmbocaEnLaTroneraElegida) {
         ia.elegir = [&](AIExpuesta& yo) {
             const RackBolas& r = *yo.privadas();
             AIPlayer::ListaCandidatos lista;
-            AIPlayer::generarCandidatosTronera(lista, r.balls[1], r, contenido().mesa, &r.balls[0].position);
+            AIPlayer::generarCandidatosTronera(lista, r.balls[1], r, contenidoPool().mesa, &r.balls[0].position);
             EXPECT_FALSE(lista.empty());
             if (lista.empty()) return DatosApunteTiro{};
             elegido = lista.front();
@@ -168,7 +149,7 @@ TEST(AIPlayerSimulador, RefinadoEmbocaEnLaTroneraElegida) {
             return plan.apunte;
         };
         DatosApunteTiro salida;
-        ia.pensar(salida, bolas, contenido().mesa, 5);
+        ia.pensar(salida, bolas, contenidoPool().mesa, 5);
         ASSERT_NE(elegido, nullptr);
         EXPECT_TRUE(res.convergido);
         EXPECT_LE(res.pasadas, AIPlayer::kPasadasRefinado);
@@ -176,7 +157,7 @@ TEST(AIPlayerSimulador, RefinadoEmbocaEnLaTroneraElegida) {
 
         // Played on the shot simulator, ball 1 drops in the chosen pocket.
         RackBolas mundo = bolas;
-        SimuladorFisicoBillar sim(SimConfig{}, contenido().mesa, mundo, nullptr,
+        SimuladorFisicoBillar sim(SimConfig{}, contenidoPool().mesa, mundo, nullptr,
                                   std::make_shared<utiles_random::RandomGeneratorPhysics>());
         Taco taco(*ia.getTacoActual());
         const ResultadoGolpe g = golpeDe(ia, salida, mundo, taco);
@@ -197,6 +178,6 @@ TEST(AIPlayerSimulador, RefinadoSinTacoNiMesa) {
     auto c = std::make_shared<CandidatoTronera>();
     PlanTiroIA plan(c);
     EXPECT_THROW(ia.refinarGolpe(plan, a, b), std::runtime_error);
-    ia.setTaco(std::make_shared<Taco>(&contenido().porra, &contenido().flecha, 0.74, 0.003f));
+    ia.setTaco(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
     EXPECT_THROW(ia.refinarGolpe(plan, a, b), std::runtime_error);
 }

@@ -1,0 +1,53 @@
+// The shipped content that tests and benchmarks play real shots on: a table with its cloth on
+// it, a ball set and a maple cue, read from the repository's data folder. The cloth is worn to
+// use level 20 and lies on the table before the table's physics loads, so that the cushions
+// take their friction from it. Header only: the programs that use it link the physics library.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "physics/Flecha.h"
+#include "physics/Mesa.h"
+#include "physics/Porra.h"
+#include "physics/RackBolas.h"
+#include "physics/Tapete.h"
+#include "support/TestSupport.h"
+
+namespace cuevora::test {
+
+/// Full path of `relativa` (a path with '/' separators) under the repository's data folder.
+inline std::string rutaDatos(const std::string& relativa) { return (sourceDir() / "data" / relativa).string(); }
+
+/// A table with its cloth, a ball set and a cue, loaded from the data folder.
+struct ContenidoMesa {
+    /// Loads the cloth `pano`, the table `archivoMesa` (its physics for the set's ball radius)
+    /// and the ball set `juego`, each a path under the data folder.
+    ContenidoMesa(const std::string& pano, const std::string& archivoMesa, const std::string& juego)
+        : tapete(std::filesystem::path(rutaDatos(pano)).wstring()), mesa(rutaDatos(archivoMesa)), bolas(rutaDatos(juego)) {
+        tapete.cargar();
+        tapete.useLevel = 20;
+        tapete.aplicarUso();
+        mesa.tapete = &tapete;
+        mesa.cargarFisica(bolas.balls.at(1).radius);
+    }
+    // The table points at the cloth: the content stays where it was built.
+    ContenidoMesa(const ContenidoMesa&) = delete;
+    ContenidoMesa& operator=(const ContenidoMesa&) = delete;
+
+    Tapete tapete;
+    Mesa mesa;
+    RackBolas bolas;  ///< the set as loaded; tests take copies
+    Porra porra{rutaDatos("cues/butts/classic_maple.but")};
+    Flecha flecha{rutaDatos("cues/shafts/standard_13.fl")};
+};
+
+/// The nine-foot pool table with the tournament cloth, the classic pool balls and the maple
+/// cue, loaded once per program on first use.
+inline ContenidoMesa& contenidoPool() {
+    static ContenidoMesa c("cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
+                           "ballsets/pool_classic/pool_classic.bst");
+    return c;
+}
+
+}  // namespace cuevora::test
