@@ -4,15 +4,9 @@
 
 #include <vector>
 
-namespace {
+#include "OyentePublico.h"
 
-// A listener that keeps every crowd reaction it is handed.
-class Oyente : public EscuchaEventosBillar {
-public:
-    ~Oyente() override { cerrar(); }
-    void onEventNoticed(const EventoTurno& e) override { recibidos.push_back(e); }
-    std::vector<EventoTurno> recibidos;
-};
+namespace {
 
 // A crowd that asks for reactions on demand and records what its slots were handed.
 class PublicoPrueba : public AudienceBehaviourGeneric {
@@ -30,7 +24,7 @@ struct Emision {
     std::int32_t nivel;
 };
 
-std::vector<Emision> emisiones(const Oyente& o) {
+std::vector<Emision> emisiones(const OyentePublico& o) {
     std::vector<Emision> r;
     for (const EventoTurno& e : o.recibidos) {
         EXPECT_EQ(e.tipo(), 24);
@@ -43,7 +37,7 @@ std::vector<Emision> emisiones(const Oyente& o) {
 TEST(AudienceBehaviour, GenericCrowdFollowsTurnsAndNeverReacts) {
     ProductorEventoBillar partida;
     AudienceBehaviourGeneric publico(nullptr);
-    Oyente sonido;
+    OyentePublico sonido;
     partida.addListener(&publico);
     publico.addListener(&sonido);
     for (std::int32_t tipo : {20, 5, 0, 1, 2, 3, 23, 21, 9, 77}) partida.notifyEvent(EventoTurno(tipo, 1));
@@ -55,7 +49,7 @@ TEST(AudienceBehaviour, GenericCrowdFollowsTurnsAndNeverReacts) {
 
 TEST(AudienceBehaviour, NewShotOrTurnForgetsThePreviousTurn) {
     PublicoPrueba publico(nullptr);
-    Oyente sonido;
+    OyentePublico sonido;
     publico.addListener(&sonido);
     publico.onEventNoticed(EventoTurno(EV_CHOQUE_BOLAS, 1));
     publico.onEventNoticed(EventoTurno(21, 2));
@@ -101,7 +95,7 @@ TEST(AudienceBehaviour, AReactionIsRaisedOncePerTurnUnlessItsLevelRises) {
     };
     for (const Caso& caso : casos) {
         PublicoPrueba publico(nullptr);
-        Oyente sonido;
+        OyentePublico sonido;
         publico.addListener(&sonido);
         for (auto [tipo, nivel] : caso.pedidas) tipo == 0 ? publico.lanzarAplauso(nivel) : publico.lanzarSorpresa(nivel);
         std::vector<std::pair<int, int>> raised;
@@ -112,7 +106,7 @@ TEST(AudienceBehaviour, AReactionIsRaisedOncePerTurnUnlessItsLevelRises) {
 
 TEST(AudienceBehaviour, OverrideLevelReplacesTheLevelAsked) {
     PublicoPrueba publico(nullptr);
-    Oyente sonido;
+    OyentePublico sonido;
     publico.addListener(&sonido);
     publico.estado().anulacion = 1;
     publico.estado().anulacionNivel = 4;
@@ -127,7 +121,7 @@ TEST(AudienceBehaviour, OverrideLevelReplacesTheLevelAsked) {
 
 TEST(AudienceBehaviour, DestroyedCrowdLeavesItsProducers) {
     ProductorEventoBillar partida;
-    Oyente sonido;
+    OyentePublico sonido;
     {
         AudienceBehaviourGeneric publico(nullptr);
         partida.addListener(&publico);

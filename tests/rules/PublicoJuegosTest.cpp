@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TirosPrueba.h"
+#include "OyentePublico.h"
 #include "rules/Audience8Ball.h"
 #include "rules/AudienceRotationGeneral.h"
 #include "rules/AudienceSnooker.h"
@@ -15,14 +16,6 @@
 using namespace tiros;
 
 namespace {
-
-// A listener that keeps every crowd reaction it is handed.
-class Oyente : public EscuchaEventosBillar {
-public:
-    ~Oyente() override { cerrar(); }
-    void onEventNoticed(const EventoTurno& e) override { recibidos.push_back(e); }
-    std::vector<EventoTurno> recibidos;
-};
 
 struct Reaccion {
     std::int32_t tipo;
@@ -67,7 +60,7 @@ protected:
     }
 
     ProductorEventoBillar partida;
-    Oyente oyente;
+    OyentePublico oyente;
 };
 
 // ---- the ball-state notification -------------------------------------------------------------
