@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PartidaPoolPrueba.h"
+#include "SerieEstado.h"
 #include "foundation/BadRecord.h"
 #include "rules/DibujanteReglas.h"
 
@@ -365,13 +366,9 @@ TEST_F(Blackball, StateRecordRoundTripsAndRefusesMalformedBytes) {
     e().opcionBlackball2 = 1;
     e().tiroLibre = 1;
     e().exencionBanda = 1;
-    const ByteVector bytes = bytesEstado(e());
+    const ByteVector bytes = serie(e());
     ASSERT_EQ(bytes.size(), ReglasBlackball::ReglasEstadoDataBlackball::TAMANO_SERIE);
-    ReglasBlackball::ReglasEstadoDataBlackball leido;
-    ByteCursor cursor(bytes);
-    leido.deserialize(cursor);
-    EXPECT_TRUE(cursor.atEnd());
-    EXPECT_EQ(bytesEstado(leido), bytes);
+    releer<ReglasBlackball::ReglasEstadoDataBlackball>(bytes);
 
     const std::size_t base = ReglasBillar::ReglasEstadoData::TAMANO_SERIE;
     std::vector<ByteVector> malos(4, bytes);
@@ -379,13 +376,7 @@ TEST_F(Blackball, StateRecordRoundTripsAndRefusesMalformedBytes) {
     malos[1][base - 18] = 211;        // record size
     malos[2][base + 17] = 2;          // group of side 0
     malos[3][base + 19] = 8;          // balls left in group 0
-    for (const ByteVector& malo : malos) {
-        ReglasBlackball::ReglasEstadoDataBlackball destino;
-        const ByteVector antes = bytesEstado(destino);
-        ByteCursor c(malo);
-        EXPECT_THROW(destino.deserialize(c), BadRecord);
-        EXPECT_EQ(bytesEstado(destino), antes);
-    }
+    rechazados<ReglasBlackball::ReglasEstadoDataBlackball>(malos);
 }
 
 }  // namespace

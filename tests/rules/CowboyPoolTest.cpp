@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "PartidaPoolPrueba.h"
+#include "SerieEstado.h"
 #include "foundation/BadRecord.h"
 
 namespace {
@@ -249,26 +250,16 @@ TEST_F(CowboyPool, StateRecordRoundTripsAndRefusesMalformedBytes) {
     e().finApuntePermitido = 0;
     e().blancaEnCocina = 1;
     e().opcionCowboy1 = 1;
-    const ByteVector bytes = bytesEstado(e());
+    const ByteVector bytes = serie(e());
     ASSERT_EQ(bytes.size(), ReglasCowboy::ReglasEstadoDataCowboyPool::TAMANO_SERIE);
-    ReglasCowboy::ReglasEstadoDataCowboyPool leido;
-    ByteCursor cursor(bytes);
-    leido.deserialize(cursor);
-    EXPECT_TRUE(cursor.atEnd());
-    EXPECT_EQ(bytesEstado(leido), bytes);
+    releer<ReglasCowboy::ReglasEstadoDataCowboyPool>(bytes);
 
     const std::size_t base = ReglasBillar::ReglasEstadoData::TAMANO_SERIE;
     std::vector<ByteVector> malos(3, bytes);
     malos[0].pop_back();
     malos[1][base - 18] = 215;   // the alternate game's record size
     malos[2][base + 1] = 0xFF;   // side 0 on a negative count of fouls
-    for (const ByteVector& malo : malos) {
-        ReglasCowboy::ReglasEstadoDataCowboyPool destino;
-        const ByteVector antes = bytesEstado(destino);
-        ByteCursor c(malo);
-        EXPECT_THROW(destino.deserialize(c), BadRecord);
-        EXPECT_EQ(bytesEstado(destino), antes);
-    }
+    rechazados<ReglasCowboy::ReglasEstadoDataCowboyPool>(malos);
 }
 
 class CowboyAlternate : public PartidaPool<ReglasCowboy> {
@@ -340,26 +331,17 @@ TEST_F(CowboyAlternate, FromNinetyTheStageNoLongerDemands) {
 TEST_F(CowboyAlternate, PassingTheBreakClearsTheStageAndRecordsRoundTrip) {
     e().etapaJugador = {2, 1};
     e().faltasSeguidas = {1, 0};
-    const ByteVector bytes = CowboyAlternate::bytesEstado(e());
+    const ByteVector bytes = serie(e());
     ASSERT_EQ(bytes.size(), ReglasCowboyPoolAlternate::ReglasEstadoDataCowboyPoolAlternate::TAMANO_SERIE);
-    ReglasCowboyPoolAlternate::ReglasEstadoDataCowboyPoolAlternate leido;
-    ByteCursor cursor(bytes);
-    leido.deserialize(cursor);
+    const auto leido = releer<ReglasCowboyPoolAlternate::ReglasEstadoDataCowboyPoolAlternate>(bytes);
     EXPECT_EQ(leido.etapaJugador, e().etapaJugador);
-    EXPECT_EQ(CowboyAlternate::bytesEstado(leido), bytes);
 
     const std::size_t base = ReglasBillar::ReglasEstadoData::TAMANO_SERIE;
     std::vector<ByteVector> malos(3, bytes);
     malos[0].pop_back();
     malos[1][base - 18] = 211;
     malos[2][base + 8] = 3;  // side 0 on stage 3
-    for (const ByteVector& malo : malos) {
-        ReglasCowboyPoolAlternate::ReglasEstadoDataCowboyPoolAlternate destino;
-        const ByteVector antes = CowboyAlternate::bytesEstado(destino);
-        ByteCursor c(malo);
-        EXPECT_THROW(destino.deserialize(c), BadRecord);
-        EXPECT_EQ(CowboyAlternate::bytesEstado(destino), antes);
-    }
+    rechazados<ReglasCowboyPoolAlternate::ReglasEstadoDataCowboyPoolAlternate>(malos);
 
     // The side passing the break starts its stage afresh.
     reglas.activarOpcionTurno(ReglasCowboy::OPCION_CEDER_SAQUE);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PartidaPoolPrueba.h"
+#include "SerieEstado.h"
 #include "foundation/BadRecord.h"
 
 namespace {
@@ -271,14 +272,10 @@ TEST_F(OnePocket, StateRecordRoundTripsAndRefusesMalformedBytes) {
     e().blancaEnCocina = 1;
     e().opcionSubirBola = 1;
     e().reservaOnePocket = {0, 7};
-    const ByteVector bytes = bytesEstado(e());
+    const ByteVector bytes = serie(e());
     ASSERT_EQ(bytes.size(), ReglasOnePocket::ReglasEstadoDataOnePocket::TAMANO_SERIE);
 
-    ReglasOnePocket::ReglasEstadoDataOnePocket leido;
-    ByteCursor cursor(bytes);
-    leido.deserialize(cursor);
-    EXPECT_TRUE(cursor.atEnd());
-    EXPECT_EQ(bytesEstado(leido), bytes);
+    const auto leido = releer<ReglasOnePocket::ReglasEstadoDataOnePocket>(bytes);
     EXPECT_EQ(leido.troneraPropia, e().troneraPropia);
     EXPECT_EQ(leido.bolasEnTronera, e().bolasEnTronera);
 
@@ -290,13 +287,7 @@ TEST_F(OnePocket, StateRecordRoundTripsAndRefusesMalformedBytes) {
     malos[1][offsetTamano] = 211;
     malos[2][base + 2] = 0;
     malos[3][base + 6] = 1;  // ball 0 of side 0
-    for (const ByteVector& malo : malos) {
-        ReglasOnePocket::ReglasEstadoDataOnePocket destino;
-        const ByteVector antes = bytesEstado(destino);
-        ByteCursor c(malo);
-        EXPECT_THROW(destino.deserialize(c), BadRecord);
-        EXPECT_EQ(bytesEstado(destino), antes);
-    }
+    rechazados<ReglasOnePocket::ReglasEstadoDataOnePocket>(malos);
 }
 
 TEST_F(OnePocket, RuleSetRoundTripsWithItsOfferedOption) {

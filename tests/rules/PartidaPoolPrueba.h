@@ -44,11 +44,4 @@ protected:
         const RackBolas antes = bolas;
         reglas.procesarTiro({}, bolas, antes, antes);
     }
-
-    /// The rule set's serialised state record.
-    static ByteVector bytesEstado(const ReglasBillar::ReglasEstadoData& estado) {
-        ByteVector out;
-        estado.serialize(out);
-        return out;
-    }
 };

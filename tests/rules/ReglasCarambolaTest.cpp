@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TirosPrueba.h"
+#include "SerieEstado.h"
 #include "foundation/BadRecord.h"
 #include "foundation/ByteCursor.h"
 #include "rules/ReglasCarambola.h"
@@ -76,24 +77,22 @@ TEST_F(Carambola, StateRecordCarriesItsFieldsAfterTheBaseAndRefusesBadBytes) {
     e.repetirTiro = 1;
     e.bolaJugador = {1, 0};
     e.tacadasEnRincon = 2;
-    ByteVector bytes;
-    e.serialize(bytes);
+    const ByteVector bytes = serie(e);
     ASSERT_EQ(bytes.size(), ReglasBillar::ReglasEstadoData::TAMANO_SERIE + 4);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<std::uint8_t>{1, 1, 0, 2}));
-    Estado leido;
-    ByteCursor cursor(bytes);
-    leido.deserialize(cursor);
-    EXPECT_TRUE(cursor.atEnd());
+    const Estado leido = releer<Estado>(bytes);
     EXPECT_EQ(leido.bolaJugador, e.bolaJugador);
     EXPECT_EQ(leido.tacadasEnRincon, 2);
+    // A repeat flag of 2, a cue ball 2, three corner strokes, a cut record: refused, the record
+    // unchanged (side 0 on ball 0, side 1 on ball 1).
+    std::vector<ByteVector> malos;
     for (auto [offset, valor] : {std::pair<std::size_t, std::uint8_t>{0, 2}, {2, 2}, {3, 3}}) {
-        ByteVector malos = bytes;
-        malos[malos.size() - 4 + offset] = valor;
-        Estado destino;
-        ByteCursor c(malos);
-        EXPECT_THROW(destino.deserialize(c), BadRecord);
-        EXPECT_EQ(destino.bolaJugador, (std::array<std::uint8_t, 2>{0, 1}));
+        malos.push_back(bytes);
+        malos.back()[bytes.size() - 4 + offset] = valor;
     }
+    malos.emplace_back(bytes.begin(), bytes.end() - 1);
+    rechazados<Estado>(malos);
+    EXPECT_EQ(Estado().bolaJugador, (std::array<std::uint8_t, 2>{0, 1}));
 }
 
 // ---- the starting position ----------------------------------------------------------------------

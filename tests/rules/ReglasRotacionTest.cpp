@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "TirosPrueba.h"
+#include "SerieEstado.h"
 #include "foundation/BadRecord.h"
 #include "foundation/ByteCursor.h"
 #include "rules/AudienceBehaviour.h"
@@ -98,16 +99,12 @@ TEST_F(Rotacion, StateRecordCarriesItsFieldsAfterTheBaseAndRefusesBadBytes) {
     e.devolverTiro = 1;
     e.bolaNominada = 4;
     e.troneraNominada = 6;
-    ByteVector bytes;
-    e.serialize(bytes);
+    const ByteVector bytes = serie(e);
     ASSERT_EQ(bytes.size(), ReglasBillar::ReglasEstadoData::TAMANO_SERIE + 14);
     const std::vector<std::uint8_t> cola(bytes.end() - 14, bytes.end());
     EXPECT_EQ(cola, (std::vector<std::uint8_t>{4, 2, 0, 1, 0, 3, 0, 0, 0, 1, 0, 1, 4, 6}));
 
-    Estado leido;
-    ByteCursor cursor(bytes);
-    leido.deserialize(cursor);
-    EXPECT_TRUE(cursor.atEnd());
+    const Estado leido = releer<Estado>(bytes);
     EXPECT_EQ(leido.bolaObjetivo, 4);
     EXPECT_EQ(leido.faltasSeguidas, e.faltasSeguidas);
     EXPECT_EQ(leido.rachaActual, e.rachaActual);
@@ -115,18 +112,16 @@ TEST_F(Rotacion, StateRecordCarriesItsFieldsAfterTheBaseAndRefusesBadBytes) {
     EXPECT_EQ(leido.bolaNominada, 4);
     EXPECT_EQ(leido.troneraNominada, 6);
 
-    // A fourth consecutive foul, a flag of 2, a cut record: refused, the record unchanged.
+    // A fourth consecutive foul, a flag of 2, a target ball 0, a cut record: refused, the
+    // record unchanged (target ball 1).
+    std::vector<ByteVector> malos;
     for (auto [offset, valor] : {std::pair<std::size_t, std::uint8_t>{1, 4}, {9, 2}, {0, 0}}) {
-        ByteVector malos = bytes;
-        malos[malos.size() - 14 + offset] = valor;
-        Estado destino;
-        ByteCursor c(malos);
-        EXPECT_THROW(destino.deserialize(c), BadRecord);
-        EXPECT_EQ(destino.bolaObjetivo, 1);
+        malos.push_back(bytes);
+        malos.back()[bytes.size() - 14 + offset] = valor;
     }
-    ByteVector corto(bytes.begin(), bytes.end() - 1);
-    ByteCursor c(corto);
-    EXPECT_THROW(leido.deserialize(c), BadRecord);
+    malos.emplace_back(bytes.begin(), bytes.end() - 1);
+    rechazados<Estado>(malos);
+    EXPECT_EQ(Estado().bolaObjetivo, 1);
 }
 
 TEST_F(Rotacion, RuleSetRoundTripsThroughItsSerialForm) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "TirosPool.h"
+#include "SerieEstado.h"
 #include "foundation/BadRecord.h"
 #include "foundation/ByteCursor.h"
 #include "rules/ReglasStraight.h"
@@ -434,25 +435,19 @@ TEST_F(Straight, StateRecordTravelsAndRefusesBadBytes) {
     reglas.estado141.faltasSeguidas = {2, 1};
     reglas.estado141.blancaEnCocina = 1;
     reglas.estado141.opcionSubirBola = 1;
-    ByteVector bytes;
-    reglas.estado141.serialize(bytes);
+    const ByteVector bytes = serie(reglas.estado141);
     ASSERT_EQ(bytes.size(), ReglasStraight::ReglasEstadoData141::TAMANO_SERIE);
-    ReglasStraight::ReglasEstadoData141 leido;
-    ByteCursor cursor(bytes);
-    leido.deserialize(cursor);
+    const auto leido = releer<ReglasStraight::ReglasEstadoData141>(bytes);
     EXPECT_EQ(leido.faltasSeguidas, (std::array<std::uint8_t, 2>{2, 1}));
     EXPECT_EQ(leido.blancaEnCocina, 1);
     EXPECT_EQ(leido.opcionSubirBola, 1);
-    ByteVector otra;
-    leido.serialize(otra);
-    EXPECT_EQ(otra, bytes);
 
-    ByteVector malos = bytes;
-    malos[ReglasBillar::ReglasEstadoData::TAMANO_SERIE] = 3;
-    ReglasStraight::ReglasEstadoData141 destino;
-    ByteCursor c(malos);
-    EXPECT_THROW(destino.deserialize(c), BadRecord);
-    EXPECT_EQ(destino.faltasSeguidas, (std::array<std::uint8_t, 2>{0, 0}));
+    // A fourth consecutive foul, a cut record: refused, the record left as it was (no fouls).
+    std::vector<ByteVector> malos(2, bytes);
+    malos[0][ReglasBillar::ReglasEstadoData::TAMANO_SERIE] = 3;
+    malos[1].pop_back();
+    rechazados<ReglasStraight::ReglasEstadoData141>(malos);
+    EXPECT_EQ(ReglasStraight::ReglasEstadoData141().faltasSeguidas, (std::array<std::uint8_t, 2>{0, 0}));
 }
 
 TEST_F(Straight, RackPlacesAndTheKitchen) {

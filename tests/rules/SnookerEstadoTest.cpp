@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "SerieEstado.h"
 #include "foundation/BadRecord.h"
 #include "foundation/ByteCursor.h"
 #include "rules/GeneralSnookerRules.h"
@@ -14,6 +15,8 @@
 namespace {
 
 using Estado = GeneralSnookerRules::ReglasEstadoDataSnooker;
+using tiros::releer;
+using tiros::serie;
 
 // Offset of the first snooker byte in the serial form.
 constexpr std::size_t kBase = ReglasBillar::ReglasEstadoData::TAMANO_SERIE;
@@ -73,8 +76,7 @@ TEST(SnookerEstado, ResetValuesAndSizeConstant) {
 
 TEST(SnookerEstado, SerialOrderOfTheSnookerFields) {
     const Estado e = estadoLleno();
-    ByteVector bytes;
-    e.serialize(bytes);
+    const ByteVector bytes = serie(e);
     ASSERT_EQ(bytes.size(), kBase + Estado::TAMANO_SERIE_PROPIO);
     const std::uint8_t* s = bytes.data() + kBase;
     EXPECT_EQ(s[0], 7);    // rojasEnMesa
@@ -111,24 +113,14 @@ TEST(SnookerEstado, SerialOrderOfTheSnookerFields) {
 
 TEST(SnookerEstado, RoundTrip) {
     const Estado e = estadoLleno();
-    ByteVector bytes;
-    e.serialize(bytes);
-    Estado leido;
-    ByteCursor cursor(bytes);
-    leido.deserialize(cursor);
-    EXPECT_TRUE(cursor.atEnd());
-    ByteVector otra;
-    leido.serialize(otra);
-    EXPECT_EQ(otra, bytes);
+    const Estado leido = releer<Estado>(serie(e));
     EXPECT_EQ(leido.bolaLibre, e.bolaLibre);
     EXPECT_EQ(leido.reposiciones, e.reposiciones);
     EXPECT_EQ(leido.resultado.puntos, e.resultado.puntos);
 }
 
 TEST(SnookerEstado, ForgedBytesAreRefusedAndTheRecordKept) {
-    const Estado e = estadoLleno();
-    ByteVector buenos;
-    e.serialize(buenos);
+    const ByteVector buenos = serie(estadoLleno());
     struct Caso {
         const char* nombre;
         std::function<void(ByteVector&)> estropear;
@@ -156,8 +148,10 @@ TEST(SnookerEstado, ForgedBytesAreRefusedAndTheRecordKept) {
         Estado destino;
         destino.rojasEnMesa = 3;
         destino.bolaEnJuego = 17;
+        const ByteVector antes = serie(destino);
         ByteCursor cursor(malos);
         EXPECT_THROW(destino.deserialize(cursor), BadRecord) << caso.nombre;
+        EXPECT_EQ(serie(destino), antes) << caso.nombre;  // not a field of it changed
         EXPECT_EQ(destino.rojasEnMesa, 3) << caso.nombre;
         EXPECT_EQ(destino.bolaEnJuego, 17) << caso.nombre;
         EXPECT_EQ(destino.resultado.puntos, (std::array<std::int32_t, 2>{0, 0})) << caso.nombre;
