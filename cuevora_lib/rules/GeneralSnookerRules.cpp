@@ -941,13 +941,7 @@ void GeneralSnookerRules::encolarLlamada(std::int32_t id, std::int32_t prioridad
 
 void GeneralSnookerRules::anunciarSaque() {
     auto& banco = LocucionesReglas::instancia();
-    if (platform::rand15() % 5 != 0) {
-        encolarLocucion(banco.comun(L"thankyou.ogg"), 4);
-        locuciones.encolarPausa(700 + platform::rand15() % 400, 4);
-    } else {
-        encolarLocucion(banco.comun(L"silence.ogg"), 4);
-        locuciones.encolarPausa(200 + platform::rand15() % 300, 4);
-    }
+    agradecerAntesDelSaque();
     if (auto numero = getLocucionNumero(false, indiceJuego + 1)) {
         encolarLlamada(LLAMADA_FRAME, 2);
         encolarLocucion(numero, 2);
@@ -1035,18 +1029,6 @@ bool GeneralSnookerRules::faltaSiSupera(std::int32_t codigo, std::int32_t valor,
     marcarFalta(codigo);
     puntosFalta = valor;
     return true;
-}
-
-void GeneralSnookerRules::pasarTurno() {
-    if (turnoPasado) return;
-    estadoSnooker_.jugador = static_cast<std::int8_t>((estadoSnooker_.jugador + 1) % 2);
-    turnoPasado = 1;
-}
-
-void GeneralSnookerRules::anunciar(std::int32_t id) {
-    estadoSnooker_.mensajeId = id;
-    estadoSnooker_.mensajeMs = AVISO_MS;
-    estadoSnooker_.mensajePendiente = 1;
 }
 
 void GeneralSnookerRules::terminarFrame() { finalizarPartida(); }
@@ -1462,7 +1444,7 @@ void GeneralSnookerRules::evaluarTiro(const std::vector<EventoTurno>& eventos, R
             e.bolaNominada = static_cast<std::int8_t>(e.estadoAntesDelFallo[2]);
             if (bolaEnJuegoAlcanzable(bolasAlGolpe, true)) {
                 if (e.fallosSeguidos[unext] < 0xFF) ++e.fallosSeguidos[unext];
-                if (e.fallosSeguidos[unext] == 2) anunciar(AVISO_TERCER_MISS);
+                if (e.fallosSeguidos[unext] == 2) mostrarMensaje(AVISO_TERCER_MISS);
             }
         } else {
             e.colorLibre = 0;
@@ -1487,7 +1469,7 @@ void GeneralSnookerRules::evaluarTiro(const std::vector<EventoTurno>& eventos, R
     // 11. The free ball lasts one shot. Choosing the ball on again when the turn passed
     // called a red or the lowest colour: the free ball's nomination is called again.
     if (anunciarLibre) {
-        anunciar(AVISO_BOLA_LIBRE);
+        mostrarMensaje(AVISO_BOLA_LIBRE);
         e.bolaNominada = e.bolaLibre.bolaLibreNominada;
     } else {
         e.bolaLibre.reiniciar();
@@ -1504,7 +1486,7 @@ void GeneralSnookerRules::evaluarTiro(const std::vector<EventoTurno>& eventos, R
             if (distancia2(b.position, blanca.position) < limite * limite) e.bolaPegada = static_cast<std::int8_t>(n);
         }
         if (e.bolaPegada != -1 && ((esRoja(e.bolaPegada) && esRoja(e.bolaEnJuego)) || e.bolaPegada == e.bolaEnJuego))
-            anunciar(AVISO_BOLA_PEGADA);
+            mostrarMensaje(AVISO_BOLA_PEGADA);
     }
 
     // 13. The break is over; the cue ball's hand; counts; the referee; the event.

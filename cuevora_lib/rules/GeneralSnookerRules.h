@@ -76,7 +76,6 @@ public:
     static constexpr std::int32_t AVISO_BOLA_LIBRE = 9;     ///< free ball
     static constexpr std::int32_t AVISO_TERCER_MISS = 14;   ///< another miss loses the frame
     static constexpr std::int32_t AVISO_BOLA_PEGADA = 15;   ///< touching ball
-    static constexpr std::int32_t AVISO_MS = 6000;          ///< how long an announcement shows
 
     // ---- referee calls (ids of the call map) ------------------------------------------------
     enum LlamadaArbitro : std::int32_t {
@@ -306,8 +305,6 @@ private:
     std::int32_t evaluarEmbocadas(RackBolas& bolas, std::int32_t& puntosFalta, bool& colorElegible);
     void elegirBolaEnJuego(const RackBolas& bolas, bool turnoPasa);
     bool comprobarNegraRepuesta(RackBolas& bolas, std::int32_t cur, bool& turnoPasa);
-    void pasarTurno();
-    void anunciar(std::int32_t id);
     void refrescarEnMesa(const RackBolas& bolas);
     std::int32_t bolasObjetoEnMesa(const RackBolas& bolas) const;
     std::vector<Bola> bolasNoEnJuego(const RackBolas& bolas, std::int32_t bolaOn) const;

@@ -11,6 +11,7 @@
 #include "physics/RackBolas.h"
 #include "rules/Audience8Ball.h"
 #include "rules/DibujanteReglas.h"
+#include "rules/PasosReglasPool.h"
 
 namespace {
 
@@ -231,12 +232,7 @@ void Reglas8Ball::reiniciarEstado() {
     refrescarConfiguracion();
 }
 
-void Reglas8Ball::dibujarMarcasMesa() {
-    const float w = static_cast<float>(anchoMesa);
-    const float l = static_cast<float>(largoMesa);
-    dibujarLinea(-w / 2.0f, -l / 4.0f, w / 2.0f, -l / 4.0f);
-    dibujarLinea(0.0f, l / 2.0f, 0.0f, l / 4.0f);
-}
+void Reglas8Ball::dibujarMarcasMesa() { PasosReglasPool::dibujarMarcas8Ball(*this); }
 
 void Reglas8Ball::escribirOpcionesTurno() {
     for (OpcionTurno& opcion : opcionesTurnoActivas) {
@@ -280,13 +276,7 @@ void Reglas8Ball::actualizarTextoEstado() {
     textoEstado = diccionarioAyuda.getText(id);
 }
 
-void Reglas8Ball::prepararSaque(RackBolas& bolas) {
-    if (!bolas.balls.empty()) {
-        Bola& blanca = bolas.balls[0];
-        blanca.hasPlacementArea = true;
-        blanca.setPlacementArea(&zonaCocina);
-    }
-}
+void Reglas8Ball::prepararSaque(RackBolas& bolas) { PasosReglasPool::prepararSaqueCocina(*this, bolas); }
 
 RegistroJugador Reglas8Ball::normalizarRegistroJugador(const RegistroJugador&) {
     RegistroJugador r;  // the base's empty record
@@ -335,77 +325,25 @@ void Reglas8Ball::reiniciarDatosTiro(RackBolas&) {
 }
 
 void Reglas8Ball::registrarEventos(const std::vector<EventoTurno>& eventos) {
-    using Tiro = Reglas8BallTurnState;
     auto& t = datosTiro;
     for (const EventoTurno& evento : eventos) {
-        switch (evento.tipo()) {
-            case EV_CHOQUE_BOLAS: {
-                if (t.numContactos == 0) {
-                    const std::int32_t a = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaA);
-                    const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaB);
-                    const std::int32_t primera = b != 0 ? b : a;
-                    if (!Tiro::numeroValido(primera)) break;  // not a contact of this game
-                    t.primeraBolaTocada = static_cast<std::int16_t>(primera);
-                }
-                if (t.numContactos < std::numeric_limits<std::uint16_t>::max()) ++t.numContactos;
-                break;
-            }
-            case EV_CHOQUE_BANDA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBanda::bola);
-                if (!Tiro::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                t.tocoBanda[i] = 1;
-                if (t.numContactos > 0 && !t.bandaTrasContacto[i]) {
-                    t.bandaTrasContacto[i] = 1;
-                    // The cue ball reaching a cushion on the break is marked, not counted.
-                    if (!(estado8.saque && b == 0) && t.numBolasBanda < std::numeric_limits<std::uint16_t>::max())
-                        ++t.numBolasBanda;
-                }
-                break;
-            }
-            case EV_BOLA_EMBOCADA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola);
-                if (!Tiro::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                // A ball falls once: a repeated record must not count it twice.
-                if (t.embocada[i] || t.fueraMesa[i]) break;
-                const std::int32_t tronera = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::tronera);
-                t.embocada[i] = 1;
-                t.tronera[i] = tronera >= 1 && tronera <= 255 ? static_cast<std::uint8_t>(tronera) : 0;
-                if (!cantarTiros) {
-                    // The first legal pot of the shot counts as called.
-                    const std::int32_t primera = t.primeraBolaTocada;
-                    const bool mismoGrupo =
-                        b != BOLA_OCHO && primera != BOLA_OCHO && primera >= 0 && grupoDe(b) == grupoDe(primera);
-                    if ((!estado8.mesaAbierta || mismoGrupo) && nominarBola(b))
-                        estado8.troneraNominada = static_cast<std::int8_t>(std::min<std::int32_t>(t.tronera[i], 127));
-                }
-                if (b != 0 && t.numEmbocadas < std::numeric_limits<std::uint8_t>::max()) ++t.numEmbocadas;
-                if (b != 0 && b != BOLA_OCHO) {
-                    const std::uint8_t g = grupoDe(b);
-                    if (estado8.bolasRestantes[g] > 0) --estado8.bolasRestantes[g];
-                    ++t.embocadasGrupo[g];
-                }
-                break;
-            }
-            case EV_BOLA_FUERAMESA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola);
-                if (!Tiro::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                if (t.fueraMesa[i] || t.embocada[i]) break;
-                t.fueraMesa[i] = 1;
-                if (t.numFueraMesa < std::numeric_limits<std::uint8_t>::max()) ++t.numFueraMesa;
-                if (b != 0 && b != BOLA_OCHO) {
-                    const std::uint8_t g = grupoDe(b);
-                    if (estado8.bolasRestantes[g] > 0) --estado8.bolasRestantes[g];
-                }
-                break;
-            }
-            case EV_GOLPE_TACO:
-                ++registro(ladoActual()).shotsMade;
-                break;
-            default:
-                break;
+        const std::int32_t b = t.anotarEvento(evento, estado8.saque != 0, Reglas8BallTurnState::Recuento::cadaBolaUnaVez);
+        if (evento.tipo() == EV_GOLPE_TACO) ++registro(ladoActual()).shotsMade;
+        if (b < 0) continue;
+        const bool embocada = evento.tipo() == EV_BOLA_EMBOCADA;
+        if (embocada && !cantarTiros) {
+            // The first legal pot of the shot counts as called.
+            const std::int32_t primera = t.primeraBolaTocada;
+            const bool mismoGrupo =
+                b != BOLA_OCHO && primera != BOLA_OCHO && primera >= 0 && grupoDe(b) == grupoDe(primera);
+            if ((!estado8.mesaAbierta || mismoGrupo) && nominarBola(b))
+                estado8.troneraNominada =
+                    static_cast<std::int8_t>(std::min<std::int32_t>(t.tronera[static_cast<std::size_t>(b)], 127));
+        }
+        if (b != 0 && b != BOLA_OCHO) {
+            const std::uint8_t g = grupoDe(b);
+            if (estado8.bolasRestantes[g] > 0) --estado8.bolasRestantes[g];
+            if (embocada) ++t.embocadasGrupo[g];
         }
     }
 }
@@ -417,12 +355,6 @@ void Reglas8Ball::faltaConBlanca(std::int32_t texto, bool cocina) {
     estado8.bolaEnManoCocina = cocina ? 1 : 0;
     estado8.textoFalta = texto;
     estado8.falta = 1;
-}
-
-void Reglas8Ball::pasarTurno() {
-    if (turnoPasado) return;
-    estado8.jugador = static_cast<std::int8_t>((estado8.jugador + 1) % numJugadores);
-    turnoPasado = 1;
 }
 
 bool Reglas8Ball::bolaCantadaEntro() const {
@@ -523,9 +455,7 @@ void Reglas8Ball::evaluarSaque(RackBolas& bolas) {
         activarOpcionTurno(OPCION_RECOLOCAR_MISMO);
     } else if (t.numEmbocadas == 0 && t.numBolasBanda < 4) {
         if (!estado8.falta) {
-            estado8.mensajeId = MENSAJE_SAQUE_ILEGAL;
-            estado8.mensajePendiente = 1;
-            estado8.mensajeMs = DURACION_MENSAJE;
+            mostrarMensaje(MENSAJE_SAQUE_ILEGAL);
             ilegal = true;
         }
         activarOpcionTurno(OPCION_RECOLOCAR_MISMO);
@@ -585,9 +515,7 @@ void Reglas8Ball::evaluarMesaAbierta(RackBolas& bolas, const RackBolas& bolasAlG
         sumarSerie(tirador, t.embocadasGrupo[g]);
         sigue = true;
     } else if (t.numEmbocadas > 0 && !estado8.seguridad && !estado8.falta) {
-        estado8.mensajeId = MENSAJE_SIN_CANTAR;
-        estado8.mensajeMs = DURACION_MENSAJE;
-        estado8.mensajePendiente = 1;
+        mostrarMensaje(MENSAJE_SIN_CANTAR);
     }
     if (!sigue) {
         pasarTurno();
@@ -633,9 +561,7 @@ void Reglas8Ball::evaluarConGrupos(RackBolas& bolas, std::size_t tirador) {
     }
     if (!sigue) {
         if (t.embocadasGrupo[g] > 0 && !cantada && !estado8.seguridad && !estado8.falta) {
-            estado8.mensajeId = MENSAJE_SIN_CANTAR;
-            estado8.mensajeMs = DURACION_MENSAJE;
-            estado8.mensajePendiente = 1;
+            mostrarMensaje(MENSAJE_SIN_CANTAR);
         }
         pasarTurno();
         ++registro(ladoActual()).turns;
@@ -645,12 +571,7 @@ void Reglas8Ball::evaluarConGrupos(RackBolas& bolas, std::size_t tirador) {
 
 // ---- end of game and next target --------------------------------------------------------------
 
-void Reglas8Ball::finalizarJuego() {
-    const std::size_t lado = ladoActual();
-    estado8.resultado.ganador = estado8.jugador;
-    RegistroJugador& r = registro(lado);
-    r.isRunout = (r.madeSpecialBall != 0 && r.turns == 1) ? 1 : 0;
-}
+void Reglas8Ball::finalizarJuego() { PasosReglasPool::finalizarJuego8Ball(*this); }
 
 void Reglas8Ball::resolverTurno(RackBolas& bolas) {
     if (estado8.mesaAbierta) {

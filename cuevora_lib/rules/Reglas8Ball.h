@@ -51,8 +51,6 @@ public:
     static constexpr std::int32_t FALTA_OCHO_EMBOCADO = 13;
     static constexpr std::int32_t FALTA_BOLA_EQUIVOCADA = 14;
     static constexpr std::int32_t MENSAJE_SIN_CANTAR = 15;
-    /// How long the messages show, milliseconds.
-    static constexpr std::int32_t DURACION_MENSAJE = 6000;
     /// Status texts of the help dictionary.
     static constexpr std::int32_t ESTADO_SAQUE = 1;
     static constexpr std::int32_t ESTADO_MESA_ABIERTA = 2;
@@ -190,8 +188,6 @@ private:
     // A foul of the shot when it is the first: counted, textoFalta and falta set, and
     // bolaEnManoCocina set to `cocina`.
     void faltaConBlanca(std::int32_t texto, bool cocina);
-    // Passes the turn once per shot.
-    void pasarTurno();
     // The called ball went into the called pocket.
     bool bolaCantadaEntro() const;
     // Puts the cue ball back on the head spot.
@@ -200,5 +196,4 @@ private:
     void bolaEnMano(RackBolas& bolas, Area& zona) const;
     // Adds `n` balls to side `lado`'s pocketed balls and current run (longest run kept).
     void sumarSerie(std::size_t lado, std::int32_t n);
-    RegistroJugador& registro(std::size_t lado) { return estado8.resultado.registros[lado]; }
 };

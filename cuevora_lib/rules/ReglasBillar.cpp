@@ -273,7 +273,7 @@ void ReglasBillar::sortearOrden() {
     } while (lag.bolaSorteo[1] == lag.bolaSorteo[0]);
 }
 
-void ReglasBillar::anunciarSaque() {
+void ReglasBillar::agradecerAntesDelSaque() {
     auto& banco = LocucionesReglas::instancia();
     if (platform::rand15() % 5 != 0) {
         encolarLocucion(banco.comun(L"thankyou.ogg"), 4);
@@ -282,6 +282,11 @@ void ReglasBillar::anunciarSaque() {
         encolarLocucion(banco.comun(L"silence.ogg"), 4);
         locuciones.encolarPausa(200 + platform::rand15() % 300, 4);
     }
+}
+
+void ReglasBillar::anunciarSaque() {
+    auto& banco = LocucionesReglas::instancia();
+    agradecerAntesDelSaque();
     if (auto numero = getLocucionNumero(false, indiceJuego + 1)) {
         encolarLocucion(banco.comun(L"game.ogg"), 2);
         encolarLocucion(numero, 2);
@@ -525,10 +530,7 @@ bool ReglasBillar::aplicarOpcionesTurno(const std::vector<EventoTurno>& eventos)
     for (const OpcionTurno& opcion : opcionesTurnoActivas) {
         if (opcion.clave != OPCION_PASAR_TURNO || !opcion.elegida) continue;
         pasa = true;
-        if (!turnoPasado) {
-            estado->jugador = static_cast<std::int8_t>((estado->jugador + 1) % numJugadores);
-            turnoPasado = 1;
-        }
+        pasarTurno();
     }
     if (!pasa) registrarEventos(eventos);
     opcionesTurnoActivas.clear();
@@ -564,6 +566,20 @@ bool ReglasBillar::registrarFalta(bool hay, std::int32_t idTexto) {
     estado->falta = 1;
     estado->textoFalta = idTexto;
     return true;
+}
+
+void ReglasBillar::pasarTurno() {
+    if (turnoPasado) return;
+    estado->jugador = static_cast<std::int8_t>((estado->jugador + 1) % numJugadores);
+    turnoPasado = 1;
+}
+
+RegistroJugador& ReglasBillar::registro(std::size_t lado) { return estado->resultado.registros.at(lado); }
+
+void ReglasBillar::mostrarMensaje(std::int32_t id) {
+    estado->mensajeId = id;
+    estado->mensajeMs = DURACION_MENSAJE;
+    estado->mensajePendiente = 1;
 }
 
 std::size_t ReglasBillar::ladoActual() const {

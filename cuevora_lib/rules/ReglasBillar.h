@@ -441,6 +441,17 @@ protected:
     void elegirSaque(const std::vector<std::int32_t>& limitesAleatorios);
     /// The side index that shoots, checked against the sides.
     std::size_t ladoActual() const;
+    /// The record of side `lado` (0 or 1) in the game result.
+    RegistroJugador& registro(std::size_t lado);
+    /// The turn goes to the next side, at most once per judged shot.
+    void pasarTurno();
+    /// Shows message text `id` to the players for DURACION_MENSAJE milliseconds.
+    void mostrarMensaje(std::int32_t id);
+    /// The referee's opening words before a break: thanks, or a moment of silence, then a pause.
+    void agradecerAntesDelSaque();
+
+    /// How long a message for the players shows, milliseconds.
+    static constexpr std::int32_t DURACION_MENSAJE = 6000;
 
 private:
     std::vector<OpcionReglaBillar> opcionesDeclaradas_;  // labels as declared (text ids)

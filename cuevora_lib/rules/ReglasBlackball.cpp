@@ -15,7 +15,6 @@
 namespace {
 
 constexpr std::size_t NUM_OBJETO = 15;  // object balls 1 to 15
-constexpr std::int32_t DURACION_MENSAJE = 6000;
 
 std::size_t ultimaBolaObjeto(const RackBolas& bolas) {
     return bolas.balls.empty() ? 0 : std::min(NUM_OBJETO, bolas.balls.size() - 1);
@@ -203,50 +202,19 @@ void ReglasBlackball::registrarEventos(const std::vector<EventoTurno>& eventos) 
         if (e.bolasGrupo[g] > 0) --e.bolasGrupo[g];
     };
     for (const EventoTurno& evento : eventos) {
+        const std::int32_t bola = tiro.anotarEvento(evento, e.saque != 0, TurnStateBlackball::Recuento::cadaEvento);
         switch (evento.tipo()) {
-            case EV_CHOQUE_BOLAS: {
-                if (tiro.numContactos == 0) {
-                    const std::int32_t a = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaA);
-                    const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaB);
-                    const std::int32_t primera = b != 0 ? b : a;
-                    if (TurnStateBlackball::numeroValido(primera)) tiro.primeraBolaTocada = static_cast<std::int16_t>(primera);
-                }
-                if (tiro.numContactos < std::numeric_limits<std::uint16_t>::max()) ++tiro.numContactos;
-                break;
-            }
-            case EV_CHOQUE_BANDA: {
+            case EV_CHOQUE_BANDA:
                 tiro.huboBanda = 1;
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBanda::bola);
-                if (!TurnStateBlackball::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                tiro.tocoBanda[i] = 1;
-                if (tiro.numContactos > 0 && !tiro.bandaTrasContacto[i]) {
-                    tiro.bandaTrasContacto[i] = 1;
-                    if (!(e.saque && b == 0)) ++tiro.numBolasBanda;
-                }
                 break;
-            }
-            case EV_BOLA_EMBOCADA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola);
-                if (!TurnStateBlackball::numeroValido(b)) break;
-                const std::int32_t tronera = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::tronera);
-                const auto i = static_cast<std::size_t>(b);
-                tiro.embocada[i] = 1;
-                tiro.tronera[i] = (tronera >= 1 && tronera <= 255) ? static_cast<std::uint8_t>(tronera) : 0;
-                if (b != 0) ++tiro.numEmbocadas;
-                contarGrupo(b, tiro.embocadasGrupo);
+            case EV_BOLA_EMBOCADA:
+                contarGrupo(bola, tiro.embocadasGrupo);
                 break;
-            }
-            case EV_BOLA_FUERAMESA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola);
-                if (!TurnStateBlackball::numeroValido(b)) break;
-                tiro.fueraMesa[static_cast<std::size_t>(b)] = 1;
-                ++tiro.numFueraMesa;
-                contarGrupo(b, tiro.fueraMesaGrupo);
+            case EV_BOLA_FUERAMESA:
+                contarGrupo(bola, tiro.fueraMesaGrupo);
                 break;
-            }
             case EV_GOLPE_TACO:
-                ++e.resultado.registros[ladoActual()].shotsMade;
+                ++registro(ladoActual()).shotsMade;
                 break;
             case EV_CAMBIO_ZONA: {
                 // An object ball crossing the middle of the table (between rows 7 and 8 of 16).
@@ -292,12 +260,8 @@ void ReglasBlackball::faltaSobrescribe(std::int32_t codigo, bool conSaque) {
 }
 
 void ReglasBlackball::pasarTurno(bool contarVisita) {
-    auto& e = estadoBlackball;
-    if (!turnoPasado) {
-        e.jugador = static_cast<std::int8_t>((e.jugador + 1) % numJugadores);
-        turnoPasado = 1;
-    }
-    if (contarVisita) ++e.resultado.registros[ladoActual()].turns;
+    ReglasBillar::pasarTurno();
+    if (contarVisita) ++registro(ladoActual()).turns;
 }
 
 void ReglasBlackball::acreditar(std::size_t s, std::int32_t k) {
@@ -342,12 +306,6 @@ void ReglasBlackball::faltaFueraMesa(RackBolas& bolas, bool saque) {
             if (tiro.fueraMesa[b]) reponerEnLineaPie(static_cast<std::int32_t>(b), bolas);
         }
     }
-}
-
-void ReglasBlackball::mensaje(std::int32_t id) {
-    estadoBlackball.mensajeId = id;
-    estadoBlackball.mensajeMs = DURACION_MENSAJE;
-    estadoBlackball.mensajePendiente = 1;
 }
 
 bool ReglasBlackball::estaSinTiroDirecto(const RackBolas& bolas, std::int32_t lado) const {
@@ -509,10 +467,10 @@ void ReglasBlackball::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bo
     e.tiroLibre = libre ? 1 : 0;
     if (libre) {
         e.exencionBanda = 0;
-        mensaje(MENSAJE_TIRO_LIBRE);
+        mostrarMensaje(MENSAJE_TIRO_LIBRE);
     } else {
         e.exencionBanda = estaSinTiroDirecto(bolas, e.jugador) ? 1 : 0;
-        if (e.exencionBanda) mensaje(MENSAJE_SIN_TIRO_DIRECTO);
+        if (e.exencionBanda) mostrarMensaje(MENSAJE_SIN_TIRO_DIRECTO);
     }
     if (static_cast<std::size_t>(NEGRA) < bolas.balls.size()) bolas.balls[NEGRA].resetFactores();
     e.saque = 0;

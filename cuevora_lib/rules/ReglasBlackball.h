@@ -179,8 +179,6 @@ private:
     void faltaBlanca(RackBolas& bolas);
     /// Foul 8 when balls left the table; spots them again, the black first.
     void faltaFueraMesa(RackBolas& bolas, bool saque);
-    /// Sets a message for 6000 ms.
-    void mensaje(std::int32_t id);
     /// Whether the set's cue ball is in hand.
     static bool blancaEnMano(const RackBolas& bolas);
 

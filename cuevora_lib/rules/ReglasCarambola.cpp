@@ -476,18 +476,10 @@ void ReglasCarambola::reponerFueraMesa(RackBolas& bolas, std::size_t lado) {
 
 // ---- helpers -----------------------------------------------------------------------------------------
 
-void ReglasCarambola::pasarTurno() {
-    if (turnoPasado) return;
-    estado->jugador = static_cast<std::int8_t>((estado->jugador + 1) % numJugadores);
-    turnoPasado = 1;
-}
-
 void ReglasCarambola::fijarBlanca(RackBolas& bolas, std::int32_t bola) {
     if (bola >= 0 && static_cast<std::size_t>(bola) < bolas.balls.size())
         bolas.cueBallIndex = static_cast<std::uint32_t>(bola);
 }
-
-RegistroJugador& ReglasCarambola::registro(std::size_t lado) { return estadoCarambola.resultado.registros.at(lado); }
 
 bool ReglasCarambola::tocaron(std::int32_t a, std::int32_t b) const {
     return contactos[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] != 0;

@@ -147,12 +147,8 @@ public:
 private:
     /// Re-spots the balls that left the table for the incoming player `lado`.
     void reponerFueraMesa(RackBolas& bolas, std::size_t lado);
-    /// Passes the turn once per evaluation.
-    void pasarTurno();
     /// Makes `bola` the set's cue ball when it is a ball of the set.
     static void fijarBlanca(RackBolas& bolas, std::int32_t bola);
-    /// The game record of player `lado`.
-    RegistroJugador& registro(std::size_t lado);
     /// Whether ball `a` touched ball `b` in this shot.
     bool tocaron(std::int32_t a, std::int32_t b) const;
     /// Whether ball `k` touched both other balls in this shot.

@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::int32_t DURACION_MENSAJE = 6000;
-
 std::int32_t bolasDeFamilia(const std::string& familia) { return familia == "snooker" ? 22 : 16; }
 
 // Worth -> ball number, after checking the three key balls.
@@ -231,51 +229,22 @@ void ReglasCowboy::reiniciarDatosTiro(RackBolas&) {
 
 void ReglasCowboy::registrarEventos(const std::vector<EventoTurno>& eventos) {
     for (const EventoTurno& evento : eventos) {
+        // The cue ball's cushions count on the break too.
+        const std::int32_t bola = tiro.anotarEvento(evento, false, TurnStateCowboy::Recuento::cadaEvento);
         switch (evento.tipo()) {
             case EV_CHOQUE_BOLAS: {
                 const std::int32_t a = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaA);
                 const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaB);
                 const std::int32_t objeto = b != 0 ? b : a;
-                if (TurnStateCowboy::numeroValido(objeto)) {
-                    if (tiro.numContactos == 0) tiro.primeraBolaTocada = static_cast<std::int16_t>(objeto);
-                    if ((a == 0 || b == 0) && objeto != 0) tiro.bolasTocadas.insert(objeto);
-                }
-                if (tiro.numContactos < std::numeric_limits<std::uint16_t>::max()) ++tiro.numContactos;
+                if (TurnStateCowboy::numeroValido(objeto) && (a == 0 || b == 0) && objeto != 0)
+                    tiro.bolasTocadas.insert(objeto);
                 break;
             }
-            case EV_CHOQUE_BANDA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBanda::bola);
-                if (!TurnStateCowboy::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                tiro.tocoBanda[i] = 1;
-                if (tiro.numContactos > 0 && !tiro.bandaTrasContacto[i]) {
-                    tiro.bandaTrasContacto[i] = 1;
-                    ++tiro.numBolasBanda;
-                }
+            case EV_BOLA_EMBOCADA:
+                if (bola > 0) tiro.puntosEmbocadas += valorDe(bola);
                 break;
-            }
-            case EV_BOLA_EMBOCADA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola);
-                if (!TurnStateCowboy::numeroValido(b)) break;
-                const std::int32_t tronera = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::tronera);
-                const auto i = static_cast<std::size_t>(b);
-                tiro.embocada[i] = 1;
-                tiro.tronera[i] = (tronera >= 1 && tronera <= 255) ? static_cast<std::uint8_t>(tronera) : 0;
-                if (b != 0) {
-                    ++tiro.numEmbocadas;
-                    tiro.puntosEmbocadas += valorDe(b);
-                }
-                break;
-            }
-            case EV_BOLA_FUERAMESA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola);
-                if (!TurnStateCowboy::numeroValido(b)) break;
-                tiro.fueraMesa[static_cast<std::size_t>(b)] = 1;
-                ++tiro.numFueraMesa;
-                break;
-            }
             case EV_GOLPE_TACO:
-                ++estadoCowboy_->resultado.registros[ladoActual()].shotsMade;
+                ++registro(ladoActual()).shotsMade;
                 break;
             default:
                 break;
@@ -291,18 +260,6 @@ void ReglasCowboy::faltaSobrescribe(std::int32_t codigo, bool conSaque) {
     e.bolaEnManoCocina = ((habia && e.bolaEnManoCocina) || (conSaque && e.saque)) ? 1 : 0;
     e.textoFalta = codigo;
     e.falta = 1;
-}
-
-void ReglasCowboy::pasarTurno() {
-    if (turnoPasado) return;
-    estadoCowboy_->jugador = static_cast<std::int8_t>((estadoCowboy_->jugador + 1) % numJugadores);
-    turnoPasado = 1;
-}
-
-void ReglasCowboy::mensaje(std::int32_t id) {
-    estadoCowboy_->mensajeId = id;
-    estadoCowboy_->mensajeMs = DURACION_MENSAJE;
-    estadoCowboy_->mensajePendiente = 1;
 }
 
 void ReglasCowboy::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas, const RackBolas& bolasAlGolpe,
@@ -364,7 +321,7 @@ void ReglasCowboy::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas
         if (ilegal) {
             saqueLegal = false;
             e.finApuntePermitido = 0;
-            if (!e.falta) mensaje(MENSAJE_SAQUE_ILEGAL);
+            if (!e.falta) mostrarMensaje(MENSAJE_SAQUE_ILEGAL);
             activarOpcionTurno(OPCION_ELEGIR_SAQUE);
             activarOpcionTurno(OPCION_CEDER_SAQUE);
         }
@@ -402,7 +359,7 @@ void ReglasCowboy::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas
                 finalizarPartida();
                 return;
             }
-            mensaje(MENSAJE_FINAL_FALLADO);
+            mostrarMensaje(MENSAJE_FINAL_FALLADO);
             finalFallado = true;
         }
     }
@@ -455,7 +412,7 @@ void ReglasCowboy::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas
     // 17.
     if (turnoPasado) {
         ++resultado.registros[n].turns;
-        if (e.faltasSeguidas[n] == 2) mensaje(MENSAJE_DOS_FALTAS);
+        if (e.faltasSeguidas[n] == 2) mostrarMensaje(MENSAJE_DOS_FALTAS);
     }
     // 18.
     e.blancaEnCocina = repuesta ? 1 : 0;

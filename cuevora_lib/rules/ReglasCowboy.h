@@ -137,16 +137,12 @@ protected:
 private:
     /// Foul 31: replaces an earlier code and marks a foul of the break.
     void faltaSobrescribe(std::int32_t codigo, bool conSaque);
-    /// Passes the turn unless it passed already.
-    void pasarTurno();
     /// Puts the ball of worth `valor` at `punto` unless a ball in play lies within two radii.
     void ponerEnPunto(RackBolas& bolas, std::int32_t valor, const Vector3d& punto);
     /// Spots every key ball that is down or off the table.
     void reponerBolasCowboy(RackBolas& bolas);
     /// The cue ball at (W/4, -L/4), in hand behind the head string.
     void blancaEnManoCocina(RackBolas& bolas);
-    /// Sets a message for 6000 ms.
-    void mensaje(std::int32_t id);
 
     ReglasEstadoDataCowboyPool* estadoCowboy_;
 };

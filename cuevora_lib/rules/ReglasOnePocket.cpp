@@ -198,49 +198,10 @@ void ReglasOnePocket::reiniciarDatosTiro(RackBolas&) {
 
 void ReglasOnePocket::registrarEventos(const std::vector<EventoTurno>& eventos) {
     for (const EventoTurno& evento : eventos) {
+        tiro.anotarEvento(evento, estadoOnePocket.saque != 0, TurnStateOnePocket::Recuento::cadaEvento);
         switch (evento.tipo()) {
-            case EV_CHOQUE_BOLAS: {
-                if (tiro.numContactos == 0) {
-                    const std::int32_t a = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaA);
-                    const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaB);
-                    const std::int32_t primera = b != 0 ? b : a;
-                    if (TurnStateOnePocket::numeroValido(primera)) tiro.primeraBolaTocada = static_cast<std::int16_t>(primera);
-                }
-                if (tiro.numContactos < std::numeric_limits<std::uint16_t>::max()) ++tiro.numContactos;
-                break;
-            }
-            case EV_CHOQUE_BANDA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBanda::bola);
-                if (!TurnStateOnePocket::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                tiro.tocoBanda[i] = 1;
-                if (tiro.numContactos > 0 && !tiro.bandaTrasContacto[i]) {
-                    tiro.bandaTrasContacto[i] = 1;
-                    // On the break the cue ball reaching a cushion does not count.
-                    if (!(estadoOnePocket.saque && b == 0)) ++tiro.numBolasBanda;
-                }
-                break;
-            }
-            case EV_BOLA_EMBOCADA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola);
-                if (!TurnStateOnePocket::numeroValido(b)) break;
-                const std::int32_t tronera = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::tronera);
-                const auto i = static_cast<std::size_t>(b);
-                tiro.embocada[i] = 1;
-                // A pocket number that no table has counts for no one.
-                tiro.tronera[i] = (tronera >= 1 && tronera <= 255) ? static_cast<std::uint8_t>(tronera) : 0;
-                if (b != 0) ++tiro.numEmbocadas;
-                break;
-            }
-            case EV_BOLA_FUERAMESA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola);
-                if (!TurnStateOnePocket::numeroValido(b)) break;
-                tiro.fueraMesa[static_cast<std::size_t>(b)] = 1;
-                ++tiro.numFueraMesa;
-                break;
-            }
             case EV_GOLPE_TACO:
-                ++estadoOnePocket.resultado.registros[ladoActual()].shotsMade;
+                ++registro(ladoActual()).shotsMade;
                 break;
             case EV_CAMBIO_ZONA: {
                 if (evento.leer<std::int32_t>(EventoTurno::CambioZona::indiceBola) != 0 || tiro.numContactos > 0) break;
@@ -272,12 +233,6 @@ void ReglasOnePocket::blancaEnManoCocina(RackBolas& bolas) {
     Bola& blanca = bolas.balls[bolas.cueBallIndex];
     blanca.hasPlacementArea = true;
     blanca.setPlacementArea(&zonaCocina);
-}
-
-void ReglasOnePocket::pasarTurno() {
-    if (turnoPasado) return;
-    estadoOnePocket.jugador = static_cast<std::int8_t>((estadoOnePocket.jugador + 1) % numJugadores);
-    turnoPasado = 1;
 }
 
 void ReglasOnePocket::reponerBolasOnePocket(RackBolas& bolas) {

@@ -122,8 +122,6 @@ private:
     void registrarFaltaOnePocket(std::int32_t codigo);
     /// The cue ball back at the head spot, in hand behind the head string.
     void blancaEnManoCocina(RackBolas& bolas);
-    /// Passes the turn to the next side unless it already passed in this shot.
-    void pasarTurno();
     /// Spots the balls that do not count for anyone and the balls owed that can be paid.
     void reponerBolasOnePocket(RackBolas& bolas);
     /// True when the ball lies on or behind the head string.

@@ -341,7 +341,7 @@ void ReglasRotationGeneral::evaluarTiro(const std::vector<EventoTurno>&, RackBol
     evaluarSaque(s);
     // 8.
     if (e.tiroPushOut && !e.falta) {
-        mensaje(MENSAJE_PUSH_OUT);
+        mostrarMensaje(MENSAJE_PUSH_OUT);
         activarOpcionTurno(OPCION_DEVOLVER_TIRO);
     }
     // 9.
@@ -386,7 +386,7 @@ void ReglasRotationGeneral::evaluarTiro(const std::vector<EventoTurno>&, RackBol
     // 14. The incoming player's visit; a warning when he is on two fouls.
     if (turnoPasado) {
         ++registro(n).turns;
-        if (e.faltasSeguidas[n] == 2) mensaje(MENSAJE_DOS_FALTAS);
+        if (e.faltasSeguidas[n] == 2) mostrarMensaje(MENSAJE_DOS_FALTAS);
     }
     // 15. With calls, the next call is the lowest ball; the pocket is still to be called.
     if (opcion(CALL_SHOT)) {
@@ -418,7 +418,7 @@ void ReglasRotationGeneral::evaluarSaque(std::size_t s) {
     }
     if (opcion(BREAK_3_POINTS_RULE) && datosTiro.numCruzanLinea + datosTiro.numEmbocadas < 3) {
         e.saqueSinTresBolas = 1;
-        mensaje(MENSAJE_SAQUE_SIN_TRES_BOLAS);
+        mostrarMensaje(MENSAJE_SAQUE_SIN_TRES_BOLAS);
         activarOpcionTurno(OPCION_DEVOLVER_TIRO);
         pasarTurno();
         encolarLocucionRotacion(LOCUCION_SAQUE_ILEGAL);
@@ -528,7 +528,7 @@ bool ReglasRotationGeneral::evaluarEmbocadasCantadas(RackBolas& bolas, const Rac
         if (e.bolaNominada == -1 || !datosTiro.embocada(e.bolaNominada) ||
             datosTiro.tronera(e.bolaNominada) != e.troneraNominada) {
             activarOpcionTurno(OPCION_DEVOLVER_TIRO);
-            mensaje(MENSAJE_BOLA_NO_NOMINADA);
+            mostrarMensaje(MENSAJE_BOLA_NO_NOMINADA);
         }
     }
     // 6.
@@ -548,18 +548,6 @@ void ReglasRotationGeneral::dimensionarDatosTiro(std::size_t numBolas_) { datosT
 
 // ---- helpers -----------------------------------------------------------------------------------------
 
-void ReglasRotationGeneral::pasarTurno() {
-    if (turnoPasado) return;
-    estado->jugador = static_cast<std::int8_t>((estado->jugador + 1) % numJugadores);
-    turnoPasado = 1;
-}
-
-void ReglasRotationGeneral::mensaje(std::int32_t id) {
-    estado->mensajeId = id;
-    estado->mensajePendiente = 1;
-    estado->mensajeMs = MS_MENSAJE;
-}
-
 void ReglasRotationGeneral::reponer(std::int32_t bola, const Vector3d& punto, RackBolas& bolas) {
     if (bola < 0 || static_cast<std::size_t>(bola) >= bolas.balls.size()) return;
     reponerBola(punto, zonaBolaEnMano, bola, bolas);
@@ -574,4 +562,3 @@ void ReglasRotationGeneral::encolarLocucionRotacion(int clave) {
     if (it != locucionesRotacion.end()) encolarLocucion(it->second, 3);
 }
 
-RegistroJugador& ReglasRotationGeneral::registro(std::size_t lado) { return estadoRotacion.resultado.registros.at(lado); }

@@ -74,12 +74,11 @@ public:
     static constexpr std::int32_t FALTA_BOLA_FUERA = 6;
     static constexpr std::int32_t FALTA_PRIMERA_BOLA = 7;
     static constexpr std::int32_t FALTA_SIN_BANDA = 8;
-    /// Message texts (the rule set's own dictionary), each shown MS_MENSAJE milliseconds.
+    /// Message texts (the rule set's own dictionary), each shown DURACION_MENSAJE milliseconds.
     static constexpr std::int32_t MENSAJE_DOS_FALTAS = 9;
     static constexpr std::int32_t MENSAJE_SAQUE_SIN_TRES_BOLAS = 10;
     static constexpr std::int32_t MENSAJE_PUSH_OUT = 11;
     static constexpr std::int32_t MENSAJE_BOLA_NO_NOMINADA = 12;
-    static constexpr std::int32_t MS_MENSAJE = 6000;
     /// Speech keys of locucionesRotacion.
     static constexpr int LOCUCION_SAQUE_ILEGAL = 0;
     static constexpr int LOCUCION_PUSH_OUT = 1;
@@ -182,10 +181,6 @@ protected:
     const std::int32_t bolaDinero;  ///< number of the money ball
 
 private:
-    /// Passes the turn once per evaluation.
-    void pasarTurno();
-    /// Sets message `id`, shown MS_MENSAJE milliseconds.
-    void mensaje(std::int32_t id);
     /// Puts ball `bola` back at the free place nearest `punto`, at rest.
     void reponer(std::int32_t bola, const Vector3d& punto, RackBolas& bolas);
     /// The head spot (0, -L/4, 0) and the foot spot (0, L/4, 0).
@@ -193,8 +188,6 @@ private:
     Vector3d puntoPie() const;
     /// Queues the rotation speech `clave` with priority 3 when it loaded.
     void encolarLocucionRotacion(int clave);
-    /// The game record of player `lado`.
-    RegistroJugador& registro(std::size_t lado);
 
     /// The break judgement for the shooter `s`.
     void evaluarSaque(std::size_t s);

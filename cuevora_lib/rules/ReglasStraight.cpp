@@ -10,6 +10,7 @@
 #include "foundation/ProcessGenerators.h"
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
+#include "rules/PasosReglasPool.h"
 
 namespace {
 
@@ -188,12 +189,7 @@ void ReglasStraight::adjudicarJuego(std::int32_t lado) {
     if (lado >= 0 && lado <= 1) resultado.puntos[static_cast<std::size_t>(lado)] = 0;
 }
 
-void ReglasStraight::prepararSaque(RackBolas& bolas) {
-    if (bolas.cueBallIndex >= bolas.balls.size()) return;
-    Bola& blanca = bolas.balls[bolas.cueBallIndex];
-    blanca.hasPlacementArea = true;
-    blanca.setPlacementArea(&zonaCocina);
-}
+void ReglasStraight::prepararSaque(RackBolas& bolas) { PasosReglasPool::prepararSaqueCocina(*this, bolas); }
 
 RegistroJugador ReglasStraight::normalizarRegistroJugador(const RegistroJugador&) {
     RegistroJugador r;  // the base's empty record
@@ -321,69 +317,13 @@ void ReglasStraight::reiniciarDatosTiro(RackBolas&) {
 }
 
 void ReglasStraight::registrarEventos(const std::vector<EventoTurno>& eventos) {
-    auto& t = datosTiro;
     for (const EventoTurno& evento : eventos) {
-        switch (evento.tipo()) {
-            case EV_CHOQUE_BOLAS: {
-                if (t.numContactos == 0) {
-                    const std::int32_t a = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaA);
-                    const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaB);
-                    const std::int32_t primera = b != 0 ? b : a;
-                    if (!Tiro::numeroValido(primera)) break;  // not a contact of this game
-                    t.primeraBolaTocada = static_cast<std::int16_t>(primera);
-                }
-                if (t.numContactos < std::numeric_limits<std::uint16_t>::max()) ++t.numContactos;
-                break;
-            }
-            case EV_CHOQUE_BANDA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::ChoqueBanda::bola);
-                if (!Tiro::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                t.tocoBanda[i] = 1;
-                if (t.numContactos > 0 && !t.bandaTrasContacto[i]) {
-                    t.bandaTrasContacto[i] = 1;
-                    // The cue ball reaching a cushion on the opening break is not counted.
-                    if (!(estado141.saque && b == 0) && t.numBolasBanda < std::numeric_limits<std::uint16_t>::max())
-                        ++t.numBolasBanda;
-                }
-                break;
-            }
-            case EV_BOLA_EMBOCADA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola);
-                if (!Tiro::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                if (t.embocada[i] || t.fueraMesa[i]) break;  // a ball falls once
-                const std::int32_t tronera = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::tronera);
-                t.embocada[i] = 1;
-                t.tronera[i] = tronera >= 1 && tronera <= 255 ? static_cast<std::uint8_t>(tronera) : 0;
-                if (b != 0 && t.numEmbocadas < std::numeric_limits<std::uint8_t>::max()) ++t.numEmbocadas;
-                break;
-            }
-            case EV_BOLA_FUERAMESA: {
-                const std::int32_t b = evento.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola);
-                if (!Tiro::numeroValido(b)) break;
-                const auto i = static_cast<std::size_t>(b);
-                if (t.fueraMesa[i] || t.embocada[i]) break;
-                t.fueraMesa[i] = 1;
-                if (t.numFueraMesa < std::numeric_limits<std::uint8_t>::max()) ++t.numFueraMesa;
-                break;
-            }
-            case EV_GOLPE_TACO:
-                ++registro(ladoActual()).shotsMade;
-                break;
-            default:
-                break;
-        }
+        datosTiro.anotarEvento(evento, estado141.saque != 0, Tiro::Recuento::cadaBolaUnaVez);
+        if (evento.tipo() == EV_GOLPE_TACO) ++registro(ladoActual()).shotsMade;
     }
 }
 
 // ---- judging -----------------------------------------------------------------------------------
-
-void ReglasStraight::pasarTurno() {
-    if (turnoPasado) return;
-    estado141.jugador = static_cast<std::int8_t>((estado141.jugador + 1) % numJugadores);
-    turnoPasado = 1;
-}
 
 void ReglasStraight::anotar(std::size_t lado, std::int32_t bolas) {
     RegistroJugador& r = registro(lado);
@@ -483,9 +423,7 @@ void ReglasStraight::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bol
             }
             if (!e.falta && legal) anotar(tirador, t.numEmbocadas);
             if (t.numEmbocadas > 0 && !legal && !e.falta && !e.opcionSeguridad) {
-                e.mensajeId = MENSAJE_SIN_CANTAR;
-                e.mensajeMs = DURACION_MENSAJE;
-                e.mensajePendiente = 1;
+                mostrarMensaje(MENSAJE_SIN_CANTAR);
             }
         } else {
             // 5. Fouls of any other shot.
@@ -507,9 +445,7 @@ void ReglasStraight::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bol
             } else {
                 registro(tirador).serieActual = 0;
                 if (t.numEmbocadas > 0 && !legal && !e.falta && !e.opcionSeguridad) {
-                    e.mensajeId = MENSAJE_SIN_CANTAR;
-                    e.mensajeMs = DURACION_MENSAJE;
-                    e.mensajePendiente = 1;
+                    mostrarMensaje(MENSAJE_SIN_CANTAR);
                 }
             }
         }
@@ -604,11 +540,9 @@ void ReglasStraight::recolocarTrasCatorce(RackBolas& bolas) {
 // ---- table marks ---------------------------------------------------------------------------------
 
 void ReglasStraight::dibujarMarcasMesa() {
-    const float W = static_cast<float>(anchoMesa);
     const float L = static_cast<float>(largoMesa);
     const float R = static_cast<float>(radioBola);
-    dibujarLinea(-W / 2.0f, -L / 4.0f, W / 2.0f, -L / 4.0f);
-    dibujarLinea(0.0f, L / 2.0f, 0.0f, L / 4.0f);
+    PasosReglasPool::dibujarMarcas8Ball(*this);
 
     // The rack outline: three arcs of radius R round the apex and the two back corners, joined
     // by three straight edges one radius outside the outer balls.

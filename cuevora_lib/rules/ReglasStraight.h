@@ -44,8 +44,6 @@ public:
     static constexpr std::int32_t TEXTO_SUBIR_BOLA = 11;
     static constexpr std::int32_t FALTA_COCINA = 12;
     static constexpr std::int32_t MENSAJE_SIN_CANTAR = 14;
-    /// How long the message shows, milliseconds.
-    static constexpr std::int32_t DURACION_MENSAJE = 6000;
     /// Status texts of the help dictionary: the break, any other shot.
     static constexpr std::int32_t ESTADO_SAQUE = 1;
     static constexpr std::int32_t ESTADO_JUEGO = 2;
@@ -144,8 +142,6 @@ private:
     void recolocarTrasCatorce(RackBolas& bolas);
     // Gives the cue ball in hand behind the head string at (0, -0.4 L, 0).
     void blancaEnManoCocina(RackBolas& bolas);
-    // Passes the turn once per shot.
-    void pasarTurno();
     // Adds the shot's pocketed object balls to side `lado`'s score and runs.
     void anotar(std::size_t lado, std::int32_t bolas);
     // Spots every object ball pocketed or off the table in this shot.
@@ -153,5 +149,4 @@ private:
     // Object balls still on the table after this shot.
     std::vector<std::int32_t> bolasEnMesa(const RackBolas& bolas) const;
     std::int32_t puntosObjetivo() const;
-    RegistroJugador& registro(std::size_t lado) { return estado141.resultado.registros[lado]; }
 };
