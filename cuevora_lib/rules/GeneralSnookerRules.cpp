@@ -21,22 +21,6 @@
 
 namespace {
 
-// One of the five miss-level options: a boolean of group 1 with a literal label.
-OpcionReglaBillar opcionMiss(const char* clave, const char* etiqueta, std::int32_t porDefecto) {
-    OpcionReglaBillar o;
-    o.texto = etiqueta;
-    o.name = clave;
-    o.descripcion = "";
-    o.dataType = TipoDataOpcionReglaBillar::BOOL;
-    o.defaultValue = porDefecto;
-    o.minValue = 0;
-    o.maxValue = 1;
-    o.userCustomizable = 1;
-    o.group = 1;
-    o.releaseState = 0;
-    return o;
-}
-
 bool esBandera(std::uint8_t v) { return v <= 1; }
 bool esNumeroBola(std::int32_t n) { return n >= 1 && n <= GeneralSnookerRules::NEGRA; }
 
@@ -88,7 +72,6 @@ GeneralSnookerRules::ReglasEstadoDataSnooker::ReglasEstadoDataSnooker() {
 void GeneralSnookerRules::ReglasEstadoDataSnooker::reiniciarSnooker() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 1;
-    estadoLibre = 0;
     rojasEnMesa = 15;
     bolaEnJuego = 1;
     colorLibre = 0;
@@ -176,23 +159,13 @@ ByteCursor& GeneralSnookerRules::ReglasEstadoDataSnooker::deserialize(ByteCursor
 std::vector<OpcionReglaBillar> GeneralSnookerRules::opcionesSnooker(const std::vector<OpcionReglaBillar>& extra,
                                                                      const std::vector<std::string>& ocultas) {
     std::vector<OpcionReglaBillar> lista = {
-        opcionMiss(MISS_LEVEL_ROOKIE, "Miss - Rookie", 0),
-        opcionMiss(MISS_LEVEL_AMATEUR, "Miss - Amateur", 1),
-        opcionMiss(MISS_LEVEL_PRO, "Miss - Pro", 0),
-        opcionMiss(MISS_LEVEL_WC, "Miss - World Class", 0),
-        opcionMiss(MISS_LEVEL_RATING, "Miss - Rating based", 0),
+        OpcionReglaBillar::booleana(MISS_LEVEL_ROOKIE, "Miss - Rookie", "", 0, 1),
+        OpcionReglaBillar::booleana(MISS_LEVEL_AMATEUR, "Miss - Amateur", "", 1, 1),
+        OpcionReglaBillar::booleana(MISS_LEVEL_PRO, "Miss - Pro", "", 0, 1),
+        OpcionReglaBillar::booleana(MISS_LEVEL_WC, "Miss - World Class", "", 0, 1),
+        OpcionReglaBillar::booleana(MISS_LEVEL_RATING, "Miss - Rating based", "", 0, 1),
     };
-    OpcionReglaBillar reposiciones;
-    reposiciones.texto = "_50_";
-    reposiciones.name = MAX_REPLACES;
-    reposiciones.descripcion = "_51_";
-    reposiciones.dataType = TipoDataOpcionReglaBillar::INT;
-    reposiciones.defaultValue = 100;
-    reposiciones.minValue = 0;
-    reposiciones.maxValue = 100;
-    reposiciones.userCustomizable = 1;
-    reposiciones.group = -1;
-    lista.push_back(reposiciones);
+    lista.push_back(OpcionReglaBillar::entera(MAX_REPLACES, "_50_", "_51_", 100, 0, 100));
     lista.insert(lista.end(), extra.begin(), extra.end());
     for (OpcionReglaBillar& o : lista)
         if (std::find(ocultas.begin(), ocultas.end(), o.name) != ocultas.end()) o.userCustomizable = 0;

@@ -36,4 +36,12 @@ struct OpcionReglaBillar {
     std::int16_t group = -1;
     /// Release state (0 in every declared option).
     std::int32_t releaseState = 0;
+
+    /// A yes/no option the player may change (0 or 1), worth `porDefecto` at match start.
+    static OpcionReglaBillar booleana(const std::string& clave, const std::string& texto, const std::string& ayuda = "",
+                                      std::int32_t porDefecto = 0, std::int16_t grupo = -1);
+    /// A whole-number option the player may change, from `minimo` to `maximo`, worth
+    /// `porDefecto` at match start.
+    static OpcionReglaBillar entera(const std::string& clave, const std::string& texto, const std::string& ayuda,
+                                    std::int32_t porDefecto, std::int32_t minimo, std::int32_t maximo);
 };

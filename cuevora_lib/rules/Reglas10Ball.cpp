@@ -7,15 +7,7 @@
 Reglas10Ball::Reglas10Ball() : ReglasRotationGeneral("10 Ball", TAMANO_RACK, BOLA_DINERO, descriptores()) {}
 
 std::vector<OpcionReglaBillar> Reglas10Ball::descriptores() {
-    OpcionReglaBillar combinacion;
-    combinacion.texto = "_58_";
-    combinacion.name = "MONEY_BALL_COMBINATION";
-    combinacion.descripcion = "_59_";
-    combinacion.dataType = TipoDataOpcionReglaBillar::BOOL;
-    combinacion.minValue = 0;
-    combinacion.maxValue = 1;
-    combinacion.userCustomizable = 1;
-    std::vector<OpcionReglaBillar> lista{combinacion};
+    std::vector<OpcionReglaBillar> lista{OpcionReglaBillar::booleana("MONEY_BALL_COMBINATION", "_58_", "_59_")};
     for (const OpcionReglaBillar& o : descriptoresRotacion()) lista.push_back(o);
     fijarDescriptor(lista, "CALL_SHOT", 1, true);
     fijarDescriptor(lista, "RACKING_WITH_TEMPLATE", 0, false);

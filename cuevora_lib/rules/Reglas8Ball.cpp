@@ -58,7 +58,6 @@ Reglas8Ball::ReglasEstadoData8ball::ReglasEstadoData8ball() {
 void Reglas8Ball::ReglasEstadoData8ball::reiniciar() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 0;
-    estadoLibre = 0;
     mesaAbierta = 1;
     grupo = {0, 0};
     bolasRestantes = {7, 7};

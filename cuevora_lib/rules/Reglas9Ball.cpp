@@ -1,7 +1,5 @@
 #include "rules/Reglas9Ball.h"
 
-#include <tuple>
-
 #include "foundation/ProcessGenerators.h"
 #include "physics/RackBolas.h"
 
@@ -9,18 +7,8 @@ Reglas9Ball::Reglas9Ball(const std::string& nombre)
     : ReglasRotationGeneral(nombre, TAMANO_RACK, BOLA_DINERO, descriptores()) {}
 
 std::vector<OpcionReglaBillar> Reglas9Ball::descriptores() {
-    std::vector<OpcionReglaBillar> lista;
-    for (const auto& [clave, texto, ayuda] : {std::tuple{"1_SPOT", "_58_", "_59_"}, std::tuple{"9_SPOT", "_60_", "_61_"}}) {
-        OpcionReglaBillar o;
-        o.texto = texto;
-        o.name = clave;
-        o.descripcion = ayuda;
-        o.dataType = TipoDataOpcionReglaBillar::BOOL;
-        o.minValue = 0;
-        o.maxValue = 1;
-        o.userCustomizable = 1;
-        lista.push_back(o);
-    }
+    std::vector<OpcionReglaBillar> lista{OpcionReglaBillar::booleana("1_SPOT", "_58_", "_59_"),
+                                         OpcionReglaBillar::booleana("9_SPOT", "_60_", "_61_")};
     for (const OpcionReglaBillar& o : descriptoresRotacion()) lista.push_back(o);
     fijarDescriptor(lista, "9_SPOT", 1, true);
     fijarDescriptor(lista, "MONEY_BREAK_WIN", 1, true);

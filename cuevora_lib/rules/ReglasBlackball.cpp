@@ -32,7 +32,6 @@ ReglasBlackball::ReglasEstadoDataBlackball::ReglasEstadoDataBlackball() {
 void ReglasBlackball::ReglasEstadoDataBlackball::reiniciar() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 0;
-    estadoLibre = 0;
     marcasBola.fill(1);
     mesaAbierta = 1;
     grupoJugador = {0, 0};

@@ -36,15 +36,7 @@ const DatosModo& datosModo(std::int32_t modo) {
 std::vector<OpcionReglaBillar> descriptoresModo(std::int32_t modo) {
     const DatosModo& datos = datosModo(modo);
     if (modo == ReglasCarambola::ENTRENAMIENTO) return {};
-    OpcionReglaBillar objetivo;
-    objetivo.texto = "_3_";
-    objetivo.name = TARGET_POINTS;
-    objetivo.dataType = TipoDataOpcionReglaBillar::INT;
-    objetivo.defaultValue = datos.puntosObjetivo;
-    objetivo.minValue = datos.puntosMinimos;
-    objetivo.maxValue = 2147483647;
-    objetivo.userCustomizable = 1;
-    return {objetivo};
+    return {OpcionReglaBillar::entera(TARGET_POINTS, "_3_", "", datos.puntosObjetivo, datos.puntosMinimos, 2147483647)};
 }
 
 }  // namespace
@@ -56,7 +48,6 @@ ReglasCarambola::ReglasEstadoDataCarambola::ReglasEstadoDataCarambola() { tamano
 void ReglasCarambola::ReglasEstadoDataCarambola::reiniciar() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 1;
-    estadoLibre = 0;
     repetirTiro = 0;
     bolaJugador = {0, 1};
     tacadasEnRincon = 0;

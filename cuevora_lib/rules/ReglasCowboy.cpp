@@ -40,7 +40,6 @@ ReglasCowboy::ReglasEstadoDataCowboyPool::ReglasEstadoDataCowboyPool() {
 void ReglasCowboy::ReglasEstadoDataCowboyPool::reiniciar() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 1;
-    estadoLibre = 0;
     faltasSeguidas = {0, 0};
     finApuntePermitido = 1;
     blancaEnCocina = 0;

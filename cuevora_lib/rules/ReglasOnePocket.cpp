@@ -38,7 +38,6 @@ ReglasOnePocket::ReglasEstadoDataOnePocket::ReglasEstadoDataOnePocket() {
 void ReglasOnePocket::ReglasEstadoDataOnePocket::reiniciar() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 1;
-    estadoLibre = 0;
     reservaOnePocket = {0, 0};
     troneraPropia = {3, 4};
     bolasDebidas = {0, 0};

@@ -23,19 +23,6 @@ constexpr const char* BREAK_3_POINTS_RULE = "BREAK_3_POINTS_RULE";
 // The status line is a 256-byte text in the head-up display.
 constexpr std::size_t MAX_TEXTO_ESTADO = 255;
 
-OpcionReglaBillar descriptorBool(const std::string& clave, const std::string& texto, const std::string& ayuda) {
-    OpcionReglaBillar o;
-    o.texto = texto;
-    o.name = clave;
-    o.descripcion = ayuda;
-    o.dataType = TipoDataOpcionReglaBillar::BOOL;
-    o.defaultValue = 0;
-    o.minValue = 0;
-    o.maxValue = 1;
-    o.userCustomizable = 1;
-    return o;
-}
-
 }  // namespace
 
 // ---- state record ------------------------------------------------------------------------------
@@ -47,7 +34,6 @@ ReglasRotationGeneral::ReglasEstadoDataRotationGeneral::ReglasEstadoDataRotation
 void ReglasRotationGeneral::ReglasEstadoDataRotationGeneral::reiniciar() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 0;
-    estadoLibre = 0;
     bolaObjetivo = 1;
     faltasSeguidas = {0, 0};
     rachaActual = {0, 0};
@@ -112,12 +98,12 @@ ReglasRotationGeneral::~ReglasRotationGeneral() = default;
 
 std::vector<OpcionReglaBillar> ReglasRotationGeneral::descriptoresRotacion() {
     return {
-        descriptorBool(BREAK_BOX, "_50_", "_51_"),
-        descriptorBool(CALL_SHOT, "_52_", "_53_"),
-        descriptorBool(MONEY_BREAK_WIN, "_54_", "_55_"),
-        descriptorBool(BREAK_3_POINTS_RULE, "_56_", "_57_"),
-        descriptorBool("RACKING_WITH_TRIANGLE", "_62_", "_63_"),
-        descriptorBool("RACKING_WITH_TEMPLATE", "_64_", "_65_"),
+        OpcionReglaBillar::booleana(BREAK_BOX, "_50_", "_51_"),
+        OpcionReglaBillar::booleana(CALL_SHOT, "_52_", "_53_"),
+        OpcionReglaBillar::booleana(MONEY_BREAK_WIN, "_54_", "_55_"),
+        OpcionReglaBillar::booleana(BREAK_3_POINTS_RULE, "_56_", "_57_"),
+        OpcionReglaBillar::booleana("RACKING_WITH_TRIANGLE", "_62_", "_63_"),
+        OpcionReglaBillar::booleana("RACKING_WITH_TEMPLATE", "_64_", "_65_"),
     };
 }
 

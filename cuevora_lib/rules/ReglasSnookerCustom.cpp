@@ -1,32 +1,13 @@
 #include "rules/ReglasSnookerCustom.h"
 
-namespace {
-
-OpcionReglaBillar opcionBooleana(const char* clave, const char* etiqueta, bool porDefecto, std::int16_t grupo) {
-    OpcionReglaBillar o;
-    o.texto = etiqueta;
-    o.name = clave;
-    o.descripcion = "";
-    o.dataType = TipoDataOpcionReglaBillar::BOOL;
-    o.defaultValue = porDefecto ? 1 : 0;
-    o.minValue = 0;
-    o.maxValue = 1;
-    o.userCustomizable = 1;
-    o.group = grupo;
-    o.releaseState = 0;
-    return o;
-}
-
-}  // namespace
-
 std::vector<OpcionReglaBillar> ReglasSnookerCustom::opcionesCustom() {
     return {
-        opcionBooleana(ROJAS_15, "15 Reds", true, 2),
-        opcionBooleana(ROJAS_10, "10 Reds", false, 2),
-        opcionBooleana(ROJAS_6, "6 Reds", false, 2),
-        opcionBooleana(ROJAS_3, "3 Reds", false, 2),
-        opcionBooleana(ROJAS_0, "No red balls", false, 2),
-        opcionBooleana(SNOOKER_BEHIND_COLOUR, "Allow snookers behind nominated colour", true, -1),
+        OpcionReglaBillar::booleana(ROJAS_15, "15 Reds", "", 1, 2),
+        OpcionReglaBillar::booleana(ROJAS_10, "10 Reds", "", 0, 2),
+        OpcionReglaBillar::booleana(ROJAS_6, "6 Reds", "", 0, 2),
+        OpcionReglaBillar::booleana(ROJAS_3, "3 Reds", "", 0, 2),
+        OpcionReglaBillar::booleana(ROJAS_0, "No red balls", "", 0, 2),
+        OpcionReglaBillar::booleana(SNOOKER_BEHIND_COLOUR, "Allow snookers behind nominated colour", "", 1, -1),
     };
 }
 

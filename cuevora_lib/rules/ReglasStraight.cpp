@@ -58,7 +58,6 @@ ReglasStraight::ReglasEstadoData141::ReglasEstadoData141() {
 void ReglasStraight::ReglasEstadoData141::reiniciar() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 1;
-    estadoLibre = 0;
     faltasSeguidas = {0, 0};
     blancaEnCocina = 0;
     opcionRecolocarYo = 0;
@@ -111,17 +110,7 @@ ReglasStraight::~ReglasStraight() = default;
 std::vector<OpcionReglaBillar> ReglasStraight::getDescriptoresOpciones() const { return descriptores(); }
 
 std::vector<OpcionReglaBillar> ReglasStraight::descriptores() {
-    OpcionReglaBillar objetivo;
-    objetivo.texto = "Target points";
-    objetivo.name = "TARGET_POINTS";
-    objetivo.descripcion = "";
-    objetivo.dataType = TipoDataOpcionReglaBillar::INT;
-    objetivo.defaultValue = 50;
-    objetivo.minValue = 1;
-    objetivo.maxValue = 2147483647;
-    objetivo.userCustomizable = 1;
-    objetivo.group = -1;
-    return {objetivo};
+    return {OpcionReglaBillar::entera("TARGET_POINTS", "Target points", "", 50, 1, 2147483647)};
 }
 
 std::int32_t ReglasStraight::puntosObjetivo() const { return valorOpcion("TARGET_POINTS"); }

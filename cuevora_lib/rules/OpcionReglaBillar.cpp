@@ -1,0 +1,30 @@
+#include "rules/OpcionReglaBillar.h"
+
+OpcionReglaBillar OpcionReglaBillar::booleana(const std::string& clave, const std::string& texto,
+                                              const std::string& ayuda, std::int32_t porDefecto, std::int16_t grupo) {
+    OpcionReglaBillar o;
+    o.texto = texto;
+    o.name = clave;
+    o.descripcion = ayuda;
+    o.dataType = TipoDataOpcionReglaBillar::BOOL;
+    o.defaultValue = porDefecto;
+    o.minValue = 0;
+    o.maxValue = 1;
+    o.userCustomizable = 1;
+    o.group = grupo;
+    return o;
+}
+
+OpcionReglaBillar OpcionReglaBillar::entera(const std::string& clave, const std::string& texto, const std::string& ayuda,
+                                            std::int32_t porDefecto, std::int32_t minimo, std::int32_t maximo) {
+    OpcionReglaBillar o;
+    o.texto = texto;
+    o.name = clave;
+    o.descripcion = ayuda;
+    o.dataType = TipoDataOpcionReglaBillar::INT;
+    o.defaultValue = porDefecto;
+    o.minValue = minimo;
+    o.maxValue = maximo;
+    o.userCustomizable = 1;
+    return o;
+}
