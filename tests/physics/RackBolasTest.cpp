@@ -11,10 +11,12 @@
 #include "physics/AreaY.h"
 #include "physics/RackBolas.h"
 #include "platform/Paths.h"
+#include "support/JuegoBolas.h"
 #include "support/TestSupport.h"
 
 namespace {
 
+using cuevora::test::juegoBolas;
 using cuevora::test::TempDir;
 
 std::string conjunto(const std::string& claves) {
@@ -260,15 +262,8 @@ TEST(RackBolasTest, DirtMarksHistoryAndFilters) {
     EXPECT_THROW(r.getBola(4), std::out_of_range);
 }
 
-RackBolas conjuntoDe(std::size_t n) {
-    RackBolas r;
-    r.balls.resize(n);
-    for (std::size_t i = 0; i < n; ++i) r.balls[i].number = static_cast<int>(i);
-    return r;
-}
-
 TEST(RackBolasTest, SerialisedSetRoundTrip) {
-    RackBolas origen = conjuntoDe(16);
+    RackBolas origen = juegoBolas(16);
     for (std::size_t i = 0; i < 16; ++i) origen.balls[i].position = {0.01 * i, -0.02 * i, 0};
     origen.balls[3].factors = {0.2, 0.2, 0.2};
     AreaY zona(-0.8, 0.5);
@@ -282,7 +277,7 @@ TEST(RackBolasTest, SerialisedSetRoundTrip) {
     EXPECT_EQ(bytes.size(), 4 + 16 * (4 + tamanoBola) + 24 + 40 + 4);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8), (std::vector<std::uint8_t>{16, 0, 0, 0, 2, 0, 0, 0}));
 
-    RackBolas destino = conjuntoDe(16);
+    RackBolas destino = juegoBolas(16);
     destino.balls[5].number = 5;
     ByteCursor cursor(bytes);
     destino.deserialize(cursor);
@@ -298,7 +293,7 @@ TEST(RackBolasTest, SerialisedSetRoundTrip) {
 }
 
 TEST(RackBolasTest, SerialisedSetRefusals) {
-    RackBolas diez = conjuntoDe(10);
+    RackBolas diez = juegoBolas(10);
     ByteVector bytes;
     diez.serialize(bytes);
     const auto conU32 = [&](std::size_t offset, std::uint32_t v) {
@@ -323,7 +318,7 @@ TEST(RackBolasTest, SerialisedSetRefusals) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        RackBolas destino = conjuntoDe(c.tamanoDestino);
+        RackBolas destino = juegoBolas(c.tamanoDestino);
         destino.balls[1].position = {7, 7, 7};
         ByteCursor cursor(c.bytes);
         EXPECT_THROW(destino.deserialize(cursor), BadRecord);

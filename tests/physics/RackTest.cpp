@@ -11,20 +11,15 @@
 #include "foundation/RandomGeneratorUInt.h"
 #include "physics/AreaRectangulo.h"
 #include "physics/RackBolas.h"
+#include "support/JuegoBolas.h"
 
 namespace {
 
+using cuevora::test::juegoBolas;
 using Orden = RackBolas::Orden;
 constexpr double kLargo = 2.54;  // 9 ft table
 constexpr double kRadio = 0.028575;
 constexpr double kSeno60 = 0.8660254037844386;
-
-RackBolas conjunto(std::size_t n) {
-    RackBolas r;
-    r.balls.resize(n);
-    for (std::size_t i = 0; i < n; ++i) r.balls[i].number = static_cast<int>(i);
-    return r;
-}
 
 utiles_random::RandomGeneratorUInt generador(std::uint32_t semilla) {
     utiles_random::RandomGeneratorUInt g;
@@ -101,7 +96,7 @@ TEST(RackTest, ShuffleIsSeededAndKeepsFixedPositions) {
 }
 
 TEST(RackTest, ResetRack) {
-    RackBolas r = conjunto(16);
+    RackBolas r = juegoBolas(16);
     for (Bola& b : r.balls) {
         b.pocketed = b.falling = b.offTable = true;
         b.rackGroup = 3;
@@ -119,11 +114,11 @@ TEST(RackTest, ResetRack) {
             EXPECT_TRUE(b.pocketed);  // beyond n: untouched
         }
     }
-    EXPECT_THROW(conjunto(10).reiniciarRack(16), std::runtime_error);
+    EXPECT_THROW(juegoBolas(10).reiniciarRack(16), std::runtime_error);
 }
 
 TEST(RackTest, EightBallTriangle) {
-    RackBolas r = conjunto(16);
+    RackBolas r = juegoBolas(16);
     AreaRectangulo zona(0, 0, 1, 1);
     r.balls[5].hasPlacementArea = true;
     r.balls[5].setPlacementArea(&zona);
@@ -151,19 +146,19 @@ TEST(RackTest, EightBallTriangle) {
     expectSinSolapes(r, {o.begin() + 1, o.end()});
     EXPECT_EQ(r.balls[0].clusterMark, 0);
     // The same seed racks the same way.
-    RackBolas otra = conjunto(16);
+    RackBolas otra = juegoBolas(16);
     auto g2 = generador(99);
     EXPECT_EQ(otra.colocarEnPlantilla({{1, 1}, {8, 5}, {9, 11}}, kLargo, g2), o);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(otra.balls[i].position, r.balls[i].position);
     // A map that fixes the cue ball elsewhere still leaves it at entry 0.
     auto g3 = generador(5);
-    EXPECT_EQ(conjunto(16).colocarEnPlantilla({{0, 3}}, kLargo, g3)[0], 0);
+    EXPECT_EQ(juegoBolas(16).colocarEnPlantilla({{0, 3}}, kLargo, g3)[0], 0);
     auto g4 = generador(5);
-    EXPECT_THROW(conjunto(10).colocarEnPlantilla({}, kLargo, g4), std::runtime_error);
+    EXPECT_THROW(juegoBolas(10).colocarEnPlantilla({}, kLargo, g4), std::runtime_error);
 }
 
 TEST(RackTest, BlackballPattern) {
-    RackBolas r = conjunto(16);
+    RackBolas r = juegoBolas(16);
     r.balls[12].present = false;
     auto g = generador(3);
     r.colocarEnPlantillaBlackball(kLargo, g);
@@ -188,7 +183,7 @@ TEST(RackTest, NineBallDiamond) {
     for (bool plantilla : {false, true}) {
         SCOPED_TRACE(plantilla);
         for (std::uint32_t semilla : {1u, 8u, 1234u}) {
-            RackBolas r = conjunto(16);
+            RackBolas r = juegoBolas(16);
             AreaRectangulo saque(-0.6, -1.27, 1.2, 0.635);
             auto g = generador(semilla);
             r.colocarEnPlantilla9Ball(kLargo, g, plantilla, 1, &saque);
@@ -259,19 +254,19 @@ TEST(RackTest, NineBallDiamond) {
 }
 
 TEST(RackTest, NineBallSetOfTenParksNothingAndSmallerSetsAreRefused) {
-    RackBolas r = conjunto(10);
+    RackBolas r = juegoBolas(10);
     auto g = generador(7);
     r.colocarEnPlantilla9Ball(kLargo, g, false, 1, nullptr);
     for (const Bola& b : r.balls) EXPECT_FALSE(b.pocketed);
     EXPECT_FALSE(r.balls[0].hasPlacementArea);
-    RackBolas pequeno = conjunto(9);
+    RackBolas pequeno = juegoBolas(9);
     EXPECT_THROW(pequeno.colocarEnPlantilla9Ball(kLargo, g, false, 1, nullptr), std::runtime_error);
 }
 
 // The ten-ball rack as the rule set builds it from these pieces: eleven balls, the 1 at the apex,
 // the 10 in the centre of the third row, the ten object balls in the triangle, the 10 damped.
 TEST(RackTest, TenBallRack) {
-    RackBolas r = conjunto(16);
+    RackBolas r = juegoBolas(16);
     auto g = generador(2024);
     RackBolas::Orden o = r.reiniciarRack(11);
     RackBolas::barajar(o, {{0, 0}, {1, 1}, {10, 5}}, g);

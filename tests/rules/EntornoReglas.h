@@ -25,6 +25,7 @@
 #include "rules/LocucionesReglas.h"
 #include "rules/ReglasBillar.h"
 #include "rules/ReglasEstadoData.h"
+#include "support/JuegoBolas.h"
 #include "support/TestSupport.h"
 
 namespace tiros {
@@ -112,15 +113,8 @@ inline std::vector<EventoTurno> unir(std::initializer_list<std::vector<EventoTur
 
 // ---- balls -------------------------------------------------------------------------------------
 
-/// `n` copies of `modelo` (a standard pool ball unless told) numbered by index, on the table
-/// at the origin; ball 0 is the cue ball.
-inline RackBolas juegoBolas(std::size_t n, const Bola& modelo = Bola()) {
-    RackBolas bolas;
-    bolas.balls.assign(n, modelo);
-    for (std::size_t i = 0; i < n; ++i) bolas.balls[i].number = static_cast<std::int32_t>(i);
-    bolas.cueBallIndex = 0;
-    return bolas;
-}
+/// Ball sets numbered by index, ball 0 the cue ball.
+using cuevora::test::juegoBolas;
 
 /// Where a ball pocketed or driven off the table is kept, far from the cloth.
 inline const Vector3d kFueraDeMesa(1000.0, 1000.0, 1000.0);
