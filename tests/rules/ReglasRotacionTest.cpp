@@ -265,7 +265,9 @@ TEST_F(Rotacion, BreakJudgement) {
         p.reglas.cargarGfx(false, {});
         p.jugar(c.eventos);
         EXPECT_EQ(p.estado().falta != 0, c.falta != 0);
-        if (c.falta) EXPECT_EQ(p.estado().textoFalta, c.falta);
+        if (c.falta) {
+            EXPECT_EQ(p.estado().textoFalta, c.falta);
+        }
         EXPECT_EQ(p.estado().mensajePendiente != 0, c.mensaje != 0);
         if (c.mensaje) {
             EXPECT_EQ(p.estado().mensajeId, c.mensaje);
@@ -277,7 +279,9 @@ TEST_F(Rotacion, BreakJudgement) {
         EXPECT_EQ(p.registro(0).breakGame, 1);
         EXPECT_FALSE(p.estado().saque);
         // A foul gives the incoming player the cue ball anywhere on the table.
-        if (c.falta) EXPECT_EQ(p.bola(0).placementArea(), &p.reglas.zonaMesa);
+        if (c.falta) {
+            EXPECT_EQ(p.bola(0).placementArea(), &p.reglas.zonaMesa);
+        }
         EXPECT_EQ(p.reglas.getEstadoRotacion().saqueSinTresBolas != 0, c.mensaje == 10);
         if (c.mensaje == 10) {
             // The illegal-break speech follows the rule.
