@@ -33,9 +33,12 @@ protected:
         reglas.procesarTiro(eventos, bolas, antes, antes);
     }
 
-    /// Chooses the offered turn option `clave`.
+    /// Chooses the offered turn option `clave`; a test choosing an option that is not offered
+    /// fails.
     static void elegir(ReglasBillar& reglas, std::uint8_t clave) {
-        if (OpcionTurno* o = opcionOfrecida(reglas, clave)) o->elegida = 1;
+        OpcionTurno* o = opcionOfrecida(reglas, clave);
+        ASSERT_NE(o, nullptr) << "turn option " << int(clave) << " not offered";
+        o->elegida = 1;
     }
 
     RackBolas antes;
