@@ -1,4 +1,4 @@
-// Shared pieces of the rules tests: billiards events built by hand as the simulator writes
+// Shared helpers of the rules tests: billiards events built by hand as the simulator writes
 // them, ball sets numbered by index, the outcome of a scripted shot applied to the balls, ball
 // placement and gap helpers, lookup of turn options, and the fixtures that install the
 // repository's rules texts (or a scratch installation), the fake voice loader and seeded
