@@ -55,6 +55,14 @@ void comprobarJuegoSnooker(const RackBolas& bolas) {
 constexpr OverlaySnooker::Color kColorTexto{0.9f, 0.9f, 0.9f, 0.9f};
 constexpr OverlaySnooker::Color kColorRojo{0.9f, 0.0f, 0.0f, 0.9f};
 
+// The turn options whose choice the state record keeps between shots.
+using EstadoSnooker = GeneralSnookerRules::ReglasEstadoDataSnooker;
+constexpr ReglasBillar::OpcionEnEstado<EstadoSnooker> kOpcionesEnEstado[] = {
+    {GeneralSnookerRules::OPCION_REPETIR, &EstadoSnooker::opcionRepetir},
+    {GeneralSnookerRules::OPCION_REPONER, &EstadoSnooker::opcionReponer},
+    {GeneralSnookerRules::OPCION_TERMINAR, &EstadoSnooker::opcionTerminar},
+};
+
 }  // namespace
 
 const std::array<const char*, 8> GeneralSnookerRules::ARCHIVOS_LLAMADAS = {
@@ -250,24 +258,11 @@ void GeneralSnookerRules::cambiarEscalaHUD(float escala) {
     tamanoFuenteHUD_ = static_cast<std::int32_t>(escala * 13.0f);
 }
 
-void GeneralSnookerRules::escribirOpcionesTurno() {
-    const auto& e = estadoSnooker_;
-    for (OpcionTurno& o : opcionesTurnoActivas) {
-        if (o.clave == OPCION_REPETIR) o.elegida = e.opcionRepetir;
-        else if (o.clave == OPCION_REPONER) o.elegida = e.opcionReponer;
-        else if (o.clave == OPCION_TERMINAR) o.elegida = e.opcionTerminar;
-    }
-}
+void GeneralSnookerRules::escribirOpcionesTurno() { escribirElegidas(estadoSnooker_, kOpcionesEnEstado); }
 
 void GeneralSnookerRules::leerOpcionesTurno(ReglasEstadoData& destino) const {
     auto* e = dynamic_cast<ReglasEstadoDataSnooker*>(&destino);
-    if (!e) return;
-    for (const OpcionTurno& o : opcionesTurnoActivas) {
-        const std::uint8_t v = o.elegida ? 1 : 0;
-        if (o.clave == OPCION_REPETIR) e->opcionRepetir = v;
-        else if (o.clave == OPCION_REPONER) e->opcionReponer = v;
-        else if (o.clave == OPCION_TERMINAR) e->opcionTerminar = v;
-    }
+    if (e) leerElegidas(*e, kOpcionesEnEstado, true);
 }
 
 std::unique_ptr<ReglasBillar::ReglasEstadoData> GeneralSnookerRules::copiarEstado() const {

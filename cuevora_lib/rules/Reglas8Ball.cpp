@@ -42,6 +42,14 @@ private:
     const Reglas8Ball& reglas_;
 };
 
+// The turn options whose choice the state record keeps between shots.
+using Estado8 = Reglas8Ball::ReglasEstadoData8ball;
+constexpr ReglasBillar::OpcionEnEstado<Estado8> kOpcionesEnEstado[] = {
+    {Reglas8Ball::OPCION_RECOLOCAR_MISMO, &Estado8::recolocarMismoLado},
+    {Reglas8Ball::OPCION_RECOLOCAR_OTRO, &Estado8::recolocarOtroLado},
+    {Reglas8Ball::OPCION_SEGURIDAD, &Estado8::seguridad},
+};
+
 }  // namespace
 
 AudienceBehaviour* Reglas8Ball::crearPublico() {
@@ -233,22 +241,11 @@ void Reglas8Ball::reiniciarEstado() {
 
 void Reglas8Ball::dibujarMarcasMesa() { PasosReglasPool::dibujarMarcas8Ball(*this); }
 
-void Reglas8Ball::escribirOpcionesTurno() {
-    for (OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_RECOLOCAR_MISMO) opcion.elegida = estado8.recolocarMismoLado;
-        else if (opcion.clave == OPCION_RECOLOCAR_OTRO) opcion.elegida = estado8.recolocarOtroLado;
-        else if (opcion.clave == OPCION_SEGURIDAD) opcion.elegida = estado8.seguridad;
-    }
-}
+void Reglas8Ball::escribirOpcionesTurno() { escribirElegidas(estado8, kOpcionesEnEstado); }
 
 void Reglas8Ball::leerOpcionesTurno(ReglasEstadoData& destino) const {
     auto* e = dynamic_cast<ReglasEstadoData8ball*>(&destino);
-    if (!e) return;
-    for (const OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_RECOLOCAR_MISMO) e->recolocarMismoLado = opcion.elegida;
-        else if (opcion.clave == OPCION_RECOLOCAR_OTRO) e->recolocarOtroLado = opcion.elegida;
-        else if (opcion.clave == OPCION_SEGURIDAD) e->seguridad = opcion.elegida;
-    }
+    if (e) leerElegidas(*e, kOpcionesEnEstado, false);
 }
 
 std::unique_ptr<ReglasBillar::ReglasEstadoData> Reglas8Ball::copiarEstado() const {

@@ -23,7 +23,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/ElementoJuegoGrafico.h"
@@ -100,6 +102,13 @@ public:
     using MapaColoresBolas = std::map<int, std::vector<std::array<float, 4>>>;
     /// Placement-zone record: table size (W, L, 0), head spot, foot spot.
     using ZonaBolaEnMano = std::array<Vector3d, 3>;
+    /// A flag of a rule set's state record that keeps the choice of the turn option `clave`
+    /// from one shot to the next.
+    template <class Estado>
+    struct OpcionEnEstado {
+        std::uint8_t clave;
+        std::uint8_t Estado::*elegida;
+    };
 
     ReglasBillar(const ReglasBillar&) = delete;
     ReglasBillar& operator=(const ReglasBillar&) = delete;
@@ -449,6 +458,23 @@ protected:
     void mostrarMensaje(std::int32_t id);
     /// The referee's opening words before a break: thanks, or a moment of silence, then a pause.
     void agradecerAntesDelSaque();
+
+    /// Each offered turn option takes its choice from its flag in `estado`.
+    template <class Estado>
+    void escribirElegidas(const Estado& estado, std::span<const OpcionEnEstado<std::type_identity_t<Estado>>> flags) {
+        for (OpcionTurno& opcion : opcionesTurnoActivas)
+            for (const OpcionEnEstado<Estado>& f : flags)
+                if (opcion.clave == f.clave) opcion.elegida = estado.*f.elegida;
+    }
+    /// Each offered turn option's choice goes to its flag in `estado`: as it stands, or as 0
+    /// or 1 with `ceroOUno`.
+    template <class Estado>
+    void leerElegidas(Estado& estado, std::span<const OpcionEnEstado<std::type_identity_t<Estado>>> flags,
+                      bool ceroOUno) const {
+        for (const OpcionTurno& opcion : opcionesTurnoActivas)
+            for (const OpcionEnEstado<Estado>& f : flags)
+                if (opcion.clave == f.clave) estado.*f.elegida = ceroOUno ? (opcion.elegida ? 1 : 0) : opcion.elegida;
+    }
 
     /// How long a message for the players shows, milliseconds.
     static constexpr std::int32_t DURACION_MENSAJE = 6000;

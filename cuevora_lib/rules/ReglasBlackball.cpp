@@ -20,6 +20,14 @@ std::size_t ultimaBolaObjeto(const RackBolas& bolas) {
     return bolas.balls.empty() ? 0 : std::min(NUM_OBJETO, bolas.balls.size() - 1);
 }
 
+// The turn options whose choice the state record keeps between shots.
+using EstadoBlackball = ReglasBlackball::ReglasEstadoDataBlackball;
+constexpr ReglasBillar::OpcionEnEstado<EstadoBlackball> kOpcionesEnEstado[] = {
+    {ReglasBlackball::OPCION_BOLA_EN_MANO, &EstadoBlackball::opcionBlackball0},
+    {ReglasBlackball::OPCION_RECOLOCAR_Y_SACAR, &EstadoBlackball::opcionBlackball1},
+    {ReglasBlackball::OPCION_RECOLOCAR_SACA_RIVAL, &EstadoBlackball::opcionBlackball2},
+};
+
 }  // namespace
 
 // ---- state record ---------------------------------------------------------------------------
@@ -117,21 +125,10 @@ void ReglasBlackball::dibujarMarcasMesa() {
     dibujarDisco(0.002f, 0.0f, l / 4.0f);
 }
 
-void ReglasBlackball::escribirOpcionesTurno() {
-    for (OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_BOLA_EN_MANO) opcion.elegida = estadoBlackball.opcionBlackball0;
-        if (opcion.clave == OPCION_RECOLOCAR_Y_SACAR) opcion.elegida = estadoBlackball.opcionBlackball1;
-        if (opcion.clave == OPCION_RECOLOCAR_SACA_RIVAL) opcion.elegida = estadoBlackball.opcionBlackball2;
-    }
-}
+void ReglasBlackball::escribirOpcionesTurno() { escribirElegidas(estadoBlackball, kOpcionesEnEstado); }
 
 void ReglasBlackball::leerOpcionesTurno(ReglasEstadoData& destino) const {
-    auto& e = static_cast<ReglasEstadoDataBlackball&>(destino);
-    for (const OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_BOLA_EN_MANO) e.opcionBlackball0 = opcion.elegida;
-        if (opcion.clave == OPCION_RECOLOCAR_Y_SACAR) e.opcionBlackball1 = opcion.elegida;
-        if (opcion.clave == OPCION_RECOLOCAR_SACA_RIVAL) e.opcionBlackball2 = opcion.elegida;
-    }
+    leerElegidas(static_cast<ReglasEstadoDataBlackball&>(destino), kOpcionesEnEstado, false);
 }
 
 std::unique_ptr<ReglasBillar::ReglasEstadoData> ReglasBlackball::copiarEstado() const {

@@ -39,6 +39,12 @@ std::vector<OpcionReglaBillar> descriptoresModo(std::int32_t modo) {
     return {OpcionReglaBillar::entera(TARGET_POINTS, "_3_", "", datos.puntosObjetivo, datos.puntosMinimos, 2147483647)};
 }
 
+// The turn options whose choice the state record keeps between shots.
+using EstadoCarambola = ReglasCarambola::ReglasEstadoDataCarambola;
+constexpr ReglasBillar::OpcionEnEstado<EstadoCarambola> kOpcionesEnEstado[] = {
+    {ReglasCarambola::OPCION_REPETIR, &EstadoCarambola::repetirTiro},
+};
+
 }  // namespace
 
 // ---- state record ------------------------------------------------------------------------------
@@ -128,16 +134,12 @@ void ReglasCarambola::dibujarMarcasMesa() {
         dibujarLinea(sx * W / 2.0f, sy * L / 4.0f, sx * W / 4.0f, sy * L / 2.0f);
 }
 
-void ReglasCarambola::escribirOpcionesTurno() {
-    for (OpcionTurno& o : opcionesTurnoActivas)
-        if (o.clave == OPCION_REPETIR) o.elegida = estadoCarambola.repetirTiro;
-}
+void ReglasCarambola::escribirOpcionesTurno() { escribirElegidas(estadoCarambola, kOpcionesEnEstado); }
 
 void ReglasCarambola::leerOpcionesTurno(ReglasEstadoData& destino) const {
     auto* carambola = dynamic_cast<ReglasEstadoDataCarambola*>(&destino);
     if (!carambola) throw std::logic_error("Carom rules given a state record of another rule set");
-    for (const OpcionTurno& o : opcionesTurnoActivas)
-        if (o.clave == OPCION_REPETIR) carambola->repetirTiro = o.elegida ? 1 : 0;
+    leerElegidas(*carambola, kOpcionesEnEstado, true);
 }
 
 std::unique_ptr<ReglasBillar::ReglasEstadoData> ReglasCarambola::copiarEstado() const {

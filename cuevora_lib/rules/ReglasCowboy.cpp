@@ -28,6 +28,13 @@ std::map<std::int32_t, std::int32_t> mapaValores(const std::string& familia, con
     return {{1, claves[0]}, {3, claves[1]}, {5, claves[2]}};
 }
 
+// The turn options whose choice the state record keeps between shots.
+using EstadoCowboy = ReglasCowboy::ReglasEstadoDataCowboyPool;
+constexpr ReglasBillar::OpcionEnEstado<EstadoCowboy> kOpcionesEnEstado[] = {
+    {ReglasCowboy::OPCION_ELEGIR_SAQUE, &EstadoCowboy::opcionCowboy0},
+    {ReglasCowboy::OPCION_CEDER_SAQUE, &EstadoCowboy::opcionCowboy1},
+};
+
 }  // namespace
 
 // ---- state record ---------------------------------------------------------------------------
@@ -111,19 +118,10 @@ bool ReglasCowboy::usaNominacionTronera() {
 
 void ReglasCowboy::dibujarMarcasMesa() { PasosReglasPool::dibujarMarcas8Ball(*this); }
 
-void ReglasCowboy::escribirOpcionesTurno() {
-    for (OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_ELEGIR_SAQUE) opcion.elegida = estadoCowboy_->opcionCowboy0;
-        if (opcion.clave == OPCION_CEDER_SAQUE) opcion.elegida = estadoCowboy_->opcionCowboy1;
-    }
-}
+void ReglasCowboy::escribirOpcionesTurno() { escribirElegidas(*estadoCowboy_, kOpcionesEnEstado); }
 
 void ReglasCowboy::leerOpcionesTurno(ReglasEstadoData& destino) const {
-    auto& e = static_cast<ReglasEstadoDataCowboyPool&>(destino);
-    for (const OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_ELEGIR_SAQUE) e.opcionCowboy0 = opcion.elegida;
-        if (opcion.clave == OPCION_CEDER_SAQUE) e.opcionCowboy1 = opcion.elegida;
-    }
+    leerElegidas(static_cast<ReglasEstadoDataCowboyPool&>(destino), kOpcionesEnEstado, false);
 }
 
 void ReglasCowboy::registrarOpcionesTurno() {

@@ -26,6 +26,12 @@ std::size_t ultimaBolaObjeto(const RackBolas& bolas) {
     return bolas.balls.empty() ? 0 : std::min(NUM_OBJETO, bolas.balls.size() - 1);
 }
 
+// The turn options whose choice the state record keeps between shots.
+using EstadoOnePocket = ReglasOnePocket::ReglasEstadoDataOnePocket;
+constexpr ReglasBillar::OpcionEnEstado<EstadoOnePocket> kOpcionesEnEstado[] = {
+    {ReglasOnePocket::OPCION_SUBIR_BOLA, &EstadoOnePocket::opcionSubirBola},
+};
+
 }  // namespace
 
 // ---- state record ---------------------------------------------------------------------------
@@ -123,17 +129,10 @@ void ReglasOnePocket::reiniciarEstado() {
 
 void ReglasOnePocket::dibujarMarcasMesa() { PasosReglasPool::dibujarMarcas8Ball(*this); }
 
-void ReglasOnePocket::escribirOpcionesTurno() {
-    for (OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_SUBIR_BOLA) opcion.elegida = estadoOnePocket.opcionSubirBola;
-    }
-}
+void ReglasOnePocket::escribirOpcionesTurno() { escribirElegidas(estadoOnePocket, kOpcionesEnEstado); }
 
 void ReglasOnePocket::leerOpcionesTurno(ReglasEstadoData& destino) const {
-    auto& e = static_cast<ReglasEstadoDataOnePocket&>(destino);
-    for (const OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_SUBIR_BOLA) e.opcionSubirBola = opcion.elegida;
-    }
+    leerElegidas(static_cast<ReglasEstadoDataOnePocket&>(destino), kOpcionesEnEstado, false);
 }
 
 std::unique_ptr<ReglasBillar::ReglasEstadoData> ReglasOnePocket::copiarEstado() const {

@@ -23,6 +23,13 @@ constexpr const char* BREAK_3_POINTS_RULE = "BREAK_3_POINTS_RULE";
 // The status line is a 256-byte text in the head-up display.
 constexpr std::size_t MAX_TEXTO_ESTADO = 255;
 
+// The turn options whose choice the state record keeps between shots.
+using EstadoRotacion = ReglasRotationGeneral::ReglasEstadoDataRotationGeneral;
+constexpr ReglasBillar::OpcionEnEstado<EstadoRotacion> kOpcionesEnEstado[] = {
+    {ReglasRotationGeneral::OPCION_PUSH_OUT, &EstadoRotacion::tiroPushOut},
+    {ReglasRotationGeneral::OPCION_DEVOLVER_TIRO, &EstadoRotacion::devolverTiro},
+};
+
 }  // namespace
 
 // ---- state record ------------------------------------------------------------------------------
@@ -193,12 +200,7 @@ void ReglasRotationGeneral::reiniciarEstado() {
     refrescarConfiguracion();
 }
 
-void ReglasRotationGeneral::escribirOpcionesTurno() {
-    for (OpcionTurno& o : opcionesTurnoActivas) {
-        if (o.clave == OPCION_PUSH_OUT) o.elegida = estadoRotacion.tiroPushOut;
-        if (o.clave == OPCION_DEVOLVER_TIRO) o.elegida = estadoRotacion.devolverTiro;
-    }
-}
+void ReglasRotationGeneral::escribirOpcionesTurno() { escribirElegidas(estadoRotacion, kOpcionesEnEstado); }
 
 void ReglasRotationGeneral::leerOpcionesTurno(ReglasEstadoData& destino) const {
     auto* rotacion = dynamic_cast<ReglasEstadoDataRotationGeneral*>(&destino);
@@ -207,10 +209,7 @@ void ReglasRotationGeneral::leerOpcionesTurno(ReglasEstadoData& destino) const {
     // handed-back shot would stay chosen for every later shot.
     rotacion->tiroPushOut = 0;
     rotacion->devolverTiro = 0;
-    for (const OpcionTurno& o : opcionesTurnoActivas) {
-        if (o.clave == OPCION_PUSH_OUT) rotacion->tiroPushOut = o.elegida ? 1 : 0;
-        if (o.clave == OPCION_DEVOLVER_TIRO) rotacion->devolverTiro = o.elegida ? 1 : 0;
-    }
+    leerElegidas(*rotacion, kOpcionesEnEstado, true);
 }
 
 std::unique_ptr<ReglasBillar::ReglasEstadoData> ReglasRotationGeneral::copiarEstado() const {

@@ -46,6 +46,15 @@ struct FactoresRack {
     double xDesde, xHasta, yDesde, yHasta;
 };
 
+// The turn options whose choice the state record keeps between shots.
+using Estado141 = ReglasStraight::ReglasEstadoData141;
+constexpr ReglasBillar::OpcionEnEstado<Estado141> kOpcionesEnEstado[] = {
+    {ReglasStraight::OPCION_RECOLOCAR_YO, &Estado141::opcionRecolocarYo},
+    {ReglasStraight::OPCION_RECOLOCAR_OTRO, &Estado141::opcionRecolocarOtro},
+    {ReglasStraight::OPCION_SEGURIDAD, &Estado141::opcionSeguridad},
+    {ReglasStraight::OPCION_SUBIR_BOLA, &Estado141::opcionSubirBola},
+};
+
 }  // namespace
 
 // ---- state record -----------------------------------------------------------------------------
@@ -134,24 +143,11 @@ void ReglasStraight::reiniciarEstado() {
     refrescarConfiguracion();
 }
 
-void ReglasStraight::escribirOpcionesTurno() {
-    for (OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_RECOLOCAR_YO) opcion.elegida = estado141.opcionRecolocarYo;
-        else if (opcion.clave == OPCION_RECOLOCAR_OTRO) opcion.elegida = estado141.opcionRecolocarOtro;
-        else if (opcion.clave == OPCION_SEGURIDAD) opcion.elegida = estado141.opcionSeguridad;
-        else if (opcion.clave == OPCION_SUBIR_BOLA) opcion.elegida = estado141.opcionSubirBola;
-    }
-}
+void ReglasStraight::escribirOpcionesTurno() { escribirElegidas(estado141, kOpcionesEnEstado); }
 
 void ReglasStraight::leerOpcionesTurno(ReglasEstadoData& destino) const {
     auto* e = dynamic_cast<ReglasEstadoData141*>(&destino);
-    if (!e) return;
-    for (const OpcionTurno& opcion : opcionesTurnoActivas) {
-        if (opcion.clave == OPCION_RECOLOCAR_YO) e->opcionRecolocarYo = opcion.elegida;
-        else if (opcion.clave == OPCION_RECOLOCAR_OTRO) e->opcionRecolocarOtro = opcion.elegida;
-        else if (opcion.clave == OPCION_SEGURIDAD) e->opcionSeguridad = opcion.elegida;
-        else if (opcion.clave == OPCION_SUBIR_BOLA) e->opcionSubirBola = opcion.elegida;
-    }
+    if (e) leerElegidas(*e, kOpcionesEnEstado, false);
 }
 
 std::unique_ptr<ReglasBillar::ReglasEstadoData> ReglasStraight::copiarEstado() const {
