@@ -125,11 +125,5 @@ void Audience8Ball::observarBolas(const DatosBolasTurno& datos) {
             nivel = std::min(MAX_NIVEL_SAQUE, static_cast<std::int32_t>(t.embocadasTurno()) + 1);
     }
     // Raised directly: the break applause is not held back by an earlier request.
-    EventoTurno reaccion = EventoTurno::ahora(EV_REACCION_PUBLICO);
-    reaccion.escribir<std::int32_t>(OFFSET_TIPO_REACCION, REACCION_APLAUSO);
-    reaccion.escribir<std::int32_t>(OFFSET_NIVEL_REACCION, nivel);
-    reaccion.escribir<std::uint8_t>(OFFSET_BANDERA_REACCION, 0);
-    t.ultimaReaccion[REACCION_APLAUSO] = Reaccion{REACCION_APLAUSO, nivel, 0};
-    t.emitida[REACCION_APLAUSO] = 1;
-    notifyEvent(reaccion);
+    publicarReaccion(REACCION_APLAUSO, nivel, 0);
 }

@@ -35,12 +35,16 @@ void AudienceBehaviour::emitirReaccion(std::int32_t tipo, std::int32_t nivel) {
     AudienceBehaviourTurnState& estado = *estadoTurno;
     if (estado.emitida[k] && estado.ultimaReaccion[k].nivel >= nivel) return;
     if (estado.anulacion) nivel = estado.anulacionNivel;
+    publicarReaccion(tipo, nivel, 1);
+}
 
+void AudienceBehaviour::publicarReaccion(std::int32_t tipo, std::int32_t nivel, std::uint8_t bandera) {
+    const std::size_t k = tipo == REACCION_APLAUSO ? 0 : 1;
     EventoTurno reaccion = EventoTurno::ahora(EV_REACCION_PUBLICO);
     reaccion.escribir<std::int32_t>(OFFSET_TIPO_REACCION, tipo);
     reaccion.escribir<std::int32_t>(OFFSET_NIVEL_REACCION, nivel);
-    reaccion.escribir<std::uint8_t>(OFFSET_BANDERA_REACCION, 1);
-    estado.ultimaReaccion[k] = Reaccion{tipo, nivel, 1};
-    estado.emitida[k] = 1;
+    reaccion.escribir<std::uint8_t>(OFFSET_BANDERA_REACCION, bandera);
+    estadoTurno->ultimaReaccion[k] = Reaccion{tipo, nivel, bandera};
+    estadoTurno->emitida[k] = 1;
     notifyEvent(reaccion);
 }

@@ -105,6 +105,9 @@ protected:
     /// instead. Records the reaction as the kind's last one and posts a type-24 event stamped
     /// with the program clock to this behaviour's listeners.
     void emitirReaccion(std::int32_t tipo, std::int32_t nivel);
+    /// Raises reaction `tipo` (0 or 1) at `nivel` with flag `bandera` as it stands: records it
+    /// as the kind's last one and posts the type-24 event to this behaviour's listeners.
+    void publicarReaccion(std::int32_t tipo, std::int32_t nivel, std::uint8_t bandera);
 
     ReglasBillar* reglas;
     std::vector<EventoTurno> eventosTurno;
