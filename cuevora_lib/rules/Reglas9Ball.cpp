@@ -2,6 +2,7 @@
 
 #include "foundation/ProcessGenerators.h"
 #include "physics/RackBolas.h"
+#include "rules/AIPlayer9Ball.h"
 
 Reglas9Ball::Reglas9Ball(const std::string& nombre)
     : ReglasRotationGeneral(nombre, TAMANO_RACK, BOLA_DINERO, descriptores()) {}
@@ -40,5 +41,9 @@ Vector3d Reglas9Ball::getPuntoRack(double radio, double largo) const {
 }
 
 bool Reglas9Ball::bolaDineroPorCombinacion() const { return true; }
+
+AIPlayer* Reglas9Ball::crearJugadorIA(const std::string& nombre, const std::string& perfil) {
+    return new AIPlayer9Ball(nombre, perfil, this);
+}
 
 bool Reglas9Ball::rackConPlantilla() const { return opcion("RACKING_WITH_TEMPLATE"); }

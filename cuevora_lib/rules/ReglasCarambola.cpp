@@ -9,6 +9,7 @@
 #include "foundation/ByteCursor.h"
 #include "foundation/PointInTriangle.h"
 #include "physics/Bola.h"
+#include "rules/AIPlayerCarom3C.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ float ReglasCarambola::getPuntuacion(std::int32_t lado) {
 bool ReglasCarambola::esPartidaCompetitiva() { return modo != ENTRENAMIENTO; }
 bool ReglasCarambola::guardaEstadisticas() { return modo != ENTRENAMIENTO; }
 bool ReglasCarambola::flagReglasB() { return true; }
+
+AIPlayer* ReglasCarambola::crearJugadorIA(const std::string& nombre, const std::string& perfil) {
+    return new AIPlayerCarom3C(nombre, perfil, this);
+}
 bool ReglasCarambola::nominarBola(std::int32_t) { return false; }
 bool ReglasCarambola::usaNominacionBola() { return false; }
 bool ReglasCarambola::permiteMoverBola(std::int32_t) { return false; }

@@ -77,6 +77,8 @@ public:
     bool guardaEstadisticas() override;
     /// True.
     bool flagReglasB() override;
+    /// The carom computer opponent (AIPlayerCarom3C) playing for these rules.
+    AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil) override;
     /// Nothing is called in carom: false.
     bool nominarBola(std::int32_t n) override;
     bool usaNominacionBola() override;
