@@ -1,5 +1,6 @@
 #include "rules/ReglasSnooker.h"
 
+#include "rules/AIPlayerSnooker.h"
 #include "rules/RestriccionesPartida.h"
 
 ReglasSnooker::ReglasSnooker() : GeneralSnookerRules("snooker", "Snooker", {}) {}
@@ -11,4 +12,8 @@ bool ReglasSnooker::getConfigTiempo(RestriccionesPartida& cfg) {
     cfg.limiteInferior = 12;
     cfg.limiteSuperior = 12;
     return true;
+}
+
+AIPlayer* ReglasSnooker::crearJugadorIA(const std::string& nombre, const std::string& perfil) {
+    return new AIPlayerSnooker(nombre, perfil, this);
 }

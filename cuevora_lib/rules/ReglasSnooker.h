@@ -1,5 +1,5 @@
 // Full snooker ("Snooker"): fifteen reds, the snooker shot clock imposed on the match, and the
-// game a computer-controlled online user is replaced in.
+// game a computer-controlled online user is replaced in; its computer opponent is the snooker one.
 #pragma once
 
 #include "rules/GeneralSnookerRules.h"
@@ -14,4 +14,6 @@ public:
     bool getConfigTiempo(RestriccionesPartida& cfg) override;
     /// True.
     bool flagReglasB() override { return true; }
+    /// The snooker computer opponent, which reads this rule set's state; owned by the caller.
+    AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil) override;
 };
