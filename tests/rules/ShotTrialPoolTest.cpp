@@ -1,10 +1,12 @@
 // The refinement's worker pool: every trial runs once on the workers, no worker means no trial,
 // a worker that cannot start stops the refinement with a clear error after the others are
-// joined, and a trial's error reaches the caller instead of ending the process.
+// joined, a trial's error reaches the caller instead of ending the process, and a worker waits
+// for tasks while the queue is open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <system_error>
 
@@ -83,4 +85,47 @@ TEST(ShotTrialPool, ATrialErrorReachesTheCallerAfterAllWorkersEnd) {
     };
     EXPECT_THROW(runTrialsInParallel(pool, fallar, trials(20)), std::runtime_error);
     EXPECT_TRUE(pool.hilos.empty());
+}
+
+TEST(ShotTrialPool, AWorkerWaitsOnAnOpenEmptyQueueUntilItCloses) {
+    ShotTrialPool pool;
+    ColaTrials cola;
+    std::vector<ShotTrial> resultados;
+    std::thread trabajador([&] { trialWorker(pool, cola, resultados); });
+
+    // Hands one task to the waiting worker and waits (at most a minute, a guard only) for its
+    // result: the worker must still be there after it found the queue empty.
+    const auto entregar = [&](std::uint32_t orden, std::size_t esperados) {
+        {
+            std::lock_guard<std::mutex> cerrojo(pool.colaMutex);
+            cola.tareas.emplace_back([orden] {
+                ShotTrial t;
+                t.orden = orden;
+                return t;
+            });
+        }
+        pool.hayTarea.notify_all();
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> cerrojo(pool.resultadoMutex);
+                if (resultados.size() == esperados) return true;
+            }
+            if (std::chrono::steady_clock::now() > limite) return false;
+            std::this_thread::yield();
+        }
+    };
+    const bool primero = entregar(1, 1);
+    const bool segundo = primero && entregar(2, 2);
+    {
+        std::lock_guard<std::mutex> cerrojo(pool.colaMutex);
+        cola.cerrada = true;
+    }
+    pool.hayTarea.notify_all();
+    trabajador.join();
+    EXPECT_TRUE(primero);
+    EXPECT_TRUE(segundo);
+    ASSERT_EQ(resultados.size(), 2u);
+    EXPECT_EQ(resultados[0].orden, 1u);
+    EXPECT_EQ(resultados[1].orden, 2u);
 }
