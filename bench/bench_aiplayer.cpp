@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "foundation/RandomGeneratorUInt.h"
 #include "physics/Bola.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
@@ -16,38 +15,12 @@
 
 namespace {
 
-using cuevora::test::ContenidoMesa;
 using cuevora::test::contenidoPool;
+using cuevora::test::disposicionesDispersas;
 
-// Sixteen balls scattered over the playing area without overlap.
-std::vector<RackBolas> disposiciones(int n) {
-    ContenidoMesa& c = contenidoPool();
-    utiles_random::RandomGeneratorUInt g;
-    g.reseed(31);
-    auto u = [&g](double a, double b) { return a + (b - a) * (g.draw() / 4294967296.0); };
-    std::vector<RackBolas> todas;
-    for (int k = 0; k < n; ++k) {
-        RackBolas r = c.bolas;
-        const double w = c.mesa.ancho() / 2 - 0.05, l = c.mesa.largo() / 2 - 0.05;
-        for (std::size_t i = 0; i < r.balls.size(); ++i) {
-            Bola& b = r.balls[i];
-            b.present = true;
-            b.pocketed = b.offTable = false;
-            bool libre = false;
-            while (!libre) {
-                b.position = {u(-w, w), u(-l, l), 0.0};
-                libre = true;
-                for (std::size_t j = 0; j < i; ++j)
-                    if (b.position.difference(r.balls[j].position).length() < 2.2 * b.radius) libre = false;
-            }
-        }
-        todas.push_back(std::move(r));
-    }
-    return todas;
-}
 
 void BM_CandidatosTronera(benchmark::State& state) {
-    const std::vector<RackBolas> todas = disposiciones(64);
+    const std::vector<RackBolas> todas = disposicionesDispersas(contenidoPool().bolas, contenidoPool().mesa, 64, 31);
     const Mesa& mesa = contenidoPool().mesa;
     std::size_t k = 0;
     for (auto _ : state) {
@@ -63,7 +36,7 @@ void BM_CandidatosTronera(benchmark::State& state) {
 BENCHMARK(BM_CandidatosTronera);
 
 void BM_RangoAnguloBola(benchmark::State& state) {
-    const std::vector<RackBolas> todas = disposiciones(64);
+    const std::vector<RackBolas> todas = disposicionesDispersas(contenidoPool().bolas, contenidoPool().mesa, 64, 31);
     std::size_t k = 0;
     for (auto _ : state) {
         const RackBolas& r = todas[k++ % todas.size()];

@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/RandomGeneratorUInt.h"
 #include "physics/Bola.h"
 #include "physics/DatosApunteTiro.h"
 #include "physics/Flecha.h"
@@ -21,6 +20,7 @@
 #include "physics/Tapete.h"
 #include "rules/AIPlayer9Ball.h"
 #include "rules/AIPlayerCarom3C.h"
+#include "support/ContenidoMesa.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -66,36 +66,11 @@ Contenido& carom() {
     return c;
 }
 
-// The ten balls of the nine-ball set scattered over the playing area without overlap.
-std::vector<RackBolas> disposiciones(Contenido& c, int n) {
-    utiles_random::RandomGeneratorUInt g;
-    g.reseed(53);
-    auto u = [&g](double a, double b) { return a + (b - a) * (g.draw() / 4294967296.0); };
-    std::vector<RackBolas> todas;
-    for (int k = 0; k < n; ++k) {
-        RackBolas r = c.juego;
-        const double w = c.mesa.ancho() / 2 - 0.05, l = c.mesa.largo() / 2 - 0.05;
-        for (std::size_t i = 0; i < r.balls.size(); ++i) {
-            Bola& b = r.balls[i];
-            b.present = true;
-            b.pocketed = b.offTable = false;
-            bool libre = false;
-            while (!libre) {
-                b.position = {u(-w, w), u(-l, l), 0.0};
-                libre = true;
-                for (std::size_t j = 0; j < i; ++j)
-                    if (b.position.difference(r.balls[j].position).length() < 2.2 * b.radius) libre = false;
-            }
-        }
-        todas.push_back(std::move(r));
-    }
-    return todas;
-}
 
 // One decision of the nine-ball opponent per iteration, over 16 layouts in turn.
 void BM_Decision9Ball(benchmark::State& state) {
     Contenido& c = pool();
-    const std::vector<RackBolas> layouts = disposiciones(c, 16);
+    const std::vector<RackBolas> layouts = cuevora::test::disposicionesDispersas(c.juego, c.mesa, 16, 53);
     AIPlayer9Ball ia("Bot", "bench", nullptr);
     ia.setTaco(c.taco());
     std::size_t i = 0;

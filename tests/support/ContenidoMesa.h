@@ -4,9 +4,13 @@
 // take their friction from it. Header only: the programs that use it link the physics library.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "foundation/RandomGeneratorUInt.h"
+#include "physics/Bola.h"
 #include "physics/Flecha.h"
 #include "physics/Mesa.h"
 #include "physics/Porra.h"
@@ -48,6 +52,35 @@ inline ContenidoMesa& contenidoPool() {
     static ContenidoMesa c("cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
                            "ballsets/pool_classic/pool_classic.bst");
     return c;
+}
+
+/// `n` copies of `juego` with every ball present and scattered over `mesa`'s playing area, at
+/// least 5 cm inside the cushions and 2.2 radii apart, drawn from a generator seeded with
+/// `semilla` (the same seed gives the same layouts).
+inline std::vector<RackBolas> disposicionesDispersas(const RackBolas& juego, const Mesa& mesa, int n,
+                                                     std::uint32_t semilla) {
+    utiles_random::RandomGeneratorUInt g;
+    g.reseed(semilla);
+    auto u = [&g](double a, double b) { return a + (b - a) * (g.draw() / 4294967296.0); };
+    std::vector<RackBolas> todas;
+    for (int k = 0; k < n; ++k) {
+        RackBolas r = juego;
+        const double w = mesa.ancho() / 2 - 0.05, l = mesa.largo() / 2 - 0.05;
+        for (std::size_t i = 0; i < r.balls.size(); ++i) {
+            Bola& b = r.balls[i];
+            b.present = true;
+            b.pocketed = b.offTable = false;
+            bool libre = false;
+            while (!libre) {
+                b.position = {u(-w, w), u(-l, l), 0.0};
+                libre = true;
+                for (std::size_t j = 0; j < i; ++j)
+                    if (b.position.difference(r.balls[j].position).length() < 2.2 * b.radius) libre = false;
+            }
+        }
+        todas.push_back(std::move(r));
+    }
+    return todas;
 }
 
 }  // namespace cuevora::test
