@@ -59,6 +59,16 @@ void apuntarABola(DatosApunteTiro& a, const Bola& b) {
 
 double cuadrado(double x) { return x * x; }
 
+// A pot plan: the stroke, the pocket it plays for and the ball it plays.
+PlanTiroIA planCon(const DatosApunteTiro& a, const Bola& blanca, const Bola& objetivo, const CandidatoTronera& c) {
+    PlanTiroIA plan;
+    plan.apunte = a;
+    plan.candidato = std::make_shared<CandidatoTronera>(c);
+    plan.bolaObjetivo = objetivo.number;
+    plan.distanciaCuadrado = cuadrado(blanca.position.difference(objetivo.position).length());
+    return plan;
+}
+
 // The cut of a candidate: 0 for a straight pot, radians.
 double corte(const CandidatoTronera& c) { return std::numbers::pi - c.anguloCorte; }
 
@@ -181,12 +191,7 @@ PlanTiroIA AIPlayerSnooker::planPot(const Bola& blanca, const Bola& objetivo, co
     a.desvioX = golpe.desvioX;
     a.desvioY = golpe.desvioY;
 
-    PlanTiroIA plan;
-    plan.apunte = a;
-    plan.candidato = std::make_shared<CandidatoTronera>(c);
-    plan.bolaObjetivo = objetivo.number;
-    plan.distanciaCuadrado = cuadrado(blanca.position.difference(objetivo.position).length());
-    return plan;
+    return planCon(a, blanca, objetivo, c);
 }
 
 PlanTiroIA AIPlayerSnooker::planPotElevated(const Bola& blanca, const Bola& objetivo, const CandidatoTronera& c) {
@@ -213,12 +218,7 @@ PlanTiroIA AIPlayerSnooker::planPotElevated(const Bola& blanca, const Bola& obje
     const double elevacion = copia.getElevacion().total() * std::numbers::pi / 180.0;
     a.velocidad = 1.1 * std::sqrt(vn * vn + 2.0 * kGravedad * mur * s) / std::cos(elevacion);
 
-    PlanTiroIA plan;
-    plan.apunte = a;
-    plan.candidato = std::make_shared<CandidatoTronera>(c);
-    plan.bolaObjetivo = objetivo.number;
-    plan.distanciaCuadrado = cuadrado(blanca.position.difference(objetivo.position).length());
-    return plan;
+    return planCon(a, blanca, objetivo, c);
 }
 
 bool AIPlayerSnooker::findDraw(const Vector3d& inicio, const Vector3d& fantasma, double& tip, double& velocidad,
