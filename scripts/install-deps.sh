@@ -18,6 +18,10 @@ packages=(
   libtinyxml2-dev rapidjson-dev
   libcpp-httplib-dev
   libglm-dev
+  # graphics: window and GL context (SDL2), GL, GLU, GLEW, image decoding
+  libsdl2-dev libglew-dev libgl-dev libglu1-mesa-dev libfreeimage-dev
+  # headless graphics tests: Xvfb with Mesa's software OpenGL (llvmpipe)
+  libgl1-mesa-dri xvfb xauth
   # content generation (scripts/gen_ball_textures.py); the generated files are committed
   python3-pil fonts-dejavu-core
   # content generation (scripts/gen_referee_speech.sh); the generated files are committed

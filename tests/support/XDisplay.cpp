@@ -1,0 +1,102 @@
+#include "support/XDisplay.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cuevora::test {
+namespace {
+
+// The Xvfb this process started; stopped when the process exits normally, and killed by the
+// kernel (parent-death signal) when the process dies some other way.
+struct PrivateServer {
+    pid_t pid = -1;
+    ~PrivateServer() {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+        if (::waitpid(pid, &status, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+};
+
+PrivateServer server;
+std::mutex serverMutex;
+
+// Reads the display number Xvfb writes to the pipe once it accepts clients.
+std::string readDisplayNumber(int fd, pid_t child) {
+    std::string number;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd waitFor{fd, POLLIN, 0};
+        const int ready = ::poll(&waitFor, 1, 100);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0) {
+            char c = 0;
+            const ssize_t got = ::read(fd, &c, 1);
+            if (got <= 0) break;  // Xvfb closed the pipe without a number: it failed
+            if (c == '\n') return number;
+            number.push_back(c);
+        }
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) break;
+    }
+    return {};
+}
+
+std::string startXvfb() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("cannot start Xvfb");
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        ::close(pipeFds[0]);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            ::dup2(devNull, 0);
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+        }
+        const std::string fd = std::to_string(pipeFds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    const std::string number = readDisplayNumber(pipeFds[0], child);
+    ::close(pipeFds[0]);
+    if (number.empty()) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
+    }
+    server.pid = child;
+    return ":" + number;
+}
+
+}  // namespace
+
+std::string ensureXDisplay() {
+    std::lock_guard lock(serverMutex);
+    if (const char* display = std::getenv("DISPLAY"); display && *display) return display;
+    const std::string display = startXvfb();
+    ::setenv("DISPLAY", display.c_str(), 1);
+    return display;
+}
+
+}  // namespace cuevora::test
