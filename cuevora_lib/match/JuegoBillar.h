@@ -1,0 +1,210 @@
+// The match manager: the one object in which the Model thread (sessions, series of games, the
+// turn loop) and the Graphics thread (the view, the renderer, the screens) meet. The Model
+// thread announces what the view must do next by setting the state code and, where it must
+// wait for the view, blocks on the view flag until the view acknowledges the code
+// (`ejecutarEnVista` / `confirmarEstado`). When the Graphics side ends it calls `abortar`:
+// every later hand-over of the Model thread then throws `Abortion`, which ends the model loop.
+// Other threads hand work to the Graphics thread through the task list.
+//
+// Members that two threads share are atomics or are guarded by the lock their comment names.
+// Exactly one manager exists in a program; it starts no thread of its own.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "foundation/EscuchaEventosBillar.h"
+#include "foundation/ProductorEventoBillar.h"
+#include "foundation/StringsStore.h"
+#include "match/BilliardsGameManager.h"
+#include "match/EstadoJuego.h"
+#include "match/GameStateReader.h"
+#include "match/OnlineLaunchParams.h"
+#include "match/ReplayModeController.h"
+#include "match/ShotController.h"
+#include "match/SyncFlag.h"
+
+class PartidaBillar;
+
+class JuegoBillar : public BilliardsGameManager,
+                    public EscuchaEventosBillar,
+                    public ProductorEventoBillar,
+                    public ShotController,
+                    public GameStateReader,
+                    public ReplayModeController {
+public:
+    /// Nothing can be drawn now (loading, between sessions): "Sim data not available".
+    class SimDataNotAvailableException : public std::runtime_error {
+    public:
+        SimDataNotAvailableException() : std::runtime_error("Sim data not available") {}
+    };
+
+    /// What a callable handed to a hand-over is; a caller with nothing to do passes `nada`.
+    using Accion = SyncFlag::Accion;
+    /// A callable that does nothing.
+    static const Accion nada;
+
+    /// Builds every member in its constructed state (state 0, no game, nothing aborted) and
+    /// loads the misc dictionary from "..\lang\misc" (current language over English).
+    /// `lanzamiento` is the application's launch record, when it was started for one online
+    /// match. Throws "Language file required not found in ..\lang\misc" when the folder holds
+    /// no dictionary, and the dictionary's own load errors.
+    explicit JuegoBillar(std::optional<OnlineLaunchParams> lanzamiento = std::nullopt);
+    /// Writes "Destroying JuegoBillar" to standard output, leaves every producer it listens to
+    /// and detaches every listener of its own. The Model thread must have ended.
+    ~JuegoBillar() override;
+
+    JuegoBillar(const JuegoBillar&) = delete;
+    JuegoBillar& operator=(const JuegoBillar&) = delete;
+
+    // ---- its three faces --------------------------------------------------------------------
+    ShotController* getShotController() override { return this; }
+    ReplayModeController* getReplayModeController() override { return this; }
+    GameStateReader* getGameStateReader() override { return this; }
+
+    // ---- Model thread -----------------------------------------------------------------------
+    /// The model loop: raises `cv_init`, then runs one session after another (a replay when
+    /// `modoSimulador` is 1, else an online session), each started by a raise of
+    /// `senalInicioSesion`, in state 6 between them. A launched manager runs exactly one
+    /// session. Returns with state 17 when the launched session ends, when the Graphics side
+    /// aborts, or when an error leaves a session; the error's text is then kept
+    /// (`getTextoError`). Never throws.
+    void bucleModelo();
+    /// Sets the state code. With `conCerrojo` it throws Abortion when aborted, stores the code
+    /// under `cerrojoEstado` and throws Abortion when aborted meanwhile.
+    void cambiarEstado(EstadoJuego nuevo, bool conCerrojo);
+    /// Hand-over with the view: under the view flag's lock stores `nuevo` and runs `antes`,
+    /// clears the flag and waits until the view acknowledges (`confirmarEstado`) or the
+    /// Graphics side aborts, then runs `despues`. Throws Abortion once aborted: before
+    /// anything is stored, after `antes`, and after the wait.
+    void ejecutarEnVista(EstadoJuego nuevo, const Accion& antes = nada, const Accion& despues = nada);
+    /// Drops the game and returns once no other holder uses it any more (polled every 50 ms);
+    /// then the game is destroyed on this thread.
+    void liberarPartida();
+
+    // ---- Graphics thread and screens ------------------------------------------------------
+    /// The view has done its part of the current state: 1, 3, 7, 14, 15 and 16 raise the view
+    /// flag; 9 and 12 become 11 and 10 becomes 5, each raising it; other codes change nothing.
+    void confirmarEstado();
+    /// The Graphics side ends: marks the manager aborted and releases what the Model thread
+    /// waits for: the view flag (unless it is raised already) and the wait for a session.
+    /// `texto` is not used. Never throws.
+    void abortar(const std::string& texto = {});
+    /// The user leaves the room or the game. Without a game in progress the online session's
+    /// waits learn it: `motivoSalida` := 4 and every waiter of `condicionSalida` is woken.
+    void salirDePartida(bool terminar);
+    /// The view has shown the turn: wakes the game when it exists and has started (phase 2
+    /// or more); otherwise does nothing.
+    void despertarPartida();
+    /// True while a state above 0 is set and the manager plays online.
+    bool modoOnlineActivo() const;
+
+    // ---- the Graphics thread's task list ----------------------------------------------------
+    /// Any thread: appends `tarea` to the list (under `cerrojoTareas`). An empty callable is
+    /// kept and skipped when the list runs.
+    void publicarTarea(std::function<void()> tarea);
+    /// Graphics thread, once per pass: under `cerrojoTareas` runs every queued task in the
+    /// order posted and empties the list. A task must not post to the list (it would wait
+    /// for itself). When a task throws, it and the tasks before it leave the list, the
+    /// later ones stay for the next pass, and the exception passes out.
+    void ejecutarTareas();
+
+    // ---- reads (any thread) -----------------------------------------------------------------
+    bool esVistaReplay() const override { return viendoReplay.load() != 0; }
+    EstadoJuego getEstado() const override { return estado.load(); }
+    std::int32_t getModoSimulador() const override { return modoSimulador.load(); }
+    std::int32_t getFaseTurno() const override;
+    bool hayPartidaEnCurso() const override;
+
+    /// A shared reference to the game, taken under `cerrojoPartida` (empty without a game);
+    /// the game stays alive while the caller holds it.
+    std::shared_ptr<PartidaBillar> getPartida() const;
+
+    /// The text of the error that ended the model loop; empty when none did.
+    std::string getTextoError() const;
+    /// True when that error is to be reported as a failure of the program.
+    bool getErrorDuranteSesion() const;
+
+    // ---- shot controls ----------------------------------------------------------------------
+    void notificarCambio() override {}
+
+    // ---- state and hand-over ----------------------------------------------------------------
+    /// The state code; written by the Model thread (under `cerrojoEstado` or the view flag's
+    /// lock) and by `confirmarEstado`; read by the view every frame without a lock.
+    std::atomic<EstadoJuego> estado{estadoJuego::CONSTRUIDO};
+    /// Held while `cambiarEstado` writes the state with its lock.
+    std::mutex cerrojoEstado;
+    /// The view's acknowledgement of a state (raised by `confirmarEstado`).
+    SyncFlag senalVista;
+    /// Raised when a session is to start; the model loop waits on it between sessions. A
+    /// launcher stores `parametrosLanzamiento` (or `modoSimulador`) inside the raise's callable.
+    SyncFlag senalInicioSesion;
+    /// Raised once by the model loop when the manager is ready; the graphics loop waits on it.
+    SyncFlag cv_init;
+    /// The hand-over of replay playback.
+    SyncFlag senalReplay;
+    /// Set (1) by `abortar`; never cleared.
+    std::atomic<std::uint8_t> abortado{0};
+    /// The online session's retry loop goes on while it is set.
+    std::atomic<std::uint8_t> mantenerSesion{1};
+
+    // ---- session ----------------------------------------------------------------------------
+    /// The launch record of the session to run; written and read under `senalInicioSesion`'s
+    /// lock.
+    std::optional<OnlineLaunchParams> parametrosLanzamiento;
+    /// Set by the model loop when it starts: this manager plays online.
+    std::atomic<std::uint8_t> enLinea{0};
+    /// 0 live game, 1 replay playback.
+    std::atomic<std::int32_t> modoSimulador{0};
+    /// Set while a replay is shown instead of the live table.
+    std::atomic<std::uint8_t> viendoReplay{0};
+    /// Set once the room of a session has been loaded.
+    std::atomic<std::uint8_t> salaCargada{0};
+    /// Set when the room's loading is over.
+    std::atomic<std::uint8_t> cargaTerminada{0};
+    /// The outcome the online session waits for, under `cerrojoSalida`, announced through
+    /// `condicionSalida`.
+    std::int32_t motivoSalida = 0;
+    std::mutex cerrojoSalida;
+    std::condition_variable condicionSalida;
+    /// The misc texts (connection and room messages) of the current language.
+    StringsStore textosMisc;
+
+    // ---- the game of the session ------------------------------------------------------------
+    /// The game being played, or empty; replaced only under `cerrojoPartida`. Readers copy it
+    /// (`getPartida`) and work on the copy.
+    std::shared_ptr<PartidaBillar> partida;
+    mutable std::recursive_mutex cerrojoPartida;
+
+    // ---- graphics hand-over -----------------------------------------------------------------
+    /// Tasks for the Graphics thread, guarded by `cerrojoTareas`.
+    std::vector<std::function<void()>> tareasGraficas;
+    std::mutex cerrojoTareas;
+
+protected:
+    /// The session that plays a loaded replay file.
+    virtual void sesionReplay();
+    /// The online session with its reconnections, for `parametros` (empty when no launch
+    /// record was stored).
+    virtual void bucleSesionOnline(std::optional<OnlineLaunchParams> parametros);
+
+private:
+    // The body of the model loop; its exceptions reach `bucleModelo`'s guarded block.
+    void ejecutarBucleModelo();
+    // Keeps the text of the error that ended the model loop.
+    void registrarError(const std::string& texto);
+
+    std::optional<OnlineLaunchParams> lanzamientoAplicacion_;
+
+    mutable std::mutex cerrojoError_;
+    std::string textoError_;
+    bool errorDuranteSesion_ = false;
+};

@@ -1,0 +1,58 @@
+// Bounded waits for the hand-over tests: a condition polled until a deadline, and a thread whose
+// end is awaited with a deadline. A test that fails never hangs: it reports, releases the
+// thread it started and joins it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
+
+namespace cuevora::test {
+
+/// The longest any test here waits for another thread.
+inline constexpr std::chrono::milliseconds plazoEspera{5000};
+
+/// Polls `condicion` every millisecond until it holds (true) or `plazo` passes (false).
+inline bool esperarQue(const std::function<bool()>& condicion,
+                       std::chrono::milliseconds plazo = plazoEspera) {
+    const auto limite = std::chrono::steady_clock::now() + plazo;
+    while (!condicion()) {
+        if (std::chrono::steady_clock::now() >= limite) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+/// A thread running one callable; `termina` tells whether it ended within a deadline. The
+/// destructor runs `liberar` (when given) before joining, so that a thread left blocked by a
+/// failed test is let go.
+class HiloAcotado {
+public:
+    explicit HiloAcotado(std::function<void()> cuerpo, std::function<void()> liberar = {})
+        : liberar_(std::move(liberar)), hilo_([this, c = std::move(cuerpo)] {
+              c();
+              terminado_.store(true);
+          }) {}
+    ~HiloAcotado() {
+        if (!terminado_.load() && liberar_) liberar_();
+        hilo_.join();
+    }
+    HiloAcotado(const HiloAcotado&) = delete;
+    HiloAcotado& operator=(const HiloAcotado&) = delete;
+
+    /// True when the callable has returned within `plazo`.
+    bool termina(std::chrono::milliseconds plazo = plazoEspera) {
+        return esperarQue([this] { return terminado_.load(); }, plazo);
+    }
+    /// True when the callable has returned.
+    bool terminado() const { return terminado_.load(); }
+
+private:
+    std::function<void()> liberar_;
+    std::atomic<bool> terminado_{false};
+    std::thread hilo_;
+};
+
+}  // namespace cuevora::test
