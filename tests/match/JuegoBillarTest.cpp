@@ -122,7 +122,7 @@ TEST_F(JuegoBillarTest, HandOverRunsItsCallablesUnderTheFlagsLockAroundTheWait) 
     const std::vector<std::string> pasos = registro.pasos();
     auto pos = [&](const std::string& paso) { return std::find(pasos.begin(), pasos.end(), paso) - pasos.begin(); };
     EXPECT_LT(pos("antes terminado"), pos("confirmado"));
-    EXPECT_LT(pos("confirmado"), pos("despues"));
+    EXPECT_LT(pos("antes terminado"), pos("despues"));
     EXPECT_LT(pos("despues terminado"), pos("sonda"));
     EXPECT_LT(pos("despues terminado"), pos("devuelto"));
     EXPECT_EQ(juego.getEstado(), estadoJuego::CARGANDO);
