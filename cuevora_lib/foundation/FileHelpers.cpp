@@ -1,9 +1,17 @@
 #include "foundation/FileHelpers.h"
 
+#include "foundation/BadRecord.h"
+#include "foundation/ByteCursor.h"
 #include "foundation/TextUtils.h"
 #include "platform/Paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -153,6 +161,63 @@ void writeStringBinary(const std::string& text, std::FILE* file) {
         static_cast<unsigned char>(length >> 16), static_cast<unsigned char>(length >> 24)};
     std::fwrite(prefix, 1, sizeof prefix, file);
     std::fwrite(text.data(), 1, text.size(), file);
+}
+
+void writeStringBinary(const std::string& text, ByteVector& out) {
+    const auto length = static_cast<std::uint32_t>(text.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+std::string readStringBinary(ByteCursor& cursor, std::uint32_t limit) {
+    if (cursor.remaining() < 4) throw BadRecord("Unexpected end of file in read string.");
+    const auto bits = cursor.read<std::uint32_t>();
+    const auto length = static_cast<std::int32_t>(bits);
+    if (length == 0) return {};
+    if (limit != 0 && bits > limit)
+        throw std::runtime_error("String to be read is longer than the limit established.");
+    if (length < 0) throw std::runtime_error("Negative length in read string.");
+    if (cursor.remaining() < bits) throw BadRecord("String to be read is longer than the rest of the file.");
+    const auto bytes = cursor.take(bits);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool replaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = target;
+        temporary += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    // A replaced file keeps its permissions.
+    struct stat existing {};
+    bool ok = true;
+    if (::stat(target.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
 }
 
 void readStringBinary(std::string& text, std::FILE* file, std::uint32_t limit) {

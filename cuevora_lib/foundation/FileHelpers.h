@@ -9,10 +9,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class ByteCursor;
 
 /// Copies the file the opener gives (null: none) to `out` in blocks of 2048 bytes and closes
 /// it; the number of bytes copied.
@@ -30,6 +34,20 @@ void writeStringBinary(const std::string& text, std::FILE* file);
 /// read string." when the length cannot be read, and "String to be read is longer than the
 /// rest of the file." when the file ends before the text does. `text` is unchanged on error.
 void readStringBinary(std::string& text, std::FILE* file, std::uint32_t limit);
+
+/// Appends the text to `out` as `writeStringBinary` writes it to a file.
+void writeStringBinary(const std::string& text, ByteVector& out);
+
+/// Reads, at the cursor, a string written by `writeStringBinary`, with the errors of the file
+/// reader; a length running past the cursor's bytes raises BadRecord "String to be read is
+/// longer than the rest of the file." before anything is allocated.
+std::string readStringBinary(ByteCursor& cursor, std::uint32_t limit);
+
+/// Writes `bytes` to a new temporary file beside `target` (a native path) and renames it over
+/// the target, so that a failure part-way (full disk, crash, power loss) leaves the old file
+/// whole and no truncated one; a replaced file keeps its permissions. False when any step
+/// fails (the temporary file is then removed).
+bool replaceFileContents(const std::filesystem::path& target, std::string_view bytes);
 
 /// True when the path opens as a file for reading.
 bool fileExists(const std::string& path);

@@ -1,16 +1,11 @@
 #include "foundation/JsonStore.h"
 
+#include "foundation/FileHelpers.h"
 #include "foundation/TextUtils.h"
 #include "platform/Paths.h"
 
 #include <boost/property_tree/json_parser.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +13,6 @@
 #include <stdexcept>
 
 namespace pt = boost::property_tree;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -70,42 +64,6 @@ bool readWholeFile(const std::wstring& path, std::string& bytes) {
     const bool complete = !std::ferror(file) && bytes.size() <= maximumTextBytes;
     std::fclose(file);
     return complete;
-}
-
-bool writeAll(int fd, const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes `text` to a new temporary file beside `target` and renames it over the target, so a
-// failure part-way (full disk, crash, power loss) leaves the old file whole.
-bool replaceFile(const fs::path& target, const std::string& text) {
-    static std::atomic<unsigned> counter{0};
-    fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = target;
-        temporary += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-
-    // A replaced file keeps its permissions.
-    struct stat existing {};
-    bool ok = true;
-    if (::stat(target.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ok && writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
 }
 
 }  // namespace
@@ -272,7 +230,7 @@ bool JsonStore::save(const std::wstring& path) {
     }
     if (path_.empty()) return false;
     try {
-        return replaceFile(platform::resolvePath(path_), toJsonText());
+        return replaceFileContents(platform::resolvePath(path_), toJsonText());
     } catch (const std::exception&) {
         return false;
     }

@@ -1,3 +1,4 @@
+#include "foundation/ByteCursor.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LogFile.h"
 #include "foundation/TextUtils.h"
@@ -45,6 +46,19 @@ std::string readStringError(const std::string& bytes, std::uint32_t limit) {
         return error.what();
     }
     return "no error, read: " + text;
+}
+
+// The same read from bytes in memory: the same answers, and the cursor stays where it was on
+// error.
+std::string readStringErrorFromBytes(const std::string& bytes, std::uint32_t limit) {
+    ByteCursor cursor(bytes.data(), bytes.size());
+    try {
+        const std::string text = readStringBinary(cursor, limit);
+        EXPECT_EQ(cursor.position(), 4 + text.size());
+        return "no error, read: " + text;
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
 }
 
 }  // namespace
@@ -102,6 +116,28 @@ TEST(FileHelpers, LengthPrefixedStringsRoundTrip) {
     readStringBinary(back, longFile, 0);
     EXPECT_EQ(back, longText);
     std::fclose(longFile);
+
+    // In memory: the same bytes as in a file.
+    ByteVector bytes;
+    writeStringBinary("abc", bytes);
+    writeStringBinary("", bytes);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string("\x03\0\0\0abc\0\0\0\0", 11));
+    ByteCursor cursor(bytes);
+    EXPECT_EQ(readStringBinary(cursor, 3), "abc");
+    EXPECT_EQ(readStringBinary(cursor, 0), "");
+    EXPECT_TRUE(cursor.atEnd());
+}
+
+TEST(FileHelpers, ReplacingAFileLeavesTheOldOneWholeOnFailure) {
+    TempDir dir;
+    const fs::path target = dir.write("file.bin", "old contents");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(replaceFileContents(target, std::string("new\0bytes", 9)));
+    EXPECT_EQ(readFile(target), std::string("new\0bytes", 9));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // A folder that does not exist: nothing is written and nothing is left behind.
+    EXPECT_FALSE(replaceFileContents(dir.path() / "missing" / "file.bin", "x"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(FileHelpers, LengthPrefixedStringErrors) {
@@ -119,7 +155,10 @@ TEST(FileHelpers, LengthPrefixedStringErrors) {
         {"", 0, "Unexpected end of file in read string."},
         {lengthPrefix(255) + std::string(255, 'x'), 255, "no error, read: " + std::string(255, 'x')},
     };
-    for (const Case& c : cases) EXPECT_EQ(readStringError(c.bytes, c.limit), c.error) << c.error;
+    for (const Case& c : cases) {
+        EXPECT_EQ(readStringError(c.bytes, c.limit), c.error) << c.error;
+        EXPECT_EQ(readStringErrorFromBytes(c.bytes, c.limit), c.error) << c.error;
+    }
 }
 
 TEST(FileHelpers, FileExistsAndFindFileInFolders) {
