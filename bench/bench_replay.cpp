@@ -1,0 +1,161 @@
+// Replays of a 50-shot eight-ball match on the shipped nine-foot table, one core: the time the
+// recorder spends on the match thread over the whole match (with the heap allocations it makes
+// there, counted by this program's operator new), writing the replay file, reading it back
+// whole, and reading only its details; reported with the file size, the frames, and the ball
+// nodes per frame.
+//
+// Run in the optimised tree: scripts/bench.sh bench_replay.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+#include "foundation/ElementoJuego.h"
+#include "foundation/TextUtils.h"
+#include "match/CatalogosReplay.h"
+#include "match/CompetidorReplay.h"
+#include "match/Replay.h"
+#include "physics/Flecha.h"
+#include "physics/Mesa.h"
+#include "physics/Porra.h"
+#include "physics/RackBolas.h"
+#include "physics/Tapete.h"
+#include "rules/Reglas8Ball.h"
+#include "support/ContenidoMesa.h"
+#include "support/PartidaGrabada.h"
+#include "support/TestSupport.h"
+
+// ---- allocation count (per thread) ----------------------------------------------------------------
+
+namespace {
+thread_local std::int64_t asignacionesHilo = 0;
+std::int64_t asignacionesDeEsteHilo() { return asignacionesHilo; }
+}  // namespace
+
+// The replaced operators pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    ++asignacionesHilo;
+    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kTiros = 50;
+
+// The match, recorded once per program: content, catalogues, the replay and its file.
+struct Partida {
+    cuevora::test::ContenidoMesa contenido{"cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
+                                           "ballsets/pool_classic/pool_classic.bst"};
+    ElementoJuego sala{"Test Hall", {"pool"}};
+    std::unique_ptr<Reglas8Ball> reglas;
+    CatalogosReplay catalogos;
+    std::unique_ptr<Replay> replay;
+    cuevora::test::TempDir dir;
+    std::wstring ruta;
+    double msGrabacion = 0.0;
+    double asignacionesPorFrame = 0.0;
+    double frames = 0.0;
+    double nodosPorFrame = 0.0;
+
+    Partida() {
+        {
+            cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+            reglas = std::make_unique<Reglas8Ball>("8 Ball", "pool", true);
+        }
+        catalogos.porras = {&contenido.porra};
+        catalogos.flechas = {&contenido.flecha};
+        catalogos.escenarios = {&sala};
+        catalogos.mesas = {&contenido.mesa};
+        catalogos.tapetes = {&contenido.tapete};
+        catalogos.juegosBolas = {&contenido.bolas};
+        catalogos.reglas = {reglas.get()};
+
+        JugadorReplay ana("Ana", "Ruiz", "Pike", "es"), luis("Luis", "Gil", "Lu", "es");
+        for (JugadorReplay* j : {&ana, &luis})
+            j->tacos.push_back(std::make_shared<Taco>(&contenido.porra, &contenido.flecha, 0.74, 0.003f));
+        replay = std::make_unique<Replay>(std::vector<CompetidorReplay>{CompetidorReplay(ana), CompetidorReplay(luis)},
+                                          reglas.get(), &contenido.mesa, &contenido.bolas, &sala, 0);
+
+        cuevora::test::PartidaGrabada partida(contenido.mesa, contenido.bolas, &contenido.porra, &contenido.flecha);
+        partida.contador = &asignacionesDeEsteHilo;
+        for (int i = 0; i < kTiros; ++i) replay->agregarTiro(partida.jugar());
+        msGrabacion = std::chrono::duration<double, std::milli>(partida.tiempoGrabacion()).count();
+
+        double nodos = 0.0;
+        for (int i = 0; i < kTiros; ++i) {
+            const ReplayTiro& t = *replay->getTiro(i);
+            frames += static_cast<double>(t.frames.size());
+            nodos += t.numNodosBola;
+        }
+        asignacionesPorFrame = static_cast<double>(partida.asignacionesGrabacion()) / frames;
+        nodosPorFrame = nodos / frames;
+        ruta = utf8ToWide((dir.path() / "partida.rpy").string());
+        if (!replay->guardar(ruta, 0)) std::abort();
+    }
+
+    double bytesArchivo() const { return static_cast<double>(std::filesystem::file_size(dir.path() / "partida.rpy")); }
+};
+
+Partida& partida() {
+    static Partida p;
+    return p;
+}
+
+void contadores(benchmark::State& state) {
+    Partida& p = partida();
+    state.counters["file_MB"] = p.bytesArchivo() / 1e6;
+    state.counters["frames"] = p.frames;
+    state.counters["ball_nodes_per_frame"] = p.nodosPorFrame;
+}
+
+// The recorder's own time on the match thread over the 50 shots (the simulation itself is not
+// counted), and its heap allocations per frame there.
+void BM_GrabarPartida(benchmark::State& state) {
+    Partida& p = partida();
+    for (auto _ : state) state.SetIterationTime(p.msGrabacion / 1000.0);
+    contadores(state);
+    state.counters["allocs_per_frame"] = p.asignacionesPorFrame;
+}
+BENCHMARK(BM_GrabarPartida)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EscribirPartida(benchmark::State& state) {
+    Partida& p = partida();
+    const std::wstring ruta = utf8ToWide((p.dir.path() / "copia.rpy").string());
+    for (auto _ : state)
+        if (!p.replay->guardar(ruta, 0)) state.SkipWithError("save failed");
+    contadores(state);
+}
+BENCHMARK(BM_EscribirPartida)->Unit(benchmark::kMillisecond);
+
+void BM_LeerPartida(benchmark::State& state) {
+    Partida& p = partida();
+    for (auto _ : state) {
+        Replay leido(p.ruta, p.catalogos, true);
+        benchmark::DoNotOptimize(leido.getNumTiros());
+    }
+    contadores(state);
+}
+BENCHMARK(BM_LeerPartida)->Unit(benchmark::kMillisecond);
+
+void BM_LeerDetalles(benchmark::State& state) {
+    Partida& p = partida();
+    for (auto _ : state) {
+        Replay leido(p.ruta, p.catalogos, false);
+        benchmark::DoNotOptimize(leido.getNumTiros());
+    }
+}
+BENCHMARK(BM_LeerDetalles)->Unit(benchmark::kMillisecond);
+
+}  // namespace
