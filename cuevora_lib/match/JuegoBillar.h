@@ -32,7 +32,13 @@
 #include "match/ShotController.h"
 #include "match/SyncFlag.h"
 
+class Escenario;
+class Jugador;
+class Mesa;
 class PartidaBillar;
+class RackBolas;
+class ReglasBillar;
+class ResultadoPartido;
 
 class JuegoBillar : public BilliardsGameManager,
                     public EscuchaEventosBillar,
@@ -177,6 +183,29 @@ public:
     std::condition_variable condicionSalida;
     /// The misc texts (connection and room messages) of the current language.
     StringsStore textosMisc;
+
+    // ---- content of the games (set by the room data or by a loaded replay) --------------------
+    /// The table, the rule set, the ball set shared with the game and the renderer, and the
+    /// venue; not owned (they live in the content catalogues or in the replay).
+    Mesa* mesa = nullptr;
+    ReglasBillar* reglas = nullptr;
+    RackBolas* bolas = nullptr;
+    Escenario* escenario = nullptr;
+    /// Guards `bolas` and its ball positions between the game's turn loop, the renderer's
+    /// reads and the manager.
+    std::mutex cerrojoBolas;
+    /// The competitors of the session, one per side (a player or a team); not owned.
+    /// Rebuilt under `cerrojoCompetidores`.
+    std::vector<Jugador*> jugadores;
+    std::mutex cerrojoCompetidores;
+    /// The player at this computer; not owned.
+    Jugador* jugadorLocal = nullptr;
+    /// The result of the session's match.
+    std::shared_ptr<ResultadoPartido> resultado;
+    /// The match number of the game being played.
+    std::int16_t numeroPartidaActual = 0;
+    /// Subscriptions to the rules' events.
+    std::vector<std::uint64_t> suscripciones;
 
     // ---- the game of the session ------------------------------------------------------------
     /// The game being played, or empty; replaced only under `cerrojoPartida`. Readers copy it
