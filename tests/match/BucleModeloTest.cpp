@@ -10,7 +10,7 @@
 #include <string>
 
 #include "match/Abortion.h"
-#include "match/Esperas.h"
+#include "support/Esperas.h"
 #include "match/JuegoPrueba.h"
 #include "match/PartidaBillar.h"
 

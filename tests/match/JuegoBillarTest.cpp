@@ -14,7 +14,7 @@
 
 #include "foundation/EventoTurno.h"
 #include "match/Abortion.h"
-#include "match/Esperas.h"
+#include "support/Esperas.h"
 #include "match/JuegoPrueba.h"
 #include "match/PartidaBillar.h"
 

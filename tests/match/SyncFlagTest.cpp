@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "match/Esperas.h"
+#include "support/Esperas.h"
 
 using cuevora::test::HiloAcotado;
 

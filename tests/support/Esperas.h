@@ -1,6 +1,6 @@
-// Bounded waits for the hand-over tests: a condition polled until a deadline, and a thread whose
-// end is awaited with a deadline. A test that fails never hangs: it reports, releases the
-// thread it started and joins it.
+// Bounded waits for tests of threads that hand work to each other: a condition polled until a
+// deadline, and a thread whose end is awaited with a deadline. A test that fails never hangs:
+// it reports, releases the thread it started and joins it.
 #pragma once
 
 #include <atomic>
