@@ -389,14 +389,11 @@ bool Replay::escribible() const {
 ByteVector Replay::aBytes(std::int32_t numeroTiro) {
     ByteVector o;
     if (!escribible()) return o;
-    writeStringBinary(std::string(CABECERA) + std::to_string(VERSION_ACTUAL), o);
-    writeStringBinary(reglas->getIdentificador(), o);
-    escribirCompetidores(o);
-    escribirElementos(o);
-    escribirSonidos(o);
 
-    // The shots: every one, or the one asked for.
+    // The shots to write (every one, or the one asked for) and the sounds they may refer to,
+    // taken together: the match may append a shot, and register its sounds, meanwhile.
     std::vector<std::shared_ptr<ReplayTiro>> elegidos;
+    std::vector<SonidoReplay> conocidos;
     {
         std::lock_guard<std::mutex> lock(cerrojo);
         const auto c = static_cast<std::int32_t>(tiros.size());
@@ -406,9 +403,16 @@ ByteVector Replay::aBytes(std::int32_t numeroTiro) {
             const std::int32_t k = std::min(numeroTiro, c);
             if (k >= 1) elegidos.push_back(tiros[static_cast<std::size_t>(k - 1)]);
         }
+        conocidos = sonidos;
     }
+
+    writeStringBinary(std::string(CABECERA) + std::to_string(VERSION_ACTUAL), o);
+    writeStringBinary(reglas->getIdentificador(), o);
+    escribirCompetidores(o);
+    escribirElementos(o);
+    escribirSonidos(o, conocidos);
     writeValue<std::uint32_t>(o, static_cast<std::uint32_t>(elegidos.size()));
-    for (const auto& tiro : elegidos) tiro->escribir(o, sonidos);
+    for (const auto& tiro : elegidos) tiro->escribir(o, conocidos);
     return o;
 }
 
@@ -443,7 +447,7 @@ void Replay::escribirElementos(ByteVector& o) const {
     writeValue<std::uint32_t>(o, 0);  // extension block
 }
 
-void Replay::escribirSonidos(ByteVector& o) const {
+void Replay::escribirSonidos(ByteVector& o, const std::vector<SonidoReplay>& sonidos) {
     const std::shared_ptr<SonidosReplay> sistema = sonidosReplay();
     writeValue<std::uint32_t>(o, static_cast<std::uint32_t>(sonidos.size()));
     for (const SonidoReplay& s : sonidos) {

@@ -131,5 +131,5 @@ private:
     bool escribible() const;
     void escribirCompetidores(ByteVector& archivo) const;
     void escribirElementos(ByteVector& archivo) const;
-    void escribirSonidos(ByteVector& archivo) const;
+    static void escribirSonidos(ByteVector& archivo, const std::vector<SonidoReplay>& sonidos);
 };
