@@ -1,5 +1,7 @@
 #include "match/JuegoBillar.h"
 
+#include "foundation/EventoTurno.h"
+
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -200,6 +202,17 @@ void JuegoBillar::salirDePartida(bool) {
 void JuegoBillar::despertarPartida() {
     const std::shared_ptr<PartidaBillar> actual = getPartida();
     if (actual && actual->getFaseTurno() >= faseTurno::INICIADA) actual->despertar();
+}
+
+void JuegoBillar::cerrarConexion() {
+    // The session's connection objects arrive with the online session; the status text is
+    // what the listeners see of a closed connection.
+    try {
+        EventoTurno estado = EventoTurno::ahora(EventoTurno::TIPO_TEXTO);
+        estado.setTexto({});
+        notifyEvent(estado);
+    } catch (...) {
+    }
 }
 
 bool JuegoBillar::modoOnlineActivo() const { return estado.load() > 0 && enLinea.load() != 0; }

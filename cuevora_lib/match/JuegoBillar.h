@@ -110,6 +110,9 @@ public:
     /// The view has shown the turn: wakes the game when it exists and has started (phase 2
     /// or more); otherwise does nothing.
     void despertarPartida();
+    /// Closes the game-server connection of the session: publishes an empty status text (a
+    /// billiards event of type 32) to the manager's listeners. Never throws.
+    void cerrarConexion();
     /// True while a state above 0 is set and the manager plays online.
     bool modoOnlineActivo() const;
 

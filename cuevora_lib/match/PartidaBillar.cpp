@@ -7,3 +7,19 @@ void PartidaBillar::despertar() {
         faseSiguiente.store(0);
     });
 }
+
+void PartidaBillar::abortarConMensaje(const std::string& mensaje) {
+    std::lock_guard<std::mutex> lock(cerrojoAborto_);
+    codigoAborto_ = ABORTO_CONEXION;
+    mensajeAborto_ = mensaje;
+}
+
+std::int32_t PartidaBillar::getCodigoAborto() const {
+    std::lock_guard<std::mutex> lock(cerrojoAborto_);
+    return codigoAborto_;
+}
+
+std::string PartidaBillar::getMensajeAborto() const {
+    std::lock_guard<std::mutex> lock(cerrojoAborto_);
+    return mensajeAborto_;
+}

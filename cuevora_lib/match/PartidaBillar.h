@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include "match/SyncFlag.h"
 
@@ -40,10 +42,25 @@ public:
     /// `faseSiguiente` when one is pending (then none is).
     void despertar();
 
+    /// Ends the game because of `mensaje` (a lost connection): records abort code 7 with the
+    /// message, which the game's own thread then acts on. Any thread.
+    void abortarConMensaje(const std::string& mensaje);
+    /// The abort code recorded (0 when none) and its message.
+    std::int32_t getCodigoAborto() const;
+    std::string getMensajeAborto() const;
+
+    /// The abort code of a game ended by a lost connection.
+    static constexpr std::int32_t ABORTO_CONEXION = 7;
+
     /// The phase of the turn; written under the turn lock or under `senalVista`'s lock.
     std::atomic<FaseTurno> faseTurno{faseTurno::CREADA};
     /// The phase to enter when the view next wakes the game; 0 for none.
     std::atomic<FaseTurno> faseSiguiente{0};
     /// The hand-over with the view between turns.
     SyncFlag senalVista;
+
+private:
+    mutable std::mutex cerrojoAborto_;
+    std::int32_t codigoAborto_ = 0;
+    std::string mensajeAborto_;
 };

@@ -13,6 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Tests that use the display start SDL2's video, which makes libdbus allocate buffers it keeps
+// for the process (screen-saver inhibit, input methods): not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace cuevora::test {
 namespace {
 

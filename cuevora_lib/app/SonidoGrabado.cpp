@@ -1,0 +1,74 @@
+#include "app/SonidoGrabado.h"
+
+#include <atomic>
+
+namespace {
+
+template <class T>
+void anotarAcotado(std::vector<T>& lista, T entrada, std::size_t limite) {
+    if (lista.size() >= limite) lista.erase(lista.begin(), lista.begin() + static_cast<std::ptrdiff_t>(limite / 2));
+    lista.push_back(std::move(entrada));
+}
+
+SoundSystemGrabador& sustituto() {
+    static SoundSystemGrabador motor;
+    return motor;
+}
+
+std::atomic<SoundSystem_interface*> instalado{nullptr};
+
+}  // namespace
+
+SoundSystem_interface& soundSystem() {
+    SoundSystem_interface* motor = instalado.load();
+    return motor ? *motor : sustituto();
+}
+
+void installSoundSystem(SoundSystem_interface* engine) { instalado.store(engine); }
+
+std::shared_ptr<EventoSonido> SoundSystemGrabador::loadSoundEvent(const std::wstring& path, bool streamed,
+                                                                  float referenceDistance, bool noAttenuation) {
+    auto bloque = std::make_shared<std::wstring>(path);
+    {
+        std::lock_guard<std::mutex> lock(cerrojo_);
+        sonidos_.push_back(bloque);
+    }
+    anotar({"load", path, streamed, referenceDistance, noAttenuation, {}, 0.0f});
+    // The sound is only ever named, never used as a sound: the pointer shares the block's life.
+    return std::shared_ptr<EventoSonido>(bloque, reinterpret_cast<EventoSonido*>(bloque.get()));
+}
+
+void SoundSystemGrabador::setGainFactor(EventoSonido& sonido, const std::string& name, float value) {
+    anotar({"gain", rutaDe(sonido), false, 0.0f, false, name, value});
+}
+
+void SoundSystemGrabador::playEvent(EventoSonido& sonido, float gain) {
+    anotar({"play", rutaDe(sonido), false, 0.0f, false, {}, gain});
+}
+
+std::vector<SoundSystemGrabador::Llamada> SoundSystemGrabador::llamadas() const {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    return llamadas_;
+}
+
+void SoundSystemGrabador::anotar(Llamada llamada) {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    anotarAcotado(llamadas_, std::move(llamada), limite);
+}
+
+std::wstring SoundSystemGrabador::rutaDe(const EventoSonido& sonido) const {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    for (const auto& bloque : sonidos_)
+        if (reinterpret_cast<const EventoSonido*>(bloque.get()) == &sonido) return *bloque;
+    return {};
+}
+
+void ControlSonidoGrabador::playEventSound(const EventoTurno& evento, std::uint32_t t, SoundSystem_interface&) {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    anotarAcotado(reproducciones_, Reproduccion{evento, t}, limite);
+}
+
+std::vector<ControlSonidoGrabador::Reproduccion> ControlSonidoGrabador::reproducciones() const {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    return reproducciones_;
+}

@@ -1,0 +1,71 @@
+// Silent stand-ins for the sound engine and the game's sound controller, used by the program
+// until the sound library installs the real ones, and by tests that check what the shell and
+// the window ask of sound. They play nothing and keep a record of every call (the oldest
+// entries dropped beyond `limite`, so that a long run stays small).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/ControlSonido_interface.h"
+#include "app/SoundSystem_interface.h"
+#include "foundation/EventoTurno.h"
+
+class SoundSystemGrabador : public SoundSystem_interface {
+public:
+    /// One call, in order: "load", "gain" or "play".
+    struct Llamada {
+        std::string tipo;
+        std::wstring ruta;           ///< load: the path; gain and play: the path the sound was loaded from
+        bool streamed = false;       ///< load
+        float distancia = 0.0f;      ///< load: reference distance
+        bool sinAtenuacion = false;  ///< load
+        std::string factor;          ///< gain: the factor's name
+        float valor = 0.0f;          ///< gain: the factor; play: the gain
+    };
+
+    std::shared_ptr<EventoSonido> loadSoundEvent(const std::wstring& path, bool streamed, float referenceDistance,
+                                                 bool noAttenuation) override;
+    void setGainFactor(EventoSonido& sonido, const std::string& name, float value) override;
+    void playEvent(EventoSonido& sonido, float gain) override;
+
+    /// A copy of the calls so far.
+    std::vector<Llamada> llamadas() const;
+
+    static constexpr std::size_t limite = 4096;
+
+private:
+    void anotar(Llamada llamada);
+    std::wstring rutaDe(const EventoSonido& sonido) const;
+
+    mutable std::mutex cerrojo_;
+    std::vector<Llamada> llamadas_;
+    // Each stand-in sound is a small block that holds its path; the handed-out pointer names it.
+    std::vector<std::shared_ptr<std::wstring>> sonidos_;
+};
+
+class ControlSonidoGrabador : public ControlSonido_interface {
+public:
+    /// One played event with its frame time.
+    struct Reproduccion {
+        EventoTurno evento;
+        std::uint32_t t = 0;
+    };
+
+    ~ControlSonidoGrabador() override { cerrar(); }
+
+    void playEventSound(const EventoTurno& evento, std::uint32_t t, SoundSystem_interface& motor) override;
+
+    /// A copy of the events played so far.
+    std::vector<Reproduccion> reproducciones() const;
+
+    static constexpr std::size_t limite = 4096;
+
+private:
+    mutable std::mutex cerrojo_;
+    std::vector<Reproduccion> reproducciones_;
+};

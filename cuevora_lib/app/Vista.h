@@ -1,0 +1,93 @@
+// The view: what stands between the match manager and everything the player sees and hears.
+// It holds the renderer, the sound controller and the screen state machine, relays billiards
+// events from the match manager to its own listeners at once, keeps the misc texts, offers the
+// clipboard, and is advanced once per frame by the main loop of the Graphics thread
+// (GraphicsLoop.h). Everything here runs on the Graphics thread, except the event relay, which
+// runs on the posting thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/GraphicsConfig.h"
+#include "app/StateMachineState.h"
+#include "foundation/EscuchaEventosBillar.h"
+#include "foundation/ProductorEventoBillar.h"
+#include "foundation/StringsStore.h"
+#include "match/SyncFlag.h"
+
+class ControlSonido_interface;
+class GameStateReader;
+class JuegoBillar;
+class Renderer;
+class Vista;
+
+/// Builds the screen state machine of a view and returns its initial state (number 0). The
+/// machine must set the view-ready flag on its way out of state 0.
+using ConstructorMaquinaPantallas = std::function<std::shared_ptr<StateMachineState>(Vista&)>;
+
+/// Installs the builder of the screen state machine (the screens install theirs); an empty one
+/// puts back the least machine, which raises the view-ready flag and rests in state 1.
+void instalarMaquinaPantallas(ConstructorMaquinaPantallas constructor);
+
+/// Where a replay being viewed stands: the shot's index (from 0) and the position in it, ms.
+using LecturaCursorReplay = std::function<std::pair<std::uint32_t, std::uint32_t>()>;
+
+class Vista : public ProductorEventoBillar, public EscuchaEventosBillar {
+public:
+    Vista();
+    ~Vista() override;
+    Vista(const Vista&) = delete;
+    Vista& operator=(const Vista&) = delete;
+
+    /// Pastes the clipboard's text into the focused edit box (nothing in the base view).
+    virtual void pegarPortapapeles() {}
+    /// Copies the focused edit box's selection to the clipboard, cutting it when `cortar`
+    /// (nothing in the base view).
+    virtual void copiarPortapapeles(bool cortar) {}
+
+    /// Set-up with the match manager, the sound controller and the renderer: copies the
+    /// renderer's settings, listens to the match manager, loads the misc texts, builds the
+    /// screen state machine and runs it out of state 0. The match manager's states are read
+    /// through `lector` (the manager itself when null).
+    void init(JuegoBillar* juego, ControlSonido_interface* sonido, Renderer* renderer,
+              GameStateReader* lector = nullptr);
+    /// Once per frame: true when the program is to end (the model loop ended, or the state
+    /// machine reached a final state).
+    bool actualizar();
+    /// (Re)loads the misc texts of the current language from "..\lang\misc".
+    void cargarTextosMisc();
+    /// The current display settings of the renderer (size, colour depth, refresh, vsync).
+    DisplayBlock getModoPantalla() const;
+
+    /// The relay: hands `evento` to the view's own listeners at once. A listener's exception
+    /// comes back as a std::runtime_error with "/OGL::onEventNoticed" appended to its text.
+    void onEventNoticed(const EventoTurno& evento) override;
+
+    /// Runs every pending window message now; the state machine calls it while it draws
+    /// frames in a loop of its own. A no-op until start-up installs the window's.
+    std::function<void()> bombaMensajes = [] {};
+    JuegoBillar* juego = nullptr;
+    GameStateReader* lectorEstado = nullptr;
+    ControlSonido_interface* controlSonido = nullptr;
+    Renderer* renderer = nullptr;
+    StringsStore textosMisc;
+    std::shared_ptr<StateMachineState> estadoActual;
+    /// Written and read by the state machine (ms).
+    std::uint32_t tiempoEstado = 0;
+    GraphicsConfig configuracion;
+    /// Called in order once per drawn frame, with the view.
+    std::vector<std::function<void(Vista*)>> callbacksFrame;
+    /// The text of the error that aborted the main loop; empty when none did.
+    std::string textoAborto;
+    /// Raised once the view's first screen is up; start-up and the input controller wait on it.
+    SyncFlag vistaLista;
+    /// Set while the box of the match manager's error state is shown.
+    bool cajaErrorVisible = false;
+    /// The replay cursor read while a replay is viewed; empty until the replay viewer installs it.
+    LecturaCursorReplay cursorReplay;
+};

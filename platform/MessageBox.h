@@ -1,0 +1,33 @@
+// Modal message boxes (errors, questions at start-up and when the display changes), shown by
+// SDL2 on its own, without a parent window. Tests and programs without a display install a hook
+// that answers in its place. Without a hook and without a display, the box is written to the
+// standard error stream and answered as if closed: Ok, or No for a question.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace platform {
+
+enum class MessageBoxButtons { Ok, YesNo };
+enum class MessageBoxIcon { Error, Warning, Information };
+enum class MessageBoxAnswer { Ok, Yes, No };
+
+/// One box: its caption (empty for the program's own name), text (UTF-8), buttons and icon.
+struct MessageBoxRequest {
+    std::string caption;
+    std::string text;
+    MessageBoxButtons buttons = MessageBoxButtons::Ok;
+    MessageBoxIcon icon = MessageBoxIcon::Information;
+};
+
+using MessageBoxHook = std::function<MessageBoxAnswer(const MessageBoxRequest&)>;
+
+/// Shows the box and waits for the answer (through the hook when one is installed).
+MessageBoxAnswer showMessageBox(const MessageBoxRequest& request);
+
+/// Installs `hook` in place of SDL2's boxes; an empty hook puts SDL2 back. Returns the
+/// previous hook.
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
+
+}  // namespace platform

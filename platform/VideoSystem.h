@@ -1,0 +1,18 @@
+// SDL2's video subsystem, started once for the process by whoever needs it first (the main
+// window, the clipboard). Starting it also makes SDL2 turn SIGINT and SIGTERM into its quit
+// event, so that Ctrl+C in a terminal or a logout ends the game the way closing its window does.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+/// Starts SDL2's video subsystem unless it runs; true when it runs. On failure `error` (when
+/// given) receives SDL2's reason. Call on the main thread.
+bool startVideoSystem(std::string* error = nullptr);
+
+/// Ends SDL2 (video and whatever else was started) and frees what it holds; a later
+/// startVideoSystem starts it again.
+void stopVideoSystem();
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "DoblesVista.h"
+#include "app/Arranque.h"
+#include "app/ProcessGlobals.h"
+#include "app/Vista.h"
+#include "foundation/FatalError.h"
+#include "match/JuegoBillar.h"
+#include "platform/InstallSettings.h"
+#include "platform/MessageBox.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Not a std::exception, so that start-up's own handler of exceptions does not take it.
+struct Fatal {
+    explicit Fatal(std::string m) : texto(std::move(m)) {}
+    const char* what() const { return texto.c_str(); }
+    std::string texto;
+};
+
+// Start-up against an installation folder that is the source tree's "bin" (so that "..\lang"
+// is the shipped language folder), with fatal errors turned into exceptions. Each test runs in
+// its own process (CTest), as start-up runs once per program.
+class ArranqueCompleto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "bin");
+        fs::create_directory_symlink(cuevora::test::sourceDir() / "lang", dir.path() / "lang");
+        dir.write("installation.json", "{\"WorkDir\": \"" + (dir.path() / "bin").string() + "\"}");
+        platform::setInstallSettingsPath(dir.path() / "installation.json");
+        platform::setMessageBoxHook([](const platform::MessageBoxRequest&) { return platform::MessageBoxAnswer::Ok; });
+    }
+    void TearDown() override {
+        platform::setInstallSettingsPath({});
+        platform::setMessageBoxHook({});
+        fs::current_path(original);
+    }
+
+    // initApplication with fatal errors thrown; the fatal text, or nothing.
+    std::string arrancar(std::vector<std::string>& pasos, int& resultado) {
+        try {
+            resultado = initApplication({"cuevora-online", "--new-ui"}, [&](const std::string& p) {
+                pasos.push_back(p);
+                if (p == "runGame") installFatalErrorReporter([](const std::string& m) { throw Fatal(m); });
+            });
+        } catch (const Fatal& f) {
+            return f.what();
+        }
+        return {};
+    }
+
+    cuevora::test::TempDir dir;
+    fs::path original = fs::current_path();
+};
+
+}  // namespace
+
+TEST_F(ArranqueCompleto, StartsBothThreadsRunsTheLoopAndEndsCleanlyOnQuit) {
+    RendererGuion* ventana = nullptr;
+    instalarPiezasPrograma({.crearVentana =
+                                [&](JuegoBillar&, Vista&, ControlSonido_interface&, GraphicsConfig&) {
+                                    auto r = std::make_unique<RendererGuion>();
+                                    r->guion = {{true, false}, {false, false}, {true, false}};
+                                    ventana = r.get();
+                                    return std::unique_ptr<Renderer>(std::move(r));
+                                }});
+    std::vector<std::string> pasos;
+    int resultado = -1;
+    EXPECT_EQ(arrancar(pasos, resultado), "");
+    EXPECT_EQ(resultado, 0);
+    EXPECT_EQ(pasos, (std::vector<std::string>{"crashReporter", "commandLine", "onlineOptions", "installFolder",
+                                               "debugOnline", "oldNicknames", "errorTexts", "seed", "launchNote",
+                                               "runGame"}));
+    EXPECT_EQ(fs::current_path(), fs::canonical(dir.path() / "bin"));
+    EXPECT_EQ(processGlobals.newUi, 1);
+    EXPECT_TRUE(noLaunchedMatch);
+    EXPECT_EQ(launchNote, "online: 1\n");
+    ASSERT_NE(ventana, nullptr);
+    EXPECT_EQ(ventana->pasadas, 4);  // three scripted passes, then the quit
+    EXPECT_FALSE(modelThread.joinable());
+    EXPECT_EQ(processGlobals.gameManager->abortado.load(), 1);
+    EXPECT_TRUE(processGlobals.view->vistaLista.estaActivo());
+}
+
+TEST_F(ArranqueCompleto, ABrokenInstallationEndsStartUpBeforeAnyLaterStep) {
+    dir.write("installation.json", "{\"WorkDir\"");
+    std::vector<std::string> pasos;
+    int resultado = -1;
+    installFatalErrorReporter([](const std::string& m) { throw Fatal(m); });
+    std::string fatal;
+    try {
+        initApplication({"cuevora-online"}, [&](const std::string& p) {
+            pasos.push_back(p);
+            if (p == "commandLine") installFatalErrorReporter([](const std::string& m) { throw Fatal(m); });
+        });
+    } catch (const Fatal& f) {
+        fatal = f.what();
+    }
+    EXPECT_EQ(fatal, "Cuevora is not correctly installed.");
+    EXPECT_EQ(pasos.back(), "installFolder");
+    EXPECT_EQ(resultado, -1);
+    EXPECT_EQ(processGlobals.gameManager, nullptr);
+}
+
+TEST_F(ArranqueCompleto, AnExceptionOfRunGameIsAMainThreadReport) {
+    instalarPiezasPrograma({.crearVentana = [](JuegoBillar&, Vista&, ControlSonido_interface&,
+                                               GraphicsConfig&) -> std::unique_ptr<Renderer> {
+        throw std::runtime_error("no GL context");
+    }});
+    std::vector<std::string> pasos;
+    int resultado = -1;
+    const std::string fatal = arrancar(pasos, resultado);
+    EXPECT_EQ(fatal.rfind("Main thread exception: no GL context\nonline: 1\n\n\nStack:\n", 0), 0u) << fatal;
+    EXPECT_NE(fatal.find("runGame"), std::string::npos);
+}
+
+TEST(FinishGame, JoinsTheModelThreadAndReportsTheViewFirst) {
+    cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+    auto* juego = new JuegoBillar(OnlineLaunchParams{});  // its launched session fails
+    processGlobals.gameManager = juego;
+    Vista vista;
+    vista.textoAborto = "GL context lost";
+    processGlobals.view = &vista;
+    modelThread = std::thread([juego] { juego->bucleModelo(); });
+
+    std::string informe;
+    installFatalErrorReporter([&](const std::string& m) { informe = m; });
+    finishGame();
+    EXPECT_FALSE(modelThread.joinable());
+    EXPECT_EQ(informe, "View: GL context lost\n\nModel: Online sessions are not available.\n\n");
+
+    // A fatal model error is reported alone as well.
+    informe.clear();
+    vista.textoAborto.clear();
+    finishGame();
+    EXPECT_EQ(informe, "Model: Online sessions are not available.\n\n");
+    processGlobals.view = nullptr;
+    processGlobals.gameManager = nullptr;
+    installFatalErrorReporter({});
+    delete juego;
+}
