@@ -10,7 +10,5 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)"
 
-if [ -x "$build/bin/cuevora" ]; then
-  exec "$build/bin/cuevora" "$@"
-fi
-echo "The libraries are built; there is no game program to run yet (see README.md)."
+# The online client opens its window; closing it (or Ctrl+C in the terminal) ends it.
+exec "$build/bin/cuevora-online" "$@"

@@ -15,10 +15,15 @@ std::mutex constructorMutex;
 ConstructorMaquinaPantallas constructorInstalado;
 
 // The least machine: state 0 raises the view-ready flag and leaves for state 1, where the view
-// rests until the screens install their machine.
+// rests, drawing frames with the GUI only, until the screens install their machine.
 std::shared_ptr<StateMachineState> maquinaMinima(Vista& vista) {
     auto reposo = std::make_shared<std::shared_ptr<StateMachineState>>(std::make_shared<StateMachineState>(
-        1, std::map<int, StateMachineState::Destino>{}, nullptr, [] { return 0; }, nullptr, false));
+        1, std::map<int, StateMachineState::Destino>{}, nullptr,
+        [&vista] {
+            vista.renderer->renderGuiOnlyFrame();
+            return 0;
+        },
+        nullptr, false));
     return std::make_shared<StateMachineState>(
         0, std::map<int, StateMachineState::Destino>{{1, reposo}}, nullptr,
         [&vista] {

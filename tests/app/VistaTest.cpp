@@ -2,6 +2,9 @@
 #include "app/GraphicsLoop.h"
 #include "app/SonidoGrabado.h"
 #include "app/Vista.h"
+#include "app/VistaWin32OGL.h"
+#include "platform/VideoSystem.h"
+#include "support/XDisplay.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
 #include "match/connection_error.h"
@@ -193,4 +196,19 @@ TEST_F(VistaTest, ARuntimeErrorAbortsTheLoopAndStopsTheManager) {
     EXPECT_EQ(vista.textoAborto, "GL context lost");
     EXPECT_EQ(renderer.pasadas, 0);
     EXPECT_EQ(juego.abortado.load(), 1);
+}
+
+TEST(VistaWin32OGL, CopyAndPasteRoundTripThroughTheDesktopClipboard) {
+    cuevora::test::ensureXDisplay();
+    RendererGuion renderer;
+    VistaWin32OGL vista;
+    vista.renderer = &renderer;
+
+    renderer.seleccion = "Room 42 \xE2\x80\x94 rack 3";
+    vista.copiarPortapapeles(false);
+    renderer.seleccion.clear();
+    vista.copiarPortapapeles(true);  // an empty selection leaves the clipboard alone
+    vista.pegarPortapapeles();
+    EXPECT_EQ(renderer.pegados, std::vector<std::string>{"Room 42 \xE2\x80\x94 rack 3"});
+    platform::stopVideoSystem();
 }

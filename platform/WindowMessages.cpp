@@ -1,0 +1,171 @@
+#include "platform/WindowMessages.h"
+
+#include "platform/Utf8.h"
+
+#include <SDL2/SDL.h>
+
+#include <deque>
+#include <mutex>
+#include <string>
+
+namespace platform {
+namespace {
+
+// Typed text can hold several characters; they wait here for the next polls.
+std::mutex pendingMutex;
+std::deque<WindowMessage> pending;
+
+void setModifiers(WindowMessage& m, Uint16 mod) {
+    m.alt = (mod & KMOD_ALT) != 0;
+    m.ctrl = (mod & KMOD_CTRL) != 0;
+    m.shift = (mod & KMOD_SHIFT) != 0;
+}
+
+std::int32_t buttonCode(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        case SDL_BUTTON_X1: return 5;
+        case SDL_BUTTON_X2: return 6;
+        default: return 0;
+    }
+}
+
+// Maps one event; false for events the game does not read.
+bool mapEvent(const SDL_Event& e, WindowMessage& m) {
+    m = WindowMessage{};
+    switch (e.type) {
+        case SDL_QUIT: m.kind = MessageKind::Quit; return true;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            m.kind = e.type == SDL_KEYDOWN ? MessageKind::KeyDown : MessageKind::KeyUp;
+            m.key = virtualKeyOf(e.key.keysym.sym);
+            m.repeat = e.key.repeat != 0;
+            setModifiers(m, e.key.keysym.mod);
+            return m.key != 0;
+        case SDL_TEXTINPUT: {
+            std::wstring text;
+            if (!decodeUtf8(e.text.text, text) || text.empty()) return false;
+            std::lock_guard<std::mutex> lock(pendingMutex);
+            for (std::size_t i = 1; i < text.size(); ++i) {
+                WindowMessage more;
+                more.kind = MessageKind::Char;
+                more.character = static_cast<std::uint32_t>(text[i]);
+                pending.push_back(more);
+            }
+            m.kind = MessageKind::Char;
+            m.character = static_cast<std::uint32_t>(text[0]);
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            m.kind = MessageKind::MouseMove;
+            m.x = e.motion.x;
+            m.y = e.motion.y;
+            setModifiers(m, SDL_GetModState());
+            return true;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            m.kind = e.type == SDL_MOUSEBUTTONDOWN ? MessageKind::ButtonDown : MessageKind::ButtonUp;
+            m.key = buttonCode(e.button.button);
+            m.x = e.button.x;
+            m.y = e.button.y;
+            setModifiers(m, SDL_GetModState());
+            return m.key != 0;
+        case SDL_MOUSEWHEEL:
+            m.kind = MessageKind::Wheel;
+            m.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            setModifiers(m, SDL_GetModState());
+            return m.wheel != 0;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED: m.kind = MessageKind::Size; break;
+                case SDL_WINDOWEVENT_MINIMIZED: m.kind = MessageKind::Minimized; return true;
+                case SDL_WINDOWEVENT_MOVED: m.kind = MessageKind::Move; break;
+                case SDL_WINDOWEVENT_CLOSE: m.kind = MessageKind::Close; return true;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: m.kind = MessageKind::FocusGained; return true;
+                case SDL_WINDOWEVENT_FOCUS_LOST: m.kind = MessageKind::FocusLost; return true;
+                default: return false;
+            }
+            m.x = e.window.data1;
+            m.y = e.window.data2;
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+bool pollWindowMessage(WindowMessage& message) {
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex);
+        if (!pending.empty()) {
+            message = pending.front();
+            pending.pop_front();
+            return true;
+        }
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+        if (mapEvent(event, message)) return true;
+    return false;
+}
+
+void postQuitMessage() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+std::int32_t virtualKeyOf(std::int32_t k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 0x61 + (k - SDLK_KP_1);
+    switch (k) {
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_TAB: return 0x09;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+        case SDLK_LALT: case SDLK_RALT: return 0x12;
+        case SDLK_PAUSE: return 0x13;
+        case SDLK_CAPSLOCK: return 0x14;
+        case SDLK_ESCAPE: return 0x1B;
+        case SDLK_SPACE: return 0x20;
+        case SDLK_PAGEUP: return 0x21;
+        case SDLK_PAGEDOWN: return 0x22;
+        case SDLK_END: return 0x23;
+        case SDLK_HOME: return 0x24;
+        case SDLK_LEFT: return 0x25;
+        case SDLK_UP: return 0x26;
+        case SDLK_RIGHT: return 0x27;
+        case SDLK_DOWN: return 0x28;
+        case SDLK_PRINTSCREEN: return 0x2C;
+        case SDLK_INSERT: return 0x2D;
+        case SDLK_DELETE: return 0x2E;
+        case SDLK_KP_0: return 0x60;
+        case SDLK_KP_MULTIPLY: return 0x6A;
+        case SDLK_KP_PLUS: return 0x6B;
+        case SDLK_KP_MINUS: return 0x6D;
+        case SDLK_KP_PERIOD: return 0x6E;
+        case SDLK_KP_DIVIDE: return 0x6F;
+        case SDLK_NUMLOCKCLEAR: return 0x90;
+        case SDLK_SCROLLLOCK: return 0x91;
+        case SDLK_SEMICOLON: return 0xBA;
+        case SDLK_EQUALS: return 0xBB;
+        case SDLK_COMMA: return 0xBC;
+        case SDLK_MINUS: return 0xBD;
+        case SDLK_PERIOD: return 0xBE;
+        case SDLK_SLASH: return 0xBF;
+        case SDLK_BACKQUOTE: return 0xC0;
+        case SDLK_LEFTBRACKET: return 0xDB;
+        case SDLK_BACKSLASH: return 0xDC;
+        case SDLK_RIGHTBRACKET: return 0xDD;
+        case SDLK_QUOTE: return 0xDE;
+        default: return 0;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// The main window's messages, as the game reads them: SDL2's events mapped once onto the kinds
+// the window procedure, the input filter and the frame gating know (quit, keys, characters,
+// mouse, size, move, close, focus). Keys carry the Windows virtual-key codes the game's key
+// bindings are written in (0..511; 1, 2 and 4 are the left, right and middle mouse buttons).
+// Events the mapping does not know are skipped.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum class MessageKind {
+    Quit,         ///< the program is asked to end (SIGINT, SIGTERM, a posted quit)
+    KeyDown,      ///< `key` pressed (`repeat` for auto-repeat)
+    KeyUp,        ///< `key` released
+    Char,         ///< `character` typed
+    MouseMove,    ///< the pointer is at (`x`, `y`) in the client area
+    ButtonDown,   ///< mouse button `key` (1, 2, 4) pressed at (`x`, `y`)
+    ButtonUp,     ///< mouse button `key` released at (`x`, `y`)
+    Wheel,        ///< the wheel turned `wheel` notches (positive away from the user)
+    Size,         ///< the client area is now `x` x `y` pixels
+    Minimized,    ///< the window was minimised
+    Move,         ///< the client area's top-left corner is now at (`x`, `y`) on the screen
+    Close,        ///< the user asks to close the window
+    FocusGained,
+    FocusLost,
+};
+
+struct WindowMessage {
+    MessageKind kind = MessageKind::Quit;
+    std::int32_t key = 0;
+    std::uint32_t character = 0;  ///< a Unicode code point
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t wheel = 0;
+    bool alt = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool repeat = false;
+};
+
+/// Takes the next message of the application's queue; false when none is waiting. Starts
+/// nothing: without the video system running there are no messages.
+bool pollWindowMessage(WindowMessage& message);
+
+/// Posts a quit message, which a later pollWindowMessage takes.
+void postQuitMessage();
+
+/// The virtual-key code of an SDL2 key code (SDL_Keycode); 0 for keys without one.
+std::int32_t virtualKeyOf(std::int32_t sdlKeycode);
+
+}  // namespace platform
