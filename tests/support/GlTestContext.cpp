@@ -11,19 +11,6 @@
 #include <memory>
 #include <stdexcept>
 
-// Mesa, GLX and SDL keep a few allocations for the life of the process (driver tables, the
-// display connection's caches); the leak checker of sanitizer builds is told to leave them.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libGLX_mesa.so\n"
-           "leak:libGLX.so\n"
-           "leak:swrast_dri.so\n"
-           "leak:libgallium\n"
-           "leak:libLLVM\n"
-           "leak:libX11.so\n"
-           "leak:libdbus-1.so\n"
-           "leak:libSDL2\n";
-}
-
 namespace cuevora::test {
 namespace {
 

@@ -13,9 +13,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Tests that use the display start SDL2's video, which makes libdbus allocate buffers it keeps
-// for the process (screen-saver inhibit, input methods): not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Mesa, GLX, SDL and the libraries SDL's video start-up loads (libdbus) keep a few allocations
+// for the life of the process (driver tables, the display connection's caches); the leak checker
+// of sanitizer builds is told to leave them. Defined here, beside the display every such test
+// uses, so that tests without a GL context get it too.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libGLX_mesa.so\n"
+           "leak:libGLX.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:libgallium\n"
+           "leak:libLLVM\n"
+           "leak:libX11.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libSDL2\n";
+}
 
 namespace cuevora::test {
 namespace {
