@@ -1,6 +1,7 @@
 // The online client: the main window with its renderer joined to the application shell's
 // start-up, which runs the game.
 #include "app/Arranque.h"
+#include "app/TablasEstaticas.h"
 #include "render/OglWin32.h"
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    inicializarProceso();
     instalarPiezasPrograma({
         .crearVentana =
             [](JuegoBillar& juego, Vista& vista, ControlSonido_interface& sonido, GraphicsConfig& config) {

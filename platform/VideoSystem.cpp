@@ -18,6 +18,15 @@ bool startVideoSystem(std::string* error) {
     return false;
 }
 
+bool desktopSize(int& width, int& height) {
+    if (!startVideoSystem()) return false;
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    width = mode.w;
+    height = mode.h;
+    return true;
+}
+
 void stopVideoSystem() {
     std::lock_guard<std::mutex> lock(videoMutex);
     SDL_Quit();

@@ -11,6 +11,10 @@ namespace platform {
 /// given) receives SDL2's reason. Call on the main thread.
 bool startVideoSystem(std::string* error = nullptr);
 
+/// The desktop's size in pixels (starting the video system when a display can be reached);
+/// false when there is no display.
+bool desktopSize(int& width, int& height);
+
 /// Ends SDL2 (video and whatever else was started) and frees what it holds; a later
 /// startVideoSystem starts it again.
 void stopVideoSystem();

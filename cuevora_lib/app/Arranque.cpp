@@ -1,5 +1,6 @@
 #include "app/Arranque.h"
 
+#include "app/ArchivoGfx.h"
 #include "app/ControlSonido_interface.h"
 #include "app/GraphicsLoop.h"
 #include "app/InformeFatal.h"
@@ -12,10 +13,12 @@
 #include "foundation/ThreadName.h"
 #include "match/JuegoBillar.h"
 #include "platform/ThreadNames.h"
+#include "platform/UserFolders.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -35,6 +38,20 @@ void leerOpcionesShell(const std::vector<std::string>& argumentos) {
         if (argumento == "--new-ui") processGlobals.newUi = 1;
         if (argumento == "--dump-urls") processGlobals.dumpUrls = 1;
     }
+}
+
+// Until the user folders are set up in full: the settings folder with "gfx.ini" and the
+// spoken-nickname folder, under the roaming application-data folder.
+void carpetasUsuarioMinimas() {
+    const std::filesystem::path raiz = platform::roamingAppDataFolder();
+    if (raiz.empty()) return;
+    std::error_code error;
+    const std::filesystem::path ajustes = raiz / "Cuevora" / "settings";
+    const std::filesystem::path nombres = raiz / "Cuevora" / "profiles" / "playerNames";
+    std::filesystem::create_directories(ajustes, error);
+    std::filesystem::create_directories(nombres, error);
+    rutaGfxIni = (ajustes / "gfx.ini").wstring();
+    playerNamesFolder = nombres;
 }
 
 }  // namespace
@@ -59,8 +76,12 @@ int initApplication(const std::vector<std::string>& argumentos, const Observador
     try {
         paso("installFolder");
         if (!establecerCarpetaInstalacion()) return 1;
+        paso("userFolders");
+        carpetasUsuarioMinimas();
         paso("debugOnline");
         processGlobals.debugOnline = leerDebugOnline();
+        paso("gfxSettings");
+        if (!rutaGfxIni.empty()) loadGfxSettings(rutaGfxIni, documentoGfxIni, graphicsConfig);
         paso("oldNicknames");
         if (!playerNamesFolder.empty()) borrarLocucionesAntiguas(playerNamesFolder);
         paso("errorTexts");

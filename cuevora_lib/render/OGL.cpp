@@ -1,5 +1,7 @@
 #include "render/OGL.h"
 
+#include "app/ArchivoGfx.h"
+
 #include <GL/glew.h>
 
 #include <stdexcept>
@@ -39,3 +41,5 @@ void OGL::renderGuiOnlyFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (intercambiar_) intercambiar_();
 }
+
+bool OGL::saveGraphicsSettings(const GraphicsConfig& config) { return guardarGfxIni(config, rutaGfxIni); }

@@ -30,6 +30,9 @@ public:
     bool applyDisplayMode() override { return false; }
     void getGraphicsConfig(GraphicsConfig& config) override { config = config_; }
 
+    /// Writes "gfx.ini" whole from `config`; true when it was written. Shows nothing.
+    static bool saveGraphicsSettings(const GraphicsConfig& config);
+
     /// Takes the queued billiards events and callables of the renderer (once per pass).
     void processQueuedEvents() {}
 

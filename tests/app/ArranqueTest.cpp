@@ -36,6 +36,7 @@ protected:
         fs::create_directory_symlink(cuevora::test::sourceDir() / "lang", dir.path() / "lang");
         dir.write("installation.json", "{\"WorkDir\": \"" + (dir.path() / "bin").string() + "\"}");
         platform::setInstallSettingsPath(dir.path() / "installation.json");
+        ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
         platform::setMessageBoxHook([](const platform::MessageBoxRequest&) { return platform::MessageBoxAnswer::Ok; });
     }
     void TearDown() override {
@@ -77,7 +78,7 @@ TEST_F(ArranqueCompleto, StartsBothThreadsRunsTheLoopAndEndsCleanlyOnQuit) {
     EXPECT_EQ(arrancar(pasos, resultado), "");
     EXPECT_EQ(resultado, 0);
     EXPECT_EQ(pasos, (std::vector<std::string>{"crashReporter", "commandLine", "onlineOptions", "installFolder",
-                                               "debugOnline", "oldNicknames", "errorTexts", "seed", "launchNote",
+                                               "userFolders", "debugOnline", "gfxSettings", "oldNicknames", "errorTexts", "seed", "launchNote",
                                                "runGame"}));
     EXPECT_EQ(fs::current_path(), fs::canonical(dir.path() / "bin"));
     EXPECT_EQ(processGlobals.newUi, 1);
@@ -88,6 +89,9 @@ TEST_F(ArranqueCompleto, StartsBothThreadsRunsTheLoopAndEndsCleanlyOnQuit) {
     EXPECT_FALSE(modelThread.joinable());
     EXPECT_EQ(processGlobals.gameManager->abortado.load(), 1);
     EXPECT_TRUE(processGlobals.view->vistaLista.estaActivo());
+    // The first start wrote "gfx.ini" in the settings folder.
+    EXPECT_TRUE(fs::exists(dir.path() / "config/Cuevora/settings/gfx.ini"));
+    EXPECT_EQ(processGlobals.gfxIniCreated, 1);
 }
 
 TEST_F(ArranqueCompleto, ABrokenInstallationEndsStartUpBeforeAnyLaterStep) {

@@ -42,7 +42,8 @@ TEST(ProgramaOnline, ASigtermEndsTheGameThroughTheQuitPathWithCode0) {
     cuevora::test::TempDir dir;
     const fs::path salida = dir.path() / "out.txt";
 
-    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);  // the child's SDL and GL drivers keep theirs
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);  // its settings stay here  // the child's SDL and GL drivers keep theirs
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);
     posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -1,0 +1,45 @@
+// The process-wide tables and defaults of the game programs, and the one initialisation step
+// that builds what needs more than a constant (run first in main, before start-up). Other
+// libraries add their own rows to inicializarProceso rather than making a second step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+
+/// One entry of the country table: two-letter code and English name.
+struct Pais {
+    const char* codigo;
+    const char* nombre;
+};
+
+/// The country table of the profile panels: 248 entries in code order.
+extern const std::array<Pais, 248> tablaPaises;
+
+/// Quality level names by level 0..4.
+inline constexpr std::array<const char*, 5> NOMBRES_CALIDAD = {"MIN", "LOW", "MEDIUM", "HIGH", "MAX"};
+
+/// Development stage names of rule sets, by stage 0..3.
+inline constexpr std::array<const char*, 4> NOMBRES_ETAPA_REGLAS = {"", "BETA", "ALPHA", "PREALPHA"};
+
+/// The font the GUI uses when a window names none.
+inline constexpr const char* FUENTE_POR_DEFECTO = "../datafiles/fonts/NotoSansDisplay/NotoSansDisplay-Bold.ttf";
+
+/// The embedded browser's profile name when the command line gives none.
+inline constexpr const char* PERFIL_POR_DEFECTO = "default";
+
+/// The four numbers of a game family read by the table and ball-set selectors.
+const std::map<std::string, std::array<double, 4>>& tablaSelectoresPorFamilia();
+
+/// The skin's cursor image for each cursor type of the embedded browser.
+const std::map<int, std::string>& cursoresNavegador();
+
+/// The button sounds, loaded through the sound system once each.
+inline constexpr const wchar_t* SONIDO_BOTON_CLICK = L"../Data/sound/game/botonClick.wav";
+inline constexpr const wchar_t* SONIDO_BOTON_BEEP = L"../Data/sound/game/botonBeep.wav";
+
+/// The process's first step: registers the nine-ball cluster solver under game number 1, resets
+/// the contact-basis cache, and loads the two button sounds (a sound that cannot be loaded is
+/// left out). Runs once; later calls do nothing.
+void inicializarProceso();

@@ -1,0 +1,61 @@
+#include "app/SonidoGrabado.h"
+#include "app/TablasEstaticas.h"
+#include "physics/BilliardsBallsClusterSolver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+TEST(TablasEstaticas, CountryTableHas248CodesInOrderWithoutSS) {
+    std::set<std::string> vistos;
+    std::string anterior;
+    for (const Pais& p : tablaPaises) {
+        ASSERT_EQ(std::strlen(p.codigo), 2u);
+        EXPECT_LT(anterior, p.codigo);
+        anterior = p.codigo;
+        for (const char* c = p.nombre; *c; ++c) EXPECT_LT(static_cast<unsigned char>(*c), 128u) << p.codigo;
+        vistos.insert(p.codigo);
+    }
+    EXPECT_EQ(vistos.size(), 248u);
+    EXPECT_EQ(vistos.count("SS"), 0u);
+    const auto nombre = [](const char* codigo) {
+        for (const Pais& p : tablaPaises)
+            if (std::string(p.codigo) == codigo) return std::string(p.nombre);
+        return std::string();
+    };
+    EXPECT_EQ(nombre("AX"), "Aland Islands");
+    EXPECT_EQ(nombre("CI"), "Cote DIvoire");
+    EXPECT_EQ(nombre("KP"), "Korea, Democratic Peoples Republic of");
+    EXPECT_EQ(nombre("KR"), "Korea, Republic of");
+    EXPECT_EQ(nombre("MK"), "Macedonia, the Former Yugoslav Republic of");
+    EXPECT_EQ(nombre("PS"), "Palestinian Territory, Occupied");
+    EXPECT_EQ(nombre("SZ"), "Swaziland");
+    EXPECT_EQ(nombre("VA"), "Holy See (Vatican City State)");
+}
+
+TEST(TablasEstaticas, NamesMapsAndDefaults) {
+    EXPECT_STREQ(NOMBRES_CALIDAD[0], "MIN");
+    EXPECT_STREQ(NOMBRES_CALIDAD[4], "MAX");
+    EXPECT_STREQ(NOMBRES_ETAPA_REGLAS[3], "PREALPHA");
+    EXPECT_STREQ(NOMBRES_ETAPA_REGLAS[0], "");
+    EXPECT_EQ(tablaSelectoresPorFamilia().at("carom"), (std::array<double, 4>{0.0035, 0.0055, 0.0065, 0.0085}));
+    EXPECT_EQ(cursoresNavegador(), (std::map<int, std::string>{{0, "MouseArrow"}, {2, "MouseHand"}, {3, "MouseText"},
+                                                               {41, "MouseGrab"}, {42, "MouseGrabbing"}}));
+    EXPECT_STREQ(PERFIL_POR_DEFECTO, "default");
+}
+
+TEST(TablasEstaticas, TheFirstStepRegistersTheSolverAndLoadsTheButtonSoundsOnce) {
+    SoundSystemGrabador sonidos;
+    installSoundSystem(&sonidos);
+    EXPECT_EQ(buscarSolverCluster(1), nullptr);
+    inicializarProceso();
+    inicializarProceso();
+    installSoundSystem(nullptr);
+    EXPECT_NE(buscarSolverCluster(1), nullptr);
+    const auto llamadas = sonidos.llamadas();
+    ASSERT_EQ(llamadas.size(), 2u);
+    EXPECT_EQ(llamadas[0].ruta, L"../Data/sound/game/botonClick.wav");
+    EXPECT_EQ(llamadas[1].ruta, L"../Data/sound/game/botonBeep.wav");
+}
