@@ -94,6 +94,12 @@ void escribirPrimeraVez(JsonStore& d, const GraphicsConfig& c, std::int32_t anch
     for (const Volumen& v : VOLUMENES_PRIMERA) d.putInt(v.clave, porcentaje(c.*v.campo));
 }
 
+bool esObjeto(const JsonStore& d) {
+    std::vector<std::pair<std::string, std::string>> entradas;
+    d.getTopLevelEntries(entradas);
+    return std::none_of(entradas.begin(), entradas.end(), [](const auto& e) { return e.first.empty(); });
+}
+
 bool tieneClave(const JsonStore& d, const std::string& clave) {
     std::vector<std::pair<std::string, std::string>> entradas;
     d.getTopLevelEntries(entradas);
@@ -143,7 +149,9 @@ void leer(const JsonStore& d, GraphicsConfig& c) {
 
 void loadGfxSettings(const std::wstring& ruta, JsonStore& documento, GraphicsConfig& config) {
     const std::string rutaTexto = wideToUtf8(ruta);
-    if (!documento.loadFile(ruta)) {
+    // A file that is JSON but not an object (an array) cannot hold the settings: it is replaced
+    // like a broken one, so that saving never mixes keys into an array.
+    if (!documento.loadFile(ruta) || !esObjeto(documento)) {
         const GraphicsConfig porDefecto;
         int ancho = porDefecto.fullScreen.width, alto = porDefecto.fullScreen.height;
         if (!platform::desktopSize(ancho, alto)) {

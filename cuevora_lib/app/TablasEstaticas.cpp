@@ -1,12 +1,9 @@
 #include "app/TablasEstaticas.h"
 
 #include "app/SoundSystem_interface.h"
-#include "physics/BilliardsBallsClusterSolver.h"
-#include "physics/BilliardsBallsClusterSolver9Ball.h"
 #include "physics/ContactBasisCache.h"
 
 #include <cstdio>
-#include <memory>
 #include <mutex>
 
 const std::map<std::string, std::array<double, 4>>& tablaSelectoresPorFamilia() {
@@ -38,7 +35,6 @@ void cargarSonidoBoton(const wchar_t* ruta) {
 void inicializarProceso() {
     static std::once_flag una;
     std::call_once(una, [] {
-        registrarSolverCluster(1, std::make_shared<BilliardsBallsClusterSolver9Ball>());
         resetContactBasisCache();
         cargarSonidoBoton(SONIDO_BOTON_CLICK);
         cargarSonidoBoton(SONIDO_BOTON_BEEP);

@@ -39,7 +39,7 @@ const std::map<int, std::string>& cursoresNavegador();
 inline constexpr const wchar_t* SONIDO_BOTON_CLICK = L"../Data/sound/game/botonClick.wav";
 inline constexpr const wchar_t* SONIDO_BOTON_BEEP = L"../Data/sound/game/botonBeep.wav";
 
-/// The process's first step: registers the nine-ball cluster solver under game number 1, resets
-/// the contact-basis cache, and loads the two button sounds (a sound that cannot be loaded is
-/// left out). Runs once; later calls do nothing.
+/// The process's first step: resets the contact-basis cache and loads the two button sounds (a
+/// sound that cannot be loaded is left out). Runs once; later calls do nothing. (The nine-ball
+/// cluster solver is registered under game number 1 by the solver registry itself.)
 void inicializarProceso();

@@ -46,10 +46,9 @@ TEST(TablasEstaticas, NamesMapsAndDefaults) {
     EXPECT_STREQ(PERFIL_POR_DEFECTO, "default");
 }
 
-TEST(TablasEstaticas, TheFirstStepRegistersTheSolverAndLoadsTheButtonSoundsOnce) {
+TEST(TablasEstaticas, TheFirstStepLoadsTheButtonSoundsOnceAndTheNineBallSolverAnswers) {
     SoundSystemGrabador sonidos;
     installSoundSystem(&sonidos);
-    EXPECT_EQ(buscarSolverCluster(1), nullptr);
     inicializarProceso();
     inicializarProceso();
     installSoundSystem(nullptr);
