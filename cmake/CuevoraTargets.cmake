@@ -17,11 +17,15 @@ function(cuevora_library name folder)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# cuevora_tests(<name> <folder> [DEPS <targets>...])
-# One test program from every .cpp under <folder>, each test registered with CTest.
+# cuevora_tests(<name> <folder> [EXCLUDE <regex>] [DEPS <targets>...])
+# One test program from every .cpp under <folder> (but those whose path matches EXCLUDE), each
+# test registered with CTest.
 function(cuevora_tests name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources)
     return()
   endif()

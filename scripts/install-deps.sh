@@ -22,6 +22,10 @@ packages=(
   libsdl2-dev libglew-dev libgl-dev libglu1-mesa-dev libfreeimage-dev
   # headless graphics tests: Xvfb with Mesa's software OpenGL (llvmpipe)
   libgl1-mesa-dri xvfb xauth
+  # sound: OpenAL Soft (EFX) and libvorbisfile
+  libopenal-dev libvorbis-dev
+  # sound tests write Ogg files and measure what OpenAL Soft's wave writer played
+  sox
   # content generation (scripts/gen_ball_textures.py); the generated files are committed
   python3-pil fonts-dejavu-core
   # content generation (scripts/gen_referee_speech.sh); the generated files are committed

@@ -1,0 +1,100 @@
+#include "sound/SoundHooks.h"
+#include "sound/SoundSystem.h"
+
+#include "SourceProbes.h"
+
+#include "foundation/DefinicionSonido.h"
+#include "foundation/TextUtils.h"
+#include "rules/LocucionesReglas.h"
+#include "support/SoundFiles.h"
+#include "support/TestSupport.h"
+
+#include <AL/al.h>
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace cuevora::test;
+
+boost::property_tree::ptree definition(const std::string& json) {
+    std::istringstream text(json);
+    boost::property_tree::ptree node;
+    boost::property_tree::read_json(text, node);
+    return node;
+}
+
+class SoundHooks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        soundSystem();
+        folder.write("tone.wav", waveBytes(1, 16, 22050, sampleBytes(sineTone(0.3, 22050, 440.0, 0.5))));
+    }
+
+    std::shared_ptr<EventoSonido> read(const std::string& json) const {
+        return readSoundDefinition(definition(json), {utf8ToWide(folder.path().string())});
+    }
+
+    TempDir folder;
+};
+
+TEST_F(SoundHooks, TheRefereesCommonSpeechIsLoadedAsVoices) {
+    const ALuint voiceSlot = soundSystem().effect(SoundSystem::VOICES_EFFECT).slot;
+    for (const wchar_t* file : {L"player_1.ogg", L"player_1p.ogg", L"player_2.ogg", L"player_2p.ogg", L"silence.ogg",
+                                L"to_break.ogg", L"thankyou.ogg", L"foul.ogg", L"game.ogg"}) {
+        const auto event = LocucionesReglas::instancia().comun(file);
+        ASSERT_TRUE(event) << wideToUtf8(file);
+        EXPECT_TRUE(event->hasSource()) << wideToUtf8(file);
+        EXPECT_EQ(event->auxiliarySlot(), voiceSlot) << wideToUtf8(file);
+        EXPECT_FLOAT_EQ(sourceFloat(*event, AL_REFERENCE_DISTANCE), LocucionesReglas::DISTANCIA_REFERENCIA);
+        EXPECT_EQ(sourceFloat(*event, AL_ROLLOFF_FACTOR), LocucionesReglas::ROLLOFF);
+    }
+    const auto seven = LocucionesReglas::instancia().numero(true, 7);
+    ASSERT_TRUE(seven && seven->hasSource());
+    EXPECT_TRUE(seven->name.ends_with("7_p.ogg")) << seven->name;
+}
+
+TEST_F(SoundHooks, ASoundDefinitionSetsItsInitialLevelAndPitch) {
+    const auto event = read(R"({"path": "tone.wav", "volume": "0.5", "pitch": "1.2"})");
+    ASSERT_TRUE(event && event->hasSource());
+    EXPECT_FLOAT_EQ(event->gainFactor("cargaIni", -1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(sourceFloat(*event, AL_GAIN), 0.5f);
+    EXPECT_FLOAT_EQ(event->pitch, 1.2f);
+    // Ambiented by default: attenuated from 0.1 m, with the sounds' reverb.
+    EXPECT_EQ(sourceFloat(*event, AL_ROLLOFF_FACTOR), 1.0f);
+    EXPECT_FLOAT_EQ(sourceFloat(*event, AL_REFERENCE_DISTANCE), 0.1f);
+    EXPECT_EQ(event->auxiliarySlot(), soundSystem().effect(SoundSystem::SOUNDS_EFFECT).slot);
+}
+
+TEST_F(SoundHooks, ASoundDefinitionNotAmbientedHasNoAttenuationAndNoReverb) {
+    const auto event = read(R"({"path": "tone.wav", "ambiented": "false", "refDist": "0.4"})");
+    ASSERT_TRUE(event && event->hasSource());
+    EXPECT_EQ(sourceFloat(*event, AL_ROLLOFF_FACTOR), 0.0f);
+    EXPECT_EQ(sourceFloat(*event, AL_REFERENCE_DISTANCE), 1.0f);
+    EXPECT_EQ(event->auxiliarySlot(), 0u);
+    EXPECT_FLOAT_EQ(event->gainFactor("cargaIni", -1.0f), 1.0f);
+}
+
+TEST_F(SoundHooks, AfterTheExitHookNothingLoadsThroughTheEngine) {
+    // In a process of its own: the hook ends this process's sound for good.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            shutdownSound();
+            bool refused = false;
+            try {
+                read(R"({"path": "tone.wav"})");
+            } catch (const std::runtime_error& error) {
+                refused = std::string(error.what()) == "No sound system to load tone.wav";
+            }
+            const bool speechGone = !LocucionesReglas::instancia().comun(L"foul.ogg") &&
+                                    !LocucionesReglas::instancia().numero(false, 3);
+            std::exit(refused && speechGone ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

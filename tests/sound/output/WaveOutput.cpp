@@ -1,0 +1,103 @@
+#include "WaveOutput.h"
+
+#include "sound/SoundSystem.h"
+
+#include "platform/Paths.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace cuevora::test {
+
+namespace {
+
+constexpr double BYTES_PER_SECOND = 44100.0 * 2;
+
+// The folder of the output file, removed at exit (the writer keeps its open file to the end).
+const TempDir& outputFolder() {
+    static const TempDir folder;
+    return folder;
+}
+
+std::filesystem::path outputFile() { return outputFolder().path() / "output.wav"; }
+
+// Where the samples begin: after the "data" chunk header of the writer's header.
+std::uintmax_t dataStart() {
+    static const std::uintmax_t start = [] {
+        const std::string head = readFile(outputFile()).substr(0, 256);
+        const std::size_t data = head.find("data");
+        if (data == std::string::npos) throw std::runtime_error("no data chunk in the wave output");
+        return static_cast<std::uintmax_t>(data + 8);
+    }();
+    return start;
+}
+
+std::string run(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
+    if (!pipe) throw std::runtime_error("cannot run " + command);
+    std::string out;
+    char piece[512];
+    while (std::size_t got = std::fread(piece, 1, sizeof piece, pipe.get())) out.append(piece, got);
+    return out;
+}
+
+// The number at the end of the stats line that begins with `label`.
+double statsValue(const std::string& stats, const std::string& label) {
+    std::istringstream lines(stats);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(label, 0) != 0) continue;
+        const std::string value = line.substr(line.find_last_of(' ') + 1);
+        if (value == "-inf") return -1000.0;
+        return std::stod(value);
+    }
+    throw std::runtime_error("sox stats without \"" + label + "\":\n" + stats);
+}
+
+class WaveOutputEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const std::filesystem::path config = outputFolder().path() / "alsoft.conf";
+        std::ofstream(config) << "[general]\ndrivers = wave\nchannels = mono\nsample-type = int16\n"
+                                 "frequency = 44100\n[wave]\nfile = "
+                              << outputFile().string() << "\n";
+        ::setenv("ALSOFT_CONF", config.c_str(), 1);
+        ::setenv("ALSOFT_DRIVERS", "wave", 1);
+        platform::setWorkFolder(sourceDir() / "bin");
+        soundSystem();
+        dataStart();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const waveOutput =
+    ::testing::AddGlobalTestEnvironment(new WaveOutputEnvironment);
+
+}  // namespace
+
+double outputSeconds() {
+    const std::uintmax_t size = std::filesystem::file_size(outputFile());
+    return size <= dataStart() ? 0.0 : static_cast<double>(size - dataStart()) / BYTES_PER_SECOND;
+}
+
+OutputLevels measureOutput(double from, double to, double floorDb) {
+    std::ostringstream command;
+    command << "sox --ignore-length " << outputFile() << " -n trim " << from << " =" << to;
+    if (floorDb < 0.0)
+        command << " silence 1 0.002 " << floorDb << "d reverse silence 1 0.002 " << floorDb << "d reverse";
+    command << " stats -w 0.01";
+    const std::string stats = run(command.str());
+    OutputLevels levels;
+    levels.peakDb = statsValue(stats, "Pk lev dB");
+    levels.rmsDb = statsValue(stats, "RMS lev dB");
+    levels.troughDb = statsValue(stats, "RMS Tr dB");
+    levels.seconds = statsValue(stats, "Length s");
+    return levels;
+}
+
+}  // namespace cuevora::test
