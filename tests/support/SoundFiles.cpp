@@ -136,3 +136,11 @@ std::string withoutMiddlePage(const std::string& ogg) {
 }
 
 }  // namespace cuevora::test
+
+// Under ThreadSanitizer: OpenAL Soft is not instrumented and synchronises its mixer through
+// atomics the sanitizer cannot see, so what its own threads do to its own memory is not judged.
+// Races on the program's memory are still reported.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libopenal.so.1\n"
+           "race:libopenal.so.1\n";
+}
