@@ -3,6 +3,7 @@
 #include "sound/SoundSystem.h"
 
 #include "foundation/DefinicionSonido.h"
+#include "foundation/SonidosReplay.h"
 #include "foundation/TextUtils.h"
 #include "rules/CargadorVoz.h"
 #include "rules/LocucionesReglas.h"
@@ -39,6 +40,42 @@ private:
     SoundSystem& engine_;
 };
 
+// Replays' own copies of sounds: game sounds loaded whole, their stored fields read and written
+// as they are (the second parameter is the event's pitch, the path its name).
+class SonidosReplayMotor : public SonidosReplay {
+public:
+    explicit SonidosReplayMotor(SoundSystem& engine) : engine_(engine) {}
+
+    std::shared_ptr<EventoSonido> cargarSonido(const std::string& ruta, float distanciaReferencia) override {
+        std::shared_ptr<EventoSonido> sonido;
+        engine_.loadSound(sonido, ruta, false, distanciaReferencia);
+        return sonido;
+    }
+
+    CamposEventoSonido leerCampos(const EventoSonido& evento) const override {
+        CamposEventoSonido campos;
+        campos.bucle = evento.loop ? 1 : 0;
+        campos.distanciaReferencia = evento.refDist;
+        campos.posicion = evento.position;
+        campos.parametro2 = evento.pitch;
+        campos.ruta = evento.name.substr(0, CamposEventoSonido::MAX_RUTA);
+        return campos;
+    }
+
+    void escribirCampos(EventoSonido& evento, const CamposEventoSonido& campos) override {
+        evento.loop = campos.bucle != 0;
+        evento.refDist = campos.distanciaReferencia;
+        evento.position = campos.posicion;
+        evento.pitch = campos.parametro2;
+        evento.name = campos.ruta.substr(0, EventoSonido::MAX_NAME_BYTES);
+    }
+
+    void liberarSonido(EventoSonido& evento) override { engine_.releaseEvent(evento); }
+
+private:
+    SoundSystem& engine_;
+};
+
 // A sound definition's sound: positional with the sounds' reverb when ambiented, else heard
 // without attenuation and without reverb; then its initial level and pitch.
 std::shared_ptr<EventoSonido> cargarDefinicion(SoundSystem& engine, const std::wstring& ruta,
@@ -61,10 +98,12 @@ void installSoundHooks(SoundSystem& engine) {
         return cargarDefinicion(engine, ruta, definicion);
     });
     LocucionesReglas::instancia().instalarCargador(std::make_shared<CargadorVozMotor>(engine));
+    instalarSonidosReplay(std::make_shared<SonidosReplayMotor>(engine));
 }
 
 void shutdownSound() {
     instalarCargadorSonidos({});
     LocucionesReglas::instancia().instalarCargador(nullptr);
+    instalarSonidosReplay(nullptr);
     if (SoundSystem* engine = hookedEngine.exchange(nullptr)) engine->stopStreaming();
 }

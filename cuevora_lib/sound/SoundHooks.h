@@ -1,15 +1,15 @@
 // The engine's loaders for the libraries below it: the content's sound definitions (surface
-// types, venues) and the referee's speech. They are installed when the engine starts and
-// removed by the exit hook, which then ends the streaming thread, so that nothing loads through
-// the engine or touches OpenAL while the program's statics are destroyed.
+// types, venues), the referee's speech and the replays' sound services. They are installed when
+// the engine starts and removed by the exit hook, which then ends the streaming thread, so that
+// nothing loads through the engine or touches OpenAL while the program's statics are destroyed.
 #pragma once
 
 class SoundSystem;
 
-/// Installs the sound-definition loader and the referee's voice loader over `engine`; the voice
-/// loader at once loads the referee's common entries.
+/// Installs the sound-definition loader, the referee's voice loader and the replays' sound
+/// services over `engine`; the voice loader at once loads the referee's common entries.
 void installSoundHooks(SoundSystem& engine);
 
-/// The exit hook: removes both loaders (the referee's entries are let go) and ends the streaming
-/// thread of the engine they were installed over. A second call does nothing more.
+/// The exit hook: removes the loaders and services (the referee's entries are let go) and ends
+/// the streaming thread of the engine they were installed over. A second call does nothing more.
 void shutdownSound();

@@ -4,6 +4,7 @@
 #include "SourceProbes.h"
 
 #include "foundation/DefinicionSonido.h"
+#include "foundation/SonidosReplay.h"
 #include "foundation/TextUtils.h"
 #include "rules/LocucionesReglas.h"
 #include "support/SoundFiles.h"
@@ -78,6 +79,38 @@ TEST_F(SoundHooks, ASoundDefinitionNotAmbientedHasNoAttenuationAndNoReverb) {
     EXPECT_FLOAT_EQ(event->gainFactor("cargaIni", -1.0f), 1.0f);
 }
 
+TEST_F(SoundHooks, ReplaysLoadGameSoundsAndKeepTheirStoredFields) {
+    const std::shared_ptr<SonidosReplay> replays = sonidosReplay();
+    ASSERT_TRUE(replays);
+    const std::string file = (folder.path() / "tone.wav").string();
+    const auto event = replays->cargarSonido(file, 0.4f);
+    ASSERT_TRUE(event && event->hasSource());
+    EXPECT_EQ(sourceFloat(*event, AL_ROLLOFF_FACTOR), 1.0f);
+    EXPECT_FLOAT_EQ(sourceFloat(*event, AL_REFERENCE_DISTANCE), 0.4f);
+    EXPECT_EQ(event->auxiliarySlot(), soundSystem().effect(SoundSystem::SOUNDS_EFFECT).slot);
+    const CamposEventoSonido loaded = replays->leerCampos(*event);
+    EXPECT_EQ(loaded.bucle, 0);
+    EXPECT_FLOAT_EQ(loaded.distanciaReferencia, 0.4f);
+    EXPECT_EQ(loaded.parametro2, 1.0f);
+    EXPECT_EQ(loaded.ruta, file);
+
+    CamposEventoSonido stored;
+    stored.bucle = 1;
+    stored.distanciaReferencia = 0.25f;
+    stored.posicion = {1.0f, -2.0f, 0.5f};
+    stored.parametro2 = 1.1f;
+    stored.ruta = "..\\data\\sound\\game\\cue.wav";
+    replays->escribirCampos(*event, stored);
+    EXPECT_EQ(replays->leerCampos(*event), stored);
+    EXPECT_TRUE(event->loop);
+    EXPECT_EQ(event->pitch, 1.1f);
+
+    replays->liberarSonido(*event);
+    EXPECT_FALSE(event->hasSource());
+    replays->liberarSonido(*event);
+    EXPECT_EQ(replays->leerCampos(*event), stored) << "the fields outlive the release";
+}
+
 TEST_F(SoundHooks, AfterTheExitHookNothingLoadsThroughTheEngine) {
     // In a process of its own: the hook ends this process's sound for good.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -92,7 +125,7 @@ TEST_F(SoundHooks, AfterTheExitHookNothingLoadsThroughTheEngine) {
             }
             const bool speechGone = !LocucionesReglas::instancia().comun(L"foul.ogg") &&
                                     !LocucionesReglas::instancia().numero(false, 3);
-            std::exit(refused && speechGone ? 0 : 1);
+            std::exit(refused && speechGone && !sonidosReplay() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
