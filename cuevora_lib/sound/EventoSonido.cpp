@@ -28,6 +28,17 @@ int seekFile(void* file, ogg_int64_t offset, int whence) {
 int closeFile(void* file) { return std::fclose(static_cast<std::FILE*>(file)); }
 long tellFile(void* file) { return static_cast<long>(ftello(static_cast<std::FILE*>(file))); }
 
+// Takes every processed buffer off the source's queue.
+void unqueueProcessed(ALuint source) {
+    ALint processed = 0;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    for (ALint i = 0; i < processed; ++i) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source, 1, &buffer);
+    }
+    alGetError();
+}
+
 // What ov_fopen answers when the file does not open.
 constexpr int FILE_NOT_OPENED = -1;
 
@@ -87,24 +98,13 @@ void EventoSonido::stop() {
     std::lock_guard<std::mutex> lock(streamingLock());
     if (stream_->open) ov_pcm_seek(&stream_->decoder, stream_->startPosition);
     stream_->exhausted = false;
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    for (ALint i = 0; i < processed; ++i) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
-    }
-    alGetError();
+    // After a stop every queued buffer counts as processed.
+    unqueueProcessed(source_);
 }
 
 void EventoSonido::prepareStreamForPlay() {
     alSourceStop(source_);
-    ALint processed = 0;
-    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
-    for (ALint i = 0; i < processed; ++i) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source_, 1, &buffer);
-    }
-    alGetError();
+    unqueueProcessed(source_);
     if (stream_->exhausted && stream_->open) ov_pcm_seek(&stream_->decoder, stream_->startPosition);
     stream_->exhausted = false;
 }
