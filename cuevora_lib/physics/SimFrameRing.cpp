@@ -66,17 +66,23 @@ const SimFrame* SimFrameRing::leer(std::uint32_t t) {
     // Milliseconds since the shot start, in the program clock's wrapping arithmetic; a clock
     // read before the start counts as the start.
     const auto transcurrido = static_cast<std::int32_t>(t - static_cast<std::uint32_t>(inicio));
-    const std::int32_t deseado = (transcurrido < 0 ? 0 : transcurrido / intervalo) % count;
+    // The frame the clock asks for, counted from the shot start (its slot is this modulo count).
+    const std::int64_t deseado = transcurrido < 0 ? 0 : transcurrido / intervalo;
     while (true) {
         {
             std::lock_guard<std::mutex> lock(libres.mutex);
-            if (lectura == deseado || libres.count >= libres.maximumCount) break;
+            // Frames are read in order, so the last one read is number leidos - 1. Counting
+            // frames rather than comparing slots matters for a reader a whole ring or more
+            // behind (its clock jumped by a multiple of count x interval, or it did not read
+            // for that long): its slot number comes round again before it has freed anything,
+            // and stopping there would leave the writer waiting for ever.
+            if (leidos - 1 >= deseado || libres.count >= libres.maximumCount) break;
             ++libres.count;
             lectura = (lectura + 1) % count;
             Slot& slot = slots[static_cast<std::size_t>(lectura)];
             slot.estado = LEIDO;
-            if (lectura == deseado) salida = slot.marco;
             ++leidos;
+            if (leidos - 1 == deseado) salida = slot.marco;
         }
         libres.released.notify_all();
     }

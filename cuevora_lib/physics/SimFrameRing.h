@@ -44,9 +44,11 @@ public:
     /// Stops writing as soon as the ring is closed.
     void escribir(std::int32_t t, const SimFrame& marco);
 
-    /// The Graphics thread's read for program-clock time `t` (ms): consumes the written frames
-    /// up to t's slot without waiting and returns the frame of the last wanted slot reached (in
-    /// this call or an earlier one). Null while the ring is inactive.
+    /// The Graphics thread's read for program-clock time `t` (ms): consumes, without waiting,
+    /// the written frames up to t's frame (counted from the shot start, so that a reader a
+    /// whole ring or more behind still frees every slot it skipped) and returns the frame of
+    /// the last wanted slot reached (in this call or an earlier one). A clock that went back
+    /// reads nothing. Null while the ring is inactive.
     const SimFrame* leer(std::uint32_t t);
 
     /// End of a shot that was not aborted: checks every `espera` (300 ms) until the ring is

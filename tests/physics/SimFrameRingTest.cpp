@@ -124,6 +124,36 @@ TEST(SimFrameRing, TheWriterWaitsForTheReaderWhenEverySlotIsUnread) {
     EXPECT_EQ(tiempoDe(anillo.leer(kInicio + 3)), 3.0);
 }
 
+// A reader whose clock jumps by a whole ring (count x interval) between reads lands on the slot
+// it read last every time: it must still free the frames it skipped, or the writer, waiting for a
+// free slot, never ends. Jumps of one ring and of two, on a 4-slot and a 2-slot ring.
+TEST(SimFrameRing, AReaderAWholeRingBehindStillFreesTheSlotsItSkipped) {
+    for (const auto [slots, vueltas] : {std::pair{4, 1}, {4, 2}, {2, 1}}) {
+        SimFrameRing anillo(slots, 2);
+        anillo.reiniciar(kInicio, marco(0));
+        constexpr int kUltimo = 60;
+        std::atomic<bool> terminado{false};
+        std::thread escritor([&] {
+            for (int t = 1; t <= kUltimo; ++t) anillo.escribir(t, marco(t));
+            terminado = true;
+        });
+        const std::int32_t salto = slots * 2 * vueltas;
+        const auto limite = std::chrono::steady_clock::now() + 10s;
+        std::uint32_t reloj = kInicio;
+        while (!terminado.load() && std::chrono::steady_clock::now() < limite) {
+            const SimFrame* f = anillo.leer(reloj);
+            // Only the frame the clock asks for is handed over, never a later one.
+            EXPECT_LE(tiempoDe(f), reloj - kInicio);
+            reloj += static_cast<std::uint32_t>(salto);
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_TRUE(terminado.load()) << slots << " slots, jumps of " << vueltas << " rings";
+        anillo.cerrar();
+        escritor.join();
+        anillo.leer(reloj);
+    }
+}
+
 TEST(SimFrameRing, ClosingReleasesAWaitingWriterThatThenWritesNothing) {
     SimFrameRing anillo(2, 1);
     anillo.reiniciar(kInicio, marco(0));

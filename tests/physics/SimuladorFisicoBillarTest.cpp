@@ -790,6 +790,44 @@ TEST(Frames, AnAbortedShotEndsAfterItsStepWithoutWaitingForTheDisplay) {
     EXPECT_TRUE(todasEnReposo(m.bolas));
 }
 
+// The display's clock may advance by any amount between two reads, also by a whole number of
+// rings (count x interval, here 8 ms): the shot still ends.
+TEST(Frames, APlayedShotEndsWhateverTheDisplaysClockDoesAsLongAsItAdvances) {
+    for (std::uint32_t paso : {8u, 16u, 13u, 1000u}) {
+        Mundo m(SimConfig{4, 2, 0.001});
+        m.poner(0, 0.0, 0.0);
+        m.poner(1, 0.0, 0.2);
+        const Tiro t = tiro(m.bolas.balls[0], 0.6, 90.0, 1.0);
+        m.taco.strokeVelocity = t.apunte.velocidad;
+        std::atomic<bool> terminado{false};
+        std::atomic<bool> parar{false};
+        std::thread lector([&] {
+            std::uint32_t reloj = static_cast<std::uint32_t>(platform::programClockMs());
+            while (!parar.load()) {
+                const RackBolas* bolas = nullptr;
+                std::shared_ptr<Taco> taco;
+                std::vector<EventoTurno> eventos;
+                m.sim->leerEstado(reloj, bolas, taco, eventos);
+                reloj += paso;
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        std::thread tiroHilo([&] {
+            std::mutex partida;
+            m.sim->disparar(t.golpe, t.apunte, m.taco, 3, partida, nullptr, puertaAbierta());
+            terminado = true;
+        });
+        const auto limite = std::chrono::steady_clock::now() + 20s;
+        while (!terminado.load() && std::chrono::steady_clock::now() < limite) std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(terminado.load()) << "the clock advancing " << paso << " ms a read";
+        if (!terminado.load()) m.sim->abortarTiro();
+        tiroHilo.join();
+        parar = true;
+        lector.join();
+        EXPECT_TRUE(todasEnReposo(m.bolas));
+    }
+}
+
 TEST(Frames, ShotsWithoutMotionStillRunAStepAndWriteItsFrame) {
     Mundo m(SimConfig{50, 1, 0.001});
     m.poner(0, 0.0, 0.0);
