@@ -5,12 +5,25 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// e rounded to single precision, in a way no optimisation may drop. GCC 12's SLP vectorizer
+// (on at -O2 and -O3) loses the double -> float -> double round trip of some lanes, so that an
+// optimised build computed other strikes than a debug or sanitizer build and two clients, or a
+// replay, went apart. A value stored through a volatile float is always rounded.
+double enFloat(double e) {
+    const volatile float f = static_cast<float>(e);
+    return static_cast<double>(f);
+}
+
+}  // namespace
+
 Vector3d rotateAroundAxis(const Vector3d& v, const Vector3d& k, double theta, Vector3d& salida) {
     const double c = std::cos(theta);
     const double s = std::sin(theta);
     const double t = 1.0 - c;
     // R = cos I + (1 - cos) k k^T + sin [k]x, every element rounded to float.
-    const auto f = [](double e) { return static_cast<double>(static_cast<float>(e)); };
+    const auto f = enFloat;
     const double r00 = f(c + t * k.x * k.x), r01 = f(t * k.x * k.y - s * k.z), r02 = f(t * k.x * k.z + s * k.y);
     const double r10 = f(t * k.y * k.x + s * k.z), r11 = f(c + t * k.y * k.y), r12 = f(t * k.y * k.z - s * k.x);
     const double r20 = f(t * k.z * k.x - s * k.y), r21 = f(t * k.z * k.y + s * k.x), r22 = f(c + t * k.z * k.z);

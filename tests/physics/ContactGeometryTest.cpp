@@ -64,6 +64,18 @@ TEST(RotateAroundAxis, RotatesRightHandedInSinglePrecisionSteps) {
     EXPECT_EQ(t, Vector3d(double(0.1f), double(0.2f), double(0.3f)));
 }
 
+// The cue strike turns its velocity with this rotation: every build must round every matrix
+// element alike, or two clients (or a replay) built differently compute different strikes.
+// These bits are those of the rounding as written, the same in debug, optimised and sanitizer
+// builds.
+TEST(RotateAroundAxis, GivesTheSameBitsInEveryBuild) {
+    Vector3d salida;
+    const Vector3d r = rotateAroundAxis({1.5, 2.25, -0.125}, {0.6, -0.8, 0.0}, 0.0123, salida);
+    EXPECT_EQ(r.x, 0x1.80467ed4b3p+0);
+    EXPECT_EQ(r.y, 0x1.201a6f4bd1p+1);
+    EXPECT_EQ(r.z, -0x1.7f7e543p-4);
+}
+
 TEST(SphereTriangleContact, FaceContactAlongAnyApproach) {
     const Barrido recto = barrer({0, 0, 0.5}, 0.1, {0, 0, -1});
     EXPECT_TRUE(recto.hallado);

@@ -24,6 +24,8 @@
 #include "physics/ContactoMesa.h"
 #include "physics/DatosApunteTiro.h"
 #include "physics/Flecha.h"
+#include "physics/GolpeTaco.h"
+#include "physics/OpcionesGolpe.h"
 #include "physics/GrabadorTiro.h"
 #include "physics/Mesa.h"
 #include "physics/Porra.h"
@@ -226,8 +228,36 @@ void corteEsquina(Mundo& m, Tiro& t) {
     t = tiro(m.bolas.balls[0], 1.5, 45.0);
 }
 
+// A stroke played as a match plays it: the aiming record applied to the cue (which lifts itself
+// over the rails and balls), the strike computed from the cue with squirt, then the shot.
+std::vector<EventoTurno> predecirConTaco(Mundo& m, double velocidad, double grados, double elevacion, double desvioX,
+                                         double desvioY, std::int32_t semilla) {
+    const Bola& blanca = m.bolas.balls[0];
+    DatosApunteTiro apunte;
+    apunte.velocidad = velocidad;
+    apunte.direccion = grados;
+    apunte.elevacion = elevacion;
+    apunte.desvioX = desvioX;
+    apunte.desvioY = desvioY;
+    apunte.puntoApunte[0] = blanca.position.x;
+    apunte.puntoApunte[1] = blanca.position.y;
+    apunte.puntoApunte[2] = blanca.radius;
+    m.taco.aplicarApunte(apunte, contenidoPool().mesa, m.bolas);
+    OpcionesGolpe opciones;
+    opciones.squirt = 1;
+    opciones.velocidadApuntada = 1;
+    ResultadoGolpe golpe;
+    calcularGolpeTaco(blanca, m.taco, golpe, opciones);
+    std::vector<EventoTurno> eventos;
+    m.taco.leerApunte(apunte);
+    m.sim->predecir(golpe, apunte, m.taco, semilla, &eventos);
+    return eventos;
+}
+
 // The fixed strokes whose outcome is pinned: breaks of two racks at two speeds, a cut into the
-// corner, a long draw shot along the table, a cushion shot with side spin and a small jump.
+// corner, a long draw shot along the table, a cushion shot with side spin and a small jump, and
+// strokes through the cue's strike: elevated, with side and vertical offsets, a break with a
+// raised cue, and a miscue.
 std::string digestTiros() {
     std::string todo;
     const auto anotar = [&todo](const std::vector<EventoTurno>& ev, const RackBolas& bolas) {
@@ -265,6 +295,28 @@ std::string digestTiros() {
         m.poner(3, 0.0, -0.35);
         m.poner(4, 0.02, 0.2);
         anotar(predecir(m, tiro(m.bolas.balls[0], 4.5, 90.0, 0.0, 0.0, 30.0, 1.2)), m.bolas);
+    }
+    struct PorTaco {
+        double velocidad, grados, elevacion, desvioX, desvioY;
+    };
+    const PorTaco conTaco[] = {
+        {3.7, 37.5, 12.0, 0.006, 0.009},     // follow with left side, a little raised
+        {5.0, 80.0, 35.0, -0.011, -0.012},   // a raised draw with right side
+        {2.0, 145.0, 60.0, 0.010, 0.0},      // a masse
+        {4.0, 10.0, 5.0, 0.0, 0.0175},       // beyond half the radius: a miscue
+    };
+    std::int32_t semilla = 40;
+    for (const PorTaco& t : conTaco) {
+        Mundo m;
+        m.poner(0, -0.2, -0.5);
+        m.poner(2, 0.15, -0.2);
+        m.poner(7, -0.3, 0.6);
+        anotar(predecirConTaco(m, t.velocidad, t.grados, t.elevacion, t.desvioX, t.desvioY, ++semilla), m.bolas);
+    }
+    {
+        Mundo m;
+        m.rack(13);
+        anotar(predecirConTaco(m, 8.5, 90.4, 8.0, 0.003, -0.006, 77), m.bolas);
     }
     return md5Hex(todo);
 }
@@ -371,7 +423,7 @@ TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
 // motion, the table's contacts, the content) changes it on purpose: check the new outcome and
 // pin the new digest together with that change.
 TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
-    EXPECT_EQ(digestTiros(), "74ee1cd50abfc9038f637424e6799881");
+    EXPECT_EQ(digestTiros(), "f5f7d4d93d9add7ce6d7e07dd3993111");
 }
 
 // ---- pockets and depths -------------------------------------------------------------------------
