@@ -321,10 +321,10 @@ void SimuladorFisicoBillar::paso(double& transcurrido, Taco& taco, const DatosAp
         if (b.estaEnJuego() && bolaSeMueve(b)) todasParadas = false;
     }
 
-    // 6. Balls left overlapping go back to where they were; their velocities stay.
-    int i = 0;
-    int j = 0;
-    if (haySolapamiento(bolas, i, j)) {
+    // 6. Balls left overlapping go back to where they were; their velocities stay. Only an
+    // overlap that this stage made or deepened counts: two balls resting in contact must not
+    // hold every other ball where it was.
+    if (haySolapamientoNuevo(bolas, posicionesGuardadas)) {
         for (std::size_t k = 0; k < bolas.balls.size(); ++k) bolas.balls[k].position = posicionesGuardadas[k];
     }
 

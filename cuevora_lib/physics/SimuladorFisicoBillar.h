@@ -160,6 +160,11 @@ public:
     void avanzarHastaColision(double dt, RackBolas& bolas, double& transcurrido);
     /// Whether two balls in play overlap or touch; `i` and `j` receive the deepest pair.
     bool haySolapamiento(const RackBolas& bolas, int& i, int& j) const;
+    /// Whether two balls in play overlap or touch now and did not, or overlapped less, at the
+    /// positions `antes` (one per ball of the set, in set order): an advance that made such a
+    /// pair is undone. Two balls resting exactly in contact (placed by hand, or read from a
+    /// peer or a replay) do not count, so they cannot freeze the others.
+    static bool haySolapamientoNuevo(const RackBolas& bolas, const std::vector<Vector3d>& antes);
     /// Every ball's position += velocity x t.
     static void avanzarTodas(RackBolas& bolas, double t);
     /// The full response to the contact of A (whose motion found it) with B, with its events:

@@ -73,6 +73,23 @@ bool SimuladorFisicoBillar::haySolapamiento(const RackBolas& set, int& i, int& j
     return hay;
 }
 
+bool SimuladorFisicoBillar::haySolapamientoNuevo(const RackBolas& set, const std::vector<Vector3d>& antes) {
+    const auto& bs = set.balls;
+    for (std::size_t a = 0; a < bs.size(); ++a) {
+        if (!bs[a].estaEnJuego()) continue;
+        for (std::size_t b = a + 1; b < bs.size(); ++b) {
+            if (!bs[b].estaEnJuego()) continue;
+            const double R = bs[a].radius + bs[b].radius;
+            const Vector3d d = bs[a].position - bs[b].position;
+            const double hueco = d.dot(d) - R * R;
+            if (hueco > 0.0) continue;
+            const Vector3d d0 = antes[a] - antes[b];
+            if (hueco < d0.dot(d0) - R * R) return true;
+        }
+    }
+    return false;
+}
+
 void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set, double& transcurrido) {
     // 1. The balls in play, in set order.
     std::array<std::size_t, kMaxListadas> listadas{};
@@ -146,7 +163,7 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
 
         // 5. Where the balls were before the advance.
         posicionesGuardadas.clear();
-        for (std::size_t k = 0; k < n; ++k) posicionesGuardadas.push_back(set.balls[listadas[k]].position);
+        for (const Bola& b : set.balls) posicionesGuardadas.push_back(b.position);
 
         // 6. Advance to just before the contact and resolve it.
         if (limite > 0.0) {
@@ -164,10 +181,8 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
         }
 
         // 7. An advance that left balls overlapping is undone (the new velocities stay).
-        int i = 0;
-        int j = 0;
-        if (haySolapamiento(set, i, j)) {
-            for (std::size_t k = 0; k < n; ++k) set.balls[listadas[k]].position = posicionesGuardadas[k];
+        if (haySolapamientoNuevo(set, posicionesGuardadas)) {
+            for (std::size_t k = 0; k < n; ++k) set.balls[listadas[k]].position = posicionesGuardadas[listadas[k]];
         }
     }
 }

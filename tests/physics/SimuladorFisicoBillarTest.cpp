@@ -426,6 +426,64 @@ TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
     EXPECT_EQ(digestTiros(), "f5f7d4d93d9add7ce6d7e07dd3993111");
 }
 
+// ---- balls in contact ---------------------------------------------------------------------------
+
+// Two balls resting exactly in contact (hand placement, a peer or a replay can put them so) do
+// not hold the other balls back: a shot elsewhere on the table plays, and a shot into the pair
+// drives the far ball on.
+TEST(SimuladorFisicoBillar, TwoBallsRestingInContactDoNotFreezeTheShot) {
+    const double R = 2 * contenidoPool().bolas.balls[3].radius;
+    {
+        Mundo m;
+        m.poner(3, 0.0, 0.5);
+        m.poner(4, R, 0.5);  // exactly the sum of the radii apart
+        m.poner(0, -0.4, -0.6);
+        predecir(m, tiro(m.bolas.balls[0], 0.5, 90.0, 1.0));
+        EXPECT_GT(m.bolas.balls[0].position.y, 0.0);  // rolled on, rather than held where it was
+        EXPECT_EQ(m.bolas.balls[3].position, Vector3d(0.0, 0.5, 0.0));
+        EXPECT_EQ(m.bolas.balls[4].position, Vector3d(R, 0.5, 0.0));
+    }
+    {
+        Mundo m;
+        m.poner(3, 0.0, 0.0);
+        m.poner(4, 0.0, R);
+        m.poner(0, 0.0, -0.5);
+        predecir(m, tiro(m.bolas.balls[0], 1.5, 90.0));
+        EXPECT_GT(m.bolas.balls[4].position.y, 0.3);
+    }
+}
+
+// Which overlaps undo an advance: one that appeared or deepened, not one that was there as it is.
+TEST(SimuladorFisicoBillar, OnlyAnOverlapMadeOrDeepenedByTheAdvanceUndoesIt) {
+    RackBolas set = contenidoPool().bolas;
+    set.balls.resize(2);
+    for (Bola& b : set.balls) b.present = true;
+    const double R = set.balls[0].radius + set.balls[1].radius;
+    struct Caso {
+        const char* nombre;
+        double antes, despues;  // distance between the centres
+        bool deshacer;
+    };
+    const Caso casos[] = {
+        {"apart, then touching", 0.2, R, true},
+        {"apart, then overlapping", 0.2, 0.9 * R, true},
+        {"touching, still touching", R, R, false},
+        {"overlapping, deeper", 0.95 * R, 0.9 * R, true},
+        {"overlapping, less", 0.9 * R, 0.95 * R, false},
+        {"apart, still apart", 0.2, 0.1, false},
+    };
+    for (const Caso& c : casos) {
+        const std::vector<Vector3d> antes{{0.0, 0.0, 0.0}, {c.antes, 0.0, 0.0}};
+        set.balls[0].position = {0.0, 0.0, 0.0};
+        set.balls[1].position = {c.despues, 0.0, 0.0};
+        EXPECT_EQ(SimuladorFisicoBillar::haySolapamientoNuevo(set, antes), c.deshacer) << c.nombre;
+    }
+    // Balls out of play never count.
+    set.balls[1].pocketed = true;
+    set.balls[1].position = {0.5 * R, 0.0, 0.0};
+    EXPECT_FALSE(SimuladorFisicoBillar::haySolapamientoNuevo(set, {{0, 0, 0}, {0.2, 0, 0}}));
+}
+
 // ---- pockets and depths -------------------------------------------------------------------------
 
 TEST(SimuladorFisicoBillar, FallingBallsArePocketedAndDeepOnesLeaveTheTableOnce) {
