@@ -144,7 +144,9 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
     bool encontrado = false;
     const ContactoMesa copia = contacto;
 
-    const double alcance = dt * vmax;
+    // How far the ball may travel within dt: the speed limit, or its own speed when faster.
+    const double rapidez = bola.velocity.length();
+    const double alcance = dt * std::max(vmax, rapidez);
     const double r = bola.radius;
     const Vector3d& p = bola.position;
     const Vector3d centro(p.x, p.y, p.z + r);
@@ -177,37 +179,49 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
         }
     }
 
-    if (!dentro) {
-        RejillaMesa::Vecinas celdas{};
-        const double rapidez = bola.velocity.length();
-        if (rapidez > 0.0 && rejilla_.celdasVecinas(p.x, p.y, p.z, celdas)) {
-            for (const CeldaMesa* celda : celdas) {
-                for (int tipo = 0; tipo < CeldaMesa::kTipos; ++tipo) {
-                    if (betaPhysics && tipo == SUPERIOR_BANDA && 0.99 * alturaBanda_ > p.z) continue;
-                    for (const ElementoFisicoMesa* e : celda->listas[static_cast<std::size_t>(tipo)]) {
-                        const TrianglePlane& t = e->plane;
-                        double s = 0.0;
-                        Vector3d vector;
-                        bool borde = false;
-                        if (!sphereTriangleContact(t.p0, t.p1, t.p2, t.normal, centro, r, bola.velocity, s, &vector,
-                                                   borde, true)) {
-                            continue;
-                        }
-                        const double tc = s / rapidez;
-                        if (!(tc < mejor)) continue;
-                        if (tipo != TAPETE && !bola.tableContacts.empty() && !frenteA(*e, bola)) continue;
-                        contacto.type = tipo;
-                        contacto.flag = borde;
-                        contacto.element = *e;
-                        contacto.elementId = e->id;
-                        contacto.contactVector = vector;
-                        mejor = tc;
-                        encontrado = true;
+    if (!dentro && rapidez > 0.0) {
+        // Every element of a cell, type by type; only a strictly earlier contact replaces the
+        // one found so far.
+        const auto buscarEnCelda = [&](const CeldaMesa& celda) {
+            for (int tipo = 0; tipo < CeldaMesa::kTipos; ++tipo) {
+                if (betaPhysics && tipo == SUPERIOR_BANDA && 0.99 * alturaBanda_ > p.z) continue;
+                for (const ElementoFisicoMesa* e : celda.listas[static_cast<std::size_t>(tipo)]) {
+                    const TrianglePlane& t = e->plane;
+                    double s = 0.0;
+                    Vector3d vector;
+                    bool borde = false;
+                    if (!sphereTriangleContact(t.p0, t.p1, t.p2, t.normal, centro, r, bola.velocity, s, &vector, borde,
+                                               true)) {
+                        continue;
                     }
+                    const double tc = s / rapidez;
+                    if (!(tc < mejor)) continue;
+                    if (tipo != TAPETE && !bola.tableContacts.empty() && !frenteA(*e, bola)) continue;
+                    contacto.type = tipo;
+                    contacto.flag = borde;
+                    contacto.element = *e;
+                    contacto.elementId = e->id;
+                    contacto.contactVector = vector;
+                    mejor = tc;
+                    encontrado = true;
                 }
             }
+        };
+        // The 27 cells around the ball hold whatever it can touch while it travels at most its
+        // radius. A longer step (a fast ball, or a step longer than the usual millisecond)
+        // searches every cell its swept sphere crosses, so that no cushion ahead is missed.
+        const Vector3d recorrido = bola.velocity * dt;
+        if (recorrido.length() <= r) {
+            RejillaMesa::Vecinas celdas{};
+            if (rejilla_.celdasVecinas(p.x, p.y, p.z, celdas)) {
+                for (const CeldaMesa* celda : celdas) buscarEnCelda(*celda);
+            }
+        } else if (RejillaMesa::Rango g{}; rejilla_.celdasRecorrido(p.x, p.y, p.z, r, recorrido, g)) {
+            for (int iz = g.z0; iz <= g.z1; ++iz)
+                for (int iy = g.y0; iy <= g.y1; ++iy)
+                    for (int ix = g.x0; ix <= g.x1; ++ix) buscarEnCelda(rejilla_.celda(ix, iy, iz));
         }
-    } else if (bola.velocity.z < 0.0) {
+    } else if (dentro && bola.velocity.z < 0.0) {
         // The cloth plane under a ball far from the rails.
         const double t = p.z / std::fabs(bola.velocity.z);
         if (t <= mejor) {

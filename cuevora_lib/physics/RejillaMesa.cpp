@@ -114,3 +114,22 @@ bool RejillaMesa::celdasVecinas(double x, double y, double z, Vecinas& celdas) c
     }
     return true;
 }
+
+bool RejillaMesa::celdasRecorrido(double x, double y, double z, double r, const Vector3d& recorrido,
+                                  Rango& rango) const {
+    int ix, iy, iz;
+    if (!indices(x, y, z, ix, iy, iz)) return false;
+    // One axis: the block around the cell, widened to the cells between the sphere's extremes
+    // over the sweep (the centre lies r above the lowest point), clamped to the grid.
+    const auto eje = [this, r](int i, double centro, double d, int n, int& desde, int& hasta) {
+        const auto indice = [this, n](double v) {
+            return static_cast<int>(std::clamp(std::floor(v / celda_ + n * 0.5), 0.0, n - 1.0));
+        };
+        desde = std::max(0, std::min(i - 1, indice(std::min(centro, centro + d) - r)));
+        hasta = std::min(n - 1, std::max(i + 1, indice(std::max(centro, centro + d) + r)));
+    };
+    eje(ix, x, recorrido.x, nx_, rango.x0, rango.x1);
+    eje(iy, y, recorrido.y, ny_, rango.y0, rango.y1);
+    eje(iz, z + r, recorrido.z, nz_, rango.z0, rango.z1);
+    return true;
+}

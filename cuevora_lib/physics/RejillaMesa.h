@@ -41,6 +41,17 @@ public:
     /// around its cell, indices clamped at the grid's faces (so border cells repeat).
     bool celdasVecinas(double x, double y, double z, Vecinas& celdas) const;
 
+    /// Inclusive index ranges of a block of cells along x, y and z.
+    struct Rango {
+        int x0, x1, y0, y1, z0, z1;
+    };
+    /// For a ball of radius `r` whose lowest point is (x, y, z) and that moves by `recorrido`
+    /// (metres): false when the point lies outside the grid; otherwise true and the block of
+    /// cells its swept sphere may touch, that is the 3 x 3 x 3 block around its cell widened to
+    /// every cell the sweep crosses, clamped to the grid. For a travel of at most r it is the
+    /// block of `celdasVecinas` without the repeats.
+    bool celdasRecorrido(double x, double y, double z, double r, const Vector3d& recorrido, Rango& rango) const;
+
     /// Edge of one cell, metres (0 without a grid).
     double tamanoCelda() const { return celda_; }
     int nx() const { return nx_; }

@@ -84,6 +84,30 @@ TEST_F(DeteccionContacto, ABallReachesACushionOnlyWithinTheStep) {
     EXPECT_NEAR(c.contactVector.x, -1.0, 1e-12);
 }
 
+// The search reaches as far as the ball travels within the step: at the speed limit and with
+// the longest step the simulator accepts, a cushion several cells ahead is still met in time,
+// straight on and at an angle.
+TEST_F(DeteccionContacto, AFastBallMeetsACushionFartherAwayThanTheNeighbouringCells) {
+    mesa.construir();
+    constexpr double v = 13.88;
+    for (double dt : {0.005, 0.01}) {
+        for (double hueco : {0.04, 0.05, 0.06, 0.12}) {
+            for (double angulo : {0.0, 40.0}) {
+                if (hueco > v * dt * std::cos(angulo * kPi / 180)) continue;  // out of reach in this step
+                const double a = angulo * kPi / 180;
+                Bola b = bolaEn(GeometriaPrueba::kAncho / 2 - kR - hueco, -0.2);
+                b.velocity = {v * std::cos(a), v * std::sin(a), 0.0};
+                double t = 0.0;
+                ContactoMesa c;
+                ASSERT_TRUE(mesa.detectarContacto(b, t, c, dt)) << dt << " " << hueco << " " << angulo;
+                EXPECT_NEAR(t, hueco / b.velocity.x, 1e-12) << dt << " " << hueco << " " << angulo;
+                EXPECT_EQ(c.type, GeometriaMesa::BANDA);
+                EXPECT_EQ(c.elementId, 1);
+            }
+        }
+    }
+}
+
 TEST_F(DeteccionContacto, ABallOutsideTheGridTouchesNothing) {
     mesa.construir();
     Bola b = bolaEn(5.0, 0.0);
