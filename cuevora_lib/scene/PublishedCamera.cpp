@@ -1,0 +1,6 @@
+#include "scene/PublishedCamera.h"
+
+PublishedCamera& publishedCamera() {
+    static PublishedCamera camera;
+    return camera;
+}

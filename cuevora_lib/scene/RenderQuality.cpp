@@ -1,0 +1,6 @@
+#include "scene/RenderQuality.h"
+
+RenderQuality& renderQuality() {
+    static RenderQuality quality;
+    return quality;
+}
