@@ -25,6 +25,10 @@ std::vector<TextureCacheEntry>& cache() {
     return entries;
 }
 
+std::vector<TextureCacheEntry>::iterator findByPath(const std::wstring& path) {
+    return std::find_if(cache().begin(), cache().end(), [&](const TextureCacheEntry& e) { return e.path == path; });
+}
+
 std::vector<TextureCacheEntry>::iterator findByName(int textureName) {
     return std::find_if(cache().begin(), cache().end(),
                         [&](const TextureCacheEntry& e) { return e.info.textureName == textureName; });
@@ -45,7 +49,7 @@ void deleteTexture(int textureName) {
 
 // Forgets a load that did not finish: its cache entry and its GL texture.
 void dropFailedLoad(const std::wstring& path, TextureStage& stage) {
-    std::erase_if(cache(), [&](const TextureCacheEntry& e) { return e.path == path; });
+    if (const auto entry = findByPath(path); entry != cache().end()) cache().erase(entry);
     deleteTexture(stage.textureName);
     stage.textureName = -1;
 }
@@ -285,18 +289,18 @@ void uploadTexture(TexturaInfo& info, TextureStage& stage, const std::wstring& p
     info.image = nullptr;
     info.pixels = nullptr;
 
-    const auto entry = std::find_if(cache().begin(), cache().end(), [&](const TextureCacheEntry& e) { return e.path == path; });
+    const auto entry = findByPath(path);
     if (entry != cache().end()) entry->info = info;
     else cache().push_back({path, info, 1});
 }
 
 const TextureCacheEntry* textureCacheFind(const std::wstring& path) {
-    const auto entry = std::find_if(cache().begin(), cache().end(), [&](const TextureCacheEntry& e) { return e.path == path; });
+    const auto entry = findByPath(path);
     return entry != cache().end() ? &*entry : nullptr;
 }
 
 void textureCacheAdd(const std::wstring& path, const TexturaInfo& info) {
-    const auto entry = std::find_if(cache().begin(), cache().end(), [&](const TextureCacheEntry& e) { return e.path == path; });
+    const auto entry = findByPath(path);
     if (entry != cache().end()) ++entry->references;
     else cache().push_back({path, info, 1});
 }
