@@ -17,5 +17,7 @@ int main(int argc, char** argv) {
             },
         .drenarMensajes = drainWindowMessages,
     });
-    return initApplication(std::vector<std::string>(argv, argv + argc));
+    const int salida = initApplication(std::vector<std::string>(argv, argv + argc));
+    finalizarProceso();
+    return salida;
 }

@@ -2,6 +2,8 @@
 
 #include "app/SoundSystem_interface.h"
 #include "physics/ContactBasisCache.h"
+#include "scene/ShaderGlobals.h"
+#include "scene/TextureLoader.h"
 
 #include <cstdio>
 #include <mutex>
@@ -36,7 +38,11 @@ void inicializarProceso() {
     static std::once_flag una;
     std::call_once(una, [] {
         resetContactBasisCache();
+        initShaderTables();
+        startTextureLoader();
         cargarSonidoBoton(SONIDO_BOTON_CLICK);
         cargarSonidoBoton(SONIDO_BOTON_BEEP);
     });
 }
+
+void finalizarProceso() { stopTextureLoader(); }

@@ -39,7 +39,12 @@ const std::map<int, std::string>& cursoresNavegador();
 inline constexpr const wchar_t* SONIDO_BOTON_CLICK = L"../Data/sound/game/botonClick.wav";
 inline constexpr const wchar_t* SONIDO_BOTON_BEEP = L"../Data/sound/game/botonBeep.wav";
 
-/// The process's first step: resets the contact-basis cache and loads the two button sounds (a
+/// The process's first step: resets the contact-basis cache, makes the shader tables (the ambient
+/// defaults among them), starts the texture loader thread and loads the two button sounds (a
 /// sound that cannot be loaded is left out). Runs once; later calls do nothing. (The nine-ball
 /// cluster solver is registered under game number 1 by the solver registry itself.)
 void inicializarProceso();
+
+/// The process's last step, when the game has ended: stops and joins the texture loader thread,
+/// so that no thread of ours runs while static objects are destroyed.
+void finalizarProceso();

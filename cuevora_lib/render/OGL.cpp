@@ -1,6 +1,7 @@
 #include "render/OGL.h"
 
 #include "app/ArchivoGfx.h"
+#include "scene/ShaderBindingGL.h"
 
 #include <GL/glew.h>
 
@@ -22,6 +23,8 @@ OGL::OGL(JuegoBillar* juego, Vista* vista, const GraphicsConfig& config, Control
                                  reinterpret_cast<const char*>(glewGetErrorString(estado)));
     if (!GLEW_VERSION_2_1 || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object))
         throw std::runtime_error("OpenGL 2.1 with frame-buffer objects is required");
+    // Game elements send their object matrices and the cue its bending values from now on.
+    installShaderBinding();
     glViewport(0, 0, config_.current.width, config_.current.height);
     glClearColor(229 / 255.0f, 229 / 255.0f, 229 / 255.0f, 1.0f);
 }

@@ -1,6 +1,8 @@
 #include "app/SonidoGrabado.h"
 #include "app/TablasEstaticas.h"
 #include "physics/BilliardsBallsClusterSolver.h"
+#include "scene/ShaderGlobals.h"
+#include "scene/TextureLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -57,4 +59,14 @@ TEST(TablasEstaticas, TheFirstStepLoadsTheButtonSoundsOnceAndTheNineBallSolverAn
     ASSERT_EQ(llamadas.size(), 2u);
     EXPECT_EQ(llamadas[0].ruta, L"../Data/sound/game/botonClick.wav");
     EXPECT_EQ(llamadas[1].ruta, L"../Data/sound/game/botonBeep.wav");
+}
+
+TEST(TablasEstaticas, TheFirstStepMakesTheShaderTablesAndTheLastStopsTheTextureLoader) {
+    inicializarProceso();
+    EXPECT_EQ(defaultShaderConstants().size(), 4u);
+    EXPECT_EQ(waitForTextureLoads(), 0);
+    EXPECT_TRUE(queueTextureJob({[] { return false; }, [] {}}));
+    EXPECT_EQ(waitForTextureLoads(), 0);  // the running loader took the job
+    finalizarProceso();
+    EXPECT_FALSE(queueTextureJob({[] { return true; }, [] {}}));
 }
