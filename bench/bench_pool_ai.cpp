@@ -71,7 +71,7 @@ Contenido& carom() {
 void BM_Decision9Ball(benchmark::State& state) {
     Contenido& c = pool();
     const std::vector<RackBolas> layouts = cuevora::test::disposicionesDispersas(c.juego, c.mesa, 16, 53);
-    AIPlayer9Ball ia("Bot", "bench", nullptr);
+    AIPlayer9Ball ia("Bot", "bench", {}, {}, nullptr);
     ia.setTaco(c.taco());
     std::size_t i = 0;
     for (auto _ : state) {
@@ -86,7 +86,7 @@ BENCHMARK(BM_Decision9Ball)->Unit(benchmark::kMillisecond);
 // One decision of the carom opponent per iteration.
 void BM_DecisionCarom3C(benchmark::State& state) {
     Contenido& c = carom();
-    AIPlayerCarom3C ia("Bot", "bench", nullptr);
+    AIPlayerCarom3C ia("Bot", "bench", {}, {}, nullptr);
     ia.setTaco(c.taco());
     for (auto _ : state) {
         DatosApunteTiro d;

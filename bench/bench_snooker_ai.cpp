@@ -66,7 +66,7 @@ RackBolas posicion(const Vector3d& blanca, std::initializer_list<std::pair<int, 
 
 void decidir(benchmark::State& estado, const RackBolas& bolas) {
     Contenido& c = contenido();
-    AIPlayerSnooker ia("Bot", "", nullptr);
+    AIPlayerSnooker ia("Bot", "", {}, {}, nullptr);
     ia.setTaco(c.taco);
     const auto hilos = static_cast<unsigned>(estado.range(0));
     ia.setHilosRefinado(hilos == 0 ? std::thread::hardware_concurrency() : hilos);

@@ -71,7 +71,7 @@ std::string ElementoJuego::getFabricante() const { return std::string(); }
 
 std::string ElementoJuego::getParametrosJson() const { return "{}"; }
 
-void ElementoJuego::cargar(const std::wstring& ruta) {
+void ElementoJuego::cargar(const std::wstring& ruta, Textos textos) {
     const std::string rutaTexto = wideToUtf8(ruta);
     // Built aside and taken over whole, so that a failure leaves this element as it was.
     ElementoJuego leido;
@@ -80,8 +80,9 @@ void ElementoJuego::cargar(const std::wstring& ruta) {
 
     leido.name = p.getString("name");
     leido.aliases = readJsonArrayToVector(p, "alias", std::vector<std::string>());
-    leido.description = requiredNodeText(p, "description");
-    leido.specs = requiredNodeText(p, "specs");
+    for (auto [clave, destino] : {std::pair{"description", &leido.description}, std::pair{"specs", &leido.specs}}) {
+        if (textos == Textos::obligatorios || hasTopLevelKey(p, clave)) *destino = requiredNodeText(p, clave);
+    }
     leido.speciality = p.getString("speciality");
     leido.dev = p.getBool("dev", false);
     leido.rebuyable = p.getBool("rebuyable", false);

@@ -43,13 +43,18 @@ public:
     /// The element's parameters as JSON text (the base: "{}").
     virtual std::string getParametrosJson() const;
 
+    /// Whether an element file must carry "description" and "specs". Content files must;
+    /// player profiles, which the game writes itself, carry neither.
+    enum class Textos { obligatorios, opcionales };
+
     /// Rebuilds this element's common part from its element file (plain or enciphered twin),
     /// reading "name", "alias", "description", "specs", "speciality", "dev", "rebuyable",
     /// "onlineOnly", "packs", "price.real", "price.virtual", "version", "preview" and "type".
     /// Throws the errors of readElementFile, the missing-node error for a missing "description"
-    /// or "specs", and "Unsupported name / game type / version for element " + path for a name
-    /// over 256 bytes, a game type over 16 bytes or a version over 16 bytes.
-    void cargar(const std::wstring& ruta);
+    /// or "specs" when `textos` makes them required (else they stay empty), and "Unsupported
+    /// name / game type / version for element " + path for a name over 256 bytes, a game type
+    /// over 16 bytes or a version over 16 bytes.
+    void cargar(const std::wstring& ruta, Textos textos = Textos::obligatorios);
 
     /// Reads "price.real" of `documento` into realPrice (-1 when missing).
     void precioReal(const JsonStore& documento);

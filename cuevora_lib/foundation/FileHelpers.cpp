@@ -286,6 +286,20 @@ std::wstring getFileNameW(const std::wstring& path, bool keepExtension) {
     return fileNameOf(path, keepExtension);
 }
 
+std::string componenteNombreArchivo(const std::string& nombre) {
+    std::string seguro;
+    seguro.reserve(nombre.size());
+    for (const char c : nombre) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool separador = c == '/' || c == '\\';
+        const bool control = byte < 0x20 || byte == 0x7f;
+        const bool segundoPunto = c == '.' && !seguro.empty() && seguro.back() == '.';
+        seguro += separador || control || segundoPunto ? '_' : c;
+    }
+    if (seguro == ".") seguro = "_";
+    return seguro;
+}
+
 std::string getFolderOfPath(const std::string& path) { return folderOf(path); }
 
 std::wstring getFolderOfPathW(const std::wstring& path) { return folderOf(path); }

@@ -65,6 +65,11 @@ std::string getFileName(const std::string& path, bool keepExtension);
 /// The same for a wide path.
 std::wstring getFileNameW(const std::wstring& path, bool keepExtension);
 
+/// `nombre` made safe as one file name inside a folder: "/", "\", NUL and other control
+/// characters become "_", and so do the second "." of every ".." and a lone ".", so the name
+/// can neither leave the folder nor name a folder. Other bytes, UTF-8 included, stay.
+std::string componenteNombreArchivo(const std::string& nombre);
+
 /// The absolute folder of the path, without the separator before the file part; the whole
 /// absolute path when the path ends with a separator; empty for an empty path.
 std::string getFolderOfPath(const std::string& path);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/RandomGeneratorPhysics.h"
+#include "foundation/TextUtils.h"
 #include "physics/Bola.h"
 #include "physics/ChoqueBolas.h"
 #include "physics/ClearPath.h"
@@ -31,8 +32,9 @@ double cruzZ(const Vector3d& a, const Vector3d& b) { return a.x * b.y - a.y * b.
 
 }  // namespace
 
-AIPlayer::AIPlayer(const std::string& nombre_, const std::string& perfil_, ReglasBillar* reglas)
-    : reglasIA(reglas), nombre(nombre_), perfil(perfil_) {}
+AIPlayer::AIPlayer(const std::string& nombre, const std::string& perfil_, const ListaCatalogo<Porra>& porras,
+                   const ListaCatalogo<Flecha>& flechas, ReglasBillar* reglas)
+    : Jugador(nombre, utf8ToWide(perfil_), porras, flechas), reglasIA(reglas), perfil(perfil_) {}
 
 AIPlayer::~AIPlayer() = default;
 
@@ -226,6 +228,7 @@ void AIPlayer::insertarCandidato(std::shared_ptr<CandidatoTronera> candidato, Li
 // ---- aim refinement ---------------------------------------------------------------------------
 
 AIPlayer::ResultadoRefinado AIPlayer::refinarGolpe(PlanTiroIA& plan, const Bola& bolaBlanca, const Bola& objetivo) {
+    const std::shared_ptr<Taco> tacoIA = getTacoActual();
     if (!tacoIA) throw std::runtime_error("The computer player has no cue");
     if (!mesaIA || !bolasIA) throw std::runtime_error("The computer player has no table");
     if (!plan.candidato) throw std::invalid_argument("A shot plan without a pocket candidate");

@@ -4,8 +4,10 @@
 // ghost-ball positions, clear-path and first-ball tests, a candidate score, and a correction of
 // the aim for throw by simulating the contact. A search can be interrupted from another thread.
 //
-// The per-game choosers derive from it and override `elegirTiro`; the base chooses nothing (an
-// all-zero shot). Geometry is taken in the table plane: positions are ball centres in x and y
+// The opponent is a player: its player part is a profile (with that profile's cues, and its
+// nickname shown in the match), and it answers the player's questions as a machine does: not a
+// person, its own strike switches, a searched shot. The per-game choosers derive from it and
+// override `elegirTiro`; the base chooses nothing (an all-zero shot). Geometry is taken in the table plane: positions are ball centres in x and y
 // (z of a resting ball is 0), directions are horizontal.
 #pragma once
 
@@ -19,17 +21,20 @@
 #include "physics/DatosApunteTiro.h"
 #include "physics/GeometriaMesa.h"
 #include "physics/OpcionesGolpe.h"
+#include "players/Jugador.h"
 #include "rules/CandidatoTronera.h"
 #include "rules/PlanTiroIA.h"
 
 class Bola;
+class Flecha;
 class Mesa;
+class Porra;
 class RackBolas;
 class ReglasBillar;
 class SimuladorFisicoBillar;
 class Taco;
 
-class AIPlayer {
+class AIPlayer : public Jugador {
 public:
     /// A chooser's pocket candidates, best first.
     using ListaCandidatos = std::vector<std::shared_ptr<CandidatoTronera>>;
@@ -52,40 +57,41 @@ public:
     /// Aim directions sampled across a target ball by `rangoAnguloBola`.
     static constexpr int kMuestrasRango = 1000;
 
-    /// The opponent called `nombre` playing with the profile `perfil` for the rule set `reglas`
-    /// (not owned; may be null).
-    AIPlayer(const std::string& nombre, const std::string& perfil, ReglasBillar* reglas);
-    virtual ~AIPlayer();
+    /// The opponent for the rule set `reglas` (not owned; may be null), playing with the
+    /// profile in the file `perfil` (UTF-8 path), its cues made of the butts and shafts of the
+    /// two catalogues. Without a profile file (`perfil` empty or naming no file) it is a new
+    /// profile called `nombre` (name and nickname) with the initial preferences and no cue
+    /// until one is given (setTaco). A profile file that fails to load throws the loader's
+    /// error, and no opponent is made.
+    AIPlayer(const std::string& nombre, const std::string& perfil, const ListaCatalogo<Porra>& porras,
+             const ListaCatalogo<Flecha>& flechas, ReglasBillar* reglas);
+    ~AIPlayer() override;
     AIPlayer(const AIPlayer&) = delete;
     AIPlayer& operator=(const AIPlayer&) = delete;
 
-    /// The opponent's name.
-    const std::string& getNombre() const { return nombre; }
-    /// The profile it plays with.
+    /// The profile file it was asked to play with, as given.
     const std::string& getPerfil() const { return perfil; }
     /// The rule set that created it.
     ReglasBillar* getReglas() const { return reglasIA; }
-    /// Gives the opponent the cue it plays with (shared with the match).
-    void setTaco(std::shared_ptr<Taco> taco) { tacoIA = std::move(taco); }
-    /// The cue it plays with, or null.
-    const std::shared_ptr<Taco>& getTacoActual() const { return tacoIA; }
     /// The six strike switches of its shots (squirt, aimed speed, no curve fit, direct offsets,
     /// no stroke model, no scatter).
-    virtual OpcionesGolpe getOpcionesGolpe() const { return opcionesIA; }
+    OpcionesGolpe getOpcionesGolpe() const override { return opcionesIA; }
+    /// A machine plays.
+    bool esHumano() const override { return false; }
 
     /// Thinks about a shot for the balls `bolas` on `mesa` at level `nivel` and writes the
     /// chosen shot into `salida` (its padding bytes are left alone). Runs the chooser on a
     /// private copy of the balls with a private simulator over it (made on the first call and
     /// again for another table); an interruption (ShotThinkingInterrupted) or any other error
     /// of the chooser passes to the caller after the private balls are put back in play.
-    void pensar(DatosApunteTiro& salida, const RackBolas& bolas, Mesa& mesa, std::int32_t nivel);
+    void pensar(DatosApunteTiro& salida, const RackBolas& bolas, Mesa& mesa, std::int32_t nivel) override;
     /// A new simulator for `bolas` (which must outlive it) on the opponent's table, set up as
     /// the opponent's own: a frame ring of 2 frames 1 ms apart, steps of 0.001 s and a physics
     /// generator of its own. std::runtime_error "The computer player has no table" before the
     /// first `pensar`.
     std::unique_ptr<SimuladorFisicoBillar> crearSimulador(RackBolas& bolas) const;
     /// Asks a running `pensar` to stop; callable from any thread.
-    void interrumpir();
+    void interrumpir() override;
     /// The per-game chooser, run by `pensar` on the private balls; the base chooses an all-zero
     /// shot.
     virtual DatosApunteTiro elegirTiro();
@@ -175,8 +181,6 @@ protected:
     OpcionesGolpe opcionesIA{1, 1, 0, 1, 1, 0};
     /// The rule set that created the opponent (not owned).
     ReglasBillar* reglasIA = nullptr;
-    /// The cue the opponent plays with.
-    std::shared_ptr<Taco> tacoIA;
     /// Set by `interrumpir`, consumed by the search.
     std::atomic<bool> interrumpido{false};
 
@@ -184,7 +188,6 @@ private:
     /// Raises ShotThinkingInterrupted when an interruption is pending (consuming it).
     void lanzarSiInterrumpido();
 
-    std::string nombre;
     std::string perfil;
     const Mesa* mesaSimulador = nullptr;  ///< the table the private simulator was made for
 };

@@ -36,8 +36,9 @@ double normalizarGrados(double d) {
 
 }  // namespace
 
-AIPlayer9Ball::AIPlayer9Ball(const std::string& nombre, const std::string& perfil, Reglas9Ball* reglas)
-    : AIPlayer(nombre, perfil, reglas), reglas9(reglas) {}
+AIPlayer9Ball::AIPlayer9Ball(const std::string& nombre, const std::string& perfil, const ListaCatalogo<Porra>& porras,
+                             const ListaCatalogo<Flecha>& flechas, Reglas9Ball* reglas)
+    : AIPlayer(nombre, perfil, porras, flechas, reglas), reglas9(reglas) {}
 
 std::int32_t AIPlayer9Ball::indiceBolaEnTurno(const RackBolas& bolas) const {
     if (reglas9) {
@@ -107,7 +108,7 @@ DatosApunteTiro AIPlayer9Ball::elegirTiro() {
 
 ResultadoGolpe AIPlayer9Ball::golpear(const DatosApunteTiro& apunte) {
     const Bola& blanca = bolasIA->balls.at(bolasIA->cueBallIndex);
-    Taco taco(*tacoIA);
+    Taco taco(*getTacoActual());
     taco.colocarEnBola(blanca);
     taco.aplicarApunte(apunte, *mesaIA, *bolasIA);
     ResultadoGolpe golpe;
@@ -123,7 +124,7 @@ ResultadoGolpe AIPlayer9Ball::golpear(const DatosApunteTiro& apunte) {
 
 DatosApunteTiro AIPlayer9Ball::refineShot(double direccion, std::int32_t numeroBola, const CandidatoTronera& c) {
     (void)numeroBola;  // the ball on is read again from the balls when each trial is scored
-    if (!tacoIA) throw std::runtime_error("The computer player has no cue");
+    if (!getTacoActual()) throw std::runtime_error("The computer player has no cue");
     if (!bolasIA || !mesaIA) throw std::runtime_error("The computer player has no table");
 
     for (Bola& b : bolasIA->balls) {

@@ -47,8 +47,10 @@ public:
     static constexpr int kMaxVariaciones = 100;
 
     /// The opponent of the nine-ball rules `reglas` (not owned; null plays without rules: no
-    /// break, the lowest ball in play is on and the 9 is the money ball).
-    AIPlayer9Ball(const std::string& nombre, const std::string& perfil, Reglas9Ball* reglas);
+    /// break, the lowest ball in play is on and the 9 is the money ball); its player part as
+    /// AIPlayer's.
+    AIPlayer9Ball(const std::string& nombre, const std::string& perfil, const ListaCatalogo<Porra>& porras,
+                  const ListaCatalogo<Flecha>& flechas, Reglas9Ball* reglas);
 
     /// The shot for the private balls: the break, the push at a hidden ball on, the refined
     /// pocket shot, or a plain shot at the middle of the ball on's visible window.

@@ -5,8 +5,10 @@
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
 
-AIPlayerCarom3C::AIPlayerCarom3C(const std::string& nombre, const std::string& perfil, ReglasBillar* reglas)
-    : AIPlayer(nombre, perfil, reglas) {}
+AIPlayerCarom3C::AIPlayerCarom3C(const std::string& nombre, const std::string& perfil,
+                                 const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas,
+                                 ReglasBillar* reglas)
+    : AIPlayer(nombre, perfil, porras, flechas, reglas) {}
 
 DatosApunteTiro AIPlayerCarom3C::elegirTiro() {
     if (!bolasIA) throw std::runtime_error("The computer player has no table");

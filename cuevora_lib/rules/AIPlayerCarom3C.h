@@ -15,8 +15,10 @@ public:
     /// Cue elevation, degrees.
     static constexpr double kElevacion = 1.0;
 
-    /// The opponent of the carom rules `reglas` (not owned; may be null).
-    AIPlayerCarom3C(const std::string& nombre, const std::string& perfil, ReglasBillar* reglas);
+    /// The opponent of the carom rules `reglas` (not owned; may be null); its player part as
+    /// AIPlayer's.
+    AIPlayerCarom3C(const std::string& nombre, const std::string& perfil, const ListaCatalogo<Porra>& porras,
+                    const ListaCatalogo<Flecha>& flechas, ReglasBillar* reglas);
 
     /// The fixed stroke from the private cue ball's centre: 0.05 m/s along +y, no tip offset,
     /// 1 degree of elevation, flag 0.

@@ -97,8 +97,10 @@ bool pocketDesirability(const CandidatoTronera& a, const CandidatoTronera& b) {
 
 // ---- the player -------------------------------------------------------------------------------
 
-AIPlayerSnooker::AIPlayerSnooker(const std::string& nombre, const std::string& perfil, GeneralSnookerRules* reglas)
-    : AIPlayer(nombre, perfil, reglas), reglasSnooker_(reglas), hilosRefinado_(ShotTrialPool().numHilos) {}
+AIPlayerSnooker::AIPlayerSnooker(const std::string& nombre, const std::string& perfil,
+                                 const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas,
+                                 GeneralSnookerRules* reglas)
+    : AIPlayer(nombre, perfil, porras, flechas, reglas), reglasSnooker_(reglas), hilosRefinado_(ShotTrialPool().numHilos) {}
 
 AIPlayerSnooker::~AIPlayerSnooker() = default;
 
@@ -119,6 +121,7 @@ void AIPlayerSnooker::comprobarYLanzar() {
 }
 
 const Taco& AIPlayerSnooker::taco() const {
+    const std::shared_ptr<Taco> tacoIA = getTacoActual();
     if (!tacoIA) throw std::runtime_error("The computer player has no cue");
     return *tacoIA;
 }
@@ -597,7 +600,7 @@ DatosApunteTiro AIPlayerSnooker::buscarTiro(const Bola& blanca, const std::vecto
 
     // The best plan, corrected for throw.
     const PlanTiroIA& mejor = planes.front();
-    if (tacoIA) {
+    if (const std::shared_ptr<Taco> tacoIA = getTacoActual()) {
         tacoIA->aplicarApunte(mejor.apunte, *mesaIA, bolas);
         tacoIA->colocarEnBola(blanca);
     }

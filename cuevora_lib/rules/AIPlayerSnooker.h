@@ -62,9 +62,10 @@ public:
     /// Cuts above this (70 degrees, radians) score -1.
     static constexpr double CORTE_MAXIMO = 1.2217304763960306;
 
-    /// The snooker opponent called `nombre` with profile `perfil`, playing for `reglas` (not
-    /// owned; its state is read at every search).
-    AIPlayerSnooker(const std::string& nombre, const std::string& perfil, GeneralSnookerRules* reglas);
+    /// The snooker opponent playing for `reglas` (not owned; its state is read at every
+    /// search); its player part as AIPlayer's.
+    AIPlayerSnooker(const std::string& nombre, const std::string& perfil, const ListaCatalogo<Porra>& porras,
+                    const ListaCatalogo<Flecha>& flechas, GeneralSnookerRules* reglas);
     ~AIPlayerSnooker() override;
 
     /// The shot for the private balls (see the banner). An interruption ends the search with

@@ -42,8 +42,9 @@ Vector3d Reglas9Ball::getPuntoRack(double radio, double largo) const {
 
 bool Reglas9Ball::bolaDineroPorCombinacion() const { return true; }
 
-AIPlayer* Reglas9Ball::crearJugadorIA(const std::string& nombre, const std::string& perfil) {
-    return new AIPlayer9Ball(nombre, perfil, this);
+AIPlayer* Reglas9Ball::crearJugadorIA(const std::string& nombre, const std::string& perfil,
+                                      const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas) {
+    return new AIPlayer9Ball(nombre, perfil, porras, flechas, this);
 }
 
 bool Reglas9Ball::rackConPlantilla() const { return opcion("RACKING_WITH_TEMPLATE"); }

@@ -36,7 +36,8 @@ public:
     /// True: the 9 wins on a combination.
     bool bolaDineroPorCombinacion() const override;
     /// The nine-ball computer opponent (AIPlayer9Ball) playing for these rules.
-    AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil) override;
+    AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil, const ListaCatalogo<Porra>& porras,
+                             const ListaCatalogo<Flecha>& flechas) override;
 
     /// The option list of the game (the constructor hands it to the rule base).
     static std::vector<OpcionReglaBillar> descriptores();

@@ -204,8 +204,9 @@ float ReglasBillar::getLimiteHUD() {
 }
 
 bool ReglasBillar::flagReglasB() { return false; }
-AIPlayer* ReglasBillar::crearJugadorIA(const std::string& nombre, const std::string& perfil) {
-    return new AIPlayer(nombre, perfil, this);
+AIPlayer* ReglasBillar::crearJugadorIA(const std::string& nombre, const std::string& perfil,
+                                       const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas) {
+    return new AIPlayer(nombre, perfil, porras, flechas, this);
 }
 std::int32_t ReglasBillar::getBolaObjetivo() { return estado->bolaObjetivo; }
 

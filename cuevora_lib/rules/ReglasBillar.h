@@ -28,6 +28,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/CatalogoElementos.h"
 #include "foundation/ElementoJuegoGrafico.h"
 #include "foundation/Emitter.h"
 #include "foundation/EventoTurno.h"
@@ -49,6 +50,8 @@ class AIPlayer;
 class AudienceBehaviour;
 class DibujanteReglas;
 class EventoSonido;
+class Flecha;
+class Porra;
 class RackBolas;
 class RestriccionesPartida;
 class ResultadoPartido;
@@ -173,8 +176,10 @@ public:
     /// computer opponent (false).
     virtual bool flagReglasB();
     /// 40. This rule set's computer opponent, owned by the caller: the base gives the generic
-    /// opponent, which knows this rule set.
-    virtual AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil);
+    /// opponent, which knows this rule set. `nombre`, `perfil` and the butt and shaft
+    /// catalogues make its player part (AIPlayer); a profile file that fails to load throws.
+    virtual AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil,
+                                     const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas);
     /// 41. Ball the cue is turned towards when a turn begins (the state's bolaObjetivo).
     virtual std::int32_t getBolaObjetivo();
     /// 42. Calls ball `n` when calls are used and n > 0; answers whether it was taken.

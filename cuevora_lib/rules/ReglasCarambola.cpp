@@ -111,8 +111,9 @@ bool ReglasCarambola::esPartidaCompetitiva() { return modo != ENTRENAMIENTO; }
 bool ReglasCarambola::guardaEstadisticas() { return modo != ENTRENAMIENTO; }
 bool ReglasCarambola::flagReglasB() { return true; }
 
-AIPlayer* ReglasCarambola::crearJugadorIA(const std::string& nombre, const std::string& perfil) {
-    return new AIPlayerCarom3C(nombre, perfil, this);
+AIPlayer* ReglasCarambola::crearJugadorIA(const std::string& nombre, const std::string& perfil,
+                                          const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas) {
+    return new AIPlayerCarom3C(nombre, perfil, porras, flechas, this);
 }
 bool ReglasCarambola::nominarBola(std::int32_t) { return false; }
 bool ReglasCarambola::usaNominacionBola() { return false; }

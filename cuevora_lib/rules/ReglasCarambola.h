@@ -78,7 +78,8 @@ public:
     /// True.
     bool flagReglasB() override;
     /// The carom computer opponent (AIPlayerCarom3C) playing for these rules.
-    AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil) override;
+    AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil, const ListaCatalogo<Porra>& porras,
+                             const ListaCatalogo<Flecha>& flechas) override;
     /// Nothing is called in carom: false.
     bool nominarBola(std::int32_t n) override;
     bool usaNominacionBola() override;

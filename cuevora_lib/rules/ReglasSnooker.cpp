@@ -14,6 +14,7 @@ bool ReglasSnooker::getConfigTiempo(RestriccionesPartida& cfg) {
     return true;
 }
 
-AIPlayer* ReglasSnooker::crearJugadorIA(const std::string& nombre, const std::string& perfil) {
-    return new AIPlayerSnooker(nombre, perfil, this);
+AIPlayer* ReglasSnooker::crearJugadorIA(const std::string& nombre, const std::string& perfil,
+                                        const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas) {
+    return new AIPlayerSnooker(nombre, perfil, porras, flechas, this);
 }

@@ -15,5 +15,6 @@ public:
     /// True.
     bool flagReglasB() override { return true; }
     /// The snooker computer opponent, which reads this rule set's state; owned by the caller.
-    AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil) override;
+    AIPlayer* crearJugadorIA(const std::string& nombre, const std::string& perfil, const ListaCatalogo<Porra>& porras,
+                             const ListaCatalogo<Flecha>& flechas) override;
 };

@@ -217,6 +217,14 @@ TEST(ElementoJuego, FileErrors) {
         EXPECT_EQ(std::string(error.what()), "Error loading entity file: " + roto.string());
     }
     EXPECT_THROW(leer(dir.path() / "missing.mes"), EntityLoadError);
+
+    // Files the game writes itself (player profiles) may leave both texts out.
+    ElementoJuego perfil;
+    perfil.cargar(utf8ToWide(dir.write("p.ply", R"({"name": "Ana", "specs": {"en": "s"}})").string()),
+                  ElementoJuego::Textos::opcionales);
+    EXPECT_EQ(perfil.name, "Ana");
+    EXPECT_EQ(perfil.description, "");
+    EXPECT_EQ(perfil.specs, "{\"en\": \"s\"}");
 }
 
 TEST(ElementoJuego, EncipheredTwins) {

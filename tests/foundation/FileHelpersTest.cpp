@@ -213,6 +213,14 @@ TEST(FileHelpers, FileNamesAndFolders) {
     EXPECT_EQ(getFolderOfPathW(L"..\\\u00e1rbol\\x"), utf8ToWide((root / "\xC3\xA1rbol").string()));
 }
 
+TEST(FileHelpers, FileNameComponentsStayInTheirFolder) {
+    const std::pair<std::string, std::string> casos[] = {
+        {"Pike.png", "Pike.png"},        {"../../etc/passwd", ".__.__etc_passwd"}, {"..", "._"},
+        {".", "_"},                      {"a\\b", "a_b"},                         {std::string("x\0y\n", 4), "x_y_"},
+        {"Ni\xc3\xb1o...ply", "Ni\xc3\xb1o._.ply"}, {"", ""}};
+    for (const auto& [nombre, seguro] : casos) EXPECT_EQ(componenteNombreArchivo(nombre), seguro) << nombre;
+}
+
 TEST(FileHelpers, ListFolderInWindowsOrder) {
     TempDir dir;
     for (const char* name : {"x.JSON", "x.jsonx", ".hidden.json", "json", "b.json", "A.json",

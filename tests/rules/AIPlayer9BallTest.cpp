@@ -79,7 +79,7 @@ EventoTurno choque(std::int32_t a, std::int32_t b) {
 // trial score in place of the stepper.
 class IA9 : public AIPlayer9Ball {
 public:
-    explicit IA9(Reglas9Ball* reglas) : AIPlayer9Ball("Bot", "perfil", reglas) { setTaco(partida_ia::tacoDe(contenido())); }
+    explicit IA9(Reglas9Ball* reglas) : AIPlayer9Ball("Bot", "perfil", {}, {}, reglas) { setTaco(partida_ia::tacoDe(contenido())); }
     /// Thinks on `bolas` and returns the chosen record.
     DatosApunteTiro pensarEn(const RackBolas& bolas) {
         DatosApunteTiro salida;
@@ -479,11 +479,11 @@ TEST_F(Opponent9, PotsAStraightBallOnOnTheShotSimulator) {
 // ---- the opponent in the rules ----------------------------------------------------------------
 
 TEST_F(Opponent9, RuleSetsCreateTheirOpponents) {
-    std::unique_ptr<AIPlayer> nueve(reglas.crearJugadorIA("Bot", "p"));
+    std::unique_ptr<AIPlayer> nueve(reglas.crearJugadorIA("Bot", "p", {}, {}));
     EXPECT_NE(dynamic_cast<AIPlayer9Ball*>(nueve.get()), nullptr);
     EXPECT_EQ(nueve->getReglas(), &reglas);
     Reglas10Ball diez;
-    std::unique_ptr<AIPlayer> generico(diez.crearJugadorIA("Bot", "p"));
+    std::unique_ptr<AIPlayer> generico(diez.crearJugadorIA("Bot", "p", {}, {}));
     EXPECT_EQ(dynamic_cast<AIPlayer9Ball*>(generico.get()), nullptr);
 }
 
@@ -497,7 +497,7 @@ TEST_F(Opponent9, PlaysWholeRacksAgainstItself) {
         RackBolas bolas = contenido().bolas;
         nueve.iniciarPartida(bolas, 6, false, 0, {1, 1}, {0.0f, 0.0f}, 1, 0, true, nullptr, {},
                              contenido().mesa.ancho(), contenido().mesa.largo());
-        std::unique_ptr<AIPlayer> ia(nueve.crearJugadorIA("Bot", "p"));
+        std::unique_ptr<AIPlayer> ia(nueve.crearJugadorIA("Bot", "p", {}, {}));
         ia->setTaco(partida_ia::tacoDe(contenido()));
         auto sim = partida_ia::simuladorPartida(contenido().mesa, bolas);
         int tiros = 0;

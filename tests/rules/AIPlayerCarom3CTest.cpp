@@ -28,7 +28,7 @@ class OpponentCarom : public tiros::EntornoReglas {};
 
 TEST_F(OpponentCarom, PlaysTheSameGentleStrokeFromWhereverTheCueBallLies) {
     ReglasCarambola reglas(ReglasCarambola::TRES_BANDAS);
-    std::unique_ptr<AIPlayer> ia(reglas.crearJugadorIA("Bot", "p"));
+    std::unique_ptr<AIPlayer> ia(reglas.crearJugadorIA("Bot", "p", {}, {}));
     ASSERT_NE(dynamic_cast<AIPlayerCarom3C*>(ia.get()), nullptr);
     EXPECT_EQ(ia->getReglas(), &reglas);
 
@@ -72,7 +72,7 @@ TEST_F(OpponentCarom, PlaysInningsAgainstItselfUntilTheGameIsClosed) {
     RackBolas bolas = contenido().bolas;
     reglas.iniciarPartida(bolas, 0, false, 0, {1, 1}, {0.0f, 0.0f}, 1, 0, true, nullptr, {}, contenido().mesa.ancho(),
                           contenido().mesa.largo());
-    std::unique_ptr<AIPlayer> ia(reglas.crearJugadorIA("Bot", "p"));
+    std::unique_ptr<AIPlayer> ia(reglas.crearJugadorIA("Bot", "p", {}, {}));
     ia->setTaco(partida_ia::tacoDe(contenido()));
     auto sim = partida_ia::simuladorPartida(contenido().mesa, bolas);
     for (int i = 0; i < kEntradas; ++i) {

@@ -47,7 +47,7 @@ RackBolas dosBolas(const Vector3d& blanca, const Vector3d& objeto) {
 
 class AIExpuesta : public AIPlayer {
 public:
-    AIExpuesta() : AIPlayer("Bot", "perfil", nullptr) {
+    AIExpuesta() : AIPlayer("Bot", "perfil", {}, {}, nullptr) {
         setTaco(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
     }
     std::function<DatosApunteTiro(AIExpuesta&)> elegir;
@@ -172,7 +172,7 @@ TEST(AIPlayerSimulador, RefinadoEmbocaEnLaTroneraElegida) {
 }
 
 TEST(AIPlayerSimulador, RefinadoSinTacoNiMesa) {
-    AIPlayer ia("Bot", "perfil", nullptr);
+    AIPlayer ia("Bot", "perfil", {}, {}, nullptr);
     Bola a, b;
     b.number = 1;
     auto c = std::make_shared<CandidatoTronera>();

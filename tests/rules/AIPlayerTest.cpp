@@ -16,7 +16,9 @@
 #include "ReglasPrueba.h"
 #include "physics/Bola.h"
 #include "physics/ChoqueBolas.h"
+#include "physics/Flecha.h"
 #include "physics/Mesa.h"
+#include "physics/Porra.h"
 #include "physics/RackBolas.h"
 #include "rules/AIPlayer.h"
 #include "rules/ShotThinkingInterrupted.h"
@@ -59,7 +61,7 @@ const GeometriaMesa::DescriptorTronera kTroneraArriba{{0, -1, 0}, {0, 1, 0}, 0.1
 // Exposes the private ball copy and lets a test plug in a chooser.
 class AIPrueba : public AIPlayer {
 public:
-    AIPrueba() : AIPlayer("Bot", "perfil", nullptr) {}
+    AIPrueba() : AIPlayer("Bot", "perfil", {}, {}, nullptr) {}
     std::function<DatosApunteTiro(AIPrueba&)> elegir;
     DatosApunteTiro elegirTiro() override { return elegir ? elegir(*this) : AIPlayer::elegirTiro(); }
     RackBolas* privadas() { return bolasIA.get(); }
@@ -460,7 +462,7 @@ class AIPlayerReglas : public InstalacionReglas {};
 
 TEST_F(AIPlayerReglas, ReglasCreanElOponenteGenerico) {
     ReglasPrueba reglas;
-    const std::unique_ptr<AIPlayer> ia(reglas.crearJugadorIA("Bot", "perfil.ply"));
+    const std::unique_ptr<AIPlayer> ia(reglas.crearJugadorIA("Bot", "perfil.ply", {}, {}));
     ASSERT_NE(ia, nullptr);
     EXPECT_EQ(ia->getNombre(), "Bot");
     EXPECT_EQ(ia->getPerfil(), "perfil.ply");

@@ -73,7 +73,7 @@ protected:
 
     /// A fresh opponent for the shipped cue, thinking on `hilos` workers, with rule state `e`.
     std::unique_ptr<IASnookerPrueba> oponente(const AIPlayerSnooker::EstadoReglas& e, unsigned hilos = 2) {
-        auto ia = std::make_unique<IASnookerPrueba>("Bot", "", nullptr);
+        auto ia = std::make_unique<IASnookerPrueba>("Bot", "", ListaCatalogo<Porra>{}, ListaCatalogo<Flecha>{}, nullptr);
         ia->setTaco(taco);
         ia->setHilosRefinado(hilos);
         ia->setEstadoReglas(e);

@@ -36,7 +36,7 @@ protected:
         reglas.setGeometriaMesa(mesa.get());
         reglas.iniciarPartida(*bolas, 6, false, 0, {1, 1}, {0.0f, 0.0f}, 1, 0, true, nullptr, {}, mesa->ancho(),
                               mesa->largo());
-        std::unique_ptr<AIPlayer> jugador(reglas.crearJugadorIA("Bot", ""));
+        std::unique_ptr<AIPlayer> jugador(reglas.crearJugadorIA("Bot", "", {}, {}));
         auto* snooker = dynamic_cast<AIPlayerSnooker*>(jugador.get());
         if (!snooker) {
             ADD_FAILURE() << "the snooker rules give no snooker opponent";
@@ -85,7 +85,7 @@ TEST_F(SnookerContraSiMismo, PlaysAWholeFrameFromTheBreakOff) {
 TEST_F(SnookerContraSiMismo, OnlyFullSnookerHasTheSnookerOpponent) {
     ReglasSnooker completo;
     ReglasSnooker6 seisRojas;
-    std::unique_ptr<AIPlayer> a(completo.crearJugadorIA("A", "")), b(seisRojas.crearJugadorIA("B", ""));
+    std::unique_ptr<AIPlayer> a(completo.crearJugadorIA("A", "", {}, {})), b(seisRojas.crearJugadorIA("B", "", {}, {}));
     EXPECT_NE(dynamic_cast<AIPlayerSnooker*>(a.get()), nullptr);
     EXPECT_EQ(a->getReglas(), &completo);
     EXPECT_EQ(dynamic_cast<AIPlayerSnooker*>(b.get()), nullptr);
