@@ -31,21 +31,21 @@ void insertarOrdenado(ListaCatalogo<T>& lista, std::unique_ptr<T> elemento) {
     lista.sort([](const std::unique_ptr<T>& a, const std::unique_ptr<T>& b) { return compararElementos(*a, *b); });
 }
 
-/// Finds in `lista` the first element whose identifier is `nombre`, else the first whose
-/// aliases hold it (both exact); puts it into `salida` (null when none) and answers whether
-/// one was found.
-template <class T>
-bool buscarElementoPorNombre(const std::string& nombre, const ListaCatalogo<T>& lista, T*& salida) {
+/// Finds in `lista` (a catalogue, or any list of pointers to elements; null entries are passed
+/// over) the first element whose identifier is `nombre`, else the first whose aliases hold it
+/// (both exact); puts it into `salida` (null when none) and answers whether one was found.
+template <class Lista, class T>
+bool buscarElementoPorNombre(const std::string& nombre, const Lista& lista, T*& salida) {
     salida = nullptr;
     for (const auto& elemento : lista) {
-        if (elemento->getIdentificador() == nombre) {
-            salida = elemento.get();
+        if (elemento && static_cast<const ElementoJuego&>(*elemento).getIdentificador() == nombre) {
+            salida = &*elemento;
             return true;
         }
     }
     for (const auto& elemento : lista) {
-        if (contieneNombre(elemento->aliases, nombre)) {
-            salida = elemento.get();
+        if (elemento && contieneNombre(static_cast<const ElementoJuego&>(*elemento).aliases, nombre)) {
+            salida = &*elemento;
             return true;
         }
     }

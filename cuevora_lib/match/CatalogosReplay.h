@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/ElementoJuego.h"
+#include "foundation/CatalogoElementos.h"
 
 class CueBall;
 class Flecha;
@@ -32,12 +32,7 @@ struct CatalogosReplay {
 /// holds it (both byte for byte); null when none. T derives from ElementoJuego.
 template <class T>
 T* buscarEnCatalogo(const std::vector<T*>& lista, const std::string& nombre) {
-    for (T* e : lista)
-        if (e && static_cast<const ElementoJuego*>(e)->getIdentificador() == nombre) return e;
-    for (T* e : lista) {
-        if (!e) continue;
-        for (const std::string& alias : static_cast<const ElementoJuego*>(e)->aliases)
-            if (alias == nombre) return e;
-    }
-    return nullptr;
+    T* elemento = nullptr;
+    buscarElementoPorNombre(nombre, lista, elemento);
+    return elemento;
 }
