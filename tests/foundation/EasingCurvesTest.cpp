@@ -51,4 +51,11 @@ TEST(EasingCurves, CurvesAreIndependentCopies) {
     EXPECT_NEAR(a(0.25f), 0.80f, 0.01f);
 }
 
+TEST(EasingCurves, OutOfRangeInputsClamp) {
+    const EasingCurve box = reciprocalEaseOut(1.095f, 10.0f);
+    EXPECT_EQ(box(std::numeric_limits<float>::infinity()), 1.0f) << "an endless hold is fully eased";
+    EXPECT_LT(box(0.95f), 1.0f);
+    EXPECT_EQ(logEaseOut(0.215f, 50000.0f)(-0.00001f), 0.0f) << "clamped below";
+}
+
 }  // namespace

@@ -10,3 +10,12 @@ TEST(Clock, ProgramClockStartsNearZeroAndAdvances) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_GE(platform::programClockMs() - first, 15);
 }
+
+TEST(Clock, FakeTimeStandsInUntilCleared) {
+    platform::setFakeProgramClock(-5);
+    EXPECT_EQ(platform::programClockMs(), -5);
+    platform::setFakeProgramClock(123456);
+    EXPECT_EQ(platform::programClockMs(), 123456);
+    platform::setFakeProgramClock(std::nullopt);
+    EXPECT_GE(platform::programClockMs(), 0);
+}
