@@ -26,6 +26,8 @@ packages=(
   libopenal-dev libvorbis-dev
   # sound tests write Ogg files and measure what OpenAL Soft's wave writer played
   sox
+  # GUI: CEGUI 0.8 with its OpenGL renderer, Expat parser and SILLY image codec modules
+  libcegui-mk2-dev libcegui-mk2-data
   # content generation (scripts/gen_ball_textures.py); the generated files are committed
   python3-pil fonts-dejavu-core
   # content generation (scripts/gen_referee_speech.sh); the generated files are committed

@@ -16,7 +16,8 @@
 // Mesa, GLX, SDL and the libraries SDL's video start-up loads (libdbus) keep a few allocations
 // for the life of the process (driver tables, the display connection's caches); the leak checker
 // of sanitizer builds is told to leave them. Defined here, beside the display every such test
-// uses, so that tests without a GL context get it too.
+// uses, so that tests without a GL context get it too. CEGUI's Expat module does not free its
+// parser when a handler throws on a broken file (a layout naming an unknown window type).
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libGLX_mesa.so\n"
            "leak:libGLX.so\n"
@@ -25,7 +26,8 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libLLVM\n"
            "leak:libX11.so\n"
            "leak:libdbus-1.so\n"
-           "leak:libSDL2\n";
+           "leak:libSDL2\n"
+           "leak:libexpat.so\n";
 }
 
 namespace cuevora::test {

@@ -1,0 +1,414 @@
+#include "gui/CeguiAdapter.h"
+
+#include <CEGUI/CEGUI.h>
+#include <CEGUI/RendererModules/OpenGL/GLRenderer.h>
+
+#include <boost/regex.hpp>
+
+#include <array>
+#include <utility>
+
+#include "platform/Paths.h"
+
+namespace cegui07 {
+namespace {
+
+// CEGUI writes no log file: its log goes nowhere.
+class SilentLogger : public CEGUI::Logger {
+public:
+    void logEvent(const CEGUI::String&, CEGUI::LoggingLevel) override {}
+    void setLogFilename(const CEGUI::String&, bool) override {}
+};
+
+CEGUI::OpenGLRenderer* renderer = nullptr;
+std::unique_ptr<SilentLogger> logger;
+CEGUI::Event::Connection editboxHook;
+
+// Debian's CEGUI is built without a regular-expression library, so its edit boxes have no
+// validator and refuse validation strings (a spinner cannot even be built). Every edit box gets
+// this one, on Boost's regular expressions, which tells a text that may still become valid
+// (partial) from one that cannot, as CEGUI's own validator does.
+class BoostRegexMatcher : public CEGUI::RegexMatcher {
+public:
+    void setRegexString(const CEGUI::String& regex) override {
+        pattern_.assign(regex.c_str());
+        text_ = regex;
+    }
+    const CEGUI::String& getRegexString() const override { return text_; }
+    MatchState getMatchStateOfString(const CEGUI::String& str) const override {
+        const std::string text = str.c_str();
+        if (boost::regex_match(text, pattern_)) return MS_VALID;
+        boost::smatch found;
+        const bool partial = boost::regex_match(text, found, pattern_, boost::match_default | boost::match_partial);
+        return partial ? MS_PARTIAL : MS_INVALID;
+    }
+
+private:
+    boost::regex pattern_{".*"};
+    CEGUI::String text_{".*"};
+};
+
+// Gives a new edit box its validator, deleted when the edit box goes.
+bool giveEditboxValidator(const CEGUI::EventArgs& args) {
+    auto* editbox = dynamic_cast<CEGUI::Editbox*>(static_cast<const CEGUI::WindowEventArgs&>(args).window);
+    if (!editbox) return true;
+    auto* matcher = new BoostRegexMatcher;
+    matcher->setRegexString(editbox->getValidationString());
+    editbox->setValidator(matcher);
+    editbox->subscribeEvent(CEGUI::Window::EventDestructionStarted, [editbox, matcher](const CEGUI::EventArgs&) {
+        editbox->setValidator(nullptr);
+        delete matcher;
+        return true;
+    });
+    return true;
+}
+
+CEGUI::String toCegui(const std::string& utf8) {
+    return CEGUI::String(reinterpret_cast<const CEGUI::utf8*>(utf8.c_str()));
+}
+
+std::string fromCegui(const CEGUI::String& text) { return std::string(text.c_str()); }
+
+CEGUI::GUIContext& context() { return CEGUI::System::getSingleton().getDefaultGUIContext(); }
+
+std::string ceguiMessage(const CEGUI::Exception& error) { return fromCegui(error.getMessage()); }
+
+// 0.7 window types that 0.8 names otherwise.
+std::string windowType(const std::string& type07) {
+    if (type07 == "DefaultGUISheet" || type07 == "GUISheet") return "DefaultWindow";
+    return type07;
+}
+
+// A class test by dynamic type, for the CEGUI classes the GUI asks about.
+template <class T>
+bool isA(const CEGUI::Window* window) {
+    return dynamic_cast<const T*>(window) != nullptr;
+}
+
+using ClassTest = bool (*)(const CEGUI::Window*);
+const std::array<std::pair<const char*, ClassTest>, 22> classTests{{
+    {"Window", [](const CEGUI::Window*) { return true; }},
+    {"GUISheet", &isA<CEGUI::DefaultWindow>},
+    {"DefaultWindow", &isA<CEGUI::DefaultWindow>},
+    {"ButtonBase", &isA<CEGUI::ButtonBase>},
+    {"PushButton", &isA<CEGUI::PushButton>},
+    {"Checkbox", &isA<CEGUI::ToggleButton>},
+    {"RadioButton", &isA<CEGUI::RadioButton>},
+    {"Scrollbar", &isA<CEGUI::Scrollbar>},
+    {"Thumb", &isA<CEGUI::Thumb>},
+    {"Combobox", &isA<CEGUI::Combobox>},
+    {"ComboDropList", &isA<CEGUI::ComboDropList>},
+    {"Listbox", &isA<CEGUI::Listbox>},
+    {"Editbox", &isA<CEGUI::Editbox>},
+    {"MultiLineEditbox", &isA<CEGUI::MultiLineEditbox>},
+    {"FrameWindow", &isA<CEGUI::FrameWindow>},
+    {"Titlebar", &isA<CEGUI::Titlebar>},
+    {"Spinner", &isA<CEGUI::Spinner>},
+    {"ScrollablePane", &isA<CEGUI::ScrollablePane>},
+    {"PopupMenu", &isA<CEGUI::PopupMenu>},
+    {"MenuItem", &isA<CEGUI::MenuItem>},
+    {"Tooltip", &isA<CEGUI::Tooltip>},
+    {"ProgressBar", &isA<CEGUI::ProgressBar>},
+}};
+
+CEGUI::MouseButton ceguiButton(MouseButton button) {
+    switch (button) {
+        case MouseButton::Left: return CEGUI::LeftButton;
+        case MouseButton::Right: return CEGUI::RightButton;
+        case MouseButton::Middle: return CEGUI::MiddleButton;
+        case MouseButton::X1: return CEGUI::X1Button;
+        case MouseButton::X2: return CEGUI::X2Button;
+    }
+    return CEGUI::NoButton;
+}
+
+// Rewrites every image reference of [image='…'] and [image="…"] tags with `translate`.
+template <class Translate>
+std::string rewriteImageTags(const std::string& text, Translate translate) {
+    static const std::string tag = "[image=";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = text.find(tag, from);
+        if (at == std::string::npos) break;
+        const std::size_t quotePos = at + tag.size();
+        if (quotePos >= text.size() || (text[quotePos] != '\'' && text[quotePos] != '"')) {
+            out.append(text, from, quotePos - from);
+            from = quotePos;
+            continue;
+        }
+        const char quote = text[quotePos];
+        const std::size_t close = text.find(quote, quotePos + 1);
+        if (close == std::string::npos) break;
+        out.append(text, from, quotePos + 1 - from);
+        out += translate(text.substr(quotePos + 1, close - quotePos - 1));
+        from = close;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+}  // namespace
+
+// ---- start-up -------------------------------------------------------------------------------
+
+void startSystem(float width, float height) {
+    if (renderer) return;
+    if (!CEGUI::Logger::getSingletonPtr()) logger = std::make_unique<SilentLogger>();
+    CEGUI::Exception::setStdErrEnabled(false);
+    try {
+        renderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(width, height), CEGUI::OpenGLRenderer::TTT_AUTO);
+        CEGUI::System::create(*renderer, nullptr, nullptr, nullptr, nullptr, "", "");
+        editboxHook = CEGUI::WindowManager::getSingleton().subscribeEvent(CEGUI::WindowManager::EventWindowCreated,
+                                                                         &giveEditboxValidator);
+    } catch (const CEGUI::Exception& error) {
+        if (renderer && !CEGUI::System::getSingletonPtr()) {
+            CEGUI::OpenGLRenderer::destroy(*renderer);
+            renderer = nullptr;
+        }
+        throw std::runtime_error("Error in CEGUI\n" + ceguiMessage(error));
+    }
+}
+
+void stopSystem() {
+    if (!renderer) return;
+    editboxHook->disconnect();
+    CEGUI::System::destroy();
+    CEGUI::OpenGLRenderer::destroy(*renderer);
+    renderer = nullptr;
+    logger.reset();
+}
+
+bool systemRunning() { return renderer != nullptr; }
+
+void notifyDisplaySizeChanged(float width, float height) {
+    CEGUI::System::getSingleton().notifyDisplaySizeChanged(CEGUI::Sizef(width, height));
+}
+
+void setResourceGroupDirectory(const std::string& group, const std::string& folder) {
+    auto* provider = static_cast<CEGUI::DefaultResourceProvider*>(CEGUI::System::getSingleton().getResourceProvider());
+    std::string directory = platform::resolvePath(folder).string();
+    if (!directory.empty() && directory.back() != '/') directory += '/';
+    provider->setResourceGroupDirectory(toCegui(group), toCegui(directory));
+}
+
+void setDefaultResourceGroup(ResourceKind kind, const std::string& group) {
+    const CEGUI::String name = toCegui(group);
+    switch (kind) {
+        case ResourceKind::Imagesets: CEGUI::ImageManager::setImagesetDefaultResourceGroup(name); break;
+        case ResourceKind::Fonts: CEGUI::Font::setDefaultResourceGroup(name); break;
+        case ResourceKind::Schemes: CEGUI::Scheme::setDefaultResourceGroup(name); break;
+        case ResourceKind::LookNFeels: CEGUI::WidgetLookManager::setDefaultResourceGroup(name); break;
+        case ResourceKind::Layouts: CEGUI::WindowManager::setDefaultResourceGroup(name); break;
+        case ResourceKind::Scripts: CEGUI::ScriptModule::setDefaultResourceGroup(name); break;
+        case ResourceKind::Animations: CEGUI::AnimationManager::setDefaultResourceGroup(name); break;
+    }
+}
+
+void setSchemaResourceGroup(const std::string& group) {
+    CEGUI::XMLParser* parser = CEGUI::System::getSingleton().getXMLParser();
+    if (parser && parser->isPropertyPresent("SchemaDefaultResourceGroup"))
+        parser->setProperty("SchemaDefaultResourceGroup", toCegui(group));
+}
+
+void loadScheme(const std::string& file) { CEGUI::SchemeManager::getSingleton().createFromFile(toCegui(file)); }
+
+bool isFontPresent(const std::string& name) { return CEGUI::FontManager::getSingleton().isDefined(toCegui(name)); }
+
+void loadFont(const std::string& file) { CEGUI::FontManager::getSingleton().createFromFile(toCegui(file)); }
+
+void setDefaultTooltip(const std::string& type) { context().setDefaultTooltipType(toCegui(type)); }
+
+// ---- the GUI sheet and windows -----------------------------------------------------------------
+
+CEGUI::Window* getGUISheet() { return context().getRootWindow(); }
+
+void setGUISheet(CEGUI::Window* sheet) { context().setRootWindow(sheet); }
+
+CEGUI::Window* createWindow(const std::string& type, const std::string& name) {
+    return CEGUI::WindowManager::getSingleton().createWindow(toCegui(windowType(type)), toCegui(name));
+}
+
+void destroyWindow(CEGUI::Window* window) {
+    if (!window) return;
+    if (CEGUI::System::getSingletonPtr() && getGUISheet() == window) setGUISheet(nullptr);
+    CEGUI::WindowManager::getSingleton().destroyWindow(window);
+}
+
+CEGUI::Window* loadWindowLayout(const std::string& file, const std::string& namePrefix,
+                                const std::string& resourceGroup) {
+    try {
+        CEGUI::Window* root =
+            CEGUI::WindowManager::getSingleton().loadLayoutFromFile(toCegui(file), toCegui(resourceGroup));
+        if (root && !namePrefix.empty()) root->setName(toCegui(namePrefix) + root->getName());
+        return root;
+    } catch (const CEGUI::Exception& error) {
+        throw LayoutLoadError(ceguiMessage(error));
+    }
+}
+
+void addChildWindow(CEGUI::Window* parent, CEGUI::Window* child) { parent->addChild(child); }
+
+void removeChildWindow(CEGUI::Window* parent, CEGUI::Window* child) {
+    if (child && child->getParent() == parent) parent->removeChild(child);
+}
+
+CEGUI::Window* getParent(const CEGUI::Window* window) { return window->getParent(); }
+
+bool isVisible(const CEGUI::Window* window, bool localOnly) {
+    return localOnly ? window->isVisible() : window->isEffectiveVisible();
+}
+
+bool isDisabled(const CEGUI::Window* window, bool localOnly) {
+    return localOnly ? window->isDisabled() : window->isEffectiveDisabled();
+}
+
+bool testClassName(const CEGUI::Window* window, const std::string& className) {
+    if (!window) return false;
+    for (const auto& [name, test] : classTests) {
+        if (className == name) return test(window);
+    }
+    // The program's own types answer to their type names, also through a skin's mapping.
+    const CEGUI::String wanted = toCegui(className);
+    CEGUI::String type = window->getType();
+    auto& factories = CEGUI::WindowFactoryManager::getSingleton();
+    for (int depth = 0; depth < 8; ++depth) {
+        if (type == wanted) return true;
+        if (!factories.isFalagardMappedType(type)) break;
+        type = factories.getFalagardMappingForType(type).d_baseType;
+    }
+    return false;
+}
+
+void setSize(CEGUI::Window* window, const CEGUI::UVector2& size) {
+    window->setSize(CEGUI::USize(size.d_x, size.d_y));
+}
+
+CEGUI::UVector2 getSize(const CEGUI::Window* window) {
+    const CEGUI::USize size = window->getSize();
+    return CEGUI::UVector2(size.d_width, size.d_height);
+}
+
+// ---- texts, properties, cursor ------------------------------------------------------------------
+
+void setText(CEGUI::Window* window, const std::string& utf8) { window->setText(toCegui(markupIn(utf8))); }
+
+std::string getText(const CEGUI::Window* window) { return markupOut(fromCegui(window->getText())); }
+
+void setProperty(CEGUI::Window* window, const std::string& name, const std::string& value) {
+    window->setProperty(toCegui(name), toCegui(imageReferenceIn(value)));
+}
+
+std::string getProperty(const CEGUI::Window* window, const std::string& name) {
+    const std::string value = fromCegui(window->getProperty(toCegui(name)));
+    const CEGUI::Property* property = window->getPropertyInstance(toCegui(name));
+    if (property && property->getDataType() == "Image") return imageReferenceOut(value);
+    return value;
+}
+
+TextExtent renderedTextExtent(const CEGUI::Window* window) {
+    const CEGUI::RenderedString rendered =
+        window->getRenderedStringParser().parse(window->getTextVisual(), window->getFont(), nullptr);
+    TextExtent extent;
+    extent.width = rendered.getHorizontalExtent(window);
+    extent.height = rendered.getVerticalExtent(window);
+    extent.lines = rendered.getLineCount();
+    if (extent.lines > 0) extent.firstLineHeight = rendered.getPixelSize(window, 0).d_height;
+    return extent;
+}
+
+void setMouseCursor(CEGUI::Window* window, const std::string& imageset, const std::string& image) {
+    window->setMouseCursor(toCegui(imageset + "/" + image));
+}
+
+std::string getMouseCursor(const CEGUI::Window* window) {
+    const CEGUI::Image* image = window->getMouseCursor(false);
+    return image ? imageReferenceOut(fromCegui(image->getName())) : std::string();
+}
+
+void setDefaultMouseCursor(const std::string& imageset, const std::string& image) {
+    context().getMouseCursor().setDefaultImage(toCegui(imageset + "/" + image));
+}
+
+// ---- events ------------------------------------------------------------------------------------
+
+std::string eventName(const std::string& name07) {
+    if (name07 == EventMouseEnters) return fromCegui(CEGUI::Window::EventMouseEntersSurface);
+    if (name07 == EventMouseLeaves) return fromCegui(CEGUI::Window::EventMouseLeavesSurface);
+    if (name07 == EventChildAdded) return fromCegui(CEGUI::Element::EventChildAdded);
+    if (name07 == EventChildRemoved) return fromCegui(CEGUI::Element::EventChildRemoved);
+    return name07;
+}
+
+void EventConnection::disconnect() {
+    if (!slot_) return;
+    (*static_cast<CEGUI::Event::Connection*>(slot_.get()))->disconnect();
+    slot_.reset();
+}
+
+bool EventConnection::connected() const {
+    return slot_ && (*static_cast<CEGUI::Event::Connection*>(slot_.get()))->connected();
+}
+
+EventConnection subscribeEvent(CEGUI::Window* window, const std::string& name07,
+                               std::function<bool(const CEGUI::EventArgs&)> handler) {
+    CEGUI::Event::Connection connection =
+        window->subscribeEvent(toCegui(eventName(name07)), CEGUI::Event::Subscriber(std::move(handler)));
+    EventConnection result;
+    result.slot_ = std::make_shared<CEGUI::Event::Connection>(connection);
+    return result;
+}
+
+CEGUI::Window* eventWindow(const CEGUI::EventArgs& args) {
+    const auto* windowArgs = dynamic_cast<const CEGUI::WindowEventArgs*>(&args);
+    return windowArgs ? windowArgs->window : nullptr;
+}
+
+// ---- per frame and input -----------------------------------------------------------------------
+
+void renderGUI() {
+    CEGUI::System::getSingleton().renderAllGUIContexts();
+}
+
+void injectTimePulse(float seconds) {
+    CEGUI::System::getSingleton().injectTimePulse(seconds);
+    context().injectTimePulse(seconds);
+}
+
+bool injectMousePosition(float x, float y) { return context().injectMousePosition(x, y); }
+bool injectMouseMove(float dx, float dy) { return context().injectMouseMove(dx, dy); }
+bool injectMouseButtonDown(MouseButton button) { return context().injectMouseButtonDown(ceguiButton(button)); }
+bool injectMouseButtonUp(MouseButton button) { return context().injectMouseButtonUp(ceguiButton(button)); }
+bool injectMouseWheelChange(float delta) { return context().injectMouseWheelChange(delta); }
+bool injectMouseLeaves() { return context().injectMouseLeaves(); }
+bool injectKeyDown(unsigned int scanCode) { return context().injectKeyDown(static_cast<CEGUI::Key::Scan>(scanCode)); }
+bool injectKeyUp(unsigned int scanCode) { return context().injectKeyUp(static_cast<CEGUI::Key::Scan>(scanCode)); }
+bool injectChar(unsigned int codePoint) { return context().injectChar(static_cast<CEGUI::String::value_type>(codePoint)); }
+
+// ---- translations, pure ----------------------------------------------------------------------
+
+std::string imageReferenceIn(const std::string& reference07) {
+    static const std::string set = "set:";
+    static const std::string image = " image:";
+    if (reference07.compare(0, set.size(), set) != 0) return reference07;
+    const std::size_t split = reference07.find(image, set.size());
+    if (split == std::string::npos) return reference07;
+    const std::string imageset = reference07.substr(set.size(), split - set.size());
+    const std::string name = reference07.substr(split + image.size());
+    if (imageset.find(' ') != std::string::npos || name.empty()) return reference07;
+    return imageset + "/" + name;
+}
+
+std::string imageReferenceOut(const std::string& reference08) {
+    const std::size_t slash = reference08.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == reference08.size()) return reference08;
+    if (reference08.find(' ') != std::string::npos) return reference08;
+    return "set:" + reference08.substr(0, slash) + " image:" + reference08.substr(slash + 1);
+}
+
+std::string markupIn(const std::string& text07) { return rewriteImageTags(text07, imageReferenceIn); }
+
+std::string markupOut(const std::string& text08) { return rewriteImageTags(text08, imageReferenceOut); }
+
+}  // namespace cegui07

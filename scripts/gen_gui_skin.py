@@ -1,0 +1,582 @@
+#!/usr/bin/python3
+"""Writes the GUI skin "Felt9" in CEGUI 0.8's formats under datafiles/:
+
+  imagesets/Felt9.png, imagesets/Felt9.imageset  the skin's images (a white brush that the
+                                                 looks tint, cursors, mouse buttons, arrows,
+                                                 check marks)
+  looknfeel/Felt9.looknfeel                      the looks of every window type the GUI makes
+  schemes/Felt9.scheme                           the window types ("Felt9/Button", …)
+  fonts/*.font                                   the fonts the GUI's aliases name (English),
+                                                 all from DejaVu Sans (fonts/DejaVuSans.ttf)
+
+Flat colours on a dark felt green; every widget is drawn with the one white brush, so the
+colours below are the whole look. The generated files are committed; run this again after a
+change here. Needs python3-pil.
+"""
+
+import os
+import sys
+
+from PIL import Image, ImageDraw
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "datafiles")
+
+# ---- colours (AARRGGBB) ----------------------------------------------------------------------
+FELT = "FF1E5C3A"
+FELT_HOVER = "FF2A7A4E"
+FELT_PUSHED = "FF143F28"
+BORDER = "FF3FA36B"
+PANEL = "F0101814"
+EDIT = "FF0C120F"
+TRACK = "FF24302A"
+DISABLED = "FF4A4A4A"
+DISABLED_BORDER = "FF6A6A6A"
+TEXT = "FFFFFFFF"
+TEXT_HOVER = "FFC8F0D8"
+TEXT_DISABLED = "FF9A9A9A"
+SELECTION = "FF3FA36B"
+SHADE = "FF000000"
+
+# ---- images ------------------------------------------------------------------------------------
+# name: (x, y, width, height) in the 128 x 64 picture.
+IMAGES = {
+    "White": (1, 1, 2, 2),
+    "MouseArrow": (8, 0, 16, 24),
+    "MouseHand": (26, 0, 20, 24),
+    "MouseL": (48, 0, 16, 24),
+    "MouseR": (66, 0, 16, 24),
+    "MouseM": (84, 0, 16, 24),
+    "ArrowUp": (0, 32, 12, 12),
+    "ArrowDown": (14, 32, 12, 12),
+    "ArrowLeft": (28, 32, 12, 12),
+    "ArrowRight": (42, 32, 12, 12),
+    "Tick": (56, 32, 12, 12),
+    "Dot": (70, 32, 12, 12),
+}
+
+
+def draw_images(path):
+    picture = Image.new("RGBA", (128, 64), (0, 0, 0, 0))
+    d = ImageDraw.Draw(picture)
+    white, black = (255, 255, 255, 255), (0, 0, 0, 255)
+    d.rectangle([0, 0, 3, 3], fill=white)
+
+    def at(name, points):
+        x, y = IMAGES[name][:2]
+        return [(x + px, y + py) for px, py in points]
+
+    arrow = [(0, 0), (0, 17), (4, 13), (7, 20), (10, 19), (7, 12), (12, 12)]
+    d.polygon(at("MouseArrow", arrow), fill=white, outline=black)
+    hand = [(6, 0), (9, 0), (9, 9), (18, 10), (19, 20), (16, 23), (7, 23), (1, 14), (3, 12), (6, 15)]
+    d.polygon(at("MouseHand", hand), fill=white, outline=black)
+    for name, pressed in (("MouseL", 0), ("MouseR", 1), ("MouseM", 2)):
+        x, y = IMAGES[name][:2]
+        d.rounded_rectangle([x + 1, y + 1, x + 14, y + 22], radius=6, fill=white, outline=black)
+        d.line([x + 1, y + 10, x + 14, y + 10], fill=black)
+        if pressed == 0:
+            d.rectangle([x + 3, y + 3, x + 7, y + 9], fill=black)
+        elif pressed == 1:
+            d.rectangle([x + 8, y + 3, x + 12, y + 9], fill=black)
+        else:
+            d.rectangle([x + 6, y + 3, x + 9, y + 9], fill=black)
+    d.polygon(at("ArrowUp", [(6, 2), (11, 9), (1, 9)]), fill=white)
+    d.polygon(at("ArrowDown", [(1, 3), (11, 3), (6, 10)]), fill=white)
+    d.polygon(at("ArrowLeft", [(2, 6), (9, 1), (9, 11)]), fill=white)
+    d.polygon(at("ArrowRight", [(3, 1), (10, 6), (3, 11)]), fill=white)
+    d.line(at("Tick", [(1, 6), (4, 10), (11, 1)]), fill=white, width=2)
+    x, y = IMAGES["Dot"][:2]
+    d.ellipse([x + 2, y + 2, x + 9, y + 9], fill=white)
+    picture.save(path)
+
+
+def imageset_xml():
+    lines = ['<?xml version="1.0" ?>',
+             '<Imageset version="2" name="Felt9" imagefile="Felt9.png" autoScaled="false" '
+             'nativeHorzRes="1024" nativeVertRes="768">']
+    for name, (x, y, w, h) in IMAGES.items():
+        lines.append(f'    <Image name="{name}" xPos="{x}" yPos="{y}" width="{w}" height="{h}" />')
+    lines.append("</Imageset>")
+    return "\n".join(lines) + "\n"
+
+
+# ---- looks ---------------------------------------------------------------------------------------
+def absolute(v):
+    return f'<AbsoluteDim value="{v}" />'
+
+
+def unified(scale, offset, kind):
+    return f'<UnifiedDim scale="{scale}" offset="{offset}" type="{kind}" />'
+
+
+def widget_dim(widget, dimension):
+    return f'<WidgetDim widget="{widget}" dimension="{dimension}" />'
+
+
+def subtract(a, b):
+    return f'<OperatorDim op="Subtract">{a}{b}</OperatorDim>'
+
+
+def area(left=None, top=None, right=None, bottom=None, width=None, height=None):
+    dims = []
+    for kind, value in (("LeftEdge", left), ("TopEdge", top), ("RightEdge", right),
+                        ("BottomEdge", bottom), ("Width", width), ("Height", height)):
+        if value is not None:
+            dims.append(f'<Dim type="{kind}">{value}</Dim>')
+    return "<Area>" + "".join(dims) + "</Area>" if dims else ""
+
+
+def inset(pixels):
+    """The whole window less `pixels` on every side."""
+    return area(absolute(pixels), absolute(pixels), unified(1, -pixels, "RightEdge"),
+                unified(1, -pixels, "BottomEdge"))
+
+
+def colours(c):
+    return f'<Colours topLeft="{c}" topRight="{c}" bottomLeft="{c}" bottomRight="{c}" />'
+
+
+def brush(colour, where=""):
+    return (f'<ImageryComponent>{where}<Image name="Felt9/White" />{colours(colour)}'
+            '<VertFormat type="Stretched" /><HorzFormat type="Stretched" /></ImageryComponent>')
+
+
+def image(name, where="", colour=TEXT, horz="CentreAligned", vert="CentreAligned"):
+    return (f'<ImageryComponent>{where}<Image name="Felt9/{name}" />{colours(colour)}'
+            f'<VertFormat type="{vert}" /><HorzFormat type="{horz}" /></ImageryComponent>')
+
+
+def box(fill, border, where=""):
+    """A filled rectangle with a one-pixel border (over `where`, the whole window by default)."""
+    if not where:
+        return brush(border) + brush(fill, inset(1))
+    return brush(border, where)
+
+
+def text(colour, horz="CentreAligned", vert="CentreAligned", where=""):
+    return (f'<TextComponent>{where}{colours(colour)}<VertFormat type="{vert}" />'
+            f'<HorzFormat type="{horz}" /></TextComponent>')
+
+
+def section(name, *components):
+    return f'<ImagerySection name="{name}">' + "".join(components) + "</ImagerySection>"
+
+
+def state(name, *sections):
+    layer = "".join(f'<Section section="{s}" />' for s in sections)
+    return f'<StateImagery name="{name}"><Layer>{layer}</Layer></StateImagery>' if sections else \
+        f'<StateImagery name="{name}" />'
+
+
+def named_area(name, where=""):
+    return f'<NamedArea name="{name}">{where}</NamedArea>'
+
+
+def child(kind, suffix, where="", properties=(), horz=None, vert=None):
+    props = "".join(f'<Property name="{n}" value="{v}" />' for n, v in properties)
+    align = ""
+    if horz:
+        align += f'<HorzAlignment type="{horz}" />'
+    if vert:
+        align += f'<VertAlignment type="{vert}" />'
+    return f'<Child type="Felt9/{kind}" nameSuffix="{suffix}">{where}{align}{props}</Child>'
+
+
+def prop(name, value):
+    return f'<Property name="{name}" value="{value}" />'
+
+
+def colour_definition(name, value):
+    return f'<PropertyDefinition name="{name}" initialValue="{value}" redrawOnWrite="true" type="ColourRect" />'
+
+
+def look(name, *parts):
+    return f'    <WidgetLook name="Felt9/{name}">\n        ' + "\n        ".join(parts) + "\n    </WidgetLook>"
+
+
+SCROLLBAR_SIZE = 14
+
+
+def scrollbar_children():
+    """The two scroll bars of lists, texts and panes, at the right and the bottom edge."""
+    return [
+        child("VerticalScrollbar", "__auto_vscrollbar__",
+              area(width=absolute(SCROLLBAR_SIZE), bottom=subtract(unified(1, 0, "BottomEdge"),
+                                                                   absolute(SCROLLBAR_SIZE))),
+              [("NonClient", "true")], horz="RightAligned"),
+        child("HorizontalScrollbar", "__auto_hscrollbar__",
+              area(height=absolute(SCROLLBAR_SIZE), right=subtract(unified(1, 0, "RightEdge"),
+                                                                   absolute(SCROLLBAR_SIZE))),
+              [("NonClient", "true")], vert="BottomAligned"),
+    ]
+
+
+def scrolled_areas(base, margin):
+    """`base`, `base`HScroll, `base`VScroll and `base`HVScroll: the inner area less the bars."""
+    right = unified(1, -margin, "RightEdge")
+    bottom = unified(1, -margin, "BottomEdge")
+    right_bar = subtract(right, widget_dim("__auto_vscrollbar__", "Width"))
+    bottom_bar = subtract(bottom, widget_dim("__auto_hscrollbar__", "Height"))
+    m = absolute(margin)
+    return [
+        named_area(base, area(m, m, right, bottom)),
+        named_area(base + "HScroll", area(m, m, right, bottom_bar)),
+        named_area(base + "VScroll", area(m, m, right_bar, bottom)),
+        named_area(base + "HVScroll", area(m, m, right_bar, bottom_bar)),
+    ]
+
+
+def button_look(name, fill, hover, pushed, with_box=True):
+    sections = [
+        section("label", text(TEXT)),
+        section("label_hover", text(TEXT_HOVER)),
+        section("label_disabled", text(TEXT_DISABLED)),
+    ]
+    if with_box:
+        sections += [section("normal", box(fill, BORDER)), section("hover", box(hover, BORDER)),
+                     section("pushed", box(pushed, BORDER)), section("disabled", box(DISABLED, DISABLED_BORDER))]
+        states = [state("Normal", "normal", "label"), state("Hover", "hover", "label_hover"),
+                  state("Pushed", "pushed", "label"), state("PushedOff", "hover", "label"),
+                  state("Disabled", "disabled", "label_disabled")]
+    else:
+        states = [state("Normal", "label"), state("Hover", "label_hover"), state("Pushed", "label_hover"),
+                  state("PushedOff", "label"), state("Disabled", "label_disabled")]
+    return look(name, prop("Size", "{{0, 96}, {0, 28}}"), *sections, *states)
+
+
+def arrow_button_look(direction):
+    return look(f"Arrow{direction}Button",
+                section("normal", box(FELT, BORDER), image(f"Arrow{direction}")),
+                section("hover", box(FELT_HOVER, BORDER), image(f"Arrow{direction}")),
+                section("pushed", box(FELT_PUSHED, BORDER), image(f"Arrow{direction}")),
+                section("disabled", box(DISABLED, DISABLED_BORDER), image(f"Arrow{direction}", colour=TEXT_DISABLED)),
+                state("Normal", "normal"), state("Hover", "hover"), state("Pushed", "pushed"),
+                state("PushedOff", "hover"), state("Disabled", "disabled"))
+
+
+def thumb_look(name):
+    return look(name, section("normal", brush(BORDER)), section("hover", brush(TEXT_HOVER)),
+                state("Normal", "normal"), state("Hover", "hover"), state("Pushed", "hover"),
+                state("PushedOff", "normal"), state("Disabled", "normal"))
+
+
+def scrollbar_look(name, vertical):
+    if vertical:
+        track = area(top=absolute(SCROLLBAR_SIZE), bottom=unified(1, -SCROLLBAR_SIZE, "BottomEdge"))
+        children = [
+            child("ArrowUpButton", "__auto_decbtn__", area(height=absolute(SCROLLBAR_SIZE))),
+            child("ArrowDownButton", "__auto_incbtn__", area(height=absolute(SCROLLBAR_SIZE)), vert="BottomAligned"),
+            child("VerticalScrollbarThumb", "__auto_thumb__", area(height=unified(0.1, 0, "Height")),
+                  [("MinSize", "{{0,0},{0,12}}")]),
+        ]
+    else:
+        track = area(left=absolute(SCROLLBAR_SIZE), right=unified(1, -SCROLLBAR_SIZE, "RightEdge"))
+        children = [
+            child("ArrowLeftButton", "__auto_decbtn__", area(width=absolute(SCROLLBAR_SIZE))),
+            child("ArrowRightButton", "__auto_incbtn__", area(width=absolute(SCROLLBAR_SIZE)), horz="RightAligned"),
+            child("HorizontalScrollbarThumb", "__auto_thumb__", area(width=unified(0.1, 0, "Width")),
+                  [("MinSize", "{{0,12},{0,0}}")]),
+        ]
+    size = "{{0, 14}, {1, 0}}" if vertical else "{{1, 0}, {0, 14}}"
+    return look(name, prop("Size", size), prop("VerticalScrollbar", "true" if vertical else "false"),
+                named_area("ThumbTrackArea", track), *children,
+                section("main", brush(TRACK, track)),
+                state("Enabled", "main"), state("Disabled", "main"))
+
+
+def toggle_look(name, mark):
+    indicator = area(width=absolute(16), height=absolute(16), top=unified(0.5, -8, "TopEdge"))
+    inner = area(absolute(1), unified(0.5, -7, "TopEdge"), width=absolute(14), height=absolute(14))
+    label_area = area(left=absolute(22))
+    return look(name, prop("Size", "{{0, 128}, {0, 24}}"),
+                section("normal", brush(BORDER, indicator), brush(EDIT, inner)),
+                section("mark", image(mark, indicator, colour=SELECTION)),
+                section("label", text(TEXT, "LeftAligned", where=label_area)),
+                section("label_disabled", text(TEXT_DISABLED, "LeftAligned", where=label_area)),
+                state("Normal", "normal", "label"), state("Hover", "normal", "label"),
+                state("Pushed", "normal", "label"), state("Disabled", "normal", "label_disabled"),
+                state("SelectedNormal", "normal", "mark", "label"), state("SelectedHover", "normal", "mark", "label"),
+                state("SelectedPushed", "normal", "mark", "label"),
+                state("SelectedDisabled", "normal", "mark", "label_disabled"))
+
+
+def editbox_look(name):
+    return look(name,
+                colour_definition("NormalTextColour", TEXT), colour_definition("SelectedTextColour", "FF000000"),
+                colour_definition("ActiveSelectionColour", SELECTION), colour_definition("InactiveSelectionColour", "FF808080"),
+                prop("Size", "{{0, 128}, {0, 28}}"),
+                named_area("TextArea", inset(4)),
+                section("container", box(EDIT, BORDER)),
+                section("container_disabled", box(DISABLED, DISABLED_BORDER)),
+                section("selection", brush(TEXT)),
+                section("Caret", brush(TEXT, area(width=absolute(1), bottom=unified(1, 0, "BottomEdge")))),
+                state("Enabled", "container"), state("ReadOnly", "container"), state("Disabled", "container_disabled"),
+                f'<StateImagery name="ActiveSelection"><Layer><Section section="selection">'
+                f'<ColourProperty name="ActiveSelectionColour" /></Section></Layer></StateImagery>',
+                f'<StateImagery name="InactiveSelection"><Layer><Section section="selection">'
+                f'<ColourProperty name="InactiveSelectionColour" /></Section></Layer></StateImagery>')
+
+
+def static_states(frame_section, background_section, background_noframe_section):
+    return [state("Enabled"), state("Disabled"),
+            state("EnabledFrame", frame_section), state("DisabledFrame", frame_section),
+            state("WithFrameEnabledBackground", background_section),
+            state("WithFrameDisabledBackground", background_section),
+            state("NoFrameEnabledBackground", background_noframe_section),
+            state("NoFrameDisabledBackground", background_noframe_section)]
+
+
+def static_text_look():
+    return look("StaticText",
+                colour_definition("FrameColours", BORDER), colour_definition("BackgroundColours", PANEL),
+                prop("FrameEnabled", "true"), prop("BackgroundEnabled", "true"),
+                prop("TextColours", f"tl:{TEXT} tr:{TEXT} bl:{TEXT} br:{TEXT}"),
+                prop("Size", "{{0, 256}, {0, 32}}"),
+                *scrolled_areas("WithFrameTextRenderArea", 4), *scrolled_areas("NoFrameTextRenderArea", 0),
+                *scrollbar_children(),
+                section("frame", brush(BORDER, area(height=absolute(1))),
+                        brush(BORDER, area(top=unified(1, -1, "TopEdge"), height=absolute(1))),
+                        brush(BORDER, area(width=absolute(1))),
+                        brush(BORDER, area(left=unified(1, -1, "LeftEdge"), width=absolute(1)))),
+                section("background", brush(PANEL, inset(1))),
+                section("background_noframe", brush(PANEL)),
+                *static_states("frame", "background", "background_noframe"))
+
+
+def static_image_look():
+    image_component = ('<ImageryComponent>{}<ImageProperty name="Image" />{}<VertFormat type="Stretched" />'
+                       '<HorzFormat type="Stretched" /></ImageryComponent>')
+    return look("StaticImage",
+                prop("FrameEnabled", "true"), prop("BackgroundEnabled", "false"),
+                prop("Size", "{{0, 128}, {0, 128}}"),
+                section("frame", brush(BORDER, area(height=absolute(1))),
+                        brush(BORDER, area(top=unified(1, -1, "TopEdge"), height=absolute(1))),
+                        brush(BORDER, area(width=absolute(1))),
+                        brush(BORDER, area(left=unified(1, -1, "LeftEdge"), width=absolute(1)))),
+                section("background", brush(PANEL, inset(1))),
+                section("background_noframe", brush(PANEL)),
+                section("image_withframe", image_component.format(inset(1), colours(TEXT))),
+                section("image_noframe", image_component.format("", colours(TEXT))),
+                *static_states("frame", "background", "background_noframe"),
+                state("WithFrameImage", "image_withframe"), state("NoFrameImage", "image_noframe"))
+
+
+def listbox_look(name):
+    return look(name, prop("Size", "{{0, 256}, {0, 128}}"),
+                *scrolled_areas("ItemRenderingArea", 2), *scrollbar_children(),
+                section("main", box(EDIT, BORDER)), section("main_disabled", box(DISABLED, DISABLED_BORDER)),
+                state("Enabled", "main"), state("Disabled", "main_disabled"))
+
+
+def combobox_look():
+    edit_height = '<FontDim type="LineSpacing" padding="10" />'
+    return look("Combobox", prop("Size", "{{0, 200}, {0, 150}}"),
+                child("ComboEditbox", "__auto_editbox__",
+                      area(right=subtract(unified(1, 0, "RightEdge"), edit_height), height=edit_height)),
+                child("ComboDropList", "__auto_droplist__",
+                      area(top=widget_dim("__auto_editbox__", "BottomEdge"))),
+                child("ArrowDownButton", "__auto_button__",
+                      area(width=widget_dim("__auto_editbox__", "Height"),
+                           height=widget_dim("__auto_editbox__", "Height")), horz="RightAligned"),
+                state("Enabled"), state("Disabled"))
+
+
+def spinner_look():
+    return look("Spinner", prop("Size", "{{0, 96}, {0, 28}}"),
+                child("Editbox", "__auto_editbox__", area(right=unified(1, -16, "RightEdge"))),
+                child("ArrowUpButton", "__auto_incbtn__", area(width=absolute(16), height=unified(0.5, 0, "Height")),
+                      horz="RightAligned"),
+                child("ArrowDownButton", "__auto_decbtn__",
+                      area(top=unified(0.5, 0, "TopEdge"), width=absolute(16), height=unified(0.5, 0, "Height")),
+                      horz="RightAligned"),
+                state("Enabled"), state("Disabled"))
+
+
+def frame_window_look():
+    title = widget_dim("__auto_titlebar__", "BottomEdge")
+    states = []
+    for activity in ("Active", "Inactive", "Disabled"):
+        for has_title in ("WithTitle", "NoTitle"):
+            for has_frame in ("WithFrame", "NoFrame"):
+                sections = ["client"] if has_frame == "NoFrame" else ["frame", "client_framed"]
+                states.append(state(activity + has_title + has_frame, *sections))
+    return look("FrameWindow",
+                prop("Size", "{{0.3, 0}, {0.3, 0}}"),
+                named_area("ClientWithTitleWithFrame", area(absolute(1), title, unified(1, -1, "RightEdge"),
+                                                            unified(1, -1, "BottomEdge"))),
+                named_area("ClientWithTitleNoFrame", area(top=title)),
+                named_area("ClientNoTitleWithFrame", inset(1)),
+                named_area("ClientNoTitleNoFrame", ""),
+                child("Titlebar", "__auto_titlebar__", area(height=absolute(24)), [("NonClient", "true")]),
+                child("Button", "__auto_closebutton__",
+                      area(left=unified(1, -22, "LeftEdge"), top=absolute(3), width=absolute(18), height=absolute(18)),
+                      [("NonClient", "true"), ("AlwaysOnTop", "true"), ("Text", "x")]),
+                section("frame", brush(BORDER)),
+                section("client_framed", brush(PANEL, inset(1))),
+                section("client", brush(PANEL)),
+                *states)
+
+
+def titlebar_look():
+    return look("Titlebar", prop("Size", "{{1, 0}, {0, 24}}"),
+                section("main", brush(FELT)), section("caption", text(TEXT, "LeftAligned", where=area(left=absolute(6)))),
+                state("Active", "main", "caption"), state("Inactive", "main", "caption"),
+                state("Disabled", "main", "caption"))
+
+
+def multiline_editbox_look():
+    return look("MultiLineEditbox",
+                colour_definition("NormalTextColour", TEXT), colour_definition("SelectedTextColour", "FF000000"),
+                colour_definition("ActiveSelectionColour", SELECTION), colour_definition("InactiveSelectionColour", "FF808080"),
+                prop("SelectionBrushImage", "Felt9/White"), prop("Size", "{{0, 256}, {0, 128}}"),
+                *scrolled_areas("TextArea", 4), *scrollbar_children(),
+                section("main", box(EDIT, BORDER)), section("main_disabled", box(DISABLED, DISABLED_BORDER)),
+                section("Caret", brush(TEXT, area(width=absolute(1), bottom=unified(1, 0, "BottomEdge")))),
+                state("Enabled", "main"), state("ReadOnly", "main"), state("Disabled", "main_disabled"))
+
+
+def popup_menu_look():
+    return look("PopupMenu", prop("Size", "{{0, 128}, {0, 32}}"),
+                named_area("ItemRenderArea", inset(2)),
+                section("frame", box(PANEL, BORDER)),
+                state("Enabled", "frame"), state("Disabled", "frame"))
+
+
+def menu_item_look():
+    content = area(width='<OperatorDim op="Add"><FontDim type="HorzExtent" />' + absolute(16) + "</OperatorDim>",
+                   height='<OperatorDim op="Add"><FontDim type="LineSpacing" />' + absolute(8) + "</OperatorDim>")
+    popup = area(width='<OperatorDim op="Add"><FontDim type="HorzExtent" />' + absolute(32) + "</OperatorDim>",
+                 height='<OperatorDim op="Add"><FontDim type="LineSpacing" />' + absolute(8) + "</OperatorDim>")
+    return look("MenuItem", prop("Size", "{{0, 128}, {0, 28}}"),
+                named_area("ContentSize", content), named_area("HasPopupContentSize", popup),
+                section("label", text(TEXT, "LeftAligned", where=area(left=absolute(8)))),
+                section("label_disabled", text(TEXT_DISABLED, "LeftAligned", where=area(left=absolute(8)))),
+                section("hover", brush(FELT_HOVER)), section("pushed", brush(FELT_PUSHED)),
+                section("arrow", image("ArrowRight", area(left=unified(1, -14, "LeftEdge"), width=absolute(12)))),
+                state("EnabledNormal", "label"), state("EnabledHover", "hover", "label"),
+                state("EnabledPushed", "pushed", "label"), state("EnabledPopupOpen", "pushed", "label"),
+                state("DisabledNormal", "label_disabled"), state("DisabledHover", "label_disabled"),
+                state("DisabledPushed", "label_disabled"), state("DisabledPopupOpen", "label_disabled"),
+                state("PopupClosedIcon", "arrow"), state("PopupOpenIcon", "arrow"))
+
+
+def tooltip_look():
+    return look("Tooltip", prop("Size", "{{0, 128}, {0, 24}}"),
+                named_area("TextArea", inset(4)),
+                section("main", box(PANEL, BORDER)), section("label", text(TEXT, where=inset(4))),
+                state("Enabled", "main", "label"), state("Disabled", "main", "label"))
+
+
+def scrollable_pane_look():
+    return look("ScrollablePane", prop("Size", "{{0, 256}, {0, 128}}"),
+                *scrolled_areas("ViewableArea", 0), *scrollbar_children(),
+                state("Enabled"), state("Disabled"))
+
+
+def looknfeel_xml():
+    looks = [
+        button_look("Button", FELT, FELT_HOVER, FELT_PUSHED),
+        button_look("TextButton", FELT, FELT_HOVER, FELT_PUSHED, with_box=False),
+        *(arrow_button_look(d) for d in ("Up", "Down", "Left", "Right")),
+        thumb_look("HorizontalScrollbarThumb"), thumb_look("VerticalScrollbarThumb"),
+        scrollbar_look("HorizontalScrollbar", False), scrollbar_look("VerticalScrollbar", True),
+        static_text_look(), static_image_look(),
+        toggle_look("Checkbox", "Tick"), toggle_look("RadioButton", "Dot"),
+        editbox_look("Editbox"), editbox_look("ComboEditbox"),
+        spinner_look(), listbox_look("Listbox"), listbox_look("ComboDropList"), combobox_look(),
+        scrollable_pane_look(), titlebar_look(), frame_window_look(), multiline_editbox_look(),
+        popup_menu_look(), menu_item_look(), tooltip_look(),
+    ]
+    return ('<?xml version="1.0" ?>\n<!-- Generated by scripts/gen_gui_skin.py: edit there. -->\n'
+            '<Falagard version="7">\n' + "\n".join(looks) + "\n</Falagard>\n")
+
+
+# ---- scheme ------------------------------------------------------------------------------------
+# window type: (CEGUI class, window renderer, look)
+MAPPINGS = [
+    ("Button", "CEGUI/PushButton", "Core/Button", "Button"),
+    ("TextButton", "CEGUI/PushButton", "Core/Button", "TextButton"),
+    ("ArrowUpButton", "CEGUI/PushButton", "Core/Button", "ArrowUpButton"),
+    ("ArrowDownButton", "CEGUI/PushButton", "Core/Button", "ArrowDownButton"),
+    ("ArrowLeftButton", "CEGUI/PushButton", "Core/Button", "ArrowLeftButton"),
+    ("ArrowRightButton", "CEGUI/PushButton", "Core/Button", "ArrowRightButton"),
+    ("HorizontalScrollbarThumb", "CEGUI/Thumb", "Core/Button", "HorizontalScrollbarThumb"),
+    ("VerticalScrollbarThumb", "CEGUI/Thumb", "Core/Button", "VerticalScrollbarThumb"),
+    ("HorizontalScrollbar", "CEGUI/Scrollbar", "Core/Scrollbar", "HorizontalScrollbar"),
+    ("VerticalScrollbar", "CEGUI/Scrollbar", "Core/Scrollbar", "VerticalScrollbar"),
+    ("StaticText", "DefaultWindow", "Core/StaticText", "StaticText"),
+    ("StaticTextChat", "DefaultWindow", "Core/StaticText", "StaticText"),
+    ("StaticImage", "DefaultWindow", "Core/StaticImage", "StaticImage"),
+    ("Checkbox", "CEGUI/ToggleButton", "Core/ToggleButton", "Checkbox"),
+    ("RadioButton", "CEGUI/RadioButton", "Core/ToggleButton", "RadioButton"),
+    ("Editbox", "CEGUI/Editbox", "Core/Editbox", "Editbox"),
+    ("ChatEditbox", "CEGUI/Editbox", "Core/Editbox", "Editbox"),
+    ("ComboEditbox", "CEGUI/Editbox", "Core/Editbox", "ComboEditbox"),
+    ("Spinner", "CEGUI/Spinner", "Core/Default", "Spinner"),
+    ("Listbox", "CEGUI/Listbox", "Core/Listbox", "Listbox"),
+    ("ChatUserListbox", "CEGUI/Listbox", "Core/Listbox", "Listbox"),
+    ("DrillsListbox", "CEGUI/Listbox", "Core/Listbox", "Listbox"),
+    ("OnlineMatchPlayersListbox", "CEGUI/Listbox", "Core/Listbox", "Listbox"),
+    ("ComboDropList", "CEGUI/ComboDropList", "Core/Listbox", "ComboDropList"),
+    ("Combobox", "CEGUI/Combobox", "Core/Default", "Combobox"),
+    ("ComboboxStyle2", "CEGUI/Combobox", "Core/Default", "Combobox"),
+    ("ScrollablePane", "CEGUI/ScrollablePane", "Core/ScrollablePane", "ScrollablePane"),
+    ("Titlebar", "CEGUI/Titlebar", "Core/Titlebar", "Titlebar"),
+    ("FrameWindow", "CEGUI/FrameWindow", "Core/FrameWindow", "FrameWindow"),
+    ("ModernMessageBoxWindow", "CEGUI/FrameWindow", "Core/FrameWindow", "FrameWindow"),
+    ("ModernFrameWindow", "CEGUI/FrameWindow", "Core/FrameWindow", "FrameWindow"),
+    ("MultiLineEditbox", "CEGUI/MultiLineEditbox", "Core/MultiLineEditbox", "MultiLineEditbox"),
+    ("PopupMenu", "CEGUI/PopupMenu", "Core/PopupMenu", "PopupMenu"),
+    ("MenuItem", "CEGUI/MenuItem", "Core/MenuItem", "MenuItem"),
+    ("Tooltip", "CEGUI/Tooltip", "Core/Tooltip", "Tooltip"),
+]
+
+# Fonts named by the GUI's aliases in English, all DejaVu Sans: (name, size in points).
+FONTS = [
+    ("button", 12),
+    ("notosansdisplay_medium_11", 11),
+    ("notosansdisplay_regular_10", 10),
+    ("notosansdisplay_regular_12", 12),
+    ("notosansdisplay_regular_14", 14),
+    ("khand_light_25", 25),
+]
+
+
+def scheme_xml():
+    lines = ['<?xml version="1.0" ?>', '<!-- Generated by scripts/gen_gui_skin.py: edit there. -->',
+             '<GUIScheme version="5" name="Felt9">',
+             '    <Imageset filename="Felt9.imageset" />']
+    lines += [f'    <Font filename="{name}.font" />' for name, _ in FONTS[:1]]
+    lines += ['    <LookNFeel filename="Felt9.looknfeel" />',
+              '    <WindowRendererSet filename="CEGUICoreWindowRendererSet" />']
+    for window_type, target, renderer, look_name in MAPPINGS:
+        lines.append(f'    <FalagardMapping windowType="Felt9/{window_type}" targetType="{target}" '
+                     f'renderer="{renderer}" lookNFeel="Felt9/{look_name}" />')
+    lines.append("</GUIScheme>")
+    return "\n".join(lines) + "\n"
+
+
+def font_xml(name, size):
+    return (f'<?xml version="1.0" ?>\n<Font version="3" name="{name}" filename="DejaVuSans.ttf" '
+            f'type="FreeType" size="{size}" nativeHorzRes="1024" nativeVertRes="768" autoScaled="disabled" />\n')
+
+
+def write(relative, content):
+    path = os.path.join(ROOT, relative)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(content)
+
+
+def main():
+    os.makedirs(os.path.join(ROOT, "imagesets"), exist_ok=True)
+    draw_images(os.path.join(ROOT, "imagesets", "Felt9.png"))
+    write("imagesets/Felt9.imageset", imageset_xml())
+    write("looknfeel/Felt9.looknfeel", looknfeel_xml())
+    write("schemes/Felt9.scheme", scheme_xml())
+    for name, size in FONTS:
+        write(f"fonts/{name}.font", font_xml(name, size))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,102 @@
+#include "GuiPrueba.h"
+
+#include <CEGUI/CEGUI.h>
+#include <GL/glew.h>
+
+#include "foundation/FontSelector.h"
+#include "foundation/TextUtils.h"
+#include "foundation/UiLanguage.h"
+#include "gui/CeguiAdapter.h"
+#include "gui/GUIWindow.h"
+#include "gui/PantallaGUIAnimada.h"
+
+namespace {
+
+// The aliases the widget builder asks for, each with the skin font of its name in English.
+void registrarAliasFuentes() {
+    static bool hecho = false;
+    if (hecho) return;
+    hecho = true;
+    const auto crear = [](const std::string&, const std::string& fuente) {
+        if (!fuente.empty() && !cegui07::isFontPresent(fuente)) cegui07::loadFont(fuente + ".font");
+    };
+    const std::map<std::string, std::string> alias = {
+        {"button", "button"},
+        {"notosansdisplay_medium_11", "notosansdisplay_medium_11"},
+        {"SuiGeneris_10", "notosansdisplay_regular_10"},
+    };
+    for (const auto& [nombre, fuente] : alias) FontSelector::instance().addAlias(nombre, fuente, [] { return true; }, crear);
+}
+
+class BotoneraPrueba : public CEGUI::DefaultWindow {
+public:
+    static const CEGUI::String WidgetTypeName;
+    BotoneraPrueba(const CEGUI::String& type, const CEGUI::String& name) : CEGUI::DefaultWindow(type, name) {}
+};
+const CEGUI::String BotoneraPrueba::WidgetTypeName = "GUIBotonera";
+
+}  // namespace
+
+void registrarBotoneraPrueba() {
+    auto& fabricas = CEGUI::WindowFactoryManager::getSingleton();
+    if (!fabricas.isFactoryPresent("GUIBotonera")) fabricas.addFactory<CEGUI::TplWindowFactory<BotoneraPrueba>>();
+}
+
+void GuiPrueba::SetUp() {
+    GlTest::SetUp();
+    carpeta = std::make_unique<cuevora::test::WorkFolderScope>(cuevora::test::sourceDir() / "bin");
+    cegui07::startSystem(static_cast<float>(ANCHO), static_cast<float>(ALTO));
+    cegui07::setResourceGroupDirectory("schemes", "../datafiles/schemes/");
+    cegui07::setResourceGroupDirectory("imagesets", "../datafiles/imagesets/");
+    cegui07::setResourceGroupDirectory("fonts", "../datafiles/fonts");
+    cegui07::setResourceGroupDirectory("layouts", "../datafiles/layouts/");
+    cegui07::setResourceGroupDirectory("looknfeels", "../datafiles/looknfeel/");
+    cegui07::setDefaultResourceGroup(cegui07::ResourceKind::Imagesets, "imagesets");
+    cegui07::setDefaultResourceGroup(cegui07::ResourceKind::Fonts, "fonts");
+    cegui07::setDefaultResourceGroup(cegui07::ResourceKind::Schemes, "schemes");
+    cegui07::setDefaultResourceGroup(cegui07::ResourceKind::LookNFeels, "looknfeels");
+    cegui07::setDefaultResourceGroup(cegui07::ResourceKind::Layouts, "layouts");
+    cegui07::loadScheme("Felt9.scheme");
+    cegui07::setDefaultMouseCursor("Felt9", "MouseArrow");
+    registrarAliasFuentes();
+    installMessageBoxFactory(nullptr);
+    currentWindow = nullptr;
+}
+
+void GuiPrueba::TearDown() {
+    if (HasFailure() && cegui07::systemRunning()) dibujar();
+    if (!ceguiAbandonado) cegui07::stopSystem();
+    carpeta.reset();
+    GlTest::TearDown();
+}
+
+void GuiPrueba::cargarDiccionario(const std::string& codigo, const std::map<int, std::string>& textos) {
+    std::string json = "{";
+    for (const auto& [id, texto] : textos) json += (json.size() > 1 ? ", \"" : "\"") + std::to_string(id) + "\": \"" + texto + "\"";
+    json += "}";
+    const auto archivo = idiomas.write(codigo + ".lng", json);
+    const auto ingles = idiomas.path() / "en.lng";
+    uiDictionary.load(utf8ToWide(archivo.string()), utf8ToWide(ingles.string()));
+}
+
+void GuiPrueba::dibujar() {
+    gl->makeCurrent();
+    gl->bindTarget();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    cegui07::renderGUI();
+    gl->bindTarget();
+}
+
+cuevora::test::Rgba8 GuiPrueba::pixelArriba(int x, int y) const { return gl->pixel(x, ALTO - 1 - y); }
+
+int GuiPrueba::pixelesClaros(int x, int y, int ancho, int alto, int umbral) const {
+    int claros = 0;
+    for (int j = y; j < y + alto; ++j) {
+        for (int i = x; i < x + ancho; ++i) {
+            const auto p = pixelArriba(i, j);
+            if (p[0] > umbral && p[1] > umbral && p[2] > umbral) ++claros;
+        }
+    }
+    return claros;
+}

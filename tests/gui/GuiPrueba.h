@@ -1,0 +1,47 @@
+// The GUI's tests stand on this fixture: a headless GL context (GlTest), CEGUI's OpenGL
+// renderer and system on it, the installation's resource groups pointing at the repository's
+// datafiles/ with the Felt9 skin loaded, the font aliases the widgets ask for, and a UI
+// dictionary written for the test. `dibujar` draws one frame of the GUI into the target.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "support/GlTestContext.h"
+#include "support/TestSupport.h"
+
+namespace CEGUI {
+class Window;
+}  // namespace CEGUI
+
+class GuiPrueba : public cuevora::test::GlTest {
+protected:
+    std::array<int, 2> windowSize() const override { return {ANCHO, ALTO}; }
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Writes `textos` as the ".lng" file `codigo` and loads the UI dictionary from it (over
+    /// "en" when it exists).
+    void cargarDiccionario(const std::string& codigo, const std::map<int, std::string>& textos);
+    /// Leaves CEGUI running to the end of the process: after a factory that made no window,
+    /// CEGUI's window registry holds an empty entry that its shut-down would follow.
+    void abandonarCegui() { ceguiAbandonado = true; }
+    /// Clears the target to black and draws the GUI into it.
+    void dibujar();
+    /// The pixel at (x, y) counted from the top left, as CEGUI places windows.
+    cuevora::test::Rgba8 pixelArriba(int x, int y) const;
+    /// Pixels of the rectangle (from the top left) brighter than `umbral` in every channel.
+    int pixelesClaros(int x, int y, int ancho, int alto, int umbral = 200) const;
+
+    static constexpr int ANCHO = 320;
+    static constexpr int ALTO = 240;
+
+    bool ceguiAbandonado = false;
+    std::unique_ptr<cuevora::test::WorkFolderScope> carpeta;
+    cuevora::test::TempDir idiomas;
+};
+
+/// Registers the CEGUI window type "GUIBotonera" (a plain window that answers to that name) for
+/// tests of buttons inside button bars; once per process.
+void registrarBotoneraPrueba();
