@@ -218,6 +218,19 @@ bool isFontPresent(const std::string& name) { return CEGUI::FontManager::getSing
 
 void loadFont(const std::string& file) { CEGUI::FontManager::getSingleton().createFromFile(toCegui(file)); }
 
+void addFalagardMapping(const std::string& newType, const std::string& targetType, const std::string& look,
+                        const std::string& renderer) {
+    // 0.8 renamed the window renderer set "Falagard" to "Core".
+    static const std::string falagard = "Falagard/";
+    const std::string renderer08 = renderer.starts_with(falagard) ? "Core/" + renderer.substr(falagard.size()) : renderer;
+    CEGUI::WindowFactoryManager::getSingleton().addFalagardWindowMapping(toCegui(newType), toCegui(targetType),
+                                                                        toCegui(look), toCegui(renderer08));
+}
+
+void loadAnimations(const std::string& file, const std::string& resourceGroup) {
+    CEGUI::AnimationManager::getSingleton().loadAnimationsFromXML(toCegui(file), toCegui(resourceGroup));
+}
+
 void setDefaultTooltip(const std::string& type) { context().setDefaultTooltipType(toCegui(type)); }
 
 // ---- the GUI sheet and windows -----------------------------------------------------------------
@@ -307,6 +320,16 @@ std::string getProperty(const CEGUI::Window* window, const std::string& name) {
     return value;
 }
 
+std::string escapeMarkup(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (c == '[') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 TextExtent renderedTextExtent(const CEGUI::Window* window) {
     const CEGUI::RenderedString rendered =
         window->getRenderedStringParser().parse(window->getTextVisual(), window->getFont(), nullptr);
@@ -363,6 +386,12 @@ EventConnection subscribeEvent(CEGUI::Window* window, const std::string& name07,
 CEGUI::Window* eventWindow(const CEGUI::EventArgs& args) {
     const auto* windowArgs = dynamic_cast<const CEGUI::WindowEventArgs*>(&args);
     return windowArgs ? windowArgs->window : nullptr;
+}
+
+CEGUI::Window* eventChild(const CEGUI::EventArgs& args) {
+    if (const auto* elementArgs = dynamic_cast<const CEGUI::ElementEventArgs*>(&args))
+        return dynamic_cast<CEGUI::Window*>(elementArgs->element);
+    return eventWindow(args);
 }
 
 // ---- per frame and input -----------------------------------------------------------------------

@@ -66,6 +66,13 @@ void loadScheme(const std::string& file);
 bool isFontPresent(const std::string& name);
 /// Creates a font from a ".font" file of the default font group.
 void loadFont(const std::string& file);
+/// Adds a skin mapping: windows of `newType` are windows of `targetType` with the look `look`,
+/// drawn by the window renderer `renderer` (0.7 names "Falagard/…" accepted).
+void addFalagardMapping(const std::string& newType, const std::string& targetType, const std::string& look,
+                        const std::string& renderer);
+/// Loads the animation definitions of an XML file from `resourceGroup` (the default animation
+/// group when empty). CEGUI's errors pass through as CEGUI exceptions.
+void loadAnimations(const std::string& file, const std::string& resourceGroup = "");
 /// Sets the default tooltip window type.
 void setDefaultTooltip(const std::string& type);
 
@@ -124,6 +131,10 @@ std::string getText(const CEGUI::Window* window);
 void setProperty(CEGUI::Window* window, const std::string& name, const std::string& value);
 /// A property's value; image properties come back as "set:S image:I".
 std::string getProperty(const CEGUI::Window* window, const std::string& name);
+/// The text with every "[" escaped as "\[", so that CEGUI shows it as it stands instead of
+/// reading markup from it: for texts that come from outside the program (server notices,
+/// names of players and elements inside error texts).
+std::string escapeMarkup(const std::string& text);
 
 /// The size of the window's text as drawn: the rendered string of its text in its font.
 struct TextExtent {
@@ -178,6 +189,8 @@ EventConnection subscribeEvent(CEGUI::Window* window, const std::string& name07,
                                std::function<bool(const CEGUI::EventArgs&)> handler);
 /// The window an event is about (window events only; null for others).
 CEGUI::Window* eventWindow(const CEGUI::EventArgs& args);
+/// The child window an "AddedChild" or "RemovedChild" event is about (null for other events).
+CEGUI::Window* eventChild(const CEGUI::EventArgs& args);
 
 // ---- per frame and input -----------------------------------------------------------------------
 

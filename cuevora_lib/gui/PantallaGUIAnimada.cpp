@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "gui/CeguiAdapter.h"
 #include "platform/Clock.h"
@@ -146,3 +147,8 @@ void installMessageBoxFactory(MessageBoxFactory factory) {
 }
 
 GUIWindow* sharedMessageBox() { return sharedBox().box; }
+
+void destroySharedMessageBox() {
+    GUIWindow* box = std::exchange(sharedBox().box, nullptr);
+    delete box;
+}

@@ -78,3 +78,6 @@ using MessageBoxFactory = std::function<GUIWindow*(Vista* view, JuegoBillar* gam
 void installMessageBoxFactory(MessageBoxFactory factory);
 /// The shared message box; null until created.
 GUIWindow* sharedMessageBox();
+/// Destroys the shared message box (before CEGUI stops); the factory stays installed but
+/// makes no further box.
+void destroySharedMessageBox();

@@ -7,6 +7,8 @@
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
+#include "gui/GUIBotonera.h"
+#include "gui/GUIFrameWindowAnimated.h"
 #include "gui/GUIWindow.h"
 #include "gui/PantallaGUIAnimada.h"
 
@@ -42,10 +44,19 @@ void registrarBotoneraPrueba() {
     if (!fabricas.isFactoryPresent("GUIBotonera")) fabricas.addFactory<CEGUI::TplWindowFactory<BotoneraPrueba>>();
 }
 
+void registrarTiposPropios() {
+    registerGUIBotonera();
+    registerGUIFrameWindowAnimated();
+    cegui07::addFalagardMapping("Felt9/GUIFrameWindowAnimated", "GUIFrameWindowAnimated", "Felt9/FrameWindow",
+                                "Falagard/FrameWindow");
+    cegui07::setResourceGroupDirectory("animations", "../datafiles/looknfeel/");
+    cegui07::loadAnimations("animations.xml", "animations");
+}
+
 void GuiPrueba::SetUp() {
     GlTest::SetUp();
     carpeta = std::make_unique<cuevora::test::WorkFolderScope>(cuevora::test::sourceDir() / "bin");
-    cegui07::startSystem(static_cast<float>(ANCHO), static_cast<float>(ALTO));
+    cegui07::startSystem(static_cast<float>(windowSize()[0]), static_cast<float>(windowSize()[1]));
     cegui07::setResourceGroupDirectory("schemes", "../datafiles/schemes/");
     cegui07::setResourceGroupDirectory("imagesets", "../datafiles/imagesets/");
     cegui07::setResourceGroupDirectory("fonts", "../datafiles/fonts");
@@ -65,6 +76,7 @@ void GuiPrueba::SetUp() {
 
 void GuiPrueba::TearDown() {
     if (HasFailure() && cegui07::systemRunning()) dibujar();
+    if (cegui07::systemRunning()) destroySharedMessageBox();
     if (!ceguiAbandonado) cegui07::stopSystem();
     carpeta.reset();
     GlTest::TearDown();
@@ -88,7 +100,14 @@ void GuiPrueba::dibujar() {
     gl->bindTarget();
 }
 
-cuevora::test::Rgba8 GuiPrueba::pixelArriba(int x, int y) const { return gl->pixel(x, ALTO - 1 - y); }
+void GuiPrueba::clic(CEGUI::Window* w) {
+    const CEGUI::Rectf area = w->getUnclippedOuterRect().get();
+    cegui07::injectMousePosition(area.getPosition().d_x + area.getWidth() / 2, area.getPosition().d_y + area.getHeight() / 2);
+    cegui07::injectMouseButtonDown(cegui07::MouseButton::Left);
+    cegui07::injectMouseButtonUp(cegui07::MouseButton::Left);
+}
+
+cuevora::test::Rgba8 GuiPrueba::pixelArriba(int x, int y) const { return gl->pixel(x, windowSize()[1] - 1 - y); }
 
 int GuiPrueba::pixelesClaros(int x, int y, int ancho, int alto, int umbral) const {
     int claros = 0;

@@ -31,6 +31,8 @@ protected:
     void dibujar();
     /// The pixel at (x, y) counted from the top left, as CEGUI places windows.
     cuevora::test::Rgba8 pixelArriba(int x, int y) const;
+    /// Clicks the left mouse button on the centre of `w`.
+    void clic(CEGUI::Window* w);
     /// Pixels of the rectangle (from the top left) brighter than `umbral` in every channel.
     int pixelesClaros(int x, int y, int ancho, int alto, int umbral = 200) const;
 
@@ -41,6 +43,10 @@ protected:
     std::unique_ptr<cuevora::test::WorkFolderScope> carpeta;
     cuevora::test::TempDir idiomas;
 };
+
+/// Registers the program's own window types "GUIBotonera" and "GUIFrameWindowAnimated" (with
+/// the skin's "Felt9/GUIFrameWindowAnimated") and loads the GUI's animations.
+void registrarTiposPropios();
 
 /// Registers the CEGUI window type "GUIBotonera" (a plain window that answers to that name) for
 /// tests of buttons inside button bars; once per process.
