@@ -1,8 +1,9 @@
-// Replays of a 50-shot eight-ball match on the shipped nine-foot table, one core: the time the
-// recorder spends on the match thread over the whole match (with the heap allocations it makes
-// there, counted by this program's operator new), writing the replay file, reading it back
-// whole, and reading only its details; reported with the file size, the frames, and the ball
-// nodes per frame.
+// Replays of a 50-shot eight-ball match on the shipped nine-foot table, one core: the processor
+// time the recorder adds to the match thread over the whole match (the match played once
+// recorded and once not; with the heap allocations it makes there, counted by this program's
+// operator new), one recorder call on its own, writing the replay file, reading it back whole,
+// and reading only its details; reported with the file size, the frames, and the ball
+// nodes the frames keep per frame.
 //
 // Run in the optimised tree: scripts/bench.sh bench_replay.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <new>
+#include <set>
 
 #include "foundation/ElementoJuego.h"
 #include "foundation/TextUtils.h"
@@ -65,6 +67,7 @@ struct Partida {
     cuevora::test::TempDir dir;
     std::wstring ruta;
     double msGrabacion = 0.0;
+    double msSimulacion = 0.0;
     double asignacionesPorFrame = 0.0;
     double frames = 0.0;
     double nodosPorFrame = 0.0;
@@ -88,16 +91,27 @@ struct Partida {
         replay = std::make_unique<Replay>(std::vector<CompetidorReplay>{CompetidorReplay(ana), CompetidorReplay(luis)},
                                           reglas.get(), &contenido.mesa, &contenido.bolas, &sala, 0);
 
+        // The same match twice, recorded and not: the difference of the match thread's
+        // processor time is the recorder's.
         cuevora::test::PartidaGrabada partida(contenido.mesa, contenido.bolas, &contenido.porra, &contenido.flecha);
         partida.contador = &asignacionesDeEsteHilo;
         for (int i = 0; i < kTiros; ++i) replay->agregarTiro(partida.jugar());
-        msGrabacion = std::chrono::duration<double, std::milli>(partida.tiempoGrabacion()).count();
+        cuevora::test::PartidaGrabada sinGrabar(contenido.mesa, contenido.bolas, &contenido.porra, &contenido.flecha);
+        sinGrabar.grabar = false;
+        for (int i = 0; i < kTiros; ++i) sinGrabar.jugar();
+        msGrabacion = std::chrono::duration<double, std::milli>(partida.tiempoProcesador() - sinGrabar.tiempoProcesador()).count();
+        msSimulacion = std::chrono::duration<double, std::milli>(sinGrabar.tiempoProcesador()).count();
 
+        // The ball nodes the frames keep (distinct per ball over each shot).
         double nodos = 0.0;
         for (int i = 0; i < kTiros; ++i) {
             const ReplayTiro& t = *replay->getTiro(i);
             frames += static_cast<double>(t.frames.size());
-            nodos += t.numNodosBola;
+            for (std::size_t b = 0; b < t.numBolas; ++b) {
+                std::set<const void*> distintos;
+                for (const auto& f : t.frames) distintos.insert(f.nodosBola[b].get());
+                nodos += static_cast<double>(distintos.size());
+            }
         }
         asignacionesPorFrame = static_cast<double>(partida.asignacionesGrabacion()) / frames;
         nodosPorFrame = nodos / frames;
@@ -120,15 +134,42 @@ void contadores(benchmark::State& state) {
     state.counters["ball_nodes_per_frame"] = p.nodosPorFrame;
 }
 
-// The recorder's own time on the match thread over the 50 shots (the simulation itself is not
-// counted), and its heap allocations per frame there.
+// The recorder's own processor time on the match thread over the 50 shots (the simulation
+// itself is not counted, but given beside it), and its heap allocations per frame there.
 void BM_GrabarPartida(benchmark::State& state) {
     Partida& p = partida();
     for (auto _ : state) state.SetIterationTime(p.msGrabacion / 1000.0);
     contadores(state);
     state.counters["allocs_per_frame"] = p.asignacionesPorFrame;
+    state.counters["simulation_ms"] = p.msSimulacion;
 }
 BENCHMARK(BM_GrabarPartida)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One recorder call alone: the shipped ball set in its rack, two balls moving, the cue at rest,
+// 1 ms steps into 10 ms frames (a new shot every 2000 frames).
+void BM_RegistrarPaso(benchmark::State& state) {
+    Partida& p = partida();
+    RackBolas bolas = p.contenido.bolas;
+    Taco taco(&p.contenido.porra, &p.contenido.flecha, 0.74, 0.003f);
+    const std::vector<EventoTurno> sinEventos;
+    ReplayTiro::DatosGrabacion d;
+    d.numBolas = static_cast<std::uint32_t>(bolas.balls.size());
+    d.intervaloFrames = 10;
+    auto tiro = std::make_unique<ReplayTiro>(d);
+    std::int32_t t = 0;
+    for (auto _ : state) {
+        if (t == 20000) {
+            state.PauseTiming();
+            tiro = std::make_unique<ReplayTiro>(d);
+            t = 0;
+            state.ResumeTiming();
+        }
+        bolas.balls[0].position.x += 0.001;
+        bolas.balls[3].position.y += 0.001;
+        tiro->registrarFrame(bolas, taco, sinEventos, t++);
+    }
+}
+BENCHMARK(BM_RegistrarPaso);
 
 void BM_EscribirPartida(benchmark::State& state) {
     Partida& p = partida();

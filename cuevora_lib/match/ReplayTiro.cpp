@@ -74,6 +74,18 @@ bool nodosTacoIguales(const ReplayTiro::RplNodoTaco& a, const ReplayTiro::RplNod
            a.valorContacto == b.valorContacto && a.desvioX == b.desvioX && a.desvioY == b.desvioY;
 }
 
+// Whether the last node made is held by the target frame alone: a node made by an earlier
+// sample of the same interval, which the new sample replaces. Such a node is overwritten in
+// place (it was made as a mutable object, and no other frame or thread sees it yet), which is
+// the same as making a new one and saves an allocation on every step of a moving ball.
+template <class Nodo>
+bool soloDelDestino(const std::shared_ptr<const Nodo>& ultimo, const std::shared_ptr<const Nodo>& delDestino) {
+    return ultimo && ultimo == delDestino && ultimo.use_count() == 2;
+}
+
+// The state byte of a ball: 1 pocketed, else 2 off the table, else 3 dropping, else 0.
+std::uint8_t estadoDe(const Bola& b) { return b.pocketed ? 1 : b.offTable ? 2 : b.falling ? 3 : 0; }
+
 template <class... T>
 bool finitos(T... valores) {
     return (std::isfinite(static_cast<double>(valores)) && ...);
@@ -132,6 +144,7 @@ bool ReplayTiro::RplNodoBola::operator==(const RplNodoBola& o) const {
 }
 
 void nodoBolaDesdeBola(ReplayTiro::RplNodoBola& estado, const Bola& bola) {
+    estado.estado = estadoDe(bola);
     estado.x = static_cast<float>(bola.position.x);
     estado.y = static_cast<float>(bola.position.y);
     estado.z = static_cast<float>(bola.position.z);
@@ -139,7 +152,6 @@ void nodoBolaDesdeBola(ReplayTiro::RplNodoBola& estado, const Bola& bola) {
     estado.qx = bola.orientation.x;
     estado.qy = bola.orientation.y;
     estado.qz = bola.orientation.z;
-    estado.estado = bola.pocketed ? 1 : bola.offTable ? 2 : bola.falling ? 3 : 0;
     estado.marcas = bola.marks;
     estado.contactos = bola.tableContacts;
 }
@@ -166,9 +178,7 @@ ReplayTiro::ReplayTiro(const DatosGrabacion& d)
       bytesResultado(d.bytesResultado),
       resultadoPartida(std::make_shared<ResultadoPartida>(d.resultadoPartida ? *d.resultadoPartida
                                                                               : ResultadoPartida())) {
-    const std::size_t bolas = std::min<std::size_t>(numBolas, MAX_BOLAS);
-    ultimosNodosBola.resize(bolas);
-    estadosTrabajo_.reserve(bolas);
+    ultimosNodosBola.resize(std::min<std::size_t>(numBolas, MAX_BOLAS));
     frames.reserve(FRAMES_RESERVADOS);
     construirCurvaTaco();
 }
@@ -195,23 +205,52 @@ void ReplayTiro::construirCurvaTaco() {
 
 // ---- recording --------------------------------------------------------------------------------
 
+// Where the ball states of a sample come from: a list of states (a file), or the live balls
+// (the simulator), which are compared with the last nodes and copied into new ones directly.
+struct ReplayTiro::EstadosDeLista {
+    const std::vector<RplNodoBola>& estados;
+    std::size_t size() const { return estados.size(); }
+    bool igual(std::size_t i, const RplNodoBola& nodo) const { return nodo == estados[i]; }
+    void copiar(std::size_t i, RplNodoBola& nodo) const { nodo = estados[i]; }
+};
+
+struct ReplayTiro::EstadosDeBolas {
+    const std::vector<Bola>& bolas;
+    std::size_t size() const { return bolas.size(); }
+    bool igual(std::size_t i, const RplNodoBola& nodo) const {
+        const Bola& b = bolas[i];
+        return mismosBits(nodo.x, static_cast<float>(b.position.x)) &&
+               mismosBits(nodo.y, static_cast<float>(b.position.y)) &&
+               mismosBits(nodo.z, static_cast<float>(b.position.z)) && nodo.qw == b.orientation.w &&
+               nodo.qx == b.orientation.x && nodo.qy == b.orientation.y && nodo.qz == b.orientation.z &&
+               nodo.estado == estadoDe(b) && listasIguales(nodo.marcas, b.marks, marcasIguales) &&
+               listasIguales(nodo.contactos, b.tableContacts, contactosIguales);
+    }
+    void copiar(std::size_t i, RplNodoBola& nodo) const { nodoBolaDesdeBola(nodo, bolas[i]); }
+};
+
 void ReplayTiro::registrarFrame(const RackBolas& bolas, const Taco& taco, const std::vector<EventoTurno>& eventos,
                                 std::int32_t tiempo) {
-    const std::size_t n = bolas.balls.size();
-    if (estadosTrabajo_.size() != n) estadosTrabajo_.resize(n);
-    for (std::size_t i = 0; i < n; ++i) nodoBolaDesdeBola(estadosTrabajo_[i], bolas.balls[i]);
-
     const float hueco = taco.restGap - POSICION_INICIAL_ANTIGUA;
-    const auto posicion = static_cast<float>(taco.strokePosition - static_cast<double>(hueco));
-    const float desvio[2] = {static_cast<float>(taco.vibrationOffset.x), static_cast<float>(taco.vibrationOffset.y)};
-    agregarFrame(estadosTrabajo_, posicion, static_cast<float>(taco.strokeVelocity),
-                 static_cast<float>(taco.getElevacion().total()), taco.deflectionForce, desvio, eventos,
-                 tiempo < 0 ? 0u : static_cast<std::uint32_t>(tiempo));
+    const RplNodoTaco nodoTaco{static_cast<float>(taco.strokePosition - static_cast<double>(hueco)),
+                               static_cast<float>(taco.getElevacion().total()),
+                               static_cast<float>(taco.strokeVelocity),
+                               taco.deflectionForce,
+                               static_cast<float>(taco.vibrationOffset.x),
+                               static_cast<float>(taco.vibrationOffset.y)};
+    agregarMuestra(EstadosDeBolas{bolas.balls}, nodoTaco, eventos, tiempo < 0 ? 0u : static_cast<std::uint32_t>(tiempo));
 }
 
 void ReplayTiro::agregarFrame(const std::vector<RplNodoBola>& estados, float posicion, float velocidad,
                               float elevacion, float valorContacto, const float desvio[2],
                               const std::vector<EventoTurno>& eventos, std::uint32_t tiempo) {
+    agregarMuestra(EstadosDeLista{estados}, RplNodoTaco{posicion, elevacion, velocidad, valorContacto, desvio[0], desvio[1]},
+                   eventos, tiempo);
+}
+
+template <class Estados>
+void ReplayTiro::agregarMuestra(const Estados& estados, const RplNodoTaco& taco, const std::vector<EventoTurno>& eventos,
+                                std::uint32_t tiempo) {
     // 1. The interval of the sample; later samples of the first interval change nothing.
     const std::uint32_t k = tiempo / intervaloFrames;
     if (k == 0 && !frames.empty()) return;
@@ -222,26 +261,36 @@ void ReplayTiro::agregarFrame(const std::vector<RplNodoBola>& estados, float pos
     RplFrame& destino = frames.back();
 
     // 3. Time, nodes and events of the target.
+    const std::size_t numEstados = estados.size();
     destino.tiempo = tiempo;
-    destino.nodosBola.resize(estados.size());
+    destino.nodosBola.resize(numEstados);
     destino.eventos.insert(destino.eventos.end(), eventos.begin(), eventos.end());
 
     // 4. The cue: the last node again when nothing changed.
-    const RplNodoTaco taco{posicion, elevacion, velocidad, valorContacto, desvio[0], desvio[1]};
     if (!ultimoNodoTaco || !nodosTacoIguales(*ultimoNodoTaco, taco)) {
-        ultimoNodoTaco = std::make_shared<const RplNodoTaco>(taco);
         ++numNodosTaco;
+        if (soloDelDestino(ultimoNodoTaco, destino.nodoTaco))
+            const_cast<RplNodoTaco&>(*ultimoNodoTaco) = taco;
+        else
+            ultimoNodoTaco = std::make_shared<RplNodoTaco>(taco);
     }
     destino.nodoTaco = ultimoNodoTaco;
 
     // 5. Each ball: the last node again when it is equal.
-    if (ultimosNodosBola.size() < estados.size()) ultimosNodosBola.resize(estados.size());
-    for (std::size_t i = 0; i < estados.size(); ++i) {
-        if (!ultimosNodosBola[i] || !(*ultimosNodosBola[i] == estados[i])) {
-            ultimosNodosBola[i] = std::make_shared<const RplNodoBola>(estados[i]);
+    if (ultimosNodosBola.size() < numEstados) ultimosNodosBola.resize(numEstados);
+    for (std::size_t i = 0; i < numEstados; ++i) {
+        std::shared_ptr<const RplNodoBola>& ultimo = ultimosNodosBola[i];
+        if (!ultimo || !estados.igual(i, *ultimo)) {
             ++numNodosBola;
+            if (soloDelDestino(ultimo, destino.nodosBola[i])) {
+                estados.copiar(i, const_cast<RplNodoBola&>(*ultimo));
+            } else {
+                auto nuevo = std::make_shared<RplNodoBola>();
+                estados.copiar(i, *nuevo);
+                ultimo = std::move(nuevo);
+            }
         }
-        destino.nodosBola[i] = ultimosNodosBola[i];
+        destino.nodosBola[i] = ultimo;
     }
 
     // 6. The filled intervals show what the target shows.

@@ -11,7 +11,8 @@
 //
 // Recording runs on the match thread through the simulator's recorder interface; a shot read
 // from a file is complete when its constructor returns; playback (Graphics thread) only reads.
-// Nodes never change once made.
+// A node changes only while the frame being recorded holds it alone (a later sample of the
+// same interval overwrites it rather than making another); after that it never changes.
 #pragma once
 
 #include <cstdint>
@@ -121,8 +122,9 @@ public:
     ReplayTiro& operator=(const ReplayTiro&) = delete;
 
     // ---- recording ------------------------------------------------------------------------------
-    /// One sample from the simulator: a node state of every ball and the cue's six values,
-    /// then agregarFrame. `tiempo` ms from the start of the ball motion (negative counts as 0).
+    /// One sample from the simulator: every ball and the cue's six values, as agregarFrame
+    /// takes them (each ball compared with its last node as nodoBolaDesdeBola would fill it).
+    /// `tiempo` ms from the start of the ball motion (negative counts as 0).
     void registrarFrame(const RackBolas& bolas, const Taco& taco, const std::vector<EventoTurno>& eventos,
                         std::int32_t tiempo) override;
     /// Puts one sample into the frame of its interval (tiempo / intervaloFrames): the frames
@@ -193,12 +195,18 @@ public:
     std::shared_ptr<ResultadoPartida> resultadoPartida;  ///< the game result when the shot was taken
 
 private:
+    struct EstadosDeLista;
+    struct EstadosDeBolas;
+
+    /// The frame algorithm of agregarFrame for the ball states `estados` gives.
+    template <class Estados>
+    void agregarMuestra(const Estados& estados, const RplNodoTaco& taco, const std::vector<EventoTurno>& eventos,
+                        std::uint32_t tiempo);
     void construirCurvaTaco();
     void leerFrames(ByteCursor& archivo, const std::vector<SonidoReplay>& sonidos, std::size_t tamanoEvento,
                     std::size_t maxBolas);
     void leerResultados(ByteCursor& archivo);
 
-    std::vector<RplNodoBola> estadosTrabajo_;  ///< registrarFrame's ball states, reused
 };
 
 /// Fills `estado` from `bola`: narrowed position, orientation, state byte, marks and contacts.

@@ -36,7 +36,7 @@ TEST_P(FormatosAntiguos, EveryVersionReadsTheSameShot) {
 
     // Below 3 the shooter has no member index.
     EXPECT_EQ(t.competidorTirador, 0);
-    EXPECT_EQ(t.miembroTirador, 0);
+    EXPECT_EQ(t.miembroTirador, v >= 3 ? 1 : 0);
     EXPECT_EQ(t.indiceTaco, 1);
     // Below 4 the aim has 64 bytes: no flag.
     EXPECT_EQ(t.apunte.velocidad, 2.0);

@@ -210,7 +210,7 @@ inline void tiroArchivo(Escritor& e, std::int32_t version, std::uint32_t numBola
                         std::size_t tamanoEvento = 0) {
     if (tamanoEvento == 0) tamanoEvento = version >= 5 ? 112 : 96;
     e.u32(10).i32(0);
-    if (version >= 3) e.i32(0);
+    if (version >= 3) e.i32(1);  // the member
     e.i32(1);
     // Aim: speed 2, offsets 0.005 / -0.004, aim point (0.1, -0.6, 0.028575), direction 90,
     // elevation 5; flag and spare bytes below version 4 are missing.

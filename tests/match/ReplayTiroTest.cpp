@@ -52,6 +52,37 @@ TEST(ReplayTiro, SamplesFillTheFrameOfTheirInterval) {
     EXPECT_EQ(f[0].nodoTaco, f[2].nodoTaco);
 }
 
+TEST(ReplayTiro, ALaterSampleOfAnIntervalNeverChangesAnEarlierFrame) {
+    // Interval 20 ms; ball 0 and the cue move at 0, 20 and 25 ms, stay at 30 ms, move at 40 ms.
+    auto tiro = tiroVacio(0, 3, 20);
+    muestra(*tiro, 0, 0.0f, {}, 0.0f);
+    muestra(*tiro, 20, 0.1f, {}, 0.01f);
+    const auto nodoDe20 = tiro->frames[1].nodosBola[0];
+    muestra(*tiro, 25, 0.2f, {}, 0.02f);
+    muestra(*tiro, 30, 0.2f, {}, 0.02f);
+    const auto nodoDe30 = tiro->frames[1].nodosBola[0];
+    muestra(*tiro, 40, 0.3f, {}, 0.03f);
+
+    const auto& f = tiro->frames;
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_EQ(f[0].nodosBola[0]->x, 0.0f);
+    EXPECT_EQ(f[0].nodoTaco->posicion, 0.0f);
+    EXPECT_EQ(f[1].tiempo, 30u);
+    EXPECT_EQ(f[1].nodosBola[0]->x, 0.2f);
+    EXPECT_EQ(f[1].nodoTaco->posicion, 0.02f);
+    EXPECT_EQ(f[2].nodosBola[0]->x, 0.3f);
+    EXPECT_EQ(f[2].nodoTaco->posicion, 0.03f);
+    // A node someone else still holds (the sample at 20 ms) keeps its value.
+    EXPECT_EQ(nodoDe20->x, 0.1f);
+    EXPECT_EQ(nodoDe30->x, 0.2f);
+    EXPECT_NE(f[1].nodosBola[0], f[2].nodosBola[0]);
+    EXPECT_EQ(f[0].nodosBola[1], f[2].nodosBola[1]);
+    // Every changed sample counts as a node made: ball 0 at 0, 20, 25 and 40 ms, balls 1 and 2
+    // once; the cue likewise.
+    EXPECT_EQ(tiro->numNodosBola, 4u + 2u);
+    EXPECT_EQ(tiro->numNodosTaco, 4u);
+}
+
 TEST(ReplayTiro, NodesAreEqualOnlyWhenEveryComparedFieldIs) {
     ReplayTiro::RplNodoBola a;
     a.marcas.push_back(Bola::Marca{});

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "foundation/RandomGeneratorPhysics.h"
@@ -76,13 +77,17 @@ public:
     }
 
     RackBolas& bolas() { return bolas_; }
-    /// Time spent inside the recorder's calls over every shot so far.
-    std::chrono::nanoseconds tiempoGrabacion() const { return tiempoGrabacion_; }
+    /// Processor time of the match thread over every shot so far (the simulation and the
+    /// recording; the display thread aside). A match played with `grabar` false gives the
+    /// simulation's part alone.
+    std::chrono::nanoseconds tiempoProcesador() const { return tiempoProcesador_; }
     /// Heap allocations inside the recorder's calls so far, when `contador` was given.
     std::int64_t asignacionesGrabacion() const { return asignaciones_; }
     /// The number of heap allocations of the calling thread so far (a program that counts
     /// them installs it); read around every recorder call.
     std::int64_t (*contador)() = nullptr;
+    /// Whether the shots are recorded; without, the returned shots stay empty.
+    bool grabar = true;
 
 private:
     static double distancia(const Bola& a, const Bola& b) { return a.position.difference(b.position).length(); }
@@ -139,17 +144,25 @@ private:
         taco_.strokeVelocity = velocidad;
     }
 
-    // Forwards every sample to the shot's recording and times the call.
+    // Processor time of the calling thread: time spent waiting or preempted by other programs
+    // does not count.
+    static std::chrono::nanoseconds tiempoHilo() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+    }
+
+    // Forwards every sample to the shot's recording (or to nothing), counting the allocations
+    // the recording makes.
     struct Cronometrado : GrabadorTiro {
         GrabadorTiro& dentro;
         PartidaGrabada& partida;
         Cronometrado(GrabadorTiro& d, PartidaGrabada& p) : dentro(d), partida(p) {}
         void registrarFrame(const RackBolas& b, const Taco& t, const std::vector<EventoTurno>& e,
                             std::int32_t tiempo) override {
+            if (!partida.grabar) return;
             const std::int64_t antes = partida.contador ? partida.contador() : 0;
-            const auto inicio = std::chrono::steady_clock::now();
             dentro.registrarFrame(b, t, e, tiempo);
-            partida.tiempoGrabacion_ += std::chrono::steady_clock::now() - inicio;
             if (partida.contador) partida.asignaciones_ += partida.contador() - antes;
         }
     };
@@ -174,8 +187,10 @@ private:
             }
         });
         std::mutex partida;
+        const std::chrono::nanoseconds inicio = tiempoHilo();
         try {
             sim_->disparar(golpe_, apunte_, taco_, static_cast<std::int32_t>(numero_), partida, grabador, puerta);
+            tiempoProcesador_ += tiempoHilo() - inicio;
         } catch (...) {
             parar = true;
             lector.join();
@@ -197,7 +212,7 @@ private:
     DatosApunteTiro apunte_;
     std::uint32_t numero_ = 0;
     bool primero_ = true;
-    std::chrono::nanoseconds tiempoGrabacion_{0};
+    std::chrono::nanoseconds tiempoProcesador_{0};
     std::int64_t asignaciones_ = 0;
 };
 
