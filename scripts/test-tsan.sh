@@ -15,6 +15,6 @@ cmake --build "$build" -j "$jobs"
 
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 if [ $# -eq 0 ]; then
-  set -- -R '^(SyncFlag|JuegoBillar|BucleModelo|PartidaTest)'
+  set -- -R '^(SyncFlag|JuegoBillar|BucleModelo|PartidaTest|PartidaBillarTest)'
 fi
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "$@"

@@ -2,6 +2,7 @@
 
 #include "foundation/EventoTurno.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -9,7 +10,11 @@
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
 #include "match/Abortion.h"
+#include "match/MatchTimeout.h"
 #include "match/PartidaBillar.h"
+#include "match/Replay.h"
+#include "physics/BetaPhysics.h"
+#include "physics/SimConfig.h"
 
 namespace {
 
@@ -148,6 +153,59 @@ void JuegoBillar::liberarPartida() {
     ultima.reset();
 }
 
+std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<Replay>& replay) {
+    // 1. The replay sampling interval by fidelity.
+    static constexpr std::uint32_t intervalos[] = {20, 10, 5, 2, 1};
+    const std::uint32_t pasoReplay = intervalos[std::clamp(replayFidelity, 0, 4)];
+
+    // 2.
+    if (bolas) rackInicial = *bolas;
+
+    // 4. The room's clock settings; an extension length counts only with extensions.
+    auto plantilla = std::make_shared<MatchTimeout>();
+    MatchTimeoutCfg cfg = datosPartido.temporizador;
+    if (cfg.extensions <= 0) cfg.secondsExt = 0;
+    plantilla->setConfiguracion(cfg);
+
+    // 5.
+    SimConfig simConfig;
+    simConfig.numMarcos = simBufferSize;
+    simConfig.intervaloMs = simBufferInterval_ms;
+    simConfig.dt = betaPhysics() ? 0.0005 : 0.001;
+    simConfig = simConfig.normalizado();
+
+    // 6.
+    PartidaBillar::Configuracion config;
+    config.simConfig = simConfig;
+    config.numeroPartida = numeroPartidaActual;
+    config.reglas = reglas;
+    {
+        std::lock_guard<std::mutex> guard(cerrojoCompetidores);
+        config.competidores = jugadores;
+    }
+    config.mesa = mesa;
+    config.bolas = bolas;
+    config.cerrojoBolas = &cerrojoBolas;
+    config.escenario = escenario;
+    config.escuchaEscenario = escuchaEscenario;
+    config.resultadoPartido = resultado;
+    config.plantillaReloj = plantilla;
+    config.enLinea = enLinea.load() != 0;
+    config.replay = replay;
+    config.pasoReplay = pasoReplay;
+    auto nueva = std::make_shared<PartidaBillar>(std::move(config));
+
+    // 7. The manager listens to the match and wakes the view on its game-system events.
+    nueva->addListener(this);
+    using billiardsGame::eventsSystem::Event;
+    nueva->subscribe(Event::EVENTO_PLANIFICACION_HECHA, [this](auto) { publicarTarea([] {}); });
+    nueva->subscribe(Event::EVENTO_PLANIFICACION_INICIADA, [this](auto) { publicarTarea([] {}); });
+
+    // 8. The shared balls wait far off any table until the match racks them.
+    for (Bola& bola : bolas->balls) bola.position = Vector3d(10000.0, 10000.0, 0.0);
+    return nueva;
+}
+
 // ---- Graphics thread ------------------------------------------------------------------------
 
 void JuegoBillar::confirmarEstado() {
@@ -183,6 +241,14 @@ void JuegoBillar::confirmarEstado() {
 
 void JuegoBillar::abortar(const std::string&) {
     abortado.store(1);
+    // A started match is ended and its turn loop run to its end first.
+    if (const std::shared_ptr<PartidaBillar> actual = getPartida();
+        actual && actual->getFaseTurno() >= faseTurno::INICIADA) {
+        try {
+            actual->abortar();
+        } catch (...) {
+        }
+    }
     // Whatever runs, the Model thread may be waiting for the view (also after a game, while
     // the game object is still in place) or for the next session: release both waits. Each
     // hand-over it reaches afterwards throws Abortion; a raised flag is left as it is.

@@ -31,13 +31,17 @@
 #include "match/ReplayModeController.h"
 #include "match/ShotController.h"
 #include "match/SyncFlag.h"
+#include "physics/RackBolas.h"
+#include "players/DatosPartido.h"
 
 class Escenario;
+class EscuchaEventosBillar_interface;
 class Jugador;
 class Mesa;
 class PartidaBillar;
 class RackBolas;
 class ReglasBillar;
+class Replay;
 class ResultadoPartido;
 
 class JuegoBillar : public BilliardsGameManager,
@@ -95,6 +99,13 @@ public:
     /// Drops the game and returns once no other holder uses it any more (polled every 50 ms);
     /// then the game is destroyed on this thread.
     void liberarPartida();
+    /// A new match for the next game of the session, recording into `replay` (in-out; may stay
+    /// empty): the shared ball set's layout is kept in `rackInicial` and the shared balls are
+    /// parked far off the table; the manager listens to the match and answers its game-system
+    /// events 1 and 0 with an empty task each. The physics step is 0.0005 s with the finer
+    /// physics on, else 0.001 s; the frame count and interval are brought within their limits.
+    /// The match's own construction errors (no competitor, rule set or table) pass out.
+    std::shared_ptr<PartidaBillar> crearPartidaBillar(std::shared_ptr<Replay>& replay);
 
     // ---- Graphics thread and screens ------------------------------------------------------
     /// The view has done its part of the current state: 1, 3, 7, 14, 15 and 16 raise the view
@@ -207,6 +218,17 @@ public:
     std::shared_ptr<ResultadoPartido> resultado;
     /// The match number of the game being played.
     std::int16_t numeroPartidaActual = 0;
+    /// The shared ball set's layout when the last match was made.
+    RackBolas rackInicial;
+    /// The session's match settings (games per set, sets per match, the shot clock).
+    DatosPartido datosPartido;
+    /// The venue's listener of billiards events, linked to every match and clock; may be null.
+    EscuchaEventosBillar_interface* escuchaEscenario = nullptr;
+    /// The general settings the manager reads: frames and interval of the simulation's ring,
+    /// the replay fidelity (0 to 4: 20, 10, 5, 2 or 1 ms between replay frames).
+    std::int32_t simBufferSize = 50;
+    std::int32_t simBufferInterval_ms = 2;
+    std::int32_t replayFidelity = 0;
     /// Subscriptions to the rules' events.
     std::vector<std::uint64_t> suscripciones;
 

@@ -1,15 +1,65 @@
-// One game in progress, as the match manager sees it between turns: the phase of the turn and
-// the hand-over with the view. After every turn the game waits on its view flag until the
-// renderer has shown the turn; the view wakes it through the match manager, and the wake-up
-// moves the game to the phase that the turn left pending.
+// One match in progress: the competitors (sides of one or more players) play turns on one table
+// with one ball set under one rule set until the rules declare the match over or the match is
+// ended from outside. The match manager builds it, calls `comenzar` once and then `jugar`, which
+// runs the turn loop on the calling thread (the Model thread) and returns the end record.
+//
+// Each turn: the turn kind (local, remote or computer player) aims and shoots, the rules judge
+// the shot on its events, the game result is taken, a finished game enters the match result,
+// the next player's cue is placed, and the turn-end task runs under the view flag's lock while
+// the match waits for the view to show the turn (`despertar`, through the match manager).
+//
+// The match is an event producer (the match manager and the venue listen) and owns the shot
+// simulator, its physics generator (seeded 1) and the shot clocks: one per side, or one shared
+// by every side when the rule set supplies it.
+//
+// Threads and locks: the turn loop, the turn-end task and the shot run on the thread that calls
+// `jugar`; the Graphics thread reads the match (`leerDatosVista`) and wakes it; any thread may
+// end it (`terminar`, `abortar`). Lock order: `cerrojoTurno` before `cerrojoPartida` before the
+// match manager's ball lock; `cerrojoJugador` (recursive) is taken inside the others. Flags that
+// several threads touch are atomic bytes.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
+#include "foundation/Emitter.h"
+#include "foundation/EventoTurno.h"
+#include "foundation/ProductorEventoBillar.h"
+#include "foundation/Serializable.h"
+#include "foundation/Vector3d.h"
+#include "match/EventosSistema.h"
 #include "match/SyncFlag.h"
+#include "physics/RackBolas.h"
+#include "physics/SimData.h"
+#include "physics/ResultadoGolpe.h"
+#include "physics/SimConfig.h"
+#include "rules/RestriccionesPartida.h"
+
+namespace utiles_random {
+class RandomGeneratorPhysics;
+}
+class Escenario;
+class EscuchaEventosBillar_interface;
+class Jugador;
+class MatchTimeout;
+class Mesa;
+class ReglasBillar;
+class Replay;
+class ReplayTiro;
+class ResultadoPartida;
+class ResultadoPartido;
+class SimuladorFisicoBillar;
+class Taco;
+struct CurvaGolpe;
+struct DatosApunteTiro;
+struct RunGate;
 
 /// The phase of a turn.
 using FaseTurno = std::int32_t;
@@ -24,43 +74,314 @@ inline constexpr FaseTurno TIRO_EN_CURSO = 7;     ///< the shot is running
 inline constexpr FaseTurno TURNO_TERMINADO = 8;   ///< the turn ended, waiting for the view
 inline constexpr FaseTurno COLOCACION = 9;        ///< cue-ball placement while aiming
 inline constexpr FaseTurno VISTA_LIBRE = 10;      ///< free view while aiming
-inline constexpr FaseTurno TERMINADA = 11;        ///< the game is over
+inline constexpr FaseTurno TERMINADA = 11;        ///< the match is over
 }  // namespace faseTurno
 
-class PartidaBillar {
+class PartidaBillar : public ProductorEventoBillar,
+                      public Serializable,
+                      public orvan::softarch::events::Emitter<billiardsGame::eventsSystem::Event> {
 public:
-    /// A game in phase 1 with nothing pending.
-    PartidaBillar() = default;
-    virtual ~PartidaBillar() = default;
+    /// Billiards events the match posts.
+    static constexpr std::int32_t EV_TIEMPO_AGOTADO = 9;    ///< the shot clock ran out (front of a shot)
+    static constexpr std::int32_t EV_JUGADOR_AUSENTE = 13;  ///< a remote player is absent
+    static constexpr std::int32_t EV_FIN_TURNO = 21;        ///< a turn ended
+
+    /// Why a match ended, who the end is awarded to, and a text for the user. Serialised as
+    /// `motivo` and `ganador` (two int32); the text does not travel.
+    class DatosFinPartida : public Serializable {
+    public:
+        /// Bytes of the serialised form.
+        static constexpr std::size_t TAMANO_SERIE = 8;
+        DatosFinPartida() = default;
+        DatosFinPartida(std::int32_t motivo, std::int32_t ganador, std::string texto = {})
+            : motivo(motivo), ganador(ganador), texto(std::move(texto)) {}
+        DatosFinPartida(const DatosFinPartida&) = default;
+        DatosFinPartida& operator=(const DatosFinPartida&) = default;
+        ~DatosFinPartida() override = default;
+
+        ByteVector& serialize(ByteVector& out) const override;
+        /// Reads `motivo` and `ganador`; BadRecord (the record unchanged) on short bytes.
+        ByteCursor& deserialize(ByteCursor& cursor) override;
+        /// A record read from exactly TAMANO_SERIE bytes; BadRecord for any other length.
+        static DatosFinPartida desdeBytes(const ByteVector& bytes);
+
+        std::int32_t motivo = 0;    ///< 0 while the match runs; see the MOTIVO_ constants
+        std::int32_t ganador = -1;  ///< the side the end is awarded to, -1 when not set
+        std::string texto;          ///< message for the user, empty for most reasons
+    };
+
+    /// End reasons set by the match itself.
+    static constexpr std::int32_t MOTIVO_ESTADO_DISTINTO = 9;  ///< the two clients' states differ
+    static constexpr std::int32_t MOTIVO_ABORTADA = 10;        ///< aborted by the match manager
+    /// The end reason of a match ended by a lost connection.
+    static constexpr std::int32_t ABORTO_CONEXION = 7;
+
+    /// What the match manager builds a match from.
+    struct Configuracion {
+        SimConfig simConfig;                           ///< frames, interval and time step of the simulator
+        std::int16_t numeroPartida = 0;                ///< the match number of the match-start record
+        ReglasBillar* reglas = nullptr;                ///< the rule set (required)
+        std::vector<Jugador*> competidores;            ///< the sides in seat order (at least one, none null)
+        Mesa* mesa = nullptr;                          ///< the table (required)
+        RackBolas* bolas = nullptr;                    ///< the ball set shared with the view (required)
+        std::mutex* cerrojoBolas = nullptr;            ///< the match manager's lock of `bolas` (required)
+        Escenario* escenario = nullptr;                ///< the venue, handed to the simulator as its context
+        EscuchaEventosBillar_interface* escuchaEscenario = nullptr;  ///< the venue's listener, or null
+        std::shared_ptr<ResultadoPartido> resultadoPartido;         ///< the match result (required)
+        std::shared_ptr<MatchTimeout> plantillaReloj;  ///< the room's clock settings, or null for defaults
+        RestriccionesPartida restricciones;            ///< the room's restrictions
+        bool enLinea = false;                          ///< played against the game server
+        std::shared_ptr<Replay> replay;                ///< the replay to record into, or null
+        std::uint32_t pasoReplay = 20;                 ///< the replay sampling interval, ms
+    };
+
+    /// Builds the match (construction steps): clocks, the player in turn, the working copy of
+    /// the balls, the simulator and the memory wrapper. std::invalid_argument, before anything
+    /// else, for no competitor (or a null one), no rule set, no table, no ball set, no ball
+    /// lock or no match result.
+    explicit PartidaBillar(Configuracion cfg);
+    /// Destroys the clocks it made (not a shared clock of the rule set), the simulator and the
+    /// working copies; detaches every listener.
+    ~PartidaBillar() override;
     PartidaBillar(const PartidaBillar&) = delete;
     PartidaBillar& operator=(const PartidaBillar&) = delete;
 
-    /// The phase of the turn, read without a lock (any thread).
-    FaseTurno getFaseTurno() const { return faseTurno.load(); }
+    // ---- the match ------------------------------------------------------------------------
+    /// Starts the match: the rules start the game with `ofrecerPaso` and `modoInicio` as they
+    /// are given, the per-side player indices come from the rules, the game-result snapshot is
+    /// taken and the phase becomes 2. `estadoRecibido` is the online state of a match being
+    /// resumed (empty or null for a new match).
+    void comenzar(std::int32_t modoInicio, std::int32_t ofrecerPaso,
+                  std::shared_ptr<const ByteVector> estadoRecibido = nullptr);
+    /// Plays turns until the rules declare the match over or the match is ended; returns a copy
+    /// of the end record with the phase at 11.
+    DatosFinPartida jugar();
+
+    /// Ends the match with a copy of `datos` (any thread). For reasons 3 to 8 and 10 the game
+    /// is closed on behalf of side `datos.ganador`: the other side becomes current, the side's
+    /// concession flag is set, the other's cleared, and the rules' concession runs. The current
+    /// turn runs to its end and `jugar` returns.
+    void terminar(const DatosFinPartida& datos);
+    /// Ends the match with reason 7, side 1 and `texto` (a lost connection).
+    void abortarConMensaje(const std::string& texto);
+    /// Ends the match with reason 10 ("Aborted") and keeps the turn loop moving (stopping a
+    /// running shot, waking a wait for the view every 250 ms) until the phase is 11.
+    void abortar();
+    /// The end reason recorded (0 while the match runs) and its text.
+    std::int32_t getCodigoAborto() const;
+    std::string getMensajeAborto() const;
 
     /// The view has shown the turn: raises `senalVista`, and under its lock enters
     /// `faseSiguiente` when one is pending (then none is).
     void despertar();
 
-    /// Ends the game because of `mensaje` (a lost connection): records abort code 7 with the
-    /// message, which the game's own thread then acts on. Any thread.
-    void abortarConMensaje(const std::string& mensaje);
-    /// The abort code recorded (0 when none) and its message.
-    std::int32_t getCodigoAborto() const;
-    std::string getMensajeAborto() const;
+    // ---- reads (any thread) ---------------------------------------------------------------
+    /// The phase of the turn, read without a lock.
+    FaseTurno getFaseTurno() const { return faseTurno.load(); }
+    /// The player in turn.
+    Jugador* getJugadorActual() const;
+    /// (side in turn, that side's player index).
+    std::pair<std::int32_t, std::int32_t> getTurnoActual() const;
+    /// (side in turn + 1) modulo the number of sides.
+    std::int32_t getSiguienteLado() const;
+    /// The current game-result snapshot.
+    std::shared_ptr<ResultadoPartida> getResultadoPartida() const;
+    /// The replay being recorded, or null.
+    std::shared_ptr<Replay> getReplay() const;
+    /// Remote players (over every side) whose client is not in the room.
+    std::int32_t contarRemotosAusentes() const;
+    /// The player whose user id is `idUsuario` gets the room flag `valor`; returns it, or null.
+    Jugador* marcarJugadorPresente(std::uint32_t idUsuario, std::int16_t valor);
+    /// Whether `idUsuario` is a side or one of the sides' players.
+    bool esUsuarioDePartida(std::uint32_t idUsuario) const;
+    /// A room user changed; with no data and a user of this match, the user is absent and the
+    /// clocks stop.
+    void alSalirUsuario(std::uint32_t idUsuario, const ByteVector& datos);
+    /// Stops every running clock and, unless no player here is local or the match is paused
+    /// already, pauses the match for the absent player.
+    void pausarRelojes();
+    /// The player that is not remote (see the match's rule); null when none.
+    Jugador* getJugadorLocal() const;
+    /// The shot clocks, one per side (the same one for every side when the rules share one).
+    const std::vector<MatchTimeout*>& getRelojes() const { return relojes; }
+    /// The clock of the side in turn.
+    MatchTimeout* getRelojActual() const { return relojActual.load(); }
+    /// The competitors, in seat order.
+    const std::vector<Jugador*>& getCompetidores() const { return competidores; }
+    /// The rule set, the table and the simulator.
+    ReglasBillar& getReglas() const { return *reglas; }
+    Mesa& getMesa() const { return *mesa; }
+    SimuladorFisicoBillar& getSimulador() const { return *simulador; }
+    /// The end record as it stands (copied under `cerrojoPartida`).
+    DatosFinPartida getFinPartida() const;
 
-    /// The abort code of a game ended by a lost connection.
-    static constexpr std::int32_t ABORTO_CONEXION = 7;
+    // ---- shot execution ------------------------------------------------------------------
+    /// Plays one shot: records a replay shot (memory permitting), copies the shared balls into
+    /// the working copy, tells the rules, and simulates the shot to its end with `inicioTurno`
+    /// as its seed. Errors: "Error locking balls in ejecutarTiro: ", "Error shooting in
+    /// ejecutarTiro: ", "Error adding replay shot in ejecutarTiro: " + the caught text; the
+    /// replay shot's own creation errors pass unchanged.
+    void ejecutarTiro(const ResultadoGolpe& golpe, const DatosApunteTiro& apunte, Taco& taco,
+                      std::int32_t inicioTurno, const CurvaGolpe& curva);
+    /// Under the ball lock: `bolasAntesTiro` := `bolas` when `tambienAntes`; `bolasTiro` := `bolas`.
+    void copiarBolas(bool tambienAntes);
+    /// Replaces the memory test of replay recording (tests force it); the test answers whether
+    /// memory allows a new replay shot.
+    void setPruebaMemoria(std::function<bool()> prueba);
+    /// The process's own memory test: resident set plus private anonymous and swapped memory
+    /// (/proc/self/status) below 2,100,000,000 bytes; true when the counters cannot be read.
+    static bool memoriaBajoLimite();
+    /// The memory limit of replay recording, bytes.
+    static constexpr std::uint64_t LIMITE_MEMORIA = 2100000000ull;
 
-    /// The phase of the turn; written under the turn lock or under `senalVista`'s lock.
+    /// The Graphics thread's frame: fills `datos` from the match (and from the running shot,
+    /// whose due events also go to `eventosTiro` and the pocket counters); returns the clock
+    /// of the side in turn.
+    MatchTimeout* leerDatosVista(SimData& datos);
+
+    // ---- serialisable part (the match's share of the online state) ------------------------
+    ByteVector& serialize(ByteVector& out) const override;
+    ByteCursor& deserialize(ByteCursor& cursor) override;
+
+    // ---- turn state, shared with the turn kinds and the match manager ----------------------
+    /// The phase; written under `cerrojoTurno` or `senalVista`'s lock.
     std::atomic<FaseTurno> faseTurno{faseTurno::CREADA};
-    /// The phase to enter when the view next wakes the game; 0 for none.
+    /// The phase to enter when the view next wakes the match; 0 for none.
     std::atomic<FaseTurno> faseSiguiente{0};
+    /// Wakes the aiming waits.
+    SyncFlag senalApunte;
+    /// Set while the match is not paused for an absent player.
+    SyncFlag senalPausa;
     /// The hand-over with the view between turns.
     SyncFlag senalVista;
 
+    /// Shots played in the match.
+    std::atomic<std::uint16_t> numeroTiro{0};
+    /// The game index (games already in the match result when the match was built).
+    std::int8_t indiceJuego = 0;
+    /// The match number of the match-start record.
+    std::int16_t numeroPartida = 0;
+    /// Wall-clock seconds at which the current turn began; the shot's seed.
+    std::atomic<std::int32_t> inicioTurno{0};
+    /// The last shot gave the turn to another side.
+    std::atomic<bool> cambioLado{false};
+    /// Played against the game server.
+    bool enLinea = false;
+    /// No side has a local human player (this client only watches).
+    bool sinJugadorLocal = true;
+    /// The online state exchange is active.
+    std::atomic<bool> intercambioEstado{false};
+
+    std::atomic<std::uint8_t> detenida{0};        ///< the match has been ended
+    std::atomic<std::uint8_t> pausada{0};         ///< clocks stopped for an absent player
+    std::atomic<std::uint8_t> tiempoAgotado{0};   ///< the turn's clock ran out
+    std::atomic<std::uint8_t> tiroForzado{0};     ///< the shot must be taken now
+    std::atomic<std::uint8_t> reinicioApunte{0};  ///< a rules choice ended the aiming wait
+    std::atomic<std::uint8_t> tiroDecidido{0};    ///< the local online shot has been decided
+    std::atomic<std::uint8_t> bolaNominadaPorMensaje{0};
+    std::atomic<std::uint8_t> troneraNominadaPorMensaje{0};
+    std::atomic<std::uint8_t> tacoCambiado{0};    ///< a cue change from the rules is pending
+
+    /// Events gathered during the current shot; judged after it, then emptied. Appended by the
+    /// frame reader while the shot is shown; guarded by `cerrojoEventosTiro`.
+    std::vector<EventoTurno> eventosTiro;
+    mutable std::mutex cerrojoEventosTiro;
+
+    /// One aim update of the opponent, tagged with the shot, match and game it belongs to.
+    struct ActualizacionApunte {
+        std::uint16_t numeroTiro = 0;
+        std::int16_t numeroPartida = 0;
+        std::int8_t indiceJuego = 0;
+        DatosTurnoVista apunte;
+    };
+    /// Received aim updates, oldest first (room for ten); guarded by `cerrojoApunte`.
+    std::vector<ActualizacionApunte> anilloApunte;
+    mutable std::mutex cerrojoApunte;
+    /// The working copy the simulator plays on, the balls before the current shot and after
+    /// the last judged shot.
+    RackBolas bolasTiro;
+    RackBolas bolasAntesTiro;
+    RackBolas bolasDespuesTiro;
+
+    mutable std::mutex cerrojoPartida;            ///< rules state, turn options, end data
+    mutable std::mutex cerrojoTurno;              ///< phase changes and the cue during a turn
+    mutable std::mutex cerrojoReloj;              ///< the clocks
+    mutable std::mutex cerrojoReplay;             ///< replay shot creation
+    mutable std::mutex cerrojoResultado;          ///< the game-result snapshot
+    mutable std::recursive_mutex cerrojoJugador;  ///< side, player and per-side player index in turn
+
+protected:
+    // ---- the turn kinds and the cue placement: filled by the turns of each kind -------------
+    /// A remote player's turn.
+    virtual void turnoJugadorRemoto();
+    /// A local human player's turn.
+    virtual void turnoJugadorLocal();
+    /// A computer player's turn.
+    virtual void turnoJugadorIA();
+    /// Puts the current player's cue at the cue ball.
+    virtual void colocarTacoEnBola() {}
+    /// Aims the current player's cue automatically.
+    virtual void apuntarAutomatico() {}
+    /// Applies a cue change the rules asked for.
+    virtual void aplicarCambioTaco() {}
+
+    /// The turn's auxiliary thread (the listener of a local online turn), joined by the
+    /// turn-end task.
+    std::thread hiloAuxiliar;
+
+    /// The match manager's ball lock.
+    std::mutex& cerrojoBolasCompartidas() const { return *cerrojoBolas; }
+    /// The shared ball set.
+    RackBolas& bolasCompartidas() const { return *bolas; }
+
 private:
-    mutable std::mutex cerrojoAborto_;
-    std::int32_t codigoAborto_ = 0;
-    std::string mensajeAborto_;
+    class EnvoltorioMemoria;
+
+    void jugarTurno();
+    void despacharTurno();
+    void procesarFinTiro();
+    void actualizarJugadorActual();
+    void guardarResultadoPartida();
+    void prepararTurno();
+    void crearRelojes(const std::shared_ptr<MatchTimeout>& plantilla);
+    bool relojCompartidoDeReglas();
+    Jugador* jugadorDe(std::int32_t lado, std::int32_t indice) const;
+    void finalizarJuegoSiPendiente();
+    bool crearTiroReplay(const ResultadoGolpe& golpe, const DatosApunteTiro& apunte, const Taco& taco,
+                         const CurvaGolpe& curva, bool saquePlantilla, const Vector3d& puntoPlantilla,
+                         std::shared_ptr<ReplayTiro>& tiro);
+    bool liberarMemoriaReplay();
+    void leerTiroEnCurso(SimData& datos);
+
+    // References given at construction.
+    ReglasBillar* reglas;
+    Mesa* mesa;
+    std::vector<Jugador*> competidores;
+    RackBolas* bolas;
+    std::mutex* cerrojoBolas;
+    Escenario* escenario;
+    EscuchaEventosBillar_interface* escuchaEscenario;
+    std::shared_ptr<Replay> replay;
+    std::shared_ptr<ResultadoPartido> resultadoPartido;
+    RestriccionesPartida restriccionesSala;
+    std::uint32_t pasoReplay;
+
+    // Owned.
+    std::shared_ptr<utiles_random::RandomGeneratorPhysics> generadorFisica;
+    std::unique_ptr<SimuladorFisicoBillar> simulador;
+    std::vector<MatchTimeout*> relojes;
+    std::vector<std::unique_ptr<MatchTimeout>> relojesPropios;  // the clocks this match made
+    std::shared_ptr<MatchTimeout> relojCompartido;              // the rules' shared clock, kept alive
+    std::atomic<MatchTimeout*> relojActual{nullptr};
+    std::shared_ptr<RunGate> envoltorioMemoria;
+    std::function<bool()> pruebaMemoria;
+    std::mutex cerrojoPruebaMemoria;
+
+    DatosFinPartida finPartida;
+    std::shared_ptr<ResultadoPartida> resultadoPartida;
+
+    // Turn state under cerrojoJugador.
+    Jugador* jugadorActual = nullptr;
+    std::int32_t ladoActual = 0;
+    std::vector<std::int32_t> indiceJugadorLado;
 };

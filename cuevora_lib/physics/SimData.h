@@ -23,6 +23,15 @@ class ResultadoPartida;
 class ResultadoPartido;
 class Taco;
 
+/// The opponent's latest aim, as the match's snapshot hands it to the view between shots.
+struct DatosTurnoVista {
+    double direccion = 0.0;    ///< aim direction, degrees
+    double elevacion = 0.0;    ///< cue elevation, degrees
+    double desvioX = 0.0;      ///< horizontal tip offset, metres
+    double desvioY = 0.0;      ///< vertical tip offset, metres
+    std::uint8_t banderaTiro = 0;  ///< the aim record's shot flag
+};
+
 struct SimData {
     std::vector<EventoTurno> eventos;          ///< events fallen due for this frame (type 35 owns its copy)
     const RackBolas* bolas = nullptr;          ///< the ball set to draw
@@ -32,7 +41,8 @@ struct SimData {
     std::int32_t ladoActual = 0;               ///< index of the competitor in turn
     std::int32_t jugadorLado = 0;              ///< index of its player in turn
     std::shared_ptr<Taco> tacoActual;          ///< the cue in use
-    std::uint8_t banderaTurno = 0;             ///< flag byte of the match's snapshot
+    std::uint8_t banderaTurno = 0;             ///< `datosTurno` holds an aim for the current shot
+    DatosTurnoVista datosTurno;                ///< the opponent's aim (kept when no new one came)
     ReglasBillar* reglas = nullptr;            ///< the rule set
     std::int32_t faseTurno = 1;                ///< the phase of the turn; 1 when no match runs
     MatchTimeout* relojActual = nullptr;       ///< the shot clock of the side in turn, or null

@@ -7,6 +7,7 @@
 #include "support/XDisplay.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
+#include "support/PartidaPrueba.h"
 #include "match/connection_error.h"
 #include "support/TestSupport.h"
 
@@ -156,6 +157,7 @@ TEST_F(VistaTest, TheReplayFrameTimeIsTheCursorsFormula) {
 }
 
 TEST_F(VistaTest, TheLoopRunsTasksInOrderAndSurvivesALostConnection) {
+    cuevora::test::PartidaSuelta suelta;
     juego.estado = estadoJuego::ESPERANDO_SESION;
     juego.cv_init.activar();
     EscuchaDirecta escucha;
@@ -168,7 +170,7 @@ TEST_F(VistaTest, TheLoopRunsTasksInOrderAndSurvivesALostConnection) {
     int pasada = 0;
     renderer.enCadaPasada = [&] {
         if (++pasada == 2) {
-            juego.partida = std::make_shared<PartidaBillar>();
+            juego.partida = suelta.partida;
             juego.publicarTarea([] { throw connection_error("reset by peer"); });
         }
     };
@@ -182,6 +184,7 @@ TEST_F(VistaTest, TheLoopRunsTasksInOrderAndSurvivesALostConnection) {
     EXPECT_TRUE(vista.textoAborto.empty());
     EXPECT_EQ(juego.abortado.load(), 1);  // the quit ended the loop and stopped the manager
     juego.removeListener(&escucha);
+    juego.partida.reset();
 }
 
 TEST_F(VistaTest, ARuntimeErrorAbortsTheLoopAndStopsTheManager) {

@@ -13,6 +13,7 @@
 #include "support/Esperas.h"
 #include "match/JuegoPrueba.h"
 #include "match/PartidaBillar.h"
+#include "support/PartidaPrueba.h"
 
 using namespace cuevora::test;
 
@@ -140,9 +141,10 @@ protected:
 };
 
 TEST_F(PartidaTest, ReleaseWaitsUntilAReaderLetsTheGameGo) {
+    PartidaSuelta suelta;
     std::weak_ptr<PartidaBillar> vigia;
     {
-        auto partida = std::make_shared<PartidaBillar>();
+        auto partida = std::move(suelta.partida);
         vigia = partida;
         juego.partida = partida;
     }
@@ -167,7 +169,8 @@ TEST_F(PartidaTest, ReleaseWaitsUntilAReaderLetsTheGameGo) {
 TEST_F(PartidaTest, WakingTheGameNeedsAStartedGame) {
     juego.despertarPartida();  // no game: nothing
 
-    auto partida = std::make_shared<PartidaBillar>();
+    PartidaSuelta suelta;
+    auto partida = suelta.partida;
     partida->faseSiguiente.store(faseTurno::APUNTANDO);
     juego.partida = partida;
     juego.despertarPartida();  // phase 1: nothing
@@ -189,6 +192,7 @@ TEST_F(PartidaTest, WakingTheGameNeedsAStartedGame) {
     juego.despertarPartida();
     EXPECT_TRUE(partida->senalVista.estaActivo());
     EXPECT_EQ(juego.getFaseTurno(), faseTurno::TURNO_TERMINADO);
+    juego.partida.reset();
 }
 
 TEST_F(PartidaTest, LeavingWithoutAGameInProgressWakesTheSessionsWaiters) {
@@ -210,12 +214,16 @@ TEST_F(PartidaTest, LeavingWithoutAGameInProgressWakesTheSessionsWaiters) {
 }
 
 TEST_F(PartidaTest, LeavingDuringAGameLeavesTheSessionsOutcomeAlone) {
-    auto partida = std::make_shared<PartidaBillar>();
+    PartidaSuelta suelta;
+    auto partida = suelta.partida;
     partida->faseTurno.store(faseTurno::APUNTANDO);
     juego.partida = partida;
     juego.salirDePartida(false);
-    std::lock_guard<std::mutex> g(juego.cerrojoSalida);
-    EXPECT_EQ(juego.motivoSalida, 0);
+    {
+        std::lock_guard<std::mutex> g(juego.cerrojoSalida);
+        EXPECT_EQ(juego.motivoSalida, 0);
+    }
+    juego.partida.reset();
 }
 
 }  // namespace

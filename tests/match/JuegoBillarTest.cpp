@@ -17,6 +17,7 @@
 #include "support/Esperas.h"
 #include "match/JuegoPrueba.h"
 #include "match/PartidaBillar.h"
+#include "support/PartidaPrueba.h"
 
 using namespace cuevora::test;
 
@@ -210,7 +211,8 @@ TEST_F(JuegoBillarTest, AbortRaisesTheViewFlagOnlyWhenItIsDown) {
 TEST_F(JuegoBillarTest, AbortReleasesTheModelThreadWaitingAfterAGame) {
     // After a game the game object stays in place (phase 11) while the Model thread shows the
     // game's result; the abort must still end that wait.
-    auto partida = std::make_shared<PartidaBillar>();
+    PartidaSuelta suelta;
+    auto partida = suelta.partida;
     partida->faseTurno.store(faseTurno::TERMINADA);
     juego.partida = partida;
     bool esAbortion = false;
@@ -227,6 +229,8 @@ TEST_F(JuegoBillarTest, AbortReleasesTheModelThreadWaitingAfterAGame) {
     juego.abortar();
     EXPECT_TRUE(modelo.termina());
     EXPECT_TRUE(esAbortion);
+    EXPECT_EQ(partida->getCodigoAborto(), PartidaBillar::MOTIVO_ABORTADA);
+    juego.partida.reset();
 }
 
 TEST_F(JuegoBillarTest, TasksRunInPostingOrderOncePerPass) {

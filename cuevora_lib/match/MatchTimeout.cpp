@@ -1,0 +1,201 @@
+#include "match/MatchTimeout.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "foundation/BadRecord.h"
+#include "foundation/BinaryFields.h"
+#include "foundation/EventoTurno.h"
+#include "platform/Clock.h"
+
+namespace {
+
+std::uint32_t relojPrograma() { return static_cast<std::uint32_t>(platform::programClockMs()); }
+
+std::atomic<MatchTimeout::FuenteReloj> fuenteReloj{&relojPrograma};
+
+}  // namespace
+
+void MatchTimeout::setFuenteReloj(FuenteReloj fuente) { fuenteReloj.store(fuente ? fuente : &relojPrograma); }
+
+std::uint32_t MatchTimeout::ahora() { return fuenteReloj.load()(); }
+
+MatchTimeout::MatchTimeout() : Serializable(1) {}
+
+MatchTimeout::MatchTimeout(const MatchTimeoutCfg& cfg) : Serializable(1), configuracion_(cfg) {}
+
+MatchTimeout::MatchTimeout(const ByteVector& bytes) : Serializable(1) {
+    ByteCursor cursor(bytes);
+    const std::int32_t primera = cursor.read<std::int32_t>();
+    MatchTimeout leido;
+    leido.version = primera;
+    leido.deserialize(cursor);
+    if (!cursor.atEnd()) throw BadRecord("Shot clock record longer than its fields");
+    *this = leido;
+}
+
+MatchTimeout::MatchTimeout(const MatchTimeout& otro)
+    : ProductorEventoBillar(otro),
+      Serializable(otro),
+      configuracion_(otro.configuracion_),
+      expirado_(otro.expirado_),
+      inicio_(otro.inicio_),
+      congelado_(otro.congelado_),
+      extensionesUsadas_(otro.extensionesUsadas_),
+      tiempoExtension_(otro.tiempoExtension_),
+      asignacionPeriodo_(otro.asignacionPeriodo_),
+      enMarcha_(otro.enMarcha_),
+      enPausa_(otro.enPausa_) {}
+
+MatchTimeout& MatchTimeout::operator=(const MatchTimeout& otro) {
+    if (this == &otro) return *this;
+    ProductorEventoBillar::operator=(otro);
+    Serializable::operator=(otro);
+    configuracion_ = otro.configuracion_;
+    expirado_ = otro.expirado_;
+    inicio_ = otro.inicio_;
+    congelado_ = otro.congelado_;
+    extensionesUsadas_ = otro.extensionesUsadas_;
+    tiempoExtension_ = otro.tiempoExtension_;
+    asignacionPeriodo_ = otro.asignacionPeriodo_;
+    enMarcha_ = otro.enMarcha_;
+    enPausa_ = otro.enPausa_;
+    return *this;
+}
+
+void MatchTimeout::iniciar() {
+    if (enMarcha_) return;
+    const std::uint32_t t = ahora();
+    if (enPausa_) {
+        // The same period goes on: the pause does not count.
+        inicio_ += t - congelado_;
+        enMarcha_ = true;
+        enPausa_ = false;
+        return;
+    }
+    // A new period. An extension is granted after an expired period, or when extension time is
+    // not saved and less than a whole extension is left.
+    const float porExtension = static_cast<float>(configuracion_.secondsExt);
+    const bool conceder = expirado_ || (!configuracion_.saveExt && tiempoExtension_ < porExtension);
+    bool concedida = false;
+    if (conceder && extensionesUsadas_ < configuracion_.extensions) {
+        ++extensionesUsadas_;
+        tiempoExtension_ = porExtension;
+        concedida = true;
+    }
+    if (!concedida && !configuracion_.saveExt && tiempoExtension_ < porExtension) tiempoExtension_ = 0.0f;
+    asignacionPeriodo_ = tiempoExtension_;
+    expirado_ = false;
+    inicio_ = t;
+    enMarcha_ = true;
+    enPausa_ = false;
+}
+
+void MatchTimeout::detener() {
+    if (enMarcha_) {
+        congelado_ = ahora();
+        enMarcha_ = false;
+    }
+    enPausa_ = false;
+}
+
+void MatchTimeout::pausar() {
+    if (!enMarcha_) return;
+    congelado_ = ahora();
+    enMarcha_ = false;
+    enPausa_ = true;
+}
+
+bool MatchTimeout::haExpirado() {
+    Lectura lectura;
+    getTiempoRestante(lectura);
+    return expirado_;
+}
+
+MatchTimeout::Lectura MatchTimeout::getTiempoRestante() {
+    Lectura lectura;
+    getTiempoRestante(lectura);
+    return lectura;
+}
+
+void MatchTimeout::getTiempoRestante(Lectura& lectura) {
+    if (expirado_) {
+        lectura.tiempoRestante = 0.0f;
+        lectura.enExtension = false;
+        return;
+    }
+    const std::uint32_t referencia = enMarcha_ ? ahora() : congelado_;
+    congelado_ = referencia;
+    const float transcurrido = static_cast<float>(referencia - inicio_) * 0.001f;
+    const float base = static_cast<float>(configuracion_.seconds);
+    const float extensionAntes = tiempoExtension_;
+
+    if (transcurrido < base) {
+        lectura.tiempoRestante = base - transcurrido;
+        lectura.enExtension = false;
+    } else {
+        lectura.enExtension = true;
+        lectura.extensionesUsadas = extensionesUsadas_;
+        lectura.tiempoRestante = std::max(0.0f, asignacionPeriodo_ - (transcurrido - base));
+        if (enMarcha_) tiempoExtension_ = lectura.tiempoRestante;
+    }
+
+    if (lectura.tiempoRestante == 0.0f) {
+        expirado_ = true;
+        notificar(EV_TIEMPO_AGOTADO);
+    }
+    if (extensionAntes == asignacionPeriodo_ && tiempoExtension_ != asignacionPeriodo_) notificar(EV_EXTENSION);
+}
+
+void MatchTimeout::notificar(std::int32_t tipo) {
+    EventoTurno evento(tipo, static_cast<std::int32_t>(ahora()));
+    notifyEvent(evento);
+}
+
+ByteVector& MatchTimeout::serialize(ByteVector& out) const {
+    const std::uint32_t t = ahora();
+    writeValue(out, static_cast<std::int32_t>(t - inicio_));
+    writeValue(out, static_cast<std::int32_t>(t - congelado_));
+    if (version != 0) {
+        serializeEmbedded(out, configuracion_);
+    } else {
+        configuracion_.escribirEnMemoria(out);
+    }
+    writeValue(out, extensionesUsadas_);
+    writeValue(out, tiempoExtension_);
+    writeValue(out, asignacionPeriodo_);
+    writeValue(out, enPausa_);
+    writeValue(out, enMarcha_);
+    writeValue(out, expirado_);
+    return out;
+}
+
+ByteCursor& MatchTimeout::deserialize(ByteCursor& cursor) {
+    // Everything is read into locals first, so that bad bytes change nothing.
+    const std::int32_t edadInicio = cursor.read<std::int32_t>();
+    const std::int32_t edadCongelado = cursor.read<std::int32_t>();
+    MatchTimeoutCfg cfg = configuracion_;
+    if (version != 0) {
+        deserializeEmbedded(cursor, cfg);
+    } else {
+        cfg.leerEnMemoria(cursor);
+    }
+    const std::int32_t usadas = cursor.read<std::int32_t>();
+    const float extension = cursor.read<float>();
+    const float asignacion = cursor.read<float>();
+    const bool pausa = cursor.read<bool>();
+    const bool marcha = cursor.read<bool>();
+    const bool expirado = cursor.read<bool>();
+
+    const std::uint32_t t = ahora();
+    configuracion_ = cfg;
+    inicio_ = t - static_cast<std::uint32_t>(edadInicio);
+    congelado_ = t - static_cast<std::uint32_t>(edadCongelado);
+    extensionesUsadas_ = usadas;
+    tiempoExtension_ = extension;
+    asignacionPeriodo_ = asignacion;
+    enPausa_ = pausa;
+    enMarcha_ = marcha;
+    expirado_ = expirado;
+    return cursor;
+}
