@@ -6,12 +6,13 @@
 // step opens it again once enough time has passed (reabrirLimitadores).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "foundation/EscuchaEventosBillar.h"
 
 class EventoTurno;
-class SoundSystem_interface;
 
 /// One rate limiter: when its kind last played, and whether it may play now.
 struct LimitadorSonido {
@@ -33,11 +34,38 @@ struct LimitadoresSonido {
 /// difference so that a last time ahead of `t` (the clock wrapped) opens it too. Never closes one.
 void reabrirLimitadores(LimitadoresSonido& limitadores, std::uint32_t t);
 
+/// The nine sound volumes of the settings (0 to 1), in the order of their keys "sndBalls",
+/// "sndTable", "sndCue", "sndAmbiance", "sndCrowd", "sndReferee", "sndMusicMenu",
+/// "sndMusicInGame", "sndMenuFx".
+inline constexpr int NUM_VOLUMENES_SONIDO = 9;
+
 class ControlSonido_interface : public EscuchaEventosBillar {
 public:
-    /// Plays the sound of one queued event at frame time `t` (ms) on `motor`, consulting and
-    /// closing its limiter first.
-    virtual void playEventSound(const EventoTurno& evento, std::uint32_t t, SoundSystem_interface& motor) = 0;
+    /// Plays the sound of one queued event at frame time `t` (ms), consulting and closing its
+    /// limiter first. Graphics thread only.
+    virtual void playEventSound(const EventoTurno& evento, std::uint32_t t) = 0;
+
+    /// Applies the nine volumes (`volumenes` points at NUM_VOLUMENES_SONIDO floats) to the
+    /// groups of sounds they govern.
+    virtual void applyVolumes(const float* volumenes) = 0;
+    /// Replaces the ball-hit sounds of strength `nivel` with `copias` copies of the file at the
+    /// game path `ruta` (UTF-8). Throws std::runtime_error when the file cannot be loaded.
+    virtual void setBallHitSounds(const std::string& ruta, int copias, int nivel) = 0;
+    /// Replaces the rolling sounds with `copias` copies of one file; no ball keeps its sound.
+    virtual void setRollingSounds(const std::string& ruta, int copias) = 0;
+    /// The table's cushion response: the gain multiplier and the low and high curves
+    /// (x0, y0, x1, y1) of "sound.cushion.multiplier", "sound.cushion.low" and ".high".
+    virtual void setCushionResponse(float multiplicador, const std::array<float, 4>& bajo,
+                                    const std::array<float, 4>& alto) = 0;
+
+    /// Turns the menu music on: a track starts with a short fade-in and the playlist goes on.
+    virtual void startMenuMusic() = 0;
+    /// Turns the menu music off and fades the playing track out.
+    virtual void stopMenuMusic() = 0;
+    /// Fades the loading music in unless it is playing.
+    virtual void startLoadingMusic() = 0;
+    /// Fades the loading music out when it is playing.
+    virtual void stopLoadingMusic() = 0;
 
     /// The controller's limiters; the frame step reopens them.
     LimitadoresSonido limitadores;

@@ -3,7 +3,6 @@
 #include "app/ControlSonido_interface.h"
 #include "app/ProcessGlobals.h"
 #include "app/Renderer.h"
-#include "app/SoundSystem_interface.h"
 #include "app/Vista.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
@@ -32,10 +31,9 @@ void graphicsLoopStep(Vista& vista, EstadoPasoFrame& estado, bool render, bool q
     } salida{estado.inStep};
 
     const std::uint32_t t = tiempoFrame(vista);
-    SoundSystem_interface& motor = soundSystem();
     if (ControlSonido_interface* sonido = vista.controlSonido) {
         reabrirLimitadores(sonido->limitadores, t);
-        sonido->processEvents([&](const EventoTurno& evento) { sonido->playEventSound(evento, t, motor); });
+        sonido->processEvents([&](const EventoTurno& evento) { sonido->playEventSound(evento, t); });
     }
     for (const auto& callback : vista.callbacksFrame) callback(&vista);
     estado.done = estado.done || vista.actualizar();

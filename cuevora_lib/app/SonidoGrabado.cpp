@@ -1,5 +1,6 @@
 #include "app/SonidoGrabado.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -19,7 +20,7 @@ std::atomic<SoundSystem_interface*> instalado{nullptr};
 
 }  // namespace
 
-SoundSystem_interface& soundSystem() {
+SoundSystem_interface& shellSoundSystem() {
     SoundSystem_interface* motor = instalado.load();
     return motor ? *motor : sustituto();
 }
@@ -63,9 +64,42 @@ std::wstring SoundSystemGrabador::rutaDe(const EventoSonido& sonido) const {
     return {};
 }
 
-void ControlSonidoGrabador::playEventSound(const EventoTurno& evento, std::uint32_t t, SoundSystem_interface&) {
+void ControlSonidoGrabador::playEventSound(const EventoTurno& evento, std::uint32_t t) {
     std::lock_guard<std::mutex> lock(cerrojo_);
     anotarAcotado(reproducciones_, Reproduccion{evento, t}, limite);
+}
+
+void ControlSonidoGrabador::applyVolumes(const float* volumenes) {
+    {
+        std::lock_guard<std::mutex> lock(cerrojo_);
+        std::copy(volumenes, volumenes + NUM_VOLUMENES_SONIDO, volumenes_.begin());
+    }
+    anotar("applyVolumes");
+}
+
+void ControlSonidoGrabador::setBallHitSounds(const std::string&, int, int) { anotar("setBallHitSounds"); }
+void ControlSonidoGrabador::setRollingSounds(const std::string&, int) { anotar("setRollingSounds"); }
+void ControlSonidoGrabador::setCushionResponse(float, const std::array<float, 4>&, const std::array<float, 4>&) {
+    anotar("setCushionResponse");
+}
+void ControlSonidoGrabador::startMenuMusic() { anotar("startMenuMusic"); }
+void ControlSonidoGrabador::stopMenuMusic() { anotar("stopMenuMusic"); }
+void ControlSonidoGrabador::startLoadingMusic() { anotar("startLoadingMusic"); }
+void ControlSonidoGrabador::stopLoadingMusic() { anotar("stopLoadingMusic"); }
+
+void ControlSonidoGrabador::anotar(const char* llamada) {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    anotarAcotado(llamadas_, std::string(llamada), limite);
+}
+
+std::vector<std::string> ControlSonidoGrabador::llamadas() const {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    return llamadas_;
+}
+
+std::array<float, NUM_VOLUMENES_SONIDO> ControlSonidoGrabador::volumenes() const {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    return volumenes_;
 }
 
 std::vector<ControlSonidoGrabador::Reproduccion> ControlSonidoGrabador::reproducciones() const {

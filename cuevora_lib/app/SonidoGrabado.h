@@ -58,14 +58,31 @@ public:
 
     ~ControlSonidoGrabador() override { cerrar(); }
 
-    void playEventSound(const EventoTurno& evento, std::uint32_t t, SoundSystem_interface& motor) override;
+    void playEventSound(const EventoTurno& evento, std::uint32_t t) override;
+    void applyVolumes(const float* volumenes) override;
+    void setBallHitSounds(const std::string& ruta, int copias, int nivel) override;
+    void setRollingSounds(const std::string& ruta, int copias) override;
+    void setCushionResponse(float multiplicador, const std::array<float, 4>& bajo,
+                            const std::array<float, 4>& alto) override;
+    void startMenuMusic() override;
+    void stopMenuMusic() override;
+    void startLoadingMusic() override;
+    void stopLoadingMusic() override;
 
     /// A copy of the events played so far.
     std::vector<Reproduccion> reproducciones() const;
+    /// The other calls so far, by name ("applyVolumes", "setBallHitSounds" ...), in order.
+    std::vector<std::string> llamadas() const;
+    /// The volumes of the last applyVolumes (zeros before any).
+    std::array<float, NUM_VOLUMENES_SONIDO> volumenes() const;
 
     static constexpr std::size_t limite = 4096;
 
 private:
+    void anotar(const char* llamada);
+
     mutable std::mutex cerrojo_;
     std::vector<Reproduccion> reproducciones_;
+    std::vector<std::string> llamadas_;
+    std::array<float, NUM_VOLUMENES_SONIDO> volumenes_{};
 };

@@ -1,7 +1,9 @@
-// What the shell and the main window ask of the process-wide sound engine: loading a sound
-// event, naming a gain factor on it and playing it. The sound library implements it and installs
-// its engine with installSoundSystem; until then a silent stand-in that keeps a record of every
-// call answers (SonidoGrabado.h).
+// What the shell, the main window and the GUI ask of the process-wide sound engine: loading a
+// sound event, naming a gain factor on it and playing it. The sound library implements it over
+// its engine and installs it with installSoundSystem when the engine starts; until then (and in
+// tests of the shell) a silent stand-in that keeps a record of every call answers
+// (SonidoGrabado.h). The engine's own accessor belongs to the sound library; this one is
+// shellSoundSystem.
 #pragma once
 
 #include <memory>
@@ -21,12 +23,14 @@ public:
     /// Sets the gain factor `name` of `sonido` (the empty name is a name like any other); the
     /// sound plays at the product of its factors.
     virtual void setGainFactor(EventoSonido& sonido, const std::string& name, float value) = 0;
-    /// Plays `sonido` from its start without a position, at `gain`; nothing while sound is off.
+    /// Plays `sonido` from its start (stopping it first) without a position, at `gain` and
+    /// pitch 1; nothing while sound is off.
     virtual void playEvent(EventoSonido& sonido, float gain) = 0;
 };
 
-/// The process-wide sound engine: the installed one, else the silent stand-in.
-SoundSystem_interface& soundSystem();
+/// The process-wide sound engine as the shell sees it: the installed one, else the silent
+/// stand-in.
+SoundSystem_interface& shellSoundSystem();
 
 /// Installs `engine` as the process-wide sound engine (the caller keeps it alive for the run);
 /// null puts the stand-in back.

@@ -26,7 +26,7 @@ namespace {
 
 void cargarSonidoBoton(const wchar_t* ruta) {
     try {
-        soundSystem().loadSoundEvent(ruta, false, 1.0f, true);
+        shellSoundSystem().loadSoundEvent(ruta, false, 1.0f, true);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Button sound not loaded: %s\n", error.what());
     }

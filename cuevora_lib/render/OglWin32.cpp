@@ -48,8 +48,8 @@ OglWin32::OglWin32(JuegoBillar* juego, Vista* vista, ControlSonido_interface* so
           [this] { sistema_->swapBuffers(); }, drainWindowMessages) {
     sistema_->setSwapInterval(config_.current.vsync ? 1 : 0);
     try {
-        sonidoTurno = soundSystem().loadSoundEvent(L"..\\data\\sound\\ui/notify_turn.wav", false, 1.0f, true);
-        if (sonidoTurno) soundSystem().setGainFactor(*sonidoTurno, "", 0.25f);
+        sonidoTurno = shellSoundSystem().loadSoundEvent(L"..\\data\\sound\\ui/notify_turn.wav", false, 1.0f, true);
+        if (sonidoTurno) shellSoundSystem().setGainFactor(*sonidoTurno, "", 0.25f);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Turn notification sound not loaded: %s\n", error.what());
     }
@@ -118,7 +118,7 @@ void OglWin32::flashWindow() {
     } else {
         sistema_->flash();
     }
-    if (sonidoTurno) soundSystem().playEvent(*sonidoTurno, 1.0f);
+    if (sonidoTurno) shellSoundSystem().playEvent(*sonidoTurno, 1.0f);
 }
 
 bool OglWin32::applyDisplayMode() {
