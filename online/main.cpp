@@ -1,22 +1,29 @@
-// The online client: the main window with its renderer joined to the application shell's
-// start-up, which runs the game.
+// The online client: the sound engine, the main window with its renderer and the game's sound
+// controller joined to the application shell's start-up, which runs the game.
 #include "app/Arranque.h"
 #include "app/TablasEstaticas.h"
 #include "render/OglWin32.h"
+#include "sound/ControlSonido.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The engine first: the first step loads the button sounds through it.
+    const bool conSonido = startProgramSound();
     inicializarProceso();
-    instalarPiezasPrograma({
+    PiezasPrograma piezas{
         .crearVentana =
             [](JuegoBillar& juego, Vista& vista, ControlSonido_interface& sonido, GraphicsConfig& config) {
                 return std::unique_ptr<Renderer>(std::make_unique<OglWin32>(&juego, &vista, &sonido, &config));
             },
         .drenarMensajes = drainWindowMessages,
-    });
+    };
+    // Without an engine the shell keeps its silent controller.
+    if (conSonido) piezas.crearControlSonido = createSoundController;
+    instalarPiezasPrograma(std::move(piezas));
     const int salida = initApplication(std::vector<std::string>(argv, argv + argc));
     finalizarProceso();
     return salida;

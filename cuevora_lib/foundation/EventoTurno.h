@@ -131,6 +131,20 @@ public:
     struct EscalaTiempo {
         static constexpr std::size_t escala = 16;       ///< double time scale
     };
+    /// Types 11 to 31: happenings of the online room, sent by the match engine and the chat.
+    /// The user is named by id; whoever needs the user's record looks it up.
+    struct EventoSala {
+        static constexpr std::size_t usuario = 16;      ///< int32 user id
+        static constexpr std::size_t valor = 20;        ///< int32 value (type 12: 0 for a user present)
+        static constexpr std::size_t bandera = 24;      ///< uint8 type 12: 1 when the user has just entered
+        static constexpr std::size_t bandera2 = 25;     ///< uint8 second flag
+    };
+    /// Types 33 (a ball rolls) and 34 (it stopped rolling).
+    struct RodarBola {
+        static constexpr std::size_t bola = 16;         ///< int32 ball number
+        static constexpr std::size_t velocidad = 24;    ///< double rolling speed, m/s (type 33)
+        static constexpr std::size_t posicion = 32;     ///< float x3 ball position (type 33)
+    };
 
     /// A record of type 0 at time 0, weight 1.0, all parameters zero.
     EventoTurno();

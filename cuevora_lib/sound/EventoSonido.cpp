@@ -102,6 +102,20 @@ void EventoSonido::stop() {
     unqueueProcessed(source_);
 }
 
+void EventoSonido::setPitch(float value) {
+    pitch = value;
+    if (!hasSource_) return;
+    alSourcef(source_, AL_PITCH, value);
+    alGetError();
+}
+
+void EventoSonido::moveTo(const std::array<float, 3>& where) {
+    position = where;
+    if (!hasSource_) return;
+    alSource3f(source_, AL_POSITION, where[0], where[1], where[2]);
+    alGetError();
+}
+
 void EventoSonido::prepareStreamForPlay() {
     alSourceStop(source_);
     unqueueProcessed(source_);

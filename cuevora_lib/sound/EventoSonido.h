@@ -45,6 +45,10 @@ public:
     float gainFactor(const std::string& name, float otherwise = 1.0f) const;
     /// Stops the source; a stream rewinds to its start and gives back its queued buffers.
     void stop();
+    /// Sets `pitch` and the source's pitch (a sound that plays changes at once).
+    void setPitch(float value);
+    /// Sets `position` (metres) and moves the source there.
+    void moveTo(const std::array<float, 3>& where);
     /// Takes `other`'s position (sent to the source), loop flag, pitch, reference distance and
     /// gain factors (applied by the next `setGainFactor`).
     void copyFrom(const EventoSonido& other);

@@ -1,7 +1,9 @@
 #include "sound/SoundHooks.h"
 
+#include "sound/ControlSonido.h"
 #include "sound/SoundSystem.h"
 
+#include "app/SoundSystem_interface.h"
 #include "foundation/DefinicionSonido.h"
 #include "foundation/SonidosReplay.h"
 #include "foundation/TextUtils.h"
@@ -90,6 +92,29 @@ std::shared_ptr<EventoSonido> cargarDefinicion(SoundSystem& engine, const std::w
     return sonido;
 }
 
+// The engine as the shell, the main window and the GUI see it.
+class SoundSystemShell : public SoundSystem_interface {
+public:
+    explicit SoundSystemShell(SoundSystem& engine) : engine_(engine) {}
+
+    std::shared_ptr<EventoSonido> loadSoundEvent(const std::wstring& path, bool streamed, float referenceDistance,
+                                                 bool noAttenuation) override {
+        std::shared_ptr<EventoSonido> sonido;
+        engine_.loadSoundEvent(sonido, path, streamed, referenceDistance, noAttenuation);
+        return sonido;
+    }
+    void setGainFactor(EventoSonido& sonido, const std::string& name, float value) override {
+        sonido.setGainFactor(name, value);
+    }
+    void playEvent(EventoSonido& sonido, float gain) override {
+        sonido.stop();
+        engine_.playEvent(sonido, std::nullopt, 1.0f, gain);
+    }
+
+private:
+    SoundSystem& engine_;
+};
+
 }  // namespace
 
 void installSoundHooks(SoundSystem& engine) {
@@ -99,9 +124,15 @@ void installSoundHooks(SoundSystem& engine) {
     });
     LocucionesReglas::instancia().instalarCargador(std::make_shared<CargadorVozMotor>(engine));
     instalarSonidosReplay(std::make_shared<SonidosReplayMotor>(engine));
+    // Never destroyed: the shell may hold the engine until the process ends.
+    static SoundSystemShell* const shell = new SoundSystemShell(engine);
+    installSoundSystem(shell);
 }
 
 void shutdownSound() {
+    // The fade threads first: they change the music's sounds until they end.
+    stopFadeThreads();
+    installSoundSystem(nullptr);
     instalarCargadorSonidos({});
     LocucionesReglas::instancia().instalarCargador(nullptr);
     instalarSonidosReplay(nullptr);

@@ -43,6 +43,7 @@ TEST(ProgramaOnline, ASigtermEndsTheGameThroughTheQuitPathWithCode0) {
     const fs::path salida = dir.path() / "out.txt";
 
     ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    ::setenv("ALSOFT_DRIVERS", "null", 1);  // its sound plays on OpenAL Soft's null output
     ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);  // its settings stay here  // the child's SDL and GL drivers keep theirs
     posix_spawn_file_actions_t acciones;
     posix_spawn_file_actions_init(&acciones);

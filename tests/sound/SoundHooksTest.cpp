@@ -3,6 +3,8 @@
 
 #include "SourceProbes.h"
 
+#include "app/SonidoGrabado.h"
+#include "app/SoundSystem_interface.h"
 #include "foundation/DefinicionSonido.h"
 #include "foundation/SonidosReplay.h"
 #include "foundation/TextUtils.h"
@@ -111,6 +113,24 @@ TEST_F(SoundHooks, ReplaysLoadGameSoundsAndKeepTheirStoredFields) {
     EXPECT_EQ(replays->leerCampos(*event), stored) << "the fields outlive the release";
 }
 
+TEST_F(SoundHooks, TheShellPlaysThroughTheEngine) {
+    SoundSystem_interface& shell = shellSoundSystem();
+    const std::wstring path = utf8ToWide((folder.path() / "tone.wav").string());
+    const auto sound = shell.loadSoundEvent(path, false, 0.5f, true);
+    ASSERT_TRUE(sound->hasSource()) << "a sound of the engine";
+    EXPECT_FLOAT_EQ(sourceFloat(*sound, AL_ROLLOFF_FACTOR), 0.0f);
+    shell.setGainFactor(*sound, "", 0.25f);
+    shell.playEvent(*sound, 0.5f);
+    EXPECT_TRUE(sourcePlaying(*sound));
+    EXPECT_FLOAT_EQ(sourceFloat(*sound, AL_GAIN), 0.125f);
+
+    // Played again while it sounds, it starts again from its beginning.
+    alSourcef(sound->source(), AL_SEC_OFFSET, 0.2f);
+    shell.playEvent(*sound, 1.0f);
+    EXPECT_LT(sourceFloat(*sound, AL_SEC_OFFSET), 0.1f);
+    EXPECT_FLOAT_EQ(sourceFloat(*sound, AL_GAIN), 0.25f);
+}
+
 TEST_F(SoundHooks, AfterTheExitHookNothingLoadsThroughTheEngine) {
     // In a process of its own: the hook ends this process's sound for good.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -125,7 +145,9 @@ TEST_F(SoundHooks, AfterTheExitHookNothingLoadsThroughTheEngine) {
             }
             const bool speechGone = !LocucionesReglas::instancia().comun(L"foul.ogg") &&
                                     !LocucionesReglas::instancia().numero(false, 3);
-            std::exit(refused && speechGone && !sonidosReplay() ? 0 : 1);
+            // The shell is back on its silent stand-in.
+            const bool shellSilent = dynamic_cast<SoundSystemGrabador*>(&shellSoundSystem()) != nullptr;
+            std::exit(refused && speechGone && !sonidosReplay() && shellSilent ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
