@@ -31,26 +31,10 @@
 #include "support/PartidaGrabada.h"
 #include "support/TestSupport.h"
 
-// ---- allocation count (per thread) ----------------------------------------------------------------
+// Allocations are counted per thread.
+#include "ContadorAsignaciones.h"
 
-namespace {
-thread_local std::int64_t asignacionesHilo = 0;
-std::int64_t asignacionesDeEsteHilo() { return asignacionesHilo; }
-}  // namespace
-
-// The replaced operators pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    ++asignacionesHilo;
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using cuevora::bench::asignacionesDeEsteHilo;
 
 namespace {
 

@@ -28,25 +28,10 @@
 #include "physics/Taco.h"
 #include "support/ContenidoMesa.h"
 
-// ---- allocation count ----------------------------------------------------------------------------
+// Allocations are counted over the whole process.
+#include "ContadorAsignaciones.h"
 
-namespace {
-std::atomic<long long> asignaciones{0};
-}
-
-// The replaced operators pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    asignaciones.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using cuevora::bench::asignacionesTotales;
 
 namespace {
 
@@ -143,9 +128,9 @@ void prediccion(benchmark::State& state, Rotura& rotura) {
         bolas.balls = rotura.bolas.balls;
         eventos.clear();
         taco.strokeVelocity = rotura.apunte.velocidad;
-        const long long antes = asignaciones.load(std::memory_order_relaxed);
+        const long long antes = asignacionesTotales();
         sim.predecir(rotura.golpe, rotura.apunte, taco, 1, &eventos);
-        asignadas += asignaciones.load(std::memory_order_relaxed) - antes;
+        asignadas += asignacionesTotales() - antes;
         benchmark::DoNotOptimize(eventos.data());
     }
     state.counters["breaks_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
