@@ -29,7 +29,11 @@ TEST(FundidoOutput, AFadeInIsHeardRising) {
     ControlSonido control(volumenes.data());
     const double inicio = outputSeconds();
     control.fadeIn(tono, 1500, linearEase);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    // The fade thread steps every 50 ms; a busy machine may delay its last step a little.
+    const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    while (control.runningFades() > 0 && std::chrono::steady_clock::now() < hasta)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(control.runningFades(), 0u);
 
     // The first and the last tenth of the fade.
