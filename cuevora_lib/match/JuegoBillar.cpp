@@ -12,8 +12,16 @@
 #include "match/Abortion.h"
 #include "match/MatchTimeout.h"
 #include "match/PartidaBillar.h"
+#include "match/PrevisorTiro.h"
 #include "match/Replay.h"
+#include "match/ResultadoPartido.h"
 #include "physics/BetaPhysics.h"
+#include "physics/SimuladorFisicoBillar.h"
+#include "physics/SimFrameRing.h"
+#include "physics/Taco.h"
+#include "players/Jugador.h"
+#include "rules/ReglasBillar.h"
+#include "rules/ReglasEstadoData.h"
 #include "physics/SimConfig.h"
 
 namespace {
@@ -36,6 +44,7 @@ JuegoBillar::JuegoBillar(std::optional<OnlineLaunchParams> lanzamiento)
 }
 
 JuegoBillar::~JuegoBillar() {
+    detenerPrevisor();
     std::cout << "Destroying JuegoBillar" << std::endl;
     // Leave every producer before any part of this object goes, so that no producer hands an
     // event to a half-destroyed manager; the producer base then detaches our own listeners.
@@ -190,6 +199,10 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     config.escuchaEscenario = escuchaEscenario;
     config.resultadoPartido = resultado;
     config.plantillaReloj = plantilla;
+    {
+        std::lock_guard<std::mutex> guard(cerrojoCompetidores);
+        config.restricciones = restriccionesSala;
+    }
     config.enLinea = enLinea.load() != 0;
     config.replay = replay;
     config.pasoReplay = pasoReplay;
@@ -319,4 +332,240 @@ std::int32_t JuegoBillar::getFaseTurno() const {
 bool JuegoBillar::hayPartidaEnCurso() const {
     const std::shared_ptr<PartidaBillar> actual = getPartida();
     return actual && actual->getFaseTurno() > faseTurno::CREADA;
+}
+
+std::pair<std::int32_t, std::int32_t> JuegoBillar::getTurnoActual() const {
+    // A replay shown names its shot's shooter through the replay cursor, which is not part of
+    // the manager yet: the live match answers until then.
+    const std::shared_ptr<PartidaBillar> actual = getPartida();
+    return actual ? actual->getTurnoActual() : std::pair<std::int32_t, std::int32_t>{0, 0};
+}
+
+Jugador* JuegoBillar::getJugadorActual() const {
+    const std::shared_ptr<PartidaBillar> actual = getPartida();
+    return actual ? actual->getJugadorActual() : nullptr;
+}
+
+bool JuegoBillar::esTurnoLocal() const {
+    const std::shared_ptr<PartidaBillar> actual = getPartida();
+    if (!actual || actual->getFaseTurno() <= faseTurno::CREADA) return false;
+    const auto [lado, jugador] = actual->getTurnoActual();
+    return esCompetidorLocalHumano(lado, jugador);
+}
+
+bool JuegoBillar::esCompetidorLocalHumano(std::int32_t lado, std::int32_t jugador) const {
+    const std::shared_ptr<PartidaBillar> actual = getPartida();
+    if (!actual || actual->getFaseTurno() <= faseTurno::CREADA) return true;
+    const std::vector<Jugador*>& competidores = actual->getCompetidores();
+    if (lado < 0 || static_cast<std::size_t>(lado) >= competidores.size() || !competidores[static_cast<std::size_t>(lado)])
+        return true;
+    Jugador* competidor = competidores[static_cast<std::size_t>(lado)];
+    if (jugador < 0 || jugador >= competidor->getNumMiembros()) return true;
+    const Jugador* j = competidor->getJugador(jugador);
+    if (!j) return true;
+    if (j->isRemoto()) return false;
+    return j->esHumano();
+}
+
+Jugador* JuegoBillar::getJugadorReferencia() const {
+    if (modoOnlineActivo()) return jugadorLocal;
+    return getJugadorActual();
+}
+
+std::int32_t JuegoBillar::getNumeroTiro() const {
+    const std::shared_ptr<PartidaBillar> actual = getPartida();
+    if (!actual || estado.load() == estadoJuego::ENTRE_PARTIDAS) return 0;
+    return actual->numeroTiro.load();
+}
+
+bool JuegoBillar::esInicioDePartida() const {
+    if (getNumeroTiro() != 0) return false;
+    return !resultado || resultado->getNumPartidas() == 0;
+}
+
+void JuegoBillar::getVectoresReglas(std::array<Vector3d, 3>& out) const {
+    out = reglas ? reglas->zonaBolaEnMano : ReglasBillar::ZonaBolaEnMano{};
+}
+
+bool JuegoBillar::getConfigTiempoReglas(RestriccionesPartida& out) const {
+    return reglas ? reglas->getConfigTiempo(out) : false;
+}
+
+void JuegoBillar::getRestriccionesPartida(RestriccionesPartida& out) const {
+    std::lock_guard<std::mutex> guard(cerrojoCompetidores);
+    out = restriccionesSala;
+}
+
+bool JuegoBillar::partidaTerminadaSegunReglas() const {
+    const std::shared_ptr<PartidaBillar> actual = getPartida();
+    if (!actual) return true;
+    std::lock_guard<std::mutex> guard(actual->cerrojoPartida);
+    return actual->getReglas().estado->juegoTerminado != 0;
+}
+
+// ---- the Graphics thread's frame -----------------------------------------------------------
+
+namespace {
+
+// How long obtenerSimData waits before it tries a failed frame again, and how often it tries.
+constexpr std::chrono::milliseconds pausaSimData{250};
+constexpr int intentosSimData = 6;
+// The billiards event raised on every frame of a running shot.
+constexpr std::int32_t EV_FRAME_TIRO = 23;
+
+[[noreturn]] void modoInvalido() { throw std::runtime_error("Modo del simulador invalido"); }
+
+// Every field of `out` back to its constructed value; the two lists keep their capacity, so
+// that a frame read every pass allocates nothing once they have grown.
+void vaciarSimData(SimData& out) {
+    std::vector<EventoTurno> eventos = std::move(out.eventos);
+    std::vector<Jugador*> jugadores = std::move(out.jugadores);
+    eventos.clear();
+    jugadores.clear();
+    out = SimData{};
+    out.eventos = std::move(eventos);
+    out.jugadores = std::move(jugadores);
+}
+
+}  // namespace
+
+SimData& JuegoBillar::obtenerSimData(SimData& out) {
+    for (int fallos = 1;; ++fallos) {
+        vaciarSimData(out);
+        const std::shared_ptr<PartidaBillar> actual = getPartida();
+        try {
+            llenarSimData(out, actual);
+            break;
+        } catch (const SimDataNotAvailableException&) {
+            throw;
+        } catch (const std::exception& e) {
+            std::this_thread::sleep_for(pausaSimData);
+            if (fallos >= intentosSimData)
+                throw std::runtime_error(std::string(e.what()) + "/getDatosSim " + "  state: " +
+                                         std::to_string(estado.load()) + ", mode: " +
+                                         std::to_string(modoSimulador.load()) +
+                                         ", replay: " + (viendoReplay.load() ? "1" : "0"));
+        }
+    }
+    // Every event handed out reaches the manager's own listener, in order.
+    for (const EventoTurno& evento : out.eventos) onEventNoticed(evento);
+    return out;
+}
+
+void JuegoBillar::llenarSimData(SimData& out, const std::shared_ptr<PartidaBillar>& actual) {
+    const EstadoJuego e = estado.load();
+    const std::int32_t modo = modoSimulador.load();
+    switch (e) {
+        case estadoJuego::CONECTANDO:
+            if (!cargaTerminada.load()) throw SimDataNotAvailableException();
+            [[fallthrough]];
+        case estadoJuego::CARGANDO:
+        case estadoJuego::ESPERANDO_INICIO:
+        case estadoJuego::ENTRE_PARTIDAS:
+            if (modo == 1) throw SimDataNotAvailableException();  // the replay cursor's frame
+            if (modo != 0) modoInvalido();
+            llenarDesdeMontaje(out);
+            out.saquePlantilla = 0;
+            return;
+        case estadoJuego::JUGANDO:
+            if (modo == 1) throw SimDataNotAvailableException();
+            if (modo != 0) modoInvalido();
+            if (!actual) throw SimDataNotAvailableException();
+            if (viendoReplay.load()) {
+                // The live shot goes on behind the replay: its due events still reach the match.
+                std::vector<EventoTurno> debidos;
+                actual->getSimulador().tomarEventos(&debidos);
+                actual->anotarEventosTiro(debidos);
+                throw SimDataNotAvailableException();
+            }
+            llenarDesdePartida(out, *actual);
+            return;
+        case estadoJuego::ESPERANDO_SESION:
+            if (!cargaTerminada.load()) throw SimDataNotAvailableException();
+            llenarDesdeMontaje(out);
+            return;
+        case estadoJuego::INICIO_PARTIDA:
+        case estadoJuego::FIN_PARTIDA:
+        case estadoJuego::FIN_ENCUENTRO:
+        case estadoJuego::FIN_SERIE:
+        case estadoJuego::SALIENDO_SALA:
+            if (modo == 1) throw SimDataNotAvailableException();
+            if (modo != 0) modoInvalido();
+            if (viendoReplay.load()) throw SimDataNotAvailableException();
+            if (actual) {
+                try {
+                    actual->leerDatosVista(out);
+                } catch (const std::exception& ex) {
+                    throw std::runtime_error(std::string(ex.what()) + "/playing");
+                }
+            } else {
+                llenarDesdeMontaje(out);
+            }
+            return;
+        default:
+            throw SimDataNotAvailableException();
+    }
+}
+
+void JuegoBillar::llenarDesdeMontaje(SimData& out) {
+    {
+        std::lock_guard<std::mutex> guard(cerrojoCompetidores);
+        out.jugadores = jugadores;
+    }
+    out.escenario = escenario;
+    out.mesa = mesa;
+    {
+        std::lock_guard<std::mutex> guard(cerrojoBolas);
+        out.bolas = bolas;
+    }
+    out.ladoActual = 0;
+    out.jugadorLado = 0;
+    out.reglas = reglas;
+    out.tacoActual.reset();
+    if (!out.jugadores.empty() && out.jugadores.front()) {
+        if (const Jugador* j = out.jugadores.front()->getJugador(0)) {
+            const auto& tacos = j->getTacosActuales();
+            const std::int16_t indice = j->getIndiceTaco();
+            if (indice >= 0 && static_cast<std::size_t>(indice) < tacos.size())
+                out.tacoActual = tacos[static_cast<std::size_t>(indice)];
+        }
+    }
+    out.faseTurno = faseTurno::CREADA;
+    out.resultado = resultado;
+}
+
+void JuegoBillar::llenarDesdePartida(SimData& out, PartidaBillar& actual) {
+    try {
+        actual.leerDatosVista(out);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + "/playing");
+    }
+    if (actual.getFaseTurno() != faseTurno::TIRO_EN_CURSO) return;
+    // A shot runs: the frame's event for the listeners that follow the balls (they read the
+    // balls from the frame; the event carries no pointers).
+    EventoTurno frame;
+    try {
+        frame = EventoTurno::ahora(EV_FRAME_TIRO);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + "/event_creation");
+    }
+    try {
+        notifyEvent(frame);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + "/event_notification");
+    }
+}
+
+// ---- the shot-preview worker ----------------------------------------------------------------
+
+void JuegoBillar::iniciarPrevisor() {
+    detenerPrevisor();
+    previsor = std::make_unique<JuegoBillar_thrHandler>(*this);
+    previsor->iniciar();
+}
+
+void JuegoBillar::detenerPrevisor() {
+    if (!previsor) return;
+    previsor->detener();
+    previsor.reset();
 }

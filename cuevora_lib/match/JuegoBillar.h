@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -31,7 +32,9 @@
 #include "match/ReplayModeController.h"
 #include "match/ShotController.h"
 #include "match/SyncFlag.h"
+#include "rules/RestriccionesPartida.h"
 #include "physics/RackBolas.h"
+#include "physics/SimData.h"
 #include "players/DatosPartido.h"
 
 class Escenario;
@@ -40,6 +43,7 @@ class Jugador;
 class Mesa;
 class PartidaBillar;
 class RackBolas;
+class JuegoBillar_thrHandler;
 class ReglasBillar;
 class Replay;
 class ResultadoPartido;
@@ -127,6 +131,14 @@ public:
     /// True while a state above 0 is set and the manager plays online.
     bool modoOnlineActivo() const;
 
+    // ---- the shot-preview worker (one per series) -------------------------------------------
+    /// Creates the worker and starts its thread (a thread-resource error when it cannot be made).
+    void iniciarPrevisor();
+    /// Stops and destroys the worker (nothing without one).
+    void detenerPrevisor();
+    /// The worker, or null.
+    JuegoBillar_thrHandler* getPrevisor() const { return previsor.get(); }
+
     // ---- the Graphics thread's task list ----------------------------------------------------
     /// Any thread: appends `tarea` to the list (under `cerrojoTareas`). An empty callable is
     /// kept and skipped when the list runs.
@@ -138,11 +150,33 @@ public:
     void ejecutarTareas();
 
     // ---- reads (any thread) -----------------------------------------------------------------
+    std::pair<std::int32_t, std::int32_t> getTurnoActual() const override;
+    Jugador* getJugadorActual() const override;
+    bool esTurnoLocal() const override;
+    Jugador* getJugadorReferencia() const override;
+    std::int32_t getNumeroTiro() const override;
+    bool esInicioDePartida() const override;
     bool esVistaReplay() const override { return viendoReplay.load() != 0; }
     EstadoJuego getEstado() const override { return estado.load(); }
     std::int32_t getModoSimulador() const override { return modoSimulador.load(); }
     std::int32_t getFaseTurno() const override;
     bool hayPartidaEnCurso() const override;
+    void getVectoresReglas(std::array<Vector3d, 3>& out) const override;
+    bool getConfigTiempoReglas(RestriccionesPartida& out) const override;
+    void getRestriccionesPartida(RestriccionesPartida& out) const override;
+    /// Whether player `jugador` of side `lado` is a human at this computer: true without a
+    /// game or while its phase is 1, and for a missing side or player; false for a remote one.
+    bool esCompetidorLocalHumano(std::int32_t lado, std::int32_t jugador) const;
+    /// True without a game; else the rules' match-over flag, read under the match's rules lock.
+    bool partidaTerminadaSegunReglas() const;
+
+    /// The Graphics thread's frame (once per rendered frame): `out` is rebuilt from the live
+    /// match, the manager's own set-up or (later) the replay shown, by state; the events handed
+    /// out also reach the manager's own listener. SimDataNotAvailableException while nothing
+    /// can be drawn; "Modo del simulador invalido" for a mode other than 0 and 1; any other
+    /// failure is tried six times, 250 ms apart, and then thrown with "/getDatosSim " and the
+    /// state, mode and replay flag appended.
+    SimData& obtenerSimData(SimData& out);
 
     /// A shared reference to the game, taken under `cerrojoPartida` (empty without a game);
     /// the game stays alive while the caller holds it.
@@ -211,13 +245,16 @@ public:
     /// The competitors of the session, one per side (a player or a team); not owned.
     /// Rebuilt under `cerrojoCompetidores`.
     std::vector<Jugador*> jugadores;
-    std::mutex cerrojoCompetidores;
+    mutable std::mutex cerrojoCompetidores;
     /// The player at this computer; not owned.
     Jugador* jugadorLocal = nullptr;
     /// The result of the session's match.
     std::shared_ptr<ResultadoPartido> resultado;
     /// The match number of the game being played.
     std::int16_t numeroPartidaActual = 0;
+    /// The room's restrictions (per-side assistance limits), filled with the room's users;
+    /// guarded by `cerrojoCompetidores`.
+    RestriccionesPartida restriccionesSala;
     /// The shared ball set's layout when the last match was made.
     RackBolas rackInicial;
     /// The session's match settings (games per set, sets per match, the shot clock).
@@ -251,6 +288,12 @@ protected:
     virtual void bucleSesionOnline(std::optional<OnlineLaunchParams> parametros);
 
 private:
+    // One attempt of obtenerSimData, by state.
+    void llenarSimData(SimData& out, const std::shared_ptr<PartidaBillar>& actual);
+    // The frame from the manager's own set-up (no match running).
+    void llenarDesdeMontaje(SimData& out);
+    // The frame from the live match's snapshot; the type-23 event while a shot runs.
+    void llenarDesdePartida(SimData& out, PartidaBillar& actual);
     // The body of the model loop; its exceptions reach `bucleModelo`'s guarded block.
     void ejecutarBucleModelo();
     // Keeps the text of the error that ended the model loop.
@@ -260,5 +303,6 @@ private:
 
     mutable std::mutex cerrojoError_;
     std::string textoError_;
+    std::unique_ptr<JuegoBillar_thrHandler> previsor;
     bool errorDuranteSesion_ = false;
 };

@@ -614,7 +614,9 @@ void PartidaBillar::setPruebaMemoria(std::function<bool()> prueba) {
 }
 
 bool PartidaBillar::liberarMemoriaReplay() {
-    if (!replay) return true;
+    // Without a replay nothing can be freed: answering "freed" would offer the recording again
+    // and again while memory stays short, and the shot would never start.
+    if (!replay) return false;
     const std::int32_t tiros = replay->getNumTiros();
     if (tiros <= 0) return false;
     // The oldest shots go first, at most three per attempt.
@@ -770,9 +772,13 @@ void PartidaBillar::leerTiroEnCurso(SimData& datos) {
         if (datos.bolas && datos.bolas != bolas) *bolas = *datos.bolas;
     }
     // Every event handed out for display is one of the shot's: counted per pocket and kept.
+    anotarEventosTiro(datos.eventos, desde);
+}
+
+void PartidaBillar::anotarEventosTiro(const std::vector<EventoTurno>& eventos, std::size_t desde) {
     std::lock_guard<std::mutex> guard(cerrojoEventosTiro);
-    for (std::size_t i = desde; i < datos.eventos.size(); ++i) {
-        const EventoTurno& evento = datos.eventos[i];
+    for (std::size_t i = desde; i < eventos.size(); ++i) {
+        const EventoTurno& evento = eventos[i];
         if (evento.tipo() == EV_BOLA_EMBOCADA) {
             const std::int32_t tronera = evento.leer<std::int32_t>(EventoTurno::BolaEmbocada::tronera);
             if (tronera >= 1 && static_cast<std::size_t>(tronera) <= mesa->bolasEnTronera.size())

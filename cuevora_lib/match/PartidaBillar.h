@@ -234,6 +234,9 @@ public:
     /// The memory limit of replay recording, bytes.
     static constexpr std::uint64_t LIMITE_MEMORIA = 2100000000ull;
 
+    /// The shot's events handed out for display: each pocketed ball counts for its pocket
+    /// (numbers 1 to the counters; others count nowhere) and every event joins `eventosTiro`.
+    void anotarEventosTiro(const std::vector<EventoTurno>& eventos, std::size_t desde = 0);
     /// The Graphics thread's frame: fills `datos` from the match (and from the running shot,
     /// whose due events also go to `eventosTiro` and the pocket counters); returns the clock
     /// of the side in turn.

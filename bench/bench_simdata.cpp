@@ -1,0 +1,89 @@
+// The frame the renderer reads once per rendered frame (JuegoBillar::obtenerSimData) while a
+// 16-ball break is shown: the match's snapshot, the running shot's frame and its due events.
+// Goal: under 20 us per call on one core, no heap allocation beyond the due events.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+#include "match/CurvaGolpe.h"
+#include "match/JuegoBillar.h"
+#include "match/PartidaBillar.h"
+#include "physics/GolpeTaco.h"
+#include "physics/SimFrameRing.h"
+#include "physics/SimuladorFisicoBillar.h"
+#include "physics/Taco.h"
+#include "support/IdiomaActual.h"
+#include "support/PartidaPrueba.h"
+
+namespace {
+
+using namespace cuevora::test;
+
+void BM_ObtenerSimDataDuranteSaque(benchmark::State& state) {
+    WorkFolderScope carpeta(sourceDir() / "bin");
+    IdiomaActual idioma("en");
+    MesaDePartida<> mesa;
+    JuegoBillar juego;
+    juego.mesa = &contenidoPool().mesa;
+    juego.reglas = &mesa.reglas;
+    juego.bolas = &mesa.bolas;
+    juego.jugadores = mesa.competidores;
+    juego.resultado = mesa.resultado;
+    juego.simBufferSize = 50;
+    juego.simBufferInterval_ms = 2;
+    std::shared_ptr<Replay> replay;
+    auto partida = juego.crearPartidaBillar(replay);
+    partida->comenzar(0, 0);
+    const RackBolas rack = mesa.bolas;
+    partida->setPruebaMemoria([] { return true; });
+    juego.partida = partida;
+    juego.estado = estadoJuego::JUGANDO;
+
+    // The break, played on its own thread for as long as the benchmark reads it.
+    Taco taco{&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f};
+    std::atomic<bool> fin{false};
+    std::thread tiro([&] {
+        while (!fin.load()) {
+            partida->copiarBolas(true);
+            const Bola& blanca = partida->bolasTiro.balls[0];
+            DatosApunteTiro apunte;
+            apunte.velocidad = 8.0;
+            apunte.direccion = 90.0;
+            apunte.elevacion = 1.0;
+            apunte.puntoApunte[0] = blanca.position.x;
+            apunte.puntoApunte[1] = blanca.position.y;
+            apunte.puntoApunte[2] = blanca.radius;
+            taco.aplicarApunte(apunte, contenidoPool().mesa, partida->bolasTiro);
+            OpcionesGolpe opciones;
+            opciones.velocidadApuntada = 1;
+            ResultadoGolpe golpe;
+            calcularGolpeTaco(blanca, taco, golpe, opciones);
+            taco.leerApunte(apunte);
+            partida->ejecutarTiro(golpe, apunte, taco, 7, CurvaGolpe{});
+            // The next break starts from the rack again.
+            std::lock_guard<std::mutex> g(mesa.cerrojoBolas);
+            mesa.bolas = rack;
+            std::lock_guard<std::mutex> e(partida->cerrojoEventosTiro);
+            partida->eventosTiro.clear();
+        }
+    });
+    while (!partida->getSimulador().getAnillo().estaActivo()) std::this_thread::yield();
+
+    SimData datos;
+    std::size_t eventos = 0;
+    for (auto _ : state) {
+        juego.obtenerSimData(datos);
+        eventos += datos.eventos.size();
+        benchmark::DoNotOptimize(datos.bolas);
+    }
+    state.counters["events"] = static_cast<double>(eventos);
+    fin.store(true);
+    partida->getSimulador().abortarTiro();
+    tiro.join();
+    juego.partida.reset();
+}
+BENCHMARK(BM_ObtenerSimDataDuranteSaque)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
