@@ -769,7 +769,12 @@ void PartidaBillar::leerTiroEnCurso(SimData& datos) {
     simulador->leerEstado(static_cast<std::uint32_t>(platform::programClockMs()), datos);
     {
         std::lock_guard<std::mutex> guard(*cerrojoBolas);
-        if (datos.bolas && datos.bolas != bolas) *bolas = *datos.bolas;
+        // The display copy is a copy of this very set: only the balls' state differs, so only
+        // the balls are copied (the set's names and colour tables would allocate every frame).
+        if (datos.bolas && datos.bolas != bolas) {
+            bolas->balls = datos.bolas->balls;
+            bolas->cueBallIndex = datos.bolas->cueBallIndex;
+        }
     }
     // Every event handed out for display is one of the shot's: counted per pocket and kept.
     anotarEventosTiro(datos.eventos, desde);
