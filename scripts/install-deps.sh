@@ -28,6 +28,9 @@ packages=(
   sox
   # GUI: CEGUI 0.8 with its OpenGL renderer, Expat parser and SILLY image codec modules
   libcegui-mk2-dev libcegui-mk2-data
+  # GUI fonts behind datafiles/fonts/*.font (linked from there): Roboto and Roboto Condensed,
+  # Noto Sans Display, Noto Sans CJK
+  fonts-roboto-unhinted fonts-noto-core fonts-noto-cjk
   # content generation (scripts/gen_ball_textures.py); the generated files are committed
   python3-pil fonts-dejavu-core
   # content generation (scripts/gen_referee_speech.sh); the generated files are committed

@@ -218,6 +218,10 @@ bool isFontPresent(const std::string& name) { return CEGUI::FontManager::getSing
 
 void loadFont(const std::string& file) { CEGUI::FontManager::getSingleton().createFromFile(toCegui(file)); }
 
+bool isWindowTypePresent(const std::string& type) {
+    return CEGUI::WindowFactoryManager::getSingleton().isFactoryPresent(toCegui(windowType(type)));
+}
+
 void addFalagardMapping(const std::string& newType, const std::string& targetType, const std::string& look,
                         const std::string& renderer) {
     // 0.8 renamed the window renderer set "Falagard" to "Core".

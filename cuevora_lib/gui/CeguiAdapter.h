@@ -66,6 +66,8 @@ void loadScheme(const std::string& file);
 bool isFontPresent(const std::string& name);
 /// Creates a font from a ".font" file of the default font group.
 void loadFont(const std::string& file);
+/// True when windows of `type` can be made (a factory, an alias or a skin mapping).
+bool isWindowTypePresent(const std::string& type);
 /// Adds a skin mapping: windows of `newType` are windows of `targetType` with the look `look`,
 /// drawn by the window renderer `renderer` (0.7 names "Falagard/…" accepted).
 void addFalagardMapping(const std::string& newType, const std::string& targetType, const std::string& look,

@@ -133,12 +133,7 @@ bool FormBasic::onCancelClicked(const CEGUI::EventArgs&) {
 }
 
 void FormBasic::onShow(GUIWindow*) {
-    if (currentWindow && currentWindow != this) {
-        if (GUIWindow* host = getParent()) host->removeChild(this);
-        GUIWindow* top = currentWindow;
-        while (top->getParent()) top = top->getParent();
-        top->addChild(this);
-    }
+    if (currentWindow != this) hostUnderCurrentTopLevel(this);
     window->setModalState(true);
 }
 

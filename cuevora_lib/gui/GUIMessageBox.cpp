@@ -168,12 +168,7 @@ bool GUIMessageBox::onKeyDown(const CEGUI::EventArgs& args) {
 }
 
 void GUIMessageBox::onShow(GUIWindow*) {
-    if (currentWindow) {
-        if (GUIWindow* host = getParent()) host->removeChild(this);
-        GUIWindow* top = currentWindow;
-        while (top->getParent()) top = top->getParent();
-        top->addChild(this);
-    }
+    hostUnderCurrentTopLevel(this);
     if (content) {
         content->show(nullptr);
     } else {

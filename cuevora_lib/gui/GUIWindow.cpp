@@ -173,6 +173,14 @@ void GUIWindow::translateTree(CEGUI::Window* root, bool remember) {
     }
 }
 
+void hostUnderCurrentTopLevel(GUIWindow* overlay) {
+    if (!currentWindow) return;
+    if (GUIWindow* host = overlay->getParent()) host->removeChild(overlay);
+    GUIWindow* top = currentWindow;
+    while (top->getParent()) top = top->getParent();
+    top->addChild(overlay);
+}
+
 void resolveDefaultFonts() {
     const FontSelector& fonts = FontSelector::instance();
     fontKhandLight25 = fonts.getFont("khand_light_25");

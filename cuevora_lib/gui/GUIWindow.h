@@ -123,6 +123,10 @@ extern GUIWindow* currentWindow;
 /// Every live GUIWindow in construction order.
 extern std::vector<GUIWindow*> windowList;
 
+/// Hangs `overlay` (a message box or form) under the top-level ancestor of `currentWindow`,
+/// taking it from its former parent window; nothing when no window is current.
+void hostUnderCurrentTopLevel(GUIWindow* overlay);
+
 /// The fonts of the aliases "khand_light_25", "SuiGeneris_14" and "PTSans_10" in the current
 /// language (empty until resolved).
 extern std::string fontKhandLight25;

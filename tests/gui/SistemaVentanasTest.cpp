@@ -1,0 +1,251 @@
+// The window system's start-up on real CEGUI in a headless GL context: what construction
+// keeps, what inicializar sets up (resource groups, skin, fonts of the current language and of
+// a later one, window types, animations, metrics, welcome screen, listening), start-up without
+// the skin and with a broken font of another language, and the font alias table by language.
+#include <CEGUI/CEGUI.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/Renderer.h"
+#include "foundation/EventoTurno.h"
+#include "foundation/FontSelector.h"
+#include "foundation/LanguageFiles.h"
+#include "foundation/ProductorEventoBillar.h"
+#include "gui/CeguiAdapter.h"
+#include "gui/FontTable.h"
+#include "gui/GUIMessageBox.h"
+#include "gui/GUIWindow.h"
+#include "gui/SistemaVentanas.h"
+#include "support/GlTestContext.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A renderer that only has graphics settings.
+class RendererFalso : public Renderer {
+public:
+    void pasteText(const std::string&) override {}
+    std::string copySelectedText(bool) override { return {}; }
+    void resize(std::int32_t, std::int32_t, std::int32_t) override {}
+    void renderGuiOnlyFrame() override {}
+    void flashWindow() override {}
+    bool applyDisplayMode() override { return true; }
+    void pumpMessageStep(const PasoFrame&) override {}
+    void getGraphicsConfig(GraphicsConfig& config) override {
+        config = GraphicsConfig{};
+        config.current.width = 640;
+        config.current.height = 360;
+    }
+};
+
+class SistemaVentanasTest : public cuevora::test::GlTest {
+protected:
+    std::array<int, 2> windowSize() const override { return {640, 360}; }
+    void SetUp() override {
+        GlTest::SetUp();
+        currentLanguage = "en";
+        carpeta = std::make_unique<cuevora::test::WorkFolderScope>(cuevora::test::sourceDir() / "bin");
+    }
+    void TearDown() override {
+        if (sistema && sistema->pantallaWelcome) delete sistema->pantallaWelcome;
+        if (cegui07::systemRunning()) {
+            destroySharedMessageBox();
+            cegui07::stopSystem();
+        }
+        sistema.reset();
+        currentLanguage = "en";
+        carpeta.reset();
+        GlTest::TearDown();
+    }
+    void crear() {
+        testing::internal::CaptureStdout();
+        sistema = std::make_unique<SistemaVentanas>(nullptr, nullptr, &vista, &renderer, nullptr);
+        salida = testing::internal::GetCapturedStdout();
+    }
+
+    RendererFalso renderer;
+    ProductorEventoBillar vista;
+    std::unique_ptr<SistemaVentanas> sistema;
+    std::string salida;
+    std::unique_ptr<cuevora::test::WorkFolderScope> carpeta;
+};
+
+std::string carpetaDe(const char* grupo) {
+    auto* proveedor = static_cast<CEGUI::DefaultResourceProvider*>(CEGUI::System::getSingleton().getResourceProvider());
+    return proveedor->getResourceGroupDirectory(grupo).c_str();
+}
+
+TEST_F(SistemaVentanasTest, ConstructionKeepsItsPartsAndTouchesNoCegui) {
+    crear();
+    EXPECT_EQ(salida, "webcore\n");
+    EXPECT_EQ(sistema->margenNavegador, (std::array<float, 3>{0, 44, 0}));
+    EXPECT_EQ(sistema->anchoPantalla, 640);
+    EXPECT_EQ(sistema->altoPantalla, 360);
+    EXPECT_FALSE(sistema->pantallasCreadas);
+    EXPECT_FALSE(sistema->guiActiva);
+    EXPECT_FALSE(cegui07::systemRunning());
+}
+
+TEST_F(SistemaVentanasTest, StartUpSetsUpCeguiFontsTypesAndTheWelcomeScreenAndListens) {
+    crear();
+    sistema->inicializar();
+    ASSERT_TRUE(cegui07::systemRunning());
+
+    // Resource groups: "animations" reads from the looks' folder.
+    for (const char* grupo : {"schemes", "imagesets", "fonts", "layouts", "looknfeels", "lua_scripts", "schemas"})
+        EXPECT_FALSE(carpetaDe(grupo).empty()) << grupo;
+    EXPECT_EQ(carpetaDe("animations"), carpetaDe("looknfeels"));
+    EXPECT_EQ(CEGUI::Font::getDefaultResourceGroup(), "fonts");
+    EXPECT_EQ(CEGUI::AnimationManager::getDefaultResourceGroup(), "animations");
+    EXPECT_EQ(CEGUI::WindowManager::getDefaultResourceGroup(), "layouts");
+    ASSERT_NE(CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultTooltipObject(), nullptr);
+    EXPECT_EQ(CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultTooltipObject()->getType(), "Felt9/Tooltip");
+
+    // Skin, animations and the program's own types.
+    EXPECT_TRUE(CEGUI::WindowFactoryManager::getSingleton().isFactoryPresent("Felt9/Button"));
+    EXPECT_TRUE(CEGUI::AnimationManager::getSingleton().isAnimationPresent("FadeIn"));
+    CEGUI::Window* barra = cegui07::createWindow("GUIBotonera");
+    CEGUI::Window* marco = cegui07::createWindow("Felt9/GUIFrameWindowAnimated");
+    EXPECT_TRUE(cegui07::testClassName(barra, "GUIBotonera"));
+    EXPECT_EQ(marco->getLookNFeel(), "Felt9/FrameWindow");
+    cegui07::destroyWindow(barra);
+    cegui07::destroyWindow(marco);
+
+    // Every font English needs exists; a language change creates the new choice when resolved.
+    auto& fuentes = CEGUI::FontManager::getSingleton();
+    for (const std::string& alias : fontAliasNames()) {
+        const std::string fuente = FontSelector::instance().getFont(alias);
+        EXPECT_TRUE(fuentes.isDefined(fuente)) << alias << " -> " << fuente;
+    }
+    EXPECT_FALSE(fuentes.isDefined("notosanscjk_regular_12"));
+    currentLanguage = "ja";
+    EXPECT_EQ(FontSelector::instance().getFont("SuiGeneris_11"), "notosanscjk_regular_12");
+    EXPECT_TRUE(fuentes.isDefined("notosanscjk_regular_12"));
+    currentLanguage = "zh-hk";
+    EXPECT_EQ(FontSelector::instance().getFont("chat_14"), "notosanstc_regular_12");
+    EXPECT_TRUE(fuentes.isDefined("notosanstc_regular_12"));
+
+    // Metrics, welcome screen and shared box, listening.
+    EXPECT_FLOAT_EQ(menuColumnWidth, 225.0f);
+    EXPECT_FLOAT_EQ(menuHeaderHeight, 57.6f);
+    ASSERT_NE(sistema->pantallaWelcome, nullptr);
+    EXPECT_NE(std::find(windowList.begin(), windowList.end(), sistema->pantallaWelcome), windowList.end());
+    EXPECT_NE(GUIMessageBox::shared(), nullptr);
+    vista.notifyEvent(EventoTurno(5, 0));
+    vista.notifyEvent(EventoTurno(23, 0));
+    vista.notifyEvent(EventoTurno(7, 0));
+    std::vector<std::int32_t> tipos;
+    sistema->processEvents([&](const EventoTurno& e) { tipos.push_back(e.tipo()); });
+    EXPECT_EQ(tipos, (std::vector<std::int32_t>{5, 7})) << "type 23 is dropped";
+}
+
+TEST_F(SistemaVentanasTest, WithoutTheSkinStartUpGoesOnAndABrokenFontOfAnotherLanguageFailsAlone) {
+    // An installation without schemes and imagesets, whose CJK font names a missing face.
+    cuevora::test::TempDir instalacion;
+    const fs::path fuente = cuevora::test::sourceDir();
+    fs::create_directories(instalacion.path() / "bin");
+    fs::create_directories(instalacion.path() / "datafiles" / "fonts");
+    fs::create_directory_symlink(fuente / "lang", instalacion.path() / "lang");
+    fs::create_directory_symlink(fuente / "datafiles" / "looknfeel", instalacion.path() / "datafiles" / "looknfeel");
+    for (const auto& archivo : fs::directory_iterator(fuente / "datafiles" / "fonts"))
+        fs::create_symlink(archivo.path(), instalacion.path() / "datafiles" / "fonts" / archivo.path().filename());
+    fs::remove(instalacion.path() / "datafiles" / "fonts" / "notosanscjk_regular_12.font");
+    instalacion.write("datafiles/fonts/notosanscjk_regular_12.font",
+                      "<?xml version=\"1.0\" ?>\n<Font version=\"3\" name=\"notosanscjk_regular_12\" "
+                      "filename=\"Missing.ttf\" type=\"FreeType\" size=\"12\" />\n");
+    carpeta.reset();
+    carpeta = std::make_unique<cuevora::test::WorkFolderScope>(instalacion.path() / "bin");
+
+    // A welcome screen that needs no skin (the stand-in's message box would).
+    SistemaVentanas::instalarConstructorWelcome([](Vista*, JuegoBillar*) { return new GUIWindow(nullptr, "DefaultWindow"); });
+    crear();
+    EXPECT_NO_THROW(sistema->inicializar());
+    SistemaVentanas::instalarConstructorWelcome(nullptr);
+    EXPECT_FALSE(CEGUI::WindowFactoryManager::getSingleton().isFactoryPresent("Felt9/Button"));
+    EXPECT_NE(sistema->pantallaWelcome, nullptr);
+    EXPECT_EQ(CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultTooltipObject(), nullptr)
+        << "no tooltip of a type CEGUI cannot make";
+    currentLanguage = "ko";
+    EXPECT_THROW(FontSelector::instance().getFont("button"), CEGUI::Exception);
+    currentLanguage = "en";
+    EXPECT_EQ(FontSelector::instance().getFont("button"), "button");
+}
+
+TEST(MenuMetrics, FollowTheDisplaySize) {
+    const std::vector<std::tuple<float, float, float, float>> casos = {
+        {1024, 768, 300, 122.88f}, {1920, 1080, 400, 172.8f}, {800, 600, 256.25f, 96}, {2560, 1000, 400, 160}};
+    for (const auto& [ancho, alto, columna, cabecera] : casos) {
+        updateMenuMetrics(ancho, alto);
+        EXPECT_FLOAT_EQ(menuColumnWidth, columna) << ancho;
+        EXPECT_FLOAT_EQ(menuHeaderHeight, cabecera) << alto;
+    }
+}
+
+TEST(FontTable, EachLanguageGetsItsFonts) {
+    FontSelector selector;
+    std::vector<std::pair<std::string, std::string>> aplicadas;
+    registerFontAliases(selector, [&](const std::string& alias, const std::string& fuente) {
+        aplicadas.emplace_back(alias, fuente);
+    });
+    const std::vector<std::tuple<const char*, const char*, const char*>> casos = {
+        {"zh-hk", "SuiGeneris_11", "notosanstc_regular_12"},
+        {"zh", "SuiGeneris_11", "notosanscjk_regular_12"},
+        {"ru", "khand_light_25", "notosansdisplay_regular_22"},
+        {"ru", "SuiGeneris_64", "robotocondensed_regular_64"},
+        {"ru", "SuiGeneris_11", "notosansdisplay_regular_12"},
+        {"ru", "khand_regular_14", "notosansdisplay_regular_14"},
+        {"en", "khand_light_25", "khand_light_25"},
+        {"en", "button", "button"},
+        {"en", "notosansdisplay_regular_22", "notosansdisplay_regular_22"},
+        {"en", "khand_regular_14", "khand_regular_14"},
+        {"es", "chat_20", "notosansdisplay_bold_20"},
+        {"ja", "SuiGeneris_8", "SuiGeneris_8"},
+        {"ko", "PTSans_9", "notosanscjk_regular_9"},
+        {"ru", "default_complex_font", "notosanscjk_regular_12"},
+        {"en", "default_complex_font", "notosanscjk_regular_12"},
+    };
+    for (const auto& [idioma, alias, esperada] : casos) {
+        currentLanguage = idioma;
+        aplicadas.clear();
+        EXPECT_EQ(selector.getFont(alias), esperada) << idioma << " " << alias;
+        EXPECT_EQ(aplicadas, (std::vector<std::pair<std::string, std::string>>{{alias, esperada}}));
+    }
+    currentLanguage = "en";
+    EXPECT_EQ(fontAliasNames().size(), 23u);
+    EXPECT_EQ(fontAliasNames().front(), "SuiGeneris_11");
+    EXPECT_EQ(fontAliasNames().back(), "notosansdisplay_medium_12");
+}
+
+// Every font an alias can choose has its ".font" file, and its face is there.
+TEST(FontTable, EveryChoosableFontHasItsFileAndFace) {
+    FontSelector selector;
+    std::vector<std::string> elegibles;
+    registerFontAliases(selector, [](const std::string&, const std::string&) {});
+    const fs::path fuentes = cuevora::test::sourceDir() / "datafiles" / "fonts";
+    for (const char* idioma : {"en", "ru", "ja", "zh-hk"}) {
+        currentLanguage = idioma;
+        for (const std::string& alias : fontAliasNames()) elegibles.push_back(selector.getFont(alias));
+    }
+    currentLanguage = "en";
+    for (const char* propia : {"roboto_regular_12", "advice_title", "advice_body", "notosansdisplay_regular_25"})
+        elegibles.emplace_back(propia);
+    for (const std::string& nombre : elegibles) {
+        const fs::path archivo = fuentes / (nombre + ".font");
+        ASSERT_TRUE(fs::exists(archivo)) << nombre;
+        const std::string texto = cuevora::test::readFile(archivo);
+        const auto desde = texto.find("filename=\"") + 10;
+        const std::string cara = texto.substr(desde, texto.find('"', desde) - desde);
+        EXPECT_TRUE(fs::exists(fuentes / cara)) << nombre << " -> " << cara;
+    }
+}
+
+}  // namespace
