@@ -354,6 +354,10 @@ std::string getMouseCursor(const CEGUI::Window* window) {
     return image ? imageReferenceOut(fromCegui(image->getName())) : std::string();
 }
 
+void setMouseCursorVisible(bool visible) { context().getMouseCursor().setVisible(visible); }
+
+bool isMouseCursorVisible() { return context().getMouseCursor().isVisible(); }
+
 void setDefaultMouseCursor(const std::string& imageset, const std::string& image) {
     context().getMouseCursor().setDefaultImage(toCegui(imageset + "/" + image));
 }

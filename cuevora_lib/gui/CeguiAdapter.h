@@ -152,6 +152,10 @@ TextExtent renderedTextExtent(const CEGUI::Window* window);
 void setMouseCursor(CEGUI::Window* window, const std::string& imageset, const std::string& image);
 /// The window's own cursor image as "set:S image:I"; empty when it has none.
 std::string getMouseCursor(const CEGUI::Window* window);
+/// Shows or hides the GUI's mouse cursor.
+void setMouseCursorVisible(bool visible);
+/// True while the GUI's mouse cursor is shown.
+bool isMouseCursorVisible();
 /// Sets the default cursor image of the GUI.
 void setDefaultMouseCursor(const std::string& imageset, const std::string& image);
 

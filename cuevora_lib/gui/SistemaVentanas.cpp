@@ -1,6 +1,7 @@
 #include "gui/SistemaVentanas.h"
 
 #include <CEGUI/Exceptions.h>
+#include <CEGUI/Window.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include "gui/GUIFrameWindowAnimated.h"
 #include "gui/GUIMessageBox.h"
 #include "gui/PantallaGUIAnimada.h"
+#include "match/GameStateReader.h"
+#include "platform/Clock.h"
 
 float menuColumnWidth = 0;
 float menuHeaderHeight = 0;
@@ -28,6 +31,9 @@ namespace {
 constexpr const char* TOOLTIP_TYPE = "Felt9/Tooltip";
 // The event the window system does not queue.
 constexpr std::int32_t DROPPED_EVENT_TYPE = 23;
+
+// The turn phases in which the player aims (the two aiming sub-modes): CEGUI keeps its clock.
+constexpr std::int32_t AIMING_PHASES[] = {9, 10};
 
 // CEGUI's resource groups and their folders, in the order they are set.
 constexpr std::pair<const char*, const char*> RESOURCE_GROUPS[] = {
@@ -139,4 +145,74 @@ void SistemaVentanas::inicializar() {
                                      : makeWelcomeStandIn(vista, juego, config.current.width, config.current.height);
     retranslateAll();
     if (eventosVista) eventosVista->addListener(this);
+}
+
+bool SistemaVentanas::navegadorMostrado() const { return false; }
+
+bool SistemaVentanas::actualizarNavegador() { return navegadorMostrado(); }
+
+void SistemaVentanas::renderizar() {
+    const std::int32_t now = platform::programClockMs();
+    if (previousFrameMs < 0) previousFrameMs = now;
+    const float elapsed = static_cast<float>(static_cast<std::uint32_t>(now - static_cast<std::int32_t>(previousFrameMs))) * 0.001f;
+    if (pantallasCreadas) processEvents([this](const EventoTurno& evento) { procesarEventoOnline(evento); });
+    const bool browserShown = navegadorMostrado();
+    const bool drawn = actualizarVentanas(elapsed);
+    if (browserShown || drawn) {
+        actualizarNavegador();
+        cegui07::renderGUI();
+    }
+    previousFrameMs = now;
+}
+
+bool SistemaVentanas::actualizarVentanas(float elapsed) {
+    GUIWindow* box = sharedMessageBox();
+    const bool boxVisible = box && box->isVisible();
+    const std::int32_t phase = lectorEstado ? lectorEstado->getFaseTurno() : 0;
+    bool pulsed = false;
+    if (std::find(std::begin(AIMING_PHASES), std::end(AIMING_PHASES), phase) != std::end(AIMING_PHASES) || boxVisible) {
+        cegui07::injectTimePulse(elapsed);
+        cegui07::setMouseCursorVisible(true);
+        pulsed = true;
+    }
+    if (!guiActiva) return false;
+
+    CEGUI::Window* sheet = cegui07::getGUISheet();
+    if (!sheet || !cegui07::isVisible(sheet, false)) {
+        const bool anyOnScreen =
+            std::any_of(windowList.begin(), windowList.end(), [](GUIWindow* w) { return w->isOnScreen(); });
+        if (!anyOnScreen) {
+            guiActiva = false;
+            return false;
+        }
+    }
+
+    if (pantallaPlaying && pantallaPlaying->isVisible() && !pantallaPlaying->capturesInput()) {
+        if (!pulsed) cegui07::setMouseCursorVisible(false);
+    } else {
+        cegui07::injectTimePulse(elapsed);
+        const bool replayLocked = pantallaReplay && pantallaReplay->isVisible() &&
+                                  cegui07::isDisabled(pantallaReplay->getWindow(), false);
+        if (!replayLocked) {
+            cegui07::setMouseCursorVisible(true);
+        } else if (!boxVisible) {
+            cegui07::setMouseCursorVisible(false);
+        }
+    }
+
+    // A window's update may add windows (the first animated screen makes the message box).
+    for (std::size_t i = 0; i < windowList.size(); ++i) {
+        if (windowList[i]->isOnScreen()) windowList[i]->update();
+    }
+    return true;
+}
+
+void SistemaVentanas::redimensionar(int width, int height) {
+    anchoPantalla = width;
+    altoPantalla = height;
+    updateMenuMetrics(static_cast<float>(width), static_cast<float>(height));
+    // CEGUI (the system and, through it, the OpenGL renderer) learns the size first: it keeps
+    // every window within the display, so windows resized before would stay at the old size.
+    cegui07::notifyDisplaySizeChanged(static_cast<float>(width), static_cast<float>(height));
+    for (std::size_t i = 0; i < windowList.size(); ++i) windowList[i]->resize(width, height);
 }

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "foundation/EscuchaEventosBillar.h"
 
+class GameStateReader;
 class GUIWindow;
 class JuegoBillar;
 class ProductorEventoBillar;
@@ -45,6 +47,21 @@ public:
     /// listener of the view.
     void inicializar();
 
+    /// One GUI frame, after the scene and before the buffer swap: the event drain (once the
+    /// screens exist), the rule of actualizarVentanas with the seconds since the previous
+    /// frame, and the drawing of the GUI when it is active or the browser is shown.
+    void renderizar();
+    /// Whether the GUI is pulsed and drawn this frame (see the .cpp); `elapsed` in seconds.
+    bool actualizarVentanas(float elapsed);
+    /// The browser's frame step; whether the browser is shown (never, until the browser exists).
+    bool actualizarNavegador();
+    /// Whether the embedded browser is shown.
+    bool navegadorMostrado() const;
+    /// A new display size: menu metrics, every window resized in list order, CEGUI told.
+    void redimensionar(int width, int height);
+    /// Handles one billiards event of the queue (the online room's events; none handled yet).
+    virtual void procesarEventoOnline(const EventoTurno& evento) {}
+
     /// Drops events of type 23; queues the others.
     void onEventNoticed(const EventoTurno& evento) override;
 
@@ -55,8 +72,13 @@ public:
     Vista* vista = nullptr;
     ProductorEventoBillar* eventosVista = nullptr;
     Renderer* renderer = nullptr;
+    /// The match state as the frame rule reads it (turn phase, game state); null reads phase 0.
+    GameStateReader* lectorEstado = nullptr;
     /// The welcome screen, once inicializar made it.
     GUIWindow* pantallaWelcome = nullptr;
+    /// The in-match screen and the replay viewer, once built (the frame rule asks them).
+    GUIWindow* pantallaPlaying = nullptr;
+    GUIWindow* pantallaReplay = nullptr;
     bool pantallasCreadas = false;
     bool guiActiva = false;
     float escalaNavegador = 0;
@@ -67,4 +89,8 @@ public:
     std::array<float, 3> margenNavegador{0.0f, 44.0f, 0.0f};
     int anchoPantalla = 0;
     int altoPantalla = 0;
+
+private:
+    /// Program clock of the previous GUI frame, ms; unset before the first.
+    std::int64_t previousFrameMs = -1;
 };

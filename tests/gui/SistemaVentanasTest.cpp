@@ -3,6 +3,7 @@
 // a later one, window types, animations, metrics, welcome screen, listening), start-up without
 // the skin and with a broken font of another language, and the font alias table by language.
 #include <CEGUI/CEGUI.h>
+#include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,10 @@
 #include "gui/FontTable.h"
 #include "gui/GUIMessageBox.h"
 #include "gui/GUIWindow.h"
+#include "gui/PantallaGUIAnimada.h"
 #include "gui/SistemaVentanas.h"
+#include "match/GameStateReader.h"
+#include "support/RelojFalso.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
 
@@ -178,6 +182,200 @@ TEST_F(SistemaVentanasTest, WithoutTheSkinStartUpGoesOnAndABrokenFontOfAnotherLa
     EXPECT_THROW(FontSelector::instance().getFont("button"), CEGUI::Exception);
     currentLanguage = "en";
     EXPECT_EQ(FontSelector::instance().getFont("button"), "button");
+}
+
+// The match state with a chosen turn phase.
+class EstadoFalso : public GameStateReader {
+public:
+    std::pair<std::int32_t, std::int32_t> getTurnoActual() const override { return {0, 0}; }
+    Jugador* getJugadorActual() const override { return nullptr; }
+    bool esTurnoLocal() const override { return true; }
+    Jugador* getJugadorReferencia() const override { return nullptr; }
+    std::int32_t getNumeroTiro() const override { return 0; }
+    bool esInicioDePartida() const override { return false; }
+    void getVectoresReglas(std::array<Vector3d, 3>&) const override {}
+    bool getConfigTiempoReglas(RestriccionesPartida&) const override { return false; }
+    void getRestriccionesPartida(RestriccionesPartida&) const override {}
+    bool esVistaReplay() const override { return false; }
+    EstadoJuego getEstado() const override { return estadoJuego::JUGANDO; }
+    std::int32_t getModoSimulador() const override { return 0; }
+    std::int32_t getFaseTurno() const override { return fase; }
+    bool hayPartidaEnCurso() const override { return true; }
+    std::int32_t fase = 1;
+};
+
+// A window that records its resizes; `captura` answers capturesInput.
+class VentanaPrueba : public GUIWindow {
+public:
+    explicit VentanaPrueba(std::vector<std::string>* registro = nullptr, std::string nombre = "")
+        : GUIWindow(nullptr, "DefaultWindow"), registro_(registro), nombre_(std::move(nombre)) {}
+    void resize(int ancho, int alto) override {
+        GUIWindow::resize(ancho, alto);
+        if (registro_) registro_->push_back(nombre_ + " " + std::to_string(ancho) + "x" + std::to_string(alto));
+    }
+    bool capturesInput() override { return captura && isVisible(); }
+    bool captura = true;
+
+private:
+    std::vector<std::string>* registro_;
+    std::string nombre_;
+};
+
+class ReglaDelCuadroTest : public SistemaVentanasTest {
+protected:
+    void SetUp() override {
+        SistemaVentanasTest::SetUp();
+        crear();
+        sistema->inicializar();
+        sistema->lectorEstado = &estado;
+        caja = GUIMessageBox::shared();
+        // A running animation measures CEGUI's time pulses: its position is the time it got.
+        reloj_ = CEGUI::AnimationManager::getSingleton().instantiateAnimation("FadeIn");
+        blanco = cegui07::createWindow("DefaultWindow");
+        reloj_->setTargetWindow(blanco);
+    }
+    void TearDown() override {
+        CEGUI::AnimationManager::getSingleton().destroyAnimationInstance(reloj_);
+        cegui07::destroyWindow(blanco);
+        SistemaVentanasTest::TearDown();
+    }
+    // Runs one frame `ms` after the previous one; the seconds CEGUI's clock moved.
+    float cuadro(RelojFalso& reloj, std::int32_t ms) {
+        reloj_->setPosition(0);
+        reloj_->start(false);
+        reloj.avanzar(ms);
+        sistema->renderizar();
+        const float pulsado = reloj_->getPosition();
+        reloj_->stop();
+        return pulsado;
+    }
+    // Fades every window out and drops the GUI sheet.
+    void ocultarTodo(RelojFalso& reloj) {
+        for (GUIWindow* w : windowList) w->hide();
+        reloj.avanzar(5000);
+        for (GUIWindow* w : windowList) w->update();
+        cegui07::setGUISheet(nullptr);
+        sistema->renderizar();  // the next frame counts from here
+    }
+
+    EstadoFalso estado;
+    GUIMessageBox* caja = nullptr;
+    CEGUI::AnimationInstance* reloj_ = nullptr;
+    CEGUI::Window* blanco = nullptr;
+};
+
+TEST_F(ReglaDelCuadroTest, AimingPulsesCeguiAndShowsTheCursorButDrawsNothingWhileTheGuiRests) {
+    RelojFalso reloj(10000);
+    sistema->renderizar();  // the first frame: practically no time
+    ocultarTodo(reloj);
+    // A bright sheet that is no window of the list: drawn only if the GUI draws.
+    CEGUI::Window* hoja = cegui07::createWindow("Felt9/StaticText");
+    cegui07::setSize(hoja, {CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)});
+    cegui07::setProperty(hoja, "BackgroundColours", "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF");
+    cegui07::setGUISheet(hoja);
+    hoja->show();
+    sistema->guiActiva = false;
+    cegui07::setMouseCursorVisible(false);
+    estado.fase = 9;
+    gl->bindTarget();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_NEAR(cuadro(reloj, 100), 0.1f, 1e-4f);
+    EXPECT_TRUE(cegui07::isMouseCursorVisible());
+    EXPECT_EQ(gl->pixel(320, 180)[0], 0) << "nothing drawn";
+    EXPECT_FALSE(sistema->guiActiva);
+
+    // Outside the aiming phases the resting GUI gets nothing.
+    estado.fase = 3;
+    EXPECT_EQ(cuadro(reloj, 100), 0.0f);
+    // Active, it is pulsed once and drawn.
+    sistema->guiActiva = true;
+    EXPECT_NEAR(cuadro(reloj, 100), 0.1f, 1e-4f);
+    EXPECT_GT(gl->pixel(320, 180)[1], 10) << "the sheet's panel is drawn";
+    cegui07::setGUISheet(nullptr);
+    cegui07::destroyWindow(hoja);
+}
+
+TEST_F(ReglaDelCuadroTest, AMessageBoxOverAPlayingScreenThatCapturesInputGivesTwoPulses) {
+    RelojFalso reloj(10000);
+    sistema->renderizar();
+    VentanaPrueba jugando;
+    sistema->pantallaPlaying = &jugando;
+    jugando.show(nullptr);
+    sistema->guiActiva = true;
+    GUIMessageBox::showText("Paused");
+    EXPECT_NEAR(cuadro(reloj, 50), 0.1f, 1e-4f) << "two pulses of 50 ms";
+
+    // The playing screen without input capture: only the box's pulse.
+    jugando.captura = false;
+    EXPECT_NEAR(cuadro(reloj, 50), 0.05f, 1e-4f);
+    caja->hide();
+    reloj.avanzar(1000);
+    caja->update();
+    cegui07::setMouseCursorVisible(true);
+    EXPECT_EQ(cuadro(reloj, 50), 0.0f) << "no pulse at all";
+    EXPECT_FALSE(cegui07::isMouseCursorVisible());
+    sistema->pantallaPlaying = nullptr;
+}
+
+TEST_F(ReglaDelCuadroTest, WithNothingOnScreenTheGuiRestsUntilAWindowIsShown) {
+    RelojFalso reloj(10000);
+    sistema->renderizar();
+    ocultarTodo(reloj);
+    sistema->guiActiva = true;
+    sistema->renderizar();
+    EXPECT_FALSE(sistema->guiActiva);
+    EXPECT_EQ(cuadro(reloj, 100), 0.0f);
+    EXPECT_FALSE(sistema->guiActiva) << "stays at rest";
+
+    // A window still on screen (fading out) with no sheet keeps the GUI active.
+    PantallaGUIAnimada ventana(nullptr, nullptr, ScreenSize{640, 360});
+    ventana.show(nullptr);
+    ventana.hide();
+    cegui07::setGUISheet(nullptr);
+    sistema->guiActiva = true;
+    EXPECT_NEAR(cuadro(reloj, 100), 0.1f, 1e-4f);
+    EXPECT_TRUE(sistema->guiActiva);
+}
+
+TEST_F(ReglaDelCuadroTest, ALockedReplayViewerHidesTheCursorUnlessAMessageBoxIsOpen) {
+    RelojFalso reloj(10000);
+    sistema->renderizar();
+    VentanaPrueba replay;
+    sistema->pantallaReplay = &replay;
+    replay.show(nullptr);
+    replay.getWindow()->disable();
+    sistema->guiActiva = true;
+    cegui07::setMouseCursorVisible(true);
+    cuadro(reloj, 20);
+    EXPECT_FALSE(cegui07::isMouseCursorVisible());
+    GUIMessageBox::showText("Over the replay");
+    cuadro(reloj, 20);
+    EXPECT_TRUE(cegui07::isMouseCursorVisible());
+    replay.getWindow()->enable();
+    caja->hide();
+    reloj.avanzar(1000);
+    caja->update();
+    cegui07::setMouseCursorVisible(false);
+    cuadro(reloj, 20);
+    EXPECT_TRUE(cegui07::isMouseCursorVisible()) << "an enabled viewer shows it";
+    sistema->pantallaReplay = nullptr;
+}
+
+TEST_F(SistemaVentanasTest, ResizingTellsEveryWindowInListOrderAndCegui) {
+    crear();
+    sistema->inicializar();
+    std::vector<std::string> registro;
+    VentanaPrueba a(&registro, "a");
+    VentanaPrueba b(&registro, "b");
+    sistema->redimensionar(1280, 720);
+    EXPECT_EQ(registro, (std::vector<std::string>{"a 1280x720", "b 1280x720"}));
+    EXPECT_EQ(sistema->anchoPantalla, 1280);
+    EXPECT_EQ(sistema->altoPantalla, 720);
+    EXPECT_FLOAT_EQ(menuColumnWidth, 350.0f);
+    EXPECT_FLOAT_EQ(menuHeaderHeight, 115.2f);
+    EXPECT_EQ(CEGUI::System::getSingleton().getRenderer()->getDisplaySize(), CEGUI::Sizef(1280, 720));
+    EXPECT_EQ(sistema->pantallaWelcome->getWindow()->getPixelSize(), CEGUI::Sizef(1280, 720));
 }
 
 TEST(MenuMetrics, FollowTheDisplaySize) {
