@@ -37,6 +37,9 @@ public:
     /// Calls `visitar` with the model matrix and the GLSL program id (-1 none) of every object
     /// of every level-of-detail list, in list order.
     virtual void paraCadaObjeto(const std::function<void(const Matrix4f& modelo, int programa)>& visitar) const = 0;
+    /// Whether every light reaches every object when materials are built (set before loading;
+    /// the cue's parts set it). A scene without lights ignores it.
+    virtual void setLucesEnTodo(bool luces) {}
 };
 
 /// Makes a new empty scene.

@@ -1,29 +1,13 @@
 #include "physics/EscenaFisica.h"
 
-#include "foundation/FileHelpers.h"
-#include "foundation/TextUtils.h"
 #include "physics/TipoSuperficie.h"
+#include "scene/CarpetasEscena.h"
 #include "scene/DescripcionEscena.h"
 #include "scene/GmtLoader.h"
 #include "scene/ModeloEscena.h"
 
 #include <climits>
 #include <stdexcept>
-
-namespace {
-
-// The folder and every folder below it, each followed by its own subfolders.
-void anadirArbol(const std::string& carpeta, std::vector<std::string>& lista) {
-    lista.push_back(carpeta);
-    listFolder("", true, true, {}, lista, carpeta);
-}
-
-std::string carpetaDe(const std::string& ruta) {
-    const std::size_t corte = ruta.find_last_of("\\/");
-    return corte == std::string::npos ? std::string(".") : ruta.substr(0, corte);
-}
-
-}  // namespace
 
 Vector3d EscenaFisica::Objeto::centro() const {
     const auto& c = malla.centro();
@@ -45,19 +29,14 @@ EscenaFisica::~EscenaFisica() = default;
 void EscenaFisica::liberar() {
     objetos_.clear();
     sombras_.clear();
-    superficies_.clear();
+    superficies_.liberar();
     carpetasSuperficies_.clear();
 }
 
-TipoSuperficie* EscenaFisica::superficie(const std::string& clave) const {
-    const auto it = superficies_.find(clave);
-    return it == superficies_.end() ? nullptr : it->second.get();
-}
+TipoSuperficie* EscenaFisica::superficie(const std::string& clave) const { return superficies_.buscar(clave); }
 
 TipoSuperficie* EscenaFisica::registrarSuperficie(const std::string& clave, std::unique_ptr<TipoSuperficie> s) {
-    auto& sitio = superficies_[clave];
-    sitio = std::move(s);
-    return sitio.get();
+    return superficies_.registrar(clave, std::move(s));
 }
 
 void EscenaFisica::cargar(const std::string& ruta, const std::vector<std::string>& carpetasExtra) {
@@ -66,8 +45,8 @@ void EscenaFisica::cargar(const std::string& ruta, const std::vector<std::string
         const DescripcionEscena d = DescripcionEscena::leer(ruta);
         const std::unique_ptr<GmtLoader> modelo = cargarModeloEscena(d.baseModelo);
 
-        for (const std::string& carpeta : carpetasExtra) anadirArbol(carpeta, carpetasSuperficies_);
-        anadirArbol(carpetaDe(ruta), carpetasSuperficies_);
+        for (const std::string& carpeta : carpetasExtra) anadirArbolCarpetas(carpeta, carpetasSuperficies_);
+        anadirArbolCarpetas(carpetaDeEscena(ruta), carpetasSuperficies_);
         carpetasSuperficies_.push_back("../data/common/surfaces");
 
         for (const auto& g : d.gruposReflejo) {
@@ -104,31 +83,11 @@ void EscenaFisica::crearObjeto(const GmtLoader& modelo, const std::string& malla
         o.nombre = m.nombre;
         o.malla = Malla3D(m);
         o.matriz.m = m.transformacion;
-        o.malla.superficie = superficieDe(m.superficie);
+        o.malla.superficie = superficies_.cargar(m.superficie, carpetasSuperficies_);
         if (m.nombre.rfind("shadowCaster", 0) == 0) {
             sombras_.push_back(std::move(o));
         } else {
             objetos_.push_back(std::move(o));
         }
     }
-}
-
-TipoSuperficie* EscenaFisica::superficieDe(const std::string& nombre) {
-    // Surfaces ship only as enciphered twins.
-    const std::string archivo = getFileName(nombre.empty() ? std::string("default.srf") : nombre, true) + "x";
-    std::string ruta;
-    for (const std::string& carpeta : carpetasSuperficies_) {
-        if (fileExists(carpeta + "/" + archivo)) {
-            ruta = carpeta + "/" + archivo;
-            break;
-        }
-    }
-    if (ruta.empty()) {
-        if (nombre.empty()) throw std::runtime_error("Error: Loading default surface");
-        throw std::runtime_error("Error: Surface " + nombre + "x not found.");
-    }
-    if (TipoSuperficie* ya = superficie(ruta)) return ya;
-    auto s = std::make_unique<TipoSuperficie>(utf8ToWide(ruta));
-    s->cargar();
-    return registrarSuperficie(ruta, std::move(s));
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/Matrix4f.h"
 #include "foundation/Vector3d.h"
+#include "physics/SuperficiesEscena.h"
 #include "scene/Malla3D.h"
 
 #include <map>
@@ -63,10 +64,9 @@ public:
 private:
     void crearObjeto(const GmtLoader& modelo, const std::string& malla);
     bool tieneObjeto(const std::string& nombre) const;
-    TipoSuperficie* superficieDe(const std::string& nombre);
 
     std::vector<Objeto> objetos_;
     std::vector<Objeto> sombras_;
-    std::map<std::string, std::unique_ptr<TipoSuperficie>> superficies_;
+    SuperficiesEscena superficies_;
     std::vector<std::string> carpetasSuperficies_;
 };

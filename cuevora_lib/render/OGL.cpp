@@ -1,7 +1,10 @@
 #include "render/OGL.h"
 
 #include "app/ArchivoGfx.h"
+#include "render/OglWin32.h"
+#include "scene/CallbackCarga.h"
 #include "scene/ShaderBindingGL.h"
+#include "scenegfx/Escena.h"
 
 #include <GL/glew.h>
 
@@ -25,6 +28,9 @@ OGL::OGL(JuegoBillar* juego, Vista* vista, const GraphicsConfig& config, Control
         throw std::runtime_error("OpenGL 2.1 with frame-buffer objects is required");
     // Game elements send their object matrices and the cue its bending values from now on.
     installShaderBinding();
+    // Game elements load their scenes with the scene loader, which keeps the window responsive.
+    instalarEscenasGraficas();
+    instalarCallbackCarga(&callbackCarga);
     glViewport(0, 0, config_.current.width, config_.current.height);
     glClearColor(229 / 255.0f, 229 / 255.0f, 229 / 255.0f, 1.0f);
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/DataFiles.h"
 #include "foundation/FileHelpers.h"
+#include "scene/CarpetasEscena.h"
 #include "platform/Paths.h"
 
 #include <tinyxml2.h>
@@ -22,11 +23,6 @@ std::string leerFichero(std::FILE* f) {
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) texto.append(buffer, n);
     std::fclose(f);
     return texto;
-}
-
-std::string carpetaDe(const std::string& ruta) {
-    const std::size_t corte = ruta.find_last_of("\\/");
-    return corte == std::string::npos ? std::string(".") : ruta.substr(0, corte);
 }
 
 }  // namespace
@@ -52,7 +48,7 @@ DescripcionEscena DescripcionEscena::desdeTexto(const std::string& texto, const 
 
     DescripcionEscena d;
     d.ruta = ruta;
-    d.baseModelo = carpetaDe(ruta) + "\\" + modelo->GetText();
+    d.baseModelo = carpetaDeEscena(ruta) + "\\" + modelo->GetText();
 
     for (const tinyxml2::XMLElement* g = escena->FirstChildElement("reflectionGroup"); g != nullptr;
          g = g->NextSiblingElement("reflectionGroup")) {

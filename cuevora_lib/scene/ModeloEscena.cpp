@@ -5,13 +5,33 @@
 #include "scene/GmtLoaderBin.h"
 #include "scene/ModelFileError.h"
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
-std::unique_ptr<GmtLoader> cargarModeloEscena(const std::string& base) {
+namespace {
+
+// Parses the ".ase" file on a thread of its own; the calling thread calls `mientrasEspera`
+// between waits of at most 100 ms. The future joins the thread on every way out.
+std::unique_ptr<GmtLoader> parsearEnHilo(const std::string& ase, const std::function<void()>& mientrasEspera) {
+    std::future<std::unique_ptr<GmtLoader>> parse = std::async(std::launch::async, [ase]() -> std::unique_ptr<GmtLoader> {
+        return std::make_unique<GmtLoaderASE>(ase);
+    });
+    while (parse.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        mientrasEspera();
+        parse.wait_for(std::chrono::milliseconds(100));
+    }
+    return parse.get();
+}
+
+}  // namespace
+
+std::unique_ptr<GmtLoader> cargarModeloEscena(const std::string& base, const std::function<void()>& mientrasEspera) {
     const std::string ase = base + ".ase";
     const std::string gmt = base + ".gmt";
     if (fileExists(ase)) {
-        auto modelo = std::make_unique<GmtLoaderASE>(ase);
+        std::unique_ptr<GmtLoader> modelo =
+            mientrasEspera ? parsearEnHilo(ase, mientrasEspera) : std::make_unique<GmtLoaderASE>(ase);
         if (!fileExists(gmt)) {
             try {
                 GmtLoaderBin escritor(*modelo, gmt);

@@ -1,0 +1,187 @@
+// Scenes: the ".ase" parse against the ".gmt" cache read of one large generated model (the cache
+// exists only to win this); the load of a scene of many objects sharing two materials under one
+// light mask (one program per material and mask, counted); one frame's culling and
+// level-of-detail choice over 1,000 and 10,000 objects; and the draw of a scene whose
+// consecutive objects share their material against one where none do. GL work runs under Mesa's
+// llvmpipe in a hidden window (a private Xvfb when no display is set).
+//
+// Run in the optimised tree: scripts/bench.sh bench_scenes.
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/Paths.h"
+#include "scene/GmtLoaderASE.h"
+#include "scene/GmtLoaderBin.h"
+#include "scenegfx/Escena.h"
+#include "scenegfx/Objeto3d.h"
+#include "support/GlTestContext.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Modelo : GmtLoader {};
+
+cuevora::test::GlTestContext& context() {
+    static cuevora::test::GlTestContext gl(64, 64);
+    return gl;
+}
+
+cuevora::test::TempDir& carpeta() {
+    static cuevora::test::TempDir dir;
+    return dir;
+}
+
+// The shared shaders and surfaces are named relative to the program folder.
+void usarFuentesComoInstalacion() { platform::setWorkFolder(cuevora::test::sourceDir() / "bin"); }
+
+// A triangle fan of `caras` faces with one UV layer, as an ".ase" text export.
+std::string aseGrande(int caras) {
+    std::string s = "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n\t*NODE_NAME \"a\"\n\t*MESH {\n\t\t*MESH_VERTEX_LIST {\n";
+    for (int i = 0; i <= caras + 1; ++i) {
+        s += "\t\t\t*MESH_VERTEX " + std::to_string(i) + " " + std::to_string(i % 7) + ".25 " + std::to_string(i % 11) +
+             ".5 0.125\n";
+    }
+    s += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
+    for (int i = 0; i < caras; ++i) {
+        s += "\t\t\t*MESH_FACE " + std::to_string(i) + ": A: 0 B: " + std::to_string(i + 1) + " C: " +
+             std::to_string(i + 2) + " AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0\n";
+    }
+    return s + "\t\t}\n\t}\n}\n";
+}
+
+const std::string& modeloGrande() {
+    static const std::string base = [] {
+        const std::string b = (carpeta().path() / "grande").string();
+        carpeta().write("grande.ase", aseGrande(100000));
+        const GmtLoaderASE ase(b + ".ase");
+        GmtLoaderBin escritor(ase, b + ".gmt");
+        return b;
+    }();
+    return base;
+}
+
+void BM_ParseAse(benchmark::State& state) {
+    const std::string base = modeloGrande();
+    for (auto _ : state) {
+        const GmtLoaderASE modelo(base + ".ase");
+        benchmark::DoNotOptimize(modelo.mallas.size());
+    }
+}
+BENCHMARK(BM_ParseAse)->Unit(benchmark::kMillisecond);
+
+void BM_ReadGmt(benchmark::State& state) {
+    const std::string base = modeloGrande();
+    for (auto _ : state) {
+        const GmtLoaderBin modelo(base + ".gmt");
+        benchmark::DoNotOptimize(modelo.mallas.size());
+    }
+}
+BENCHMARK(BM_ReadGmt)->Unit(benchmark::kMillisecond);
+
+GmtObj triangulo(const std::string& nombre, std::vector<std::int32_t> materiales, float x) {
+    GmtObj m;
+    m.nombre = nombre;
+    m.materiales = std::move(materiales);
+    m.vertices = {{x, 0, 0}, {x + 2, 0, 0}, {x, 2, 0}};
+    GmtObj::CapaUV uv;
+    uv.coordenadas = {{0, 0}, {1, 0}, {0, 1}};
+    m.capasUV.push_back(uv);
+    GmtObj::Cara cara;
+    cara.vertices = {0, 1, 2};
+    cara.normales = {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
+    cara.carasTextura = {{0, 1, 2}};
+    m.caras.push_back(cara);
+    return m;
+}
+
+// A scene of `objetos` triangles; with `materiales` > 0, object i uses material i % materiales
+// and the objects follow each other in `compartidos` runs of one material, else none has one.
+// Every object has two levels of detail, the second of its own mesh.
+std::string escenaDe(int objetos, int materiales) {
+    const std::string nombre = "e" + std::to_string(objetos) + "_" + std::to_string(materiales);
+    const fs::path xml = carpeta().path() / (nombre + ".xml");
+    if (fs::exists(xml)) return xml.string();
+    Modelo modelo;
+    for (int m = 0; m < materiales; ++m) {
+        GmtMaterial material;
+        material.nombre = "m" + std::to_string(m);
+        material.indice = m;
+        material.shader = "difusa.shd";
+        modelo.materiales.push_back(material);
+    }
+    std::string cuerpo;
+    for (int i = 0; i < objetos; ++i) {
+        const std::string n = std::to_string(i);
+        std::vector<std::int32_t> refs;
+        if (materiales > 0) refs = {i % materiales};
+        modelo.mallas.push_back(triangulo("a" + n, refs, static_cast<float>(i % 100) * 3.0f));
+        modelo.mallas.push_back(triangulo("b" + n, refs, static_cast<float>(i % 100) * 3.0f));
+        cuerpo += "<object name='o" + n + "'><quality id='0'><lod mesh='a" + n + "' distance='50'/><lod mesh='b" + n +
+                  "' distance='500'/></quality></object>";
+    }
+    GmtLoaderBin escritor(modelo, (carpeta().path() / (nombre + ".gmt")).string());
+    carpeta().write(nombre + ".xml", "<scene><searchGfxFile>" + nombre + "</searchGfxFile>" + cuerpo + "</scene>");
+    return xml.string();
+}
+
+void BM_LoadSharedMaterials(benchmark::State& state) {
+    usarFuentesComoInstalacion();
+    context().makeCurrent();
+    const std::string ruta = escenaDe(static_cast<int>(state.range(0)), 2);
+    std::size_t programas = 0;
+    for (auto _ : state) {
+        Escena escena;
+        escena.cargar(ruta, false, {});
+        std::set<int> distintos;
+        escena.paraCadaObjeto([&](Objeto3d& o) { distintos.insert(o.material.program.getId()); });
+        programas = distintos.size();
+        escena.liberar();
+    }
+    state.counters["programs"] = static_cast<double>(programas);
+}
+BENCHMARK(BM_LoadSharedMaterials)->Arg(200)->Unit(benchmark::kMillisecond);
+
+void BM_CullAndChooseLod(benchmark::State& state) {
+    usarFuentesComoInstalacion();
+    const int objetos = static_cast<int>(state.range(0));
+    Escena escena;
+    escena.cargar(escenaDe(objetos, 0), false, {});
+    PlanosFrustum planos;
+    planos.fill({0, 0, 0, 1000});
+    planos[0] = {-1, 0, 0, 150};  // half of the objects lie beyond x = 150
+    posicionCamaraLod() = {0, 0, 100};
+    for (auto _ : state) {
+        escena.recortarFrustum(planos);
+        int elegidos = 0;
+        for (int i = 0; i < escena.numListasLod(); ++i) elegidos += escena.seleccionarLod(i, nullptr) != nullptr ? 1 : 0;
+        benchmark::DoNotOptimize(elegidos);
+    }
+    state.SetItemsProcessed(state.iterations() * objetos);
+    escena.liberar();
+}
+BENCHMARK(BM_CullAndChooseLod)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// 128 objects sharing two materials (two runs after the sort) against 128 objects of a material
+// each.
+void BM_DrawScene(benchmark::State& state) {
+    usarFuentesComoInstalacion();
+    context().makeCurrent();
+    Escena escena;
+    escena.cargar(escenaDe(128, static_cast<int>(state.range(0))), false, {});
+    posicionCamaraLod() = {0, 0, 10};
+    escena.dibujar(nullptr, nullptr, false, false);  // buffers built outside the timing
+    for (auto _ : state) {
+        escena.dibujar(nullptr, nullptr, false, false);
+        context().readPixels(0, 0, 1, 1);  // waits for the frame
+    }
+    escena.liberar();
+}
+BENCHMARK(BM_DrawScene)->Arg(2)->Arg(128)->Unit(benchmark::kMillisecond);
+
+}  // namespace

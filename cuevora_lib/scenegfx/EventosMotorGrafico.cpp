@@ -1,0 +1,6 @@
+#include "scenegfx/EventosMotorGrafico.h"
+
+EmisorMotorGrafico& emisorMotorGrafico() {
+    static EmisorMotorGrafico emisor;
+    return emisor;
+}
