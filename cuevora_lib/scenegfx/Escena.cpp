@@ -41,6 +41,12 @@ std::unique_ptr<EscenaGrafica> Escena::clonar() const { return std::make_unique<
 std::size_t Escena::numSuperficies() const { return superficies_->cantidad(); }
 
 bool Escena::cargar(const std::string& ruta, bool luces, const std::vector<std::string>& extras) {
+    // Whatever an earlier load left (a failed load that its owner retries, a copy's shared
+    // parts) is released first, so that nothing is made twice or freed under its source.
+    if (!propietaria_ || !objetos_.empty() || !sombras_.empty() || !listas_.empty() || !luces_.empty() ||
+        !grupos_.empty() || !cache_.empty()) {
+        liberar();
+    }
     superficies_->liberar();
     const DescripcionEscena descripcion = DescripcionEscena::leer(ruta);
     std::unique_ptr<GmtLoader> modelo = cargarModeloEscena(descripcion.baseModelo, llamarCallbackCarga);

@@ -93,8 +93,8 @@ public:
     /// reflection groups it names; with `luces`, the model's target spot lights. `extras` are
     /// searched for textures, shaders and surfaces before the description's own folder. Returns
     /// true; every failure throws (the texts of DescripcionEscena, the model readers, the
-    /// surfaces, the materials and the cube maps). The scene must be empty or released; what a
-    /// failed load made stays until liberar.
+    /// surfaces, the materials and the cube maps). What a failed load made stays until liberar;
+    /// a scene that is not empty (or a copy) is released first.
     bool cargar(const std::string& ruta, bool luces, const std::vector<std::string>& extras) override;
     /// Releases this scene and rebuilds it from copies of the objects of `listas` (sharing their
     /// meshes and buffers, copying their materials).

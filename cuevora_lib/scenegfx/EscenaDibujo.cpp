@@ -95,8 +95,11 @@ void Escena::dibujar(ContextoDibujo* contexto, const Vector3d* punto, bool salta
     if (enlazado != nullptr) enlazado->unbind();
 }
 
-void Escena::dibujarGeometria(int, int) {
-    for (const auto& objeto : objetos_) {
+namespace {
+
+// Draws every visible object of `objetos` with whatever program the caller bound.
+void dibujarSinMaterial(const std::vector<std::shared_ptr<Objeto3d>>& objetos) {
+    for (const auto& objeto : objetos) {
         if (!objeto->visible || !objeto->getMalla()) continue;
         if (!objeto->buffersCreados() && !objeto->prepararBuffers()) continue;
         glPushMatrix();
@@ -106,16 +109,11 @@ void Escena::dibujarGeometria(int, int) {
     }
 }
 
-void Escena::dibujarSombras(ContextoDibujo*) {
-    for (const auto& objeto : sombras_) {
-        if (!objeto->visible || !objeto->getMalla()) continue;
-        if (!objeto->buffersCreados() && !objeto->prepararBuffers()) continue;
-        glPushMatrix();
-        glMultMatrixf(objeto->getMatriz().data());
-        objeto->dibujarVBO();
-        glPopMatrix();
-    }
-}
+}  // namespace
+
+void Escena::dibujarGeometria(int, int) { dibujarSinMaterial(objetos_); }
+
+void Escena::dibujarSombras(ContextoDibujo*) { dibujarSinMaterial(sombras_); }
 
 void Escena::dibujarListaLod(const std::vector<ListaLod::Entrada>& entradas, const std::array<double, 3>& punto,
                              ContextoDibujo* contexto) {
