@@ -14,7 +14,7 @@
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
 #include "match/Replay.h"
-#include "match/ResultadoPartido.h"
+#include "players/ResultadoPartido.h"
 #include "physics/BetaPhysics.h"
 #include "physics/SimuladorFisicoBillar.h"
 #include "physics/SimFrameRing.h"

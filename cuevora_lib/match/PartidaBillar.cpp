@@ -15,7 +15,7 @@
 #include "match/MatchTimeout.h"
 #include "match/Replay.h"
 #include "match/ReplayTiro.h"
-#include "match/ResultadoPartido.h"
+#include "players/ResultadoPartido.h"
 #include "physics/RunGate.h"
 #include "physics/Taco.h"
 #include "platform/Clock.h"
@@ -25,7 +25,7 @@
 #include "players/Jugador.h"
 #include "rules/ReglasBillar.h"
 #include "rules/ReglasEstadoData.h"
-#include "rules/ResultadoPartida.h"
+#include "players/ResultadoPartida.h"
 
 namespace {
 

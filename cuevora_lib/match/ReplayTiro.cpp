@@ -17,7 +17,7 @@
 #include "physics/SimData.h"
 #include "physics/Taco.h"
 #include "platform/Clock.h"
-#include "rules/ResultadoPartida.h"
+#include "players/ResultadoPartida.h"
 
 namespace {
 

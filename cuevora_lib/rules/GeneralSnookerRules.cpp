@@ -15,6 +15,7 @@
 #include "physics/ClearPath.h"
 #include "physics/RackBolas.h"
 #include "platform/CRand.h"
+#include "players/ResultadoPartido.h"
 #include "rules/AudienceSnooker.h"
 #include "rules/BilliardsEventsContext.h"
 #include "rules/LocucionesReglas.h"
@@ -966,10 +967,12 @@ void GeneralSnookerRules::locucionesTiro(bool miss, bool bolaLibreAnunciada, std
 }
 
 bool GeneralSnookerRules::partidoDecidido() const {
-    // Whether this frame decides the match is the match result's answer (the frame's result
-    // added to a copy of it). Until the match engine hands over a match result that can answer,
-    // every frame is called as a frame.
-    return false;
+    // Whether this frame decides the match: the frame's result added to a copy of the match
+    // result (the match's own result is counted by the match engine, once).
+    if (!resultadoPartido) return false;
+    ResultadoPartido copia(*resultadoPartido);
+    copia.agregarResultadoPartida(estadoSnooker_.resultado);
+    return copia.estaTerminado();
 }
 
 void GeneralSnookerRules::adjudicarJuego(std::int32_t lado) {

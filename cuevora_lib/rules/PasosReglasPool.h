@@ -4,7 +4,7 @@
 // called by every rule set that plays them.
 #pragma once
 
-#include "rules/RegistroJugador.h"
+#include "players/RegistroJugador.h"
 
 class RackBolas;
 class ReglasBillar;

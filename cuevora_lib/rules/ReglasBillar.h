@@ -39,12 +39,13 @@
 #include "physics/AreaRectangulo.h"
 #include "physics/AreaY.h"
 #include "physics/DatosApunteTiro.h"
+#include "players/ParametrosResultado.h"
+#include "players/RegistroJugador.h"
 #include "rules/ColaLocuciones.h"
 #include "rules/DefinicionOpcionTurno.h"
 #include "rules/EventosReglas.h"
 #include "rules/OpcionReglaBillar.h"
 #include "rules/OpcionTurno.h"
-#include "rules/RegistroJugador.h"
 
 class AIPlayer;
 class AudienceBehaviour;
@@ -62,16 +63,6 @@ struct FichaReglas {
     std::string titulo;
     std::uint8_t numero = 0;
     std::string imagen;
-};
-
-/// The result of a practice attempt, as the match engine stores it in the practice records.
-struct ParametrosResultado {
-    std::int32_t puntuacion = 0;   ///< score
-    std::int32_t completado = 0;   ///< the attempt was completed
-    std::int64_t inicio = 0;       ///< start, milliseconds since 1970-01-01
-    std::int64_t fin = 0;          ///< end, milliseconds since 1970-01-01
-    std::string mesa;              ///< replaced by the table's identifier when stored
-    std::string tapete;            ///< replaced by the cloth's identifier when stored
 };
 
 /// A saved shot: the aiming record of a shot to repeat, its tip offsets in metres.

@@ -17,7 +17,7 @@
 #include "foundation/Serializable.h"
 #include "rules/LagInfo.h"
 #include "rules/ReglasBillar.h"
-#include "rules/ResultadoPartida.h"
+#include "players/ResultadoPartida.h"
 
 class ReglasBillar::ReglasEstadoData : public Serializable {
 public:

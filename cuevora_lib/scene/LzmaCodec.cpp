@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace {
@@ -44,17 +45,26 @@ struct DecoderProbs {
 std::vector<std::uint8_t> LzmaCodec::compress(const std::vector<std::uint8_t>& body) {
     if (body.size() > kMaxBodyBytes) fail(SZ_ERROR_PARAM, "model body too large to store");
 
-    // Same settings as the SDK's one-call LzmaCompress with every tuning argument at its default.
-    CLzmaEncProps props;
-    LzmaEncProps_Init(&props);
-
     const std::size_t capacity = body.size() + body.size() / 3 + 128;
     std::vector<std::uint8_t> out(kHeaderBytes + capacity);
-    SizeT streamSize = capacity;
+    SizeT streamSize = 0;
     SizeT propsSize = LZMA_PROPS_SIZE;
-    const SRes res = LzmaEncode(out.data() + kHeaderBytes, &streamSize, body.data(), body.size(),
-                                &props, out.data() + kSizeBytes, &propsSize, 0, nullptr, &g_alloc,
-                                &g_alloc);
+    SRes res = SZ_ERROR_FAIL;
+    for (int level = 5; level >= 0 && res != SZ_OK; --level) {
+        // The settings of the SDK's one-call LzmaCompress with every tuning argument at its
+        // default, at this level.
+        CLzmaEncProps props;
+        LzmaEncProps_Init(&props);
+        props.level = level;
+        // The dictionary need not be larger than the body: the stream is the same for any
+        // decoder, and a small body is not charged for a window of many megabytes.
+        props.reduceSize = static_cast<UInt32>(std::min<std::size_t>(body.size(), 0xFFFFFFFFu));
+        streamSize = capacity;
+        propsSize = LZMA_PROPS_SIZE;
+        res = LzmaEncode(out.data() + kHeaderBytes, &streamSize, body.data(), body.size(), &props,
+                         out.data() + kSizeBytes, &propsSize, 0, nullptr, &g_alloc, &g_alloc);
+    }
+    if (res == SZ_ERROR_MEM) throw std::bad_alloc();
     if (res != SZ_OK) fail(res, "compression failed");
     if (propsSize != LZMA_PROPS_SIZE) fail(SZ_ERROR_FAIL, "unexpected property size");
 
@@ -64,11 +74,12 @@ std::vector<std::uint8_t> LzmaCodec::compress(const std::vector<std::uint8_t>& b
     return out;
 }
 
-std::vector<std::uint8_t> LzmaCodec::decompress(const std::uint8_t* data, std::size_t size) {
+std::vector<std::uint8_t> LzmaCodec::decompress(const std::uint8_t* data, std::size_t size,
+                                                std::uint64_t maxBody) {
     if (size < kHeaderBytes + kRangeCoderInitBytes) fail(SZ_ERROR_INPUT_EOF, "file truncated");
     // The writer stores the size in the low 32 bits; the high 32 bits are not read.
     const std::uint32_t claimed = readU32(data);
-    if (claimed > kMaxBodyBytes) fail(SZ_ERROR_DATA, "decoded size out of range");
+    if (claimed > std::min<std::uint64_t>(maxBody, kMaxBodyBytes)) fail(SZ_ERROR_DATA, "decoded size out of range");
 
     DecoderProbs probs;
     CLzmaDec& dec = probs.dec;

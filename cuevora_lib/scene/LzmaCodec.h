@@ -16,11 +16,16 @@ public:
     static constexpr std::uint32_t kMaxBodyBytes = 1u << 30;
 
     /// Compresses `body` with the SDK's default settings (level 5, lc 3, lp 0, pb 2) and returns
-    /// header plus stream. Throws ModelFileError carrying the SDK's result code on failure.
+    /// header plus stream. When the encoder fails it tries again at levels 4, 3, 2, 1 and 0 (a
+    /// lower level needs less memory). Throws std::bad_alloc when the last try ran out of
+    /// memory, else ModelFileError carrying the SDK's result code.
     static std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& body);
 
     /// Decodes a whole container (header and stream) and returns the body, trimmed to what the
-    /// stream yields. Throws ModelFileError carrying the SDK's result code (SZ_ERROR_DATA,
-    /// SZ_ERROR_INPUT_EOF, SZ_ERROR_UNSUPPORTED, ...) when the container is damaged.
-    static std::vector<std::uint8_t> decompress(const std::uint8_t* data, std::size_t size);
+    /// stream yields and never longer than the size the header states. Throws ModelFileError
+    /// carrying the SDK's result code (SZ_ERROR_DATA, SZ_ERROR_INPUT_EOF, SZ_ERROR_UNSUPPORTED,
+    /// ...) when the container is damaged or states a size above `maxBody` (at most
+    /// kMaxBodyBytes).
+    static std::vector<std::uint8_t> decompress(const std::uint8_t* data, std::size_t size,
+                                                std::uint64_t maxBody = kMaxBodyBytes);
 };

@@ -23,7 +23,7 @@
 #include "match/PartidaBillar.h"
 #include "match/Replay.h"
 #include "match/ReplayTiro.h"
-#include "match/ResultadoPartido.h"
+#include "players/ResultadoPartido.h"
 #include "foundation/RandomGeneratorPhysics.h"
 #include "physics/GolpeTaco.h"
 #include "physics/SimFrameRing.h"

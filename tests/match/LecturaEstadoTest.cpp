@@ -15,7 +15,7 @@
 #include "match/CurvaGolpe.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
-#include "match/ResultadoPartido.h"
+#include "players/ResultadoPartido.h"
 #include "physics/GolpeTaco.h"
 #include "physics/Taco.h"
 #include "rules/ReglasEstadoData.h"

@@ -19,7 +19,7 @@
 #include "match/JuegoBillar.h"
 #include "match/MatchTimeout.h"
 #include "match/PartidaBillar.h"
-#include "match/ResultadoPartido.h"
+#include "players/ResultadoPartido.h"
 #include "physics/BetaPhysics.h"
 #include "physics/GolpeTaco.h"
 #include "physics/SimFrameRing.h"

@@ -7,7 +7,7 @@
 #include "ReplayPrueba.h"
 #include "physics/RackBolas.h"
 #include "physics/SimData.h"
-#include "rules/ResultadoPartida.h"
+#include "players/ResultadoPartida.h"
 
 namespace {
 

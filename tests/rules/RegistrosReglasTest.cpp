@@ -1,6 +1,6 @@
 #include "rules/LagInfo.h"
-#include "rules/RegistroJugador.h"
-#include "rules/ResultadoPartida.h"
+#include "players/RegistroJugador.h"
+#include "players/ResultadoPartida.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 
 #include "SnookerPrueba.h"
 #include "rules/BilliardsEventsContext.h"
+#include "players/ResultadoPartido.h"
 #include "rules/ReglasSnooker.h"
 
 namespace {
@@ -462,6 +463,56 @@ TEST_F(SnookerJuego, RefereeCallsAfterAFoulAndTheBreakAnnouncement) {
     EXPECT_TRUE(std::any_of(a.begin(), a.end(), [](const std::wstring& s) { return termina(s, L"frame.ogg"); }));
     EXPECT_FALSE(std::any_of(a.begin(), a.end(), [](const std::wstring& s) { return termina(s, L"game.ogg"); }));
     EXPECT_TRUE(termina(a.back(), L"to_break.ogg"));
+}
+
+TEST_F(SnookerJuego, TheFrameCallsNameTheMatchWhenTheFrameDecidesIt) {
+    reglas.cargarGfx(false, {});
+    // Best of three frames, side 0 leading 1-0.
+    DatosPartido ajustes;
+    ajustes.juegosPorSet = 2;
+    ajustes.setsPorPartido = 1;
+    auto partido = std::make_shared<ResultadoPartido>(ajustes, 2);
+    ResultadoPartida primera;
+    primera.ganador = 0;
+    partido->agregarResultadoPartida(primera);
+    const auto empezar = [&] {
+        reglas.iniciarPartida(bolas, 6, false, 0, {1, 1}, {0.0f, 0.0f}, 2, 1, true, partido, {}, W, L);
+        antes = bolas;
+        alGolpe = bolas;
+        reglas.locuciones.vaciar();
+    };
+    const auto llama = [&](const wchar_t* llamada) {
+        const auto v = locuciones();
+        return std::any_of(v.begin(), v.end(), [&](const std::wstring& s) { return termina(s, llamada); });
+    };
+
+    // The last black: the leader's frame wins the match, the other side's only the frame.
+    struct Caso { int a, b; const wchar_t* llamada; const wchar_t* otra; };
+    for (const Caso& c : {Caso{30, 20, L"match_win.ogg", L"frame_win.ogg"}, Caso{20, 30, L"frame_win.ogg", L"match_win.ogg"}}) {
+        empezar();
+        disponer(reglas, bolas, Vector3d(0.0, 0.5, 0.0), {{21, reglas.getPuntoColor(21)}});
+        bolaOn(reglas, 21);
+        marcador(c.a, c.b);
+        tirar(reglas, bolas, {golpe(), choque(0, 21), embocada(21)});
+        ASSERT_EQ(e().juegoTerminado, 1);
+        EXPECT_TRUE(llama(c.llamada)) << c.a;
+        EXPECT_FALSE(llama(c.otra)) << c.a;
+    }
+
+    // A concession: by the trailing side it decides the match, by the leader it does not.
+    empezar();
+    reglas.concederJuego(1);
+    EXPECT_TRUE(llama(L"concede_frame_match.ogg"));
+    EXPECT_FALSE(llama(L"concede_frame.ogg"));
+    empezar();
+    reglas.concederJuego(0);
+    EXPECT_TRUE(llama(L"concede_frame.ogg"));
+    EXPECT_FALSE(llama(L"concede_frame_match.ogg"));
+
+    // The match result itself is left as it was.
+    EXPECT_EQ(partido->getNumPartidas(), 1);
+    EXPECT_FALSE(partido->estaTerminado());
+    EXPECT_EQ(partido->getJuegosSetActual(0), 1);
 }
 
 TEST_F(SnookerJuego, EveryJudgedShotIsPublished) {

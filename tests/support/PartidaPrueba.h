@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "match/PartidaBillar.h"
-#include "match/ResultadoPartido.h"
+#include "players/ResultadoPartido.h"
 #include "players/Jugador.h"
 #include "rules/Reglas8Ball.h"
 #include "support/ContenidoMesa.h"

@@ -1,4 +1,4 @@
-#include "rules/RegistroJugador.h"
+#include "players/RegistroJugador.h"
 
 #include <algorithm>
 

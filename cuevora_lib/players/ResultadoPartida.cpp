@@ -1,4 +1,4 @@
-#include "rules/ResultadoPartida.h"
+#include "players/ResultadoPartida.h"
 
 #include <string>
 

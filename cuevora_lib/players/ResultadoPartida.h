@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "foundation/Serializable.h"
-#include "rules/RegistroJugador.h"
+#include "players/RegistroJugador.h"
 
 class ResultadoPartida : public Serializable {
 public:

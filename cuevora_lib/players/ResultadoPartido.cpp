@@ -1,0 +1,333 @@
+#include "players/ResultadoPartido.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "foundation/BadRecord.h"
+#include "foundation/BinaryFields.h"
+
+namespace {
+
+// A block read from a file may ask for any number of sides and sets; the sets are prepared at
+// once, so their size is bounded before anything is allocated.
+constexpr std::int64_t kMaxCeldasSets = 1 << 20;
+constexpr std::int32_t kMaxCompetidores = 1024;
+
+using Guardia = std::lock_guard<std::recursive_mutex>;
+
+}  // namespace
+
+// ---- one set ----------------------------------------------------------------------------------
+
+ResultadoPartido::ResultadoSet::ResultadoSet(std::int32_t objetivo_, std::int32_t numCompetidores)
+    : objetivo(objetivo_),
+      juegos(static_cast<std::size_t>(std::max(numCompetidores, 0)), 0),
+      terminado(objetivo_ < 1 ? 1 : 0),
+      ganador(objetivo_ < 1 ? 0 : -1) {}
+
+ByteVector& ResultadoPartido::ResultadoSet::serialize(ByteVector& out) const {
+    writeValue(out, objetivo);
+    writeValue(out, static_cast<std::uint32_t>(juegos.size()));
+    for (std::int32_t j : juegos) writeValue(out, j);
+    serializeEmbeddedList(out, partidas);
+    writeValue(out, terminado);
+    return writeValue(out, ganador);
+}
+
+ByteCursor& ResultadoPartido::ResultadoSet::deserialize(ByteCursor& cursor) {
+    ResultadoSet leido;
+    leido.objetivo = cursor.read<std::int32_t>();
+    const auto n = cursor.read<std::uint32_t>();
+    cursor.requireItems(n, 4);
+    for (std::uint32_t i = 0; i < n; ++i) leido.juegos.push_back(cursor.read<std::int32_t>());
+    leido.partidas = deserializeEmbeddedList<ResultadoPartida>(cursor);
+    leido.terminado = cursor.read<std::uint8_t>();
+    leido.ganador = cursor.read<std::int32_t>();
+    *this = std::move(leido);
+    return cursor;
+}
+
+// ---- the match result -------------------------------------------------------------------------
+
+std::recursive_mutex& ResultadoPartido::cerrojo() {
+    static std::recursive_mutex c;
+    return c;
+}
+
+ResultadoPartido::ResultadoPartido(const DatosPartido& ajustes, std::int32_t numCompetidores_)
+    : Serializable(1), datosPartido(ajustes), numCompetidores(numCompetidores_) {
+    Guardia g(cerrojo());
+    reiniciar();
+    inicializarSets();
+}
+
+ResultadoPartido::ResultadoPartido(ByteCursor& bytes) : Serializable(1) {
+    Guardia g(cerrojo());
+    reiniciar();
+    inicializarSets();
+    version = bytes.read<std::int32_t>();
+    deserialize(bytes);
+}
+
+ResultadoPartido::ResultadoPartido(const ResultadoPartido& otro) : Serializable(otro) {
+    Guardia g(cerrojo());
+    partidas = otro.partidas;
+    datosPartido = otro.datosPartido;
+    sets = otro.sets;
+    setsGanados = otro.setsGanados;
+    setActual = otro.setActual;
+    terminado = otro.terminado;
+    ganador = otro.ganador;
+    numCompetidores = otro.numCompetidores;
+}
+
+ResultadoPartido& ResultadoPartido::operator=(const ResultadoPartido& otro) {
+    if (this == &otro) return *this;
+    Guardia g(cerrojo());
+    Serializable::operator=(otro);
+    partidas = otro.partidas;
+    datosPartido = otro.datosPartido;
+    sets = otro.sets;
+    setsGanados = otro.setsGanados;
+    setActual = otro.setActual;
+    terminado = otro.terminado;
+    ganador = otro.ganador;
+    numCompetidores = otro.numCompetidores;
+    return *this;
+}
+
+void ResultadoPartido::reiniciar() {
+    setsGanados.clear();
+    sets.clear();
+    partidas.clear();
+    setActual = 0;
+    terminado = (datosPartido.setsPorPartido <= 0 || datosPartido.juegosPorSet <= 0) ? 1 : 0;
+    ganador = -1;
+}
+
+void ResultadoPartido::inicializarSets() {
+    setsGanados.resize(static_cast<std::size_t>(std::max(numCompetidores, 0)), 0);
+    const std::int32_t s = datosPartido.setsPorPartido;
+    const std::size_t numSets = s <= 0 ? 0 : static_cast<std::size_t>(2 * static_cast<std::int64_t>(s) - 1);
+    sets.resize(numSets, ResultadoSet(datosPartido.juegosPorSet, numCompetidores));
+}
+
+void ResultadoPartido::agregarResultadoPartida(const ResultadoPartida& partida) {
+    Guardia g(cerrojo());
+    if (terminado) return;
+    contar(partida);
+}
+
+void ResultadoPartido::contar(const ResultadoPartida& partida) {
+    // With three or more sides the sets can outlast the 2S - 1 prepared ones: a fresh set is
+    // then added, so that every game counts and the match can still end.
+    while (static_cast<std::size_t>(setActual) >= sets.size())
+        sets.emplace_back(datosPartido.juegosPorSet, numCompetidores);
+    ResultadoSet& s = sets[static_cast<std::size_t>(setActual)];
+
+    const auto w = static_cast<std::uint32_t>(partida.ganador);
+    if (w < s.juegos.size() && !s.terminado) {
+        s.partidas.push_back(partida);
+        if (++s.juegos[w] == s.objetivo) {
+            s.terminado = 1;
+            s.ganador = static_cast<std::int32_t>(w);
+        }
+    }
+    if (s.terminado) {
+        const auto ganadorSet = static_cast<std::uint32_t>(s.ganador);
+        if (ganadorSet < setsGanados.size() && ++setsGanados[ganadorSet] == datosPartido.setsPorPartido) {
+            terminado = 1;
+            // Only the first two sides are compared.
+            fijarGanador(setsGanados.size() >= 2 && setsGanados[1] >= setsGanados[0] ? 1 : 0);
+        } else {
+            ++setActual;
+        }
+    }
+    partidas.push_back(partida);
+}
+
+void ResultadoPartido::fijarGanador(std::int32_t i) {
+    Guardia g(cerrojo());
+    ganador = numCompetidores <= 0 ? 0 : std::clamp(i, 0, numCompetidores - 1);
+}
+
+bool ResultadoPartido::estaTerminado() const {
+    Guardia g(cerrojo());
+    return terminado != 0;
+}
+
+std::int32_t ResultadoPartido::getGanador() const {
+    Guardia g(cerrojo());
+    return ganador;
+}
+
+std::int32_t ResultadoPartido::getSetActual() const {
+    Guardia g(cerrojo());
+    return setActual;
+}
+
+std::int32_t ResultadoPartido::getNumCompetidores() const {
+    Guardia g(cerrojo());
+    return numCompetidores;
+}
+
+std::int32_t ResultadoPartido::getSetsGanados(std::int32_t i) const {
+    Guardia g(cerrojo());
+    if (i < 0 || static_cast<std::size_t>(i) >= setsGanados.size()) return 0;
+    return setsGanados[static_cast<std::size_t>(i)];
+}
+
+std::int32_t ResultadoPartido::getJuegosSetActual(std::int32_t i) const {
+    Guardia g(cerrojo());
+    if (setActual < 0 || static_cast<std::size_t>(setActual) >= sets.size()) return -1;
+    const auto& juegos = sets[static_cast<std::size_t>(setActual)].juegos;
+    if (i < 0 || static_cast<std::size_t>(i) >= juegos.size()) return -1;
+    return juegos[static_cast<std::size_t>(i)];
+}
+
+std::int32_t ResultadoPartido::getJuegosPorSet() const {
+    Guardia g(cerrojo());
+    return datosPartido.juegosPorSet;
+}
+
+std::int32_t ResultadoPartido::getSetsPorPartido() const {
+    Guardia g(cerrojo());
+    return datosPartido.setsPorPartido;
+}
+
+ResultadoPartida ResultadoPartido::getPrimeraPartida() const {
+    Guardia g(cerrojo());
+    if (partidas.empty()) throw std::runtime_error("Error in match result size.");
+    return partidas.front();
+}
+
+std::int32_t ResultadoPartido::getNumPartidas() const {
+    Guardia g(cerrojo());
+    return static_cast<std::int32_t>(partidas.size());
+}
+
+std::vector<ResultadoPartido::ResultadoSet> ResultadoPartido::getSets() const {
+    Guardia g(cerrojo());
+    return sets;
+}
+
+DatosPartido ResultadoPartido::getDatosPartido() const {
+    Guardia g(cerrojo());
+    return datosPartido;
+}
+
+// ---- serialised form --------------------------------------------------------------------------
+
+ByteVector& ResultadoPartido::serialize(ByteVector& out) const {
+    Guardia g(cerrojo());
+    if (version != 0) {
+        writeValue(out, datosPartido.currentVersion);
+        datosPartido.serialize(out);
+    } else {
+        escribirAjustesAntiguos(out);
+    }
+    writeValue(out, setActual);
+    writeValue(out, terminado);
+    writeValue(out, ganador);
+    writeValue(out, numCompetidores);
+    writeValue(out, static_cast<std::int32_t>(partidas.size()));
+    std::int32_t posicion = 0;
+    for (const ResultadoPartida& p : partidas) {
+        serializeEmbedded(out, p);
+        writeValue(out, ++posicion);
+    }
+    return out;
+}
+
+ByteCursor& ResultadoPartido::deserialize(ByteCursor& cursor) {
+    Guardia g(cerrojo());
+    // Read into a copy, so that a short or impossible block leaves this result as it was.
+    ResultadoPartido leido(*this);
+    leido.reiniciar();
+    if (version != 0) {
+        leido.datosPartido.version = cursor.read<std::int32_t>();
+        leido.datosPartido.deserialize(cursor);
+    } else {
+        leido.leerAjustesAntiguos(cursor);
+    }
+    leido.reiniciar();  // the decided flag follows the settings just read
+    const auto setGuardado = cursor.read<std::int32_t>();
+    const auto terminadoGuardado = cursor.read<std::uint8_t>();
+    const auto ganadorGuardado = cursor.read<std::int32_t>();
+    leido.numCompetidores = cursor.read<std::int32_t>();
+    const std::int64_t numSets = std::max<std::int64_t>(2 * static_cast<std::int64_t>(leido.datosPartido.setsPorPartido) - 1, 0);
+    if (leido.numCompetidores < 0 || leido.numCompetidores > kMaxCompetidores ||
+        numSets * std::max<std::int64_t>(leido.numCompetidores, 1) > kMaxCeldasSets)
+        throw BadRecord("Match result of " + std::to_string(leido.numCompetidores) + " sides and " +
+                        std::to_string(leido.datosPartido.setsPorPartido) + " sets");
+    leido.inicializarSets();
+
+    const auto n = cursor.read<std::uint32_t>();
+    cursor.requireItems(n, TAMANO_PARTIDA);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ResultadoPartida partida;
+        deserializeEmbedded(cursor, partida);
+        cursor.skip(4);  // its position
+        // Counted as on a result that is not yet decided.
+        leido.terminado = 0;
+        leido.contar(partida);
+    }
+    leido.terminado = terminadoGuardado;
+    leido.ganador = ganadorGuardado;
+    leido.setActual = setGuardado;
+    const std::int32_t versionLeida = version;
+    *this = leido;
+    version = versionLeida;
+    return cursor;
+}
+
+void ResultadoPartido::leerAjustesAntiguos(ByteCursor& cursor) {
+    cursor.require(TAMANO_AJUSTES_ANTIGUOS);
+    DatosPartido& d = datosPartido;
+    cursor.skip(4);
+    d.version = cursor.read<std::int32_t>();
+    d.currentVersion = cursor.read<std::int32_t>();
+    d.valorA = cursor.read<std::int32_t>();
+    d.valorB = cursor.read<std::uint8_t>();
+    cursor.skip(3);
+    d.juegosPorSet = cursor.read<std::int32_t>();
+    d.setsPorPartido = cursor.read<std::int32_t>();
+    d.politicaSaque = cursor.read<std::int32_t>();
+    d.saqueInicial = cursor.read<std::int32_t>();
+    cursor.skip(4);
+    d.temporizador.version = cursor.read<std::int32_t>();
+    d.temporizador.currentVersion = cursor.read<std::int32_t>();
+    d.temporizador.enabled = cursor.read<std::uint8_t>() != 0;
+    cursor.skip(3);
+    d.temporizador.seconds = cursor.read<std::int32_t>();
+    d.temporizador.extensions = cursor.read<std::int32_t>();
+    d.temporizador.secondsExt = cursor.read<std::int32_t>();
+    d.temporizador.saveExt = cursor.read<std::uint8_t>() != 0;
+    cursor.skip(3);
+}
+
+void ResultadoPartido::escribirAjustesAntiguos(ByteVector& out) const {
+    const DatosPartido& d = datosPartido;
+    const auto ceros = [&out](std::size_t n) { out.insert(out.end(), n, std::uint8_t{0}); };
+    ceros(4);
+    writeValue(out, d.version);
+    writeValue(out, d.currentVersion);
+    writeValue(out, d.valorA);
+    writeValue(out, d.valorB);
+    ceros(3);
+    writeValue(out, d.juegosPorSet);
+    writeValue(out, d.setsPorPartido);
+    writeValue(out, d.politicaSaque);
+    writeValue(out, d.saqueInicial);
+    ceros(4);
+    writeValue(out, d.temporizador.version);
+    writeValue(out, d.temporizador.currentVersion);
+    writeValue(out, d.temporizador.enabled);
+    ceros(3);
+    writeValue(out, d.temporizador.seconds);
+    writeValue(out, d.temporizador.extensions);
+    writeValue(out, d.temporizador.secondsExt);
+    writeValue(out, d.temporizador.saveExt);
+    ceros(3);
+}
