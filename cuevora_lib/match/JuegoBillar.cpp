@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "foundation/FileHelpers.h"
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
 #include "match/Abortion.h"
@@ -14,15 +15,20 @@
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
 #include "match/Replay.h"
-#include "players/ResultadoPartido.h"
 #include "physics/BetaPhysics.h"
-#include "physics/SimuladorFisicoBillar.h"
+#include "physics/Mesa.h"
+#include "physics/SimConfig.h"
 #include "physics/SimFrameRing.h"
+#include "physics/SimuladorFisicoBillar.h"
 #include "physics/Taco.h"
+#include "physics/Tapete.h"
+#include "platform/UserFolders.h"
 #include "players/Jugador.h"
+#include "players/ListaJugadores.h"
+#include "players/PlayerStatsRepositoryLocal.h"
+#include "players/ResultadoPartido.h"
 #include "rules/ReglasBillar.h"
 #include "rules/ReglasEstadoData.h"
-#include "physics/SimConfig.h"
 
 namespace {
 
@@ -41,11 +47,14 @@ JuegoBillar::JuegoBillar(std::optional<OnlineLaunchParams> lanzamiento)
     const std::string principal = getLanguageFile(carpetaTextosMisc);
     const std::string respaldo = getDefaultLanguageFile(carpetaTextosMisc);
     textosMisc.load(utf8ToWide(principal), utf8ToWide(respaldo));
+    carpetaPerfiles = utf8ToWide((platform::roamingAppDataFolder() / "Cuevora" / "profiles").string());
 }
 
 JuegoBillar::~JuegoBillar() {
     detenerPrevisor();
     std::cout << "Destroying JuegoBillar" << std::endl;
+    // The rule set outlives the manager: its handlers must not call into a destroyed one.
+    cancelarSuscripciones();
     // Leave every producer before any part of this object goes, so that no producer hands an
     // event to a half-destroyed manager; the producer base then detaches our own listeners.
     cerrar();
@@ -568,4 +577,82 @@ void JuegoBillar::detenerPrevisor() {
     if (!previsor) return;
     previsor->detener();
     previsor.reset();
+// ---- practice records, new players and chat -------------------------------------------------
+
+void JuegoBillar::suscribirEventosReglas() {
+    cancelarSuscripciones();
+    if (!reglas) return;
+    using billiardsRules::events::Event;
+    using Datos = ReglasBillar::EventData;
+    reglasSuscritas = reglas;
+    suscripciones.push_back(
+        reglas->subscribe(Event::EVENTO_INTENTO_PRACTICA, [this](const Datos&) { contarIntentoPractica(); }));
+    suscripciones.push_back(
+        reglas->subscribe(Event::EVENTO_RESULTADO_PRACTICA, [this](const Datos&) { registrarResultadoPractica(); }));
+}
+
+void JuegoBillar::cancelarSuscripciones() {
+    if (reglasSuscritas)
+        for (std::uint64_t& id : suscripciones) reglasSuscritas->unsubscribe(id);
+    suscripciones.clear();
+    reglasSuscritas = nullptr;
+}
+
+std::shared_ptr<PlayerStatsRepositoryLocal> JuegoBillar::registrosPrimerCompetidor(std::string& reglasActivas) {
+    ReglasBillar* activas = reglasSuscritas ? reglasSuscritas->getReglasActivas() : nullptr;
+    if (!activas) return nullptr;
+    reglasActivas = activas->getIdentificador();
+    std::lock_guard<std::mutex> g(cerrojoCompetidores);
+    if (jugadores.empty() || !jugadores.front()) return nullptr;
+    return jugadores.front()->abrirEstadisticas();
+}
+
+void JuegoBillar::contarIntentoPractica() {
+    std::string id;
+    if (auto registros = registrosPrimerCompetidor(id)) registros->registrarIntento(id);
+}
+
+void JuegoBillar::registrarResultadoPractica() {
+    ParametrosResultado p = reglasSuscritas->getParametrosResultado();
+    // An attempt of 10 ms or less (or with its end before its start) is no result.
+    if (p.fin - p.inicio <= 10) return;
+    if (mesa) {
+        p.mesa = mesa->getIdentificador();
+        if (mesa->tapete) p.tapete = mesa->tapete->getIdentificador();
+    }
+    std::string id;
+    auto registros = registrosPrimerCompetidor(id);
+    if (!registros) return;
+    // The result is added once; only its write is tried again, so a failing disk never stores
+    // it twice. Unwritten, it stays in memory for the next write.
+    if (registros->agregarResultado(id, p)) return;
+    for (int intento = 1; intento < 3; ++intento)
+        if (registros->guardarDeNuevo()) return;
+}
+
+bool JuegoBillar::agregarJugador(std::unique_ptr<Jugador>& jugador) {
+    if (!jugador || !catalogoJugadores) return false;
+    const std::string nombre = jugador->getIdentificador();
+    Jugador* existente = nullptr;
+    if (buscarElementoPorNombre(nombre, *catalogoJugadores, existente)) return false;
+    // The identifying name becomes a file name of the profiles folder, never a path.
+    const std::string archivo = componenteNombreArchivo(nombre);
+    if (archivo.empty()) return false;
+    if (!jugador->guardarPerfil(carpetaPerfiles + L"/" + utf8ToWide(archivo) + L".ply")) return false;
+    try {
+        ListaJugadores::agregar(*catalogoJugadores, std::move(jugador));
+    } catch (const std::exception& e) {
+        std::cerr << "Player " << nombre << " not added: " << e.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool JuegoBillar::enviarDatosChat(const std::string&) {
+    const EstadoJuego actual = estado.load();
+    if (actual < estadoJuego::JUGANDO || actual > estadoJuego::FIN_SERIE) return false;
+    // Texts reach the room through the game-server connection of an online session; without
+    // one nothing is sent. The chat screen redraws on the event.
+    notifyEvent(EventoTurno::ahora(EVENTO_CHAT));
+    return false;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CatalogoElementos.h"
 #include "foundation/EscuchaEventosBillar.h"
 #include "foundation/ProductorEventoBillar.h"
 #include "foundation/StringsStore.h"
@@ -42,6 +43,7 @@ class EscuchaEventosBillar_interface;
 class Jugador;
 class Mesa;
 class PartidaBillar;
+class PlayerStatsRepositoryLocal;
 class RackBolas;
 class JuegoBillar_thrHandler;
 class ReglasBillar;
@@ -190,6 +192,29 @@ public:
     // ---- shot controls ----------------------------------------------------------------------
     void notificarCambio() override {}
 
+    // ---- practice records, new players and chat ---------------------------------------------
+    /// Type of the billiards event raised when a chat text was added: the chat screen redraws.
+    static constexpr std::int32_t EVENTO_CHAT = 11;
+
+    /// Replaces the subscriptions to the rule set's events with two: the practice attempt
+    /// (counted in the first competitor's records for the active rule set) and, after it, the
+    /// practice result (recorded there with the table's and the cloth's identifiers when it
+    /// lasted more than 10 ms; a write that fails is tried again, twice). Nothing without a
+    /// rule set.
+    void suscribirEventosReglas();
+    /// Unsubscribes every id of `suscripciones` from the rule set they were made on.
+    void cancelarSuscripciones();
+    /// Adds a newly created player: false (nothing written, `jugador` left with the caller)
+    /// when there is no player catalogue, when it already holds a player of the same
+    /// identifying name, or when that name makes no file name; otherwise the profile is saved
+    /// in the profiles folder as that name + ".ply" and the catalogue takes it, in catalogue
+    /// order. False when the save fails.
+    bool agregarJugador(std::unique_ptr<Jugador>& jugador);
+    /// Sends a chat text to the room: refused (false) outside the states 5 to 14. Without a
+    /// game-server connection nothing is sent; the chat event (EVENTO_CHAT) is raised and the
+    /// answer is false.
+    bool enviarDatosChat(const std::string& texto);
+
     // ---- state and hand-over ----------------------------------------------------------------
     /// The state code; written by the Model thread (under `cerrojoEstado` or the view flag's
     /// lock) and by `confirmarEstado`; read by the view every frame without a lock.
@@ -266,8 +291,13 @@ public:
     std::int32_t simBufferSize = 50;
     std::int32_t simBufferInterval_ms = 2;
     std::int32_t replayFidelity = 0;
-    /// Subscriptions to the rules' events.
+    /// Subscriptions to the rules' events, made on `reglasSuscritas`.
     std::vector<std::uint64_t> suscripciones;
+    ReglasBillar* reglasSuscritas = nullptr;
+    /// The player catalogue new players join; not owned (installed by start-up).
+    ListaCatalogo<Jugador>* catalogoJugadores = nullptr;
+    /// The folder of the user's profiles.
+    std::wstring carpetaPerfiles;
 
     // ---- the game of the session ------------------------------------------------------------
     /// The game being played, or empty; replaced only under `cerrojoPartida`. Readers copy it
@@ -294,6 +324,13 @@ private:
     void llenarDesdeMontaje(SimData& out);
     // The frame from the live match's snapshot; the type-23 event while a shot runs.
     void llenarDesdePartida(SimData& out, PartidaBillar& actual);
+    // The handlers of the rules' practice events.
+    void contarIntentoPractica();
+    void registrarResultadoPractica();
+    // The practice records of the first competitor, and the active rule set's identifier;
+    // empty when there is no competitor or no rule set.
+    std::shared_ptr<PlayerStatsRepositoryLocal> registrosPrimerCompetidor(std::string& reglasActivas);
+
     // The body of the model loop; its exceptions reach `bucleModelo`'s guarded block.
     void ejecutarBucleModelo();
     // Keeps the text of the error that ended the model loop.
