@@ -238,7 +238,8 @@ bool PlayerStatsRepositoryLocal::guardar() {
     // 1-2. The body, compressed (std::bad_alloc passes to the caller).
     ByteVector bloque;
     try {
-        bloque = LzmaCodec::compress(escribirCuerpo());
+        // A window as large as the body: the file is rewritten on every change.
+        bloque = LzmaCodec::compress(escribirCuerpo(), true);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {

@@ -70,17 +70,7 @@ ResultadoPartido::ResultadoPartido(ByteCursor& bytes) : Serializable(1) {
     deserialize(bytes);
 }
 
-ResultadoPartido::ResultadoPartido(const ResultadoPartido& otro) : Serializable(otro) {
-    Guardia g(cerrojo());
-    partidas = otro.partidas;
-    datosPartido = otro.datosPartido;
-    sets = otro.sets;
-    setsGanados = otro.setsGanados;
-    setActual = otro.setActual;
-    terminado = otro.terminado;
-    ganador = otro.ganador;
-    numCompetidores = otro.numCompetidores;
-}
+ResultadoPartido::ResultadoPartido(const ResultadoPartido& otro) : Serializable(otro) { *this = otro; }
 
 ResultadoPartido& ResultadoPartido::operator=(const ResultadoPartido& otro) {
     if (this == &otro) return *this;

@@ -42,7 +42,7 @@ struct DecoderProbs {
 
 }  // namespace
 
-std::vector<std::uint8_t> LzmaCodec::compress(const std::vector<std::uint8_t>& body) {
+std::vector<std::uint8_t> LzmaCodec::compress(const std::vector<std::uint8_t>& body, bool ventanaDelCuerpo) {
     if (body.size() > kMaxBodyBytes) fail(SZ_ERROR_PARAM, "model body too large to store");
 
     const std::size_t capacity = body.size() + body.size() / 3 + 128;
@@ -56,9 +56,8 @@ std::vector<std::uint8_t> LzmaCodec::compress(const std::vector<std::uint8_t>& b
         CLzmaEncProps props;
         LzmaEncProps_Init(&props);
         props.level = level;
-        // The dictionary need not be larger than the body: the stream is the same for any
-        // decoder, and a small body is not charged for a window of many megabytes.
-        props.reduceSize = static_cast<UInt32>(std::min<std::size_t>(body.size(), 0xFFFFFFFFu));
+        if (ventanaDelCuerpo)
+            props.reduceSize = static_cast<UInt32>(std::min<std::size_t>(body.size(), 0xFFFFFFFFu));
         streamSize = capacity;
         propsSize = LZMA_PROPS_SIZE;
         res = LzmaEncode(out.data() + kHeaderBytes, &streamSize, body.data(), body.size(), &props,

@@ -18,8 +18,11 @@ public:
     /// Compresses `body` with the SDK's default settings (level 5, lc 3, lp 0, pb 2) and returns
     /// header plus stream. When the encoder fails it tries again at levels 4, 3, 2, 1 and 0 (a
     /// lower level needs less memory). Throws std::bad_alloc when the last try ran out of
-    /// memory, else ModelFileError carrying the SDK's result code.
-    static std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& body);
+    /// memory, else ModelFileError carrying the SDK's result code. With `ventanaDelCuerpo` the
+    /// dictionary shrinks to the body's size (the level's window otherwise, 16 MiB at level 5):
+    /// any decoder reads the stream alike, and a small body that is written often is not
+    /// charged for setting up a window of many megabytes every time.
+    static std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& body, bool ventanaDelCuerpo = false);
 
     /// Decodes a whole container (header and stream) and returns the body, trimmed to what the
     /// stream yields and never longer than the size the header states. Throws ModelFileError
