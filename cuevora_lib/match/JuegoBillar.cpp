@@ -577,6 +577,8 @@ void JuegoBillar::detenerPrevisor() {
     if (!previsor) return;
     previsor->detener();
     previsor.reset();
+}
+
 // ---- practice records, new players and chat -------------------------------------------------
 
 void JuegoBillar::suscribirEventosReglas() {
