@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "ContadorAsignaciones.h"
 #include "match/CurvaGolpe.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
@@ -72,13 +73,26 @@ void BM_ObtenerSimDataDuranteSaque(benchmark::State& state) {
     while (!partida->getSimulador().getAnillo().estaActivo()) std::this_thread::yield();
 
     SimData datos;
+    juego.obtenerSimData(datos);  // the frame's lists grow once
     std::size_t eventos = 0;
+    std::int64_t asignaciones = 0;
+    std::int64_t llamadasConEventos = 0;
     for (auto _ : state) {
+        const std::int64_t antes = cuevora::bench::asignacionesDeEsteHilo();
         juego.obtenerSimData(datos);
+        const std::int64_t hechas = cuevora::bench::asignacionesDeEsteHilo() - antes;
+        if (datos.eventos.empty()) {
+            asignaciones += hechas;
+        } else {
+            ++llamadasConEventos;
+        }
         eventos += datos.eventos.size();
         benchmark::DoNotOptimize(datos.bolas);
     }
     state.counters["events"] = static_cast<double>(eventos);
+    state.counters["calls_with_events"] = static_cast<double>(llamadasConEventos);
+    // Allocations of the calls that handed out no event: the goal is none.
+    state.counters["allocs_without_events"] = static_cast<double>(asignaciones);
     fin.store(true);
     partida->getSimulador().abortarTiro();
     tiro.join();
