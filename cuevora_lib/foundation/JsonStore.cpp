@@ -82,8 +82,9 @@ JsonStore::JsonStore(const JsonStore& other) {
 
 JsonStore& JsonStore::operator=(const JsonStore& other) {
     if (this == &other) return *this;
-    std::lock_guard<std::recursive_mutex> source(other.lock_);
-    std::lock_guard<std::recursive_mutex> self(lock_);
+    // Both locks at once, in an order free of deadlock: two threads assigning a = b and b = a
+    // must not each hold one lock and wait for the other.
+    std::scoped_lock both(other.lock_, lock_);
     root_ = other.root_;
     path_ = other.path_;
     return *this;

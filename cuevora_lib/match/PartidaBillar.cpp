@@ -588,6 +588,12 @@ ByteCursor& PartidaBillar::deserialize(ByteCursor& cursor) {
 
 // ---- shot execution -----------------------------------------------------------------------
 
+double PartidaBillar::radioBolaUno() const {
+    std::lock_guard<std::mutex> guard(*cerrojoBolas);
+    if (bolas->balls.size() > 1) return bolas->balls[1].radius;
+    return bolas->balls.empty() ? 0.0 : bolas->balls[0].radius;
+}
+
 bool PartidaBillar::memoriaBajoLimite() {
     std::ifstream estado("/proc/self/status");
     if (!estado) return true;
@@ -663,10 +669,7 @@ void PartidaBillar::ejecutarTiro(const ResultadoGolpe& golpe, const DatosApunteT
     {
         std::lock_guard<std::mutex> guard(cerrojoReplay);
         Vector3d punto(0.0, 0.0, 0.0);
-        const double radio = bolas->balls.size() > 1 ? bolas->balls[1].radius
-                             : bolas->balls.empty()  ? 0.0
-                                                     : bolas->balls[0].radius;
-        const bool saque = reglas->saqueConPlantilla(punto, radio, mesa->ancho());
+        const bool saque = reglas->saqueConPlantilla(punto, radioBolaUno(), mesa->ancho());
         runUntilDone(
             *envoltorioMemoria,
             [&] { return crearTiroReplay(golpe, apunte, taco, curva, saque, punto, tiro); }, 0);
@@ -753,11 +756,9 @@ MatchTimeout* PartidaBillar::leerDatosVista(SimData& datos) {
     }
 
     // 5. The rules' template-break answer for the coming shot.
-    const RackBolas* mostradas = datos.bolas ? datos.bolas : bolas;
-    const double radio = mostradas->balls.size() > 1 ? mostradas->balls[1].radius
-                         : mostradas->balls.empty()  ? 0.0
-                                                     : mostradas->balls[0].radius;
-    datos.saquePlantilla = reglas->saqueConPlantilla(datos.puntoPlantilla, radio, mesa->ancho()) ? 1 : 0;
+    // (The frame's balls are of the same set; the shared one is read under its lock, the
+    // simulator's display copy may be changing.)
+    datos.saquePlantilla = reglas->saqueConPlantilla(datos.puntoPlantilla, radioBolaUno(), mesa->ancho()) ? 1 : 0;
 
     // 6.
     datos.relojActual = relojActual.load();

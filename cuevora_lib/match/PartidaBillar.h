@@ -355,6 +355,8 @@ private:
                          std::shared_ptr<ReplayTiro>& tiro);
     bool liberarMemoriaReplay();
     void leerTiroEnCurso(SimData& datos);
+    // The radius of ball 1 of the shared set (ball 0 in a set of one), read under the ball lock.
+    double radioBolaUno() const;
 
     // References given at construction.
     ReglasBillar* reglas;

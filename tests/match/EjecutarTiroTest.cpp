@@ -69,19 +69,21 @@ public:
     }
 };
 
-// A view: reads the match's frame about 60 times a second until stopped. It skips the showing
-// of each shot (the time scale that shows the rest at once), so that a test need not wait for
-// the balls to roll in real time; every event still comes through the frame.
+// A view: reads the match's frame about 60 times a second until stopped. Unless told otherwise
+// it skips the showing of each shot (the time scale that shows the rest at once), so that a
+// test need not wait for the balls to roll in real time; every event still comes through the
+// frame. (A shot recorded into a replay is shown in real time: the simulator's recorder reads
+// the step's events while the time-scale mark is added to them.)
 class VistaFrames {
 public:
-    explicit VistaFrames(PartidaBillar& p) : hilo_([this, &p] {
-        bool saltado = false;
+    explicit VistaFrames(PartidaBillar& p, bool saltar = true) : hilo_([this, &p, saltar] {
+        bool saltado = !saltar;
         while (!parar_.load()) {
             SimData datos;
             p.leerDatosVista(datos);
             const bool enCurso = p.getSimulador().getAnillo().estaActivo();
             if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
-            saltado = enCurso;
+            if (saltar) saltado = enCurso;
             std::this_thread::sleep_for(16ms);
         }
     }) {}
@@ -247,8 +249,8 @@ TEST_F(TiroConReplayTest, TheMemoryGateFreesTheOldestShotsThreeAtATime) {
         return replay->getNumTiros() <= 1;
     });
     {
-        VistaFrames vista(*partida);
-        tirar(0.4, 90.0);
+        VistaFrames vista(*partida, false);
+        tirar(0.2, 270.0);
     }
     // 7 -> 4 -> 1: the newest old shot stays, and the new shot is recorded after it.
     ASSERT_EQ(replay->getNumTiros(), 2);
@@ -261,8 +263,8 @@ TEST_F(TiroConReplayTest, TheMemoryGateFreesTheOldestShotsThreeAtATime) {
     replay->eliminarTiro(0);
     partida->setPruebaMemoria([] { return false; });
     {
-        VistaFrames vista(*partida);
-        EXPECT_NO_THROW(tirar(0.4, 270.0));
+        VistaFrames vista(*partida, false);
+        EXPECT_NO_THROW(tirar(0.2, 270.0));
     }
     EXPECT_EQ(replay->getNumTiros(), 0);
 }
@@ -270,15 +272,17 @@ TEST_F(TiroConReplayTest, TheMemoryGateFreesTheOldestShotsThreeAtATime) {
 TEST_F(TiroConReplayTest, TheTemplateBreakAnswerIsAskedFirstAndStored) {
     partida->comenzar(0, 0);
     mesa.reglas.plantilla = true;
-    int tirosAlPreguntar = -1;
+    // The view asks too; the first answer asked is the shot's, before any replay shot exists.
+    std::atomic<int> tirosAlPreguntar{-1};
     mesa.reglas.alPreguntarPlantilla = [&] {
-        if (tirosAlPreguntar < 0) tirosAlPreguntar = replay->getNumTiros();
+        int ninguno = -1;
+        tirosAlPreguntar.compare_exchange_strong(ninguno, replay->getNumTiros());
     };
     {
-        VistaFrames vista(*partida);
-        tirar(0.4, 90.0);
+        VistaFrames vista(*partida, false);
+        tirar(0.2, 270.0);
     }
-    EXPECT_EQ(tirosAlPreguntar, 0);
+    EXPECT_EQ(tirosAlPreguntar.load(), 0);
     ASSERT_EQ(replay->getNumTiros(), 1);
     EXPECT_EQ(replay->getTiro(0)->saquePlantilla, 1);
     EXPECT_DOUBLE_EQ(replay->getTiro(0)->puntoPlantilla.y, 0.2);
@@ -288,7 +292,7 @@ TEST_F(TiroConReplayTest, FailuresCarryTheStepThatFailed) {
     partida->comenzar(0, 0);
     mesa.reglas.fallarAlDisparar = true;
     try {
-        tirar(0.4, 90.0);
+        tirar(0.2, 270.0);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Error shooting in ejecutarTiro: cue broke");
@@ -297,7 +301,7 @@ TEST_F(TiroConReplayTest, FailuresCarryTheStepThatFailed) {
     mesa.reglas.fallarAlDisparar = false;
     mesa.reglas.fallarNominada = true;
     try {
-        tirar(0.4, 90.0);
+        tirar(0.2, 270.0);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "no call");
