@@ -263,8 +263,9 @@ TEST_F(Musica, ATrackThatDoesNotLoadLeavesThePlaylist) {
     arrancar();
     ASSERT_EQ(control->menuPlaylist().size(), 2u);
     control->startMenuMusic();
-    ASSERT_TRUE(paso(100));
-    ASSERT_TRUE(paso(100));
+    // The playlist is shuffled: the broken track is tried either first or when the playing one
+    // nears its end, so step the clock until it has been tried (bounded by the whole track).
+    for (int i = 0; i < 100 && control->menuPlaylist().size() > 1; ++i) ASSERT_TRUE(paso(100));
     EXPECT_EQ(nombre(actual()), "a.ogs");
     const auto lista = control->menuPlaylist();
     ASSERT_EQ(lista.size(), 1u);
