@@ -264,8 +264,14 @@ TEST_F(Musica, ATrackThatDoesNotLoadLeavesThePlaylist) {
     ASSERT_EQ(control->menuPlaylist().size(), 2u);
     control->startMenuMusic();
     // The playlist is shuffled: the broken track is tried either first or when the playing one
-    // nears its end, so step the clock until it has been tried (bounded by the whole track).
-    for (int i = 0; i < 100 && control->menuPlaylist().size() > 1; ++i) ASSERT_TRUE(paso(100));
+    // nears its end. The track's position follows the real playback, so it is moved into its
+    // last six seconds rather than awaited.
+    ASSERT_TRUE(paso(100));
+    if (control->menuPlaylist().size() > 1) {
+        ASSERT_EQ(nombre(actual()), "a.ogs");
+        actual()->seekFraction(0.45f);
+        ASSERT_TRUE(paso(50));
+    }
     EXPECT_EQ(nombre(actual()), "a.ogs");
     const auto lista = control->menuPlaylist();
     ASSERT_EQ(lista.size(), 1u);
