@@ -319,13 +319,25 @@ def editbox_look(name):
                 f'<ColourProperty name="InactiveSelectionColour" /></Section></Layer></StateImagery>')
 
 
-def static_states(frame_section, background_section, background_noframe_section):
+def static_sections():
+    """The frame (a one-pixel border) and the background, inside the frame or without it, of the
+    static widgets."""
+    return [section("frame", brush(BORDER, area(height=absolute(1))),
+                    brush(BORDER, area(top=unified(1, -1, "TopEdge"), height=absolute(1))),
+                    brush(BORDER, area(width=absolute(1))),
+                    brush(BORDER, area(left=unified(1, -1, "LeftEdge"), width=absolute(1)))),
+            section("background", brush(PANEL, inset(1))),
+            section("background_noframe", brush(PANEL))]
+
+
+def static_states():
+    """The states of the static widgets, drawn with the sections of static_sections."""
     return [state("Enabled"), state("Disabled"),
-            state("EnabledFrame", frame_section), state("DisabledFrame", frame_section),
-            state("WithFrameEnabledBackground", background_section),
-            state("WithFrameDisabledBackground", background_section),
-            state("NoFrameEnabledBackground", background_noframe_section),
-            state("NoFrameDisabledBackground", background_noframe_section)]
+            state("EnabledFrame", "frame"), state("DisabledFrame", "frame"),
+            state("WithFrameEnabledBackground", "background"),
+            state("WithFrameDisabledBackground", "background"),
+            state("NoFrameEnabledBackground", "background_noframe"),
+            state("NoFrameDisabledBackground", "background_noframe")]
 
 
 def static_text_look():
@@ -336,13 +348,8 @@ def static_text_look():
                 prop("Size", "{{0, 256}, {0, 32}}"),
                 *scrolled_areas("WithFrameTextRenderArea", 4), *scrolled_areas("NoFrameTextRenderArea", 0),
                 *scrollbar_children(),
-                section("frame", brush(BORDER, area(height=absolute(1))),
-                        brush(BORDER, area(top=unified(1, -1, "TopEdge"), height=absolute(1))),
-                        brush(BORDER, area(width=absolute(1))),
-                        brush(BORDER, area(left=unified(1, -1, "LeftEdge"), width=absolute(1)))),
-                section("background", brush(PANEL, inset(1))),
-                section("background_noframe", brush(PANEL)),
-                *static_states("frame", "background", "background_noframe"))
+                *static_sections(),
+                *static_states())
 
 
 def static_image_look():
@@ -351,15 +358,10 @@ def static_image_look():
     return look("StaticImage",
                 prop("FrameEnabled", "true"), prop("BackgroundEnabled", "false"),
                 prop("Size", "{{0, 128}, {0, 128}}"),
-                section("frame", brush(BORDER, area(height=absolute(1))),
-                        brush(BORDER, area(top=unified(1, -1, "TopEdge"), height=absolute(1))),
-                        brush(BORDER, area(width=absolute(1))),
-                        brush(BORDER, area(left=unified(1, -1, "LeftEdge"), width=absolute(1)))),
-                section("background", brush(PANEL, inset(1))),
-                section("background_noframe", brush(PANEL)),
+                *static_sections(),
                 section("image_withframe", image_component.format(inset(1), colours(TEXT))),
                 section("image_noframe", image_component.format("", colours(TEXT))),
-                *static_states("frame", "background", "background_noframe"),
+                *static_states(),
                 state("WithFrameImage", "image_withframe"), state("NoFrameImage", "image_noframe"))
 
 

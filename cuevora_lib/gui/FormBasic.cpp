@@ -28,8 +28,6 @@ constexpr std::uint32_t FORM_FADE_IN_MS = 2000;
 constexpr float FADE_IN_A = 1.02f;
 constexpr float FADE_IN_B = 50.0f;
 
-CEGUI::UVector2 pixels(float x, float y) { return {CEGUI::UDim(0.0f, x), CEGUI::UDim(0.0f, y)}; }
-
 // The accept and cancel captions (text ids) of each button set.
 const std::pair<std::string, std::string>& captions(int buttonSet) {
     static const std::map<int, std::pair<std::string, std::string>> table = {
@@ -57,15 +55,7 @@ FormBasic::FormBasic(Vista* view_, JuegoBillar* game_, int buttonSet, std::funct
     fadeInMs = FORM_FADE_IN_MS;
     fadeInCurve = reciprocalEaseOut(FADE_IN_A, FADE_IN_B);
 
-    CEGUI::Window* shade = nullptr;
-    createChildWindow(shade, "Felt9/FrameWindow", pixels(0, 0), window, nullptr,
-                      {CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(1.0f, 0.0f)});
-    createChildWindow(frame, "Felt9/ModernMessageBoxWindow", pixels(0, 0), shade, nullptr,
-                      {CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(0.0f, FRAME_HEIGHT)});
-    cegui07::setProperty(frame, "FrameEnabled", "True");
-    cegui07::setProperty(frame, "SizingEnabled", "False");
-    frame->setHorizontalAlignment(CEGUI::HA_CENTRE);
-    frame->setVerticalAlignment(CEGUI::VA_CENTRE);
+    frame = createModalFrame(window, FRAME_HEIGHT);
 
     CEGUI::Window* bar = cegui07::createWindow("GUIBotonera", "");
     cegui07::addChildWindow(frame, bar);

@@ -11,6 +11,7 @@
 #include "foundation/FontSelector.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
+#include "gui/FontTable.h"
 #include "gui/WidgetBuilder.h"
 
 namespace {
@@ -32,8 +33,6 @@ constexpr float FADE_IN_B = 10.0f;
 constexpr int TEXT_YES = 256;
 constexpr int TEXT_NO = 257;
 constexpr int TEXT_CALLBACK_BUTTON = 2;
-
-CEGUI::UVector2 pixels(float x, float y) { return {CEGUI::UDim(0.0f, x), CEGUI::UDim(0.0f, y)}; }
 
 const char* trueFalse(bool value) { return value ? "True" : "False"; }
 
@@ -57,13 +56,8 @@ GUIMessageBox::GUIMessageBox(Vista* view_, JuegoBillar* game_, GUIWindow* parent
     fadeInMs = BOX_FADE_IN_MS;
     fadeInCurve = reciprocalEaseOut(FADE_IN_A, FADE_IN_B);
 
-    CEGUI::Window* shade = nullptr;
-    createChildWindow(shade, "Felt9/FrameWindow", pixels(0, 0), window, nullptr,
-                      {CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(1.0f, 0.0f)});
-    shade->setAlpha(SHADE_ALPHA);
-
-    createChildWindow(frame, "Felt9/ModernMessageBoxWindow", pixels(0, 0), shade, nullptr,
-                      {CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(0.0f, FRAME_HEIGHT)});
+    frame = createModalFrame(window, FRAME_HEIGHT);
+    cegui07::getParent(frame)->setAlpha(SHADE_ALPHA);
     frame->setInheritsAlpha(false);
 
     buttonBar = cegui07::createWindow("GUIBotonera", "");
@@ -72,11 +66,6 @@ GUIMessageBox::GUIMessageBox(Vista* view_, JuegoBillar* game_, GUIWindow* parent
     buttonBar->setHorizontalAlignment(CEGUI::HA_CENTRE);
     buttonBar->setPosition(pixels(BAR_X, BAR_Y));
     cegui07::setSize(buttonBar, pixels(0, 0));
-
-    cegui07::setProperty(frame, "FrameEnabled", "True");
-    cegui07::setProperty(frame, "SizingEnabled", "False");
-    frame->setHorizontalAlignment(CEGUI::HA_CENTRE);
-    frame->setVerticalAlignment(CEGUI::VA_CENTRE);
     window->setAlwaysOnTop(true);
 
     createChildWindow(text, "Felt9/StaticText", pixels(0, TEXT_Y), frame, nullptr,
@@ -90,8 +79,6 @@ GUIMessageBox::GUIMessageBox(Vista* view_, JuegoBillar* game_, GUIWindow* parent
     cegui07::subscribeEvent(window, cegui07::EventKeyDown, [this](const CEGUI::EventArgs& args) { return onKeyDown(args); });
 }
 
-GUIMessageBox::~GUIMessageBox() { buttons.clear(); }
-
 GUIMessageBox* GUIMessageBox::shared() { return dynamic_cast<GUIMessageBox*>(sharedMessageBox()); }
 
 void GUIMessageBox::setText(const std::string& utf8) {
@@ -101,7 +88,7 @@ void GUIMessageBox::setText(const std::string& utf8) {
     }
     buttonBar->show();
     if (hasNonAscii(utf8)) {
-        const std::string font = FontSelector::instance().getFont("default_complex_font");
+        const std::string font = FontSelector::instance().getFont(COMPLEX_FONT_ALIAS);
         if (!font.empty()) text->setFont(CEGUI::String(reinterpret_cast<const CEGUI::utf8*>(font.c_str())));
     } else {
         text->setFont(defaultFont);
@@ -122,7 +109,6 @@ void GUIMessageBox::addButton(std::size_t index, const MessageBoxButton& button)
     buttons.emplace_back(button.callback, created);
     cegui07::subscribeEvent(created, cegui07::EventMouseClick,
                             [this](const CEGUI::EventArgs& args) { return onButtonClicked(args); });
-    cegui07::setMouseCursor(created, SKIN_IMAGESET, HAND_CURSOR_IMAGE);
 }
 
 void GUIMessageBox::setButtons(const std::vector<MessageBoxButton>& buttonList) {
@@ -226,7 +212,6 @@ void GUIMessageBox::showContent(GUIWindow* contentWindow, const boost::property_
         box->frame->setHeight(contentWindow->getWindow()->getHeight());
         box->buttonBar->hide();
     }
-    box->clearButtons();
     if (!box->isVisible()) box->show(nullptr);
 }
 

@@ -35,7 +35,6 @@ class GUIMessageBox : public PantallaGUIAnimada {
 public:
     /// Builds the box (hidden) as a full-size "DefaultWindow" under `parent` (may be null).
     GUIMessageBox(Vista* view, JuegoBillar* game, GUIWindow* parent);
-    ~GUIMessageBox() override;
 
     // ---- show forms on the shared box: each hides the box first, so an open box is replaced;
     // ---- without a shared box they write the text to standard error and do nothing else.

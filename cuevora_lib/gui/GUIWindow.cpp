@@ -150,10 +150,9 @@ void GUIWindow::retranslate() {
         translateTree(window, true);
         return;
     }
-    for (const auto& [translated, id] : translatedTexts) {
-        cegui07::setText(translated, id);
-        translateTree(window, false);
-    }
+    // Every remembered window gets its id back; one pass then translates them all.
+    for (const auto& [translated, id] : translatedTexts) cegui07::setText(translated, id);
+    translateTree(window, false);
 }
 
 void GUIWindow::translateTree(CEGUI::Window* root, bool remember) {

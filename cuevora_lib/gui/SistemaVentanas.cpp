@@ -152,9 +152,9 @@ bool SistemaVentanas::navegadorMostrado() const { return false; }
 bool SistemaVentanas::actualizarNavegador() { return navegadorMostrado(); }
 
 void SistemaVentanas::renderizar() {
-    const std::int32_t now = platform::programClockMs();
-    if (previousFrameMs < 0) previousFrameMs = now;
-    const float elapsed = static_cast<float>(static_cast<std::uint32_t>(now - static_cast<std::int32_t>(previousFrameMs))) * 0.001f;
+    // Unsigned clock differences stay right when the clock wraps.
+    const auto now = static_cast<std::uint32_t>(platform::programClockMs());
+    const float elapsed = static_cast<float>(now - previousFrameMs.value_or(now)) * 0.001f;
     if (pantallasCreadas) processEvents([this](const EventoTurno& evento) { procesarEventoOnline(evento); });
     const bool browserShown = navegadorMostrado();
     const bool drawn = actualizarVentanas(elapsed);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "foundation/EscuchaEventosBillar.h"
 
@@ -92,5 +93,5 @@ public:
 
 private:
     /// Program clock of the previous GUI frame, ms; unset before the first.
-    std::int64_t previousFrameMs = -1;
+    std::optional<std::uint32_t> previousFrameMs;
 };

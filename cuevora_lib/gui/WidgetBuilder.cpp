@@ -117,8 +117,21 @@ void createChildWindow(CEGUI::Window*& out, const std::string& type, const CEGUI
 }
 
 void createPlainChildWindow(CEGUI::Window*& out, const std::string& type, CEGUI::Window* parent, const char* text) {
-    const CEGUI::UVector2 zero(CEGUI::UDim(0.0f, 0.0f), CEGUI::UDim(0.0f, 0.0f));
-    createChildWindow(out, type, zero, parent, text, zero);
+    createChildWindow(out, type, pixels(0, 0), parent, text, pixels(0, 0));
+}
+
+CEGUI::Window* createModalFrame(CEGUI::Window* parent, float height) {
+    CEGUI::Window* shade = nullptr;
+    createChildWindow(shade, "Felt9/FrameWindow", pixels(0, 0), parent, nullptr,
+                      {CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(1.0f, 0.0f)});
+    CEGUI::Window* frame = nullptr;
+    createChildWindow(frame, "Felt9/ModernMessageBoxWindow", pixels(0, 0), shade, nullptr,
+                      {CEGUI::UDim(1.0f, 0.0f), CEGUI::UDim(0.0f, height)});
+    cegui07::setProperty(frame, "FrameEnabled", "True");
+    cegui07::setProperty(frame, "SizingEnabled", "False");
+    frame->setHorizontalAlignment(CEGUI::HA_CENTRE);
+    frame->setVerticalAlignment(CEGUI::VA_CENTRE);
+    return frame;
 }
 
 bool fitButtonWidth(const CEGUI::EventArgs& args) {

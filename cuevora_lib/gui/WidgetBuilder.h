@@ -28,6 +28,14 @@ void createChildWindow(CEGUI::Window*& out, const std::string& type, const CEGUI
                        CEGUI::Window* parent, const char* text, const CEGUI::UVector2& size);
 /// createChildWindow at position (0, 0) with size (0, 0).
 void createPlainChildWindow(CEGUI::Window*& out, const std::string& type, CEGUI::Window* parent, const char* text);
+/// The frame of a modal box or form: a "Felt9/FrameWindow" shade over the whole of `parent`
+/// (it dims what lies behind) holding a "Felt9/ModernMessageBoxWindow" as wide as the shade and
+/// `height` pixels high, centred both ways, framed and not sizable. Returns the frame; the
+/// shade is its parent.
+CEGUI::Window* createModalFrame(CEGUI::Window* parent, float height);
+
+/// A place or size in pixels (scale 0): x and y, or width and height.
+inline CEGUI::UVector2 pixels(float x, float y) { return {CEGUI::UDim(0.0f, x), CEGUI::UDim(0.0f, y)}; }
 
 /// Event handler: makes the event's window as wide as its rendered text (at least 70 pixels for
 /// a push button), keeping its height. Returns true.

@@ -17,6 +17,7 @@
 #include "foundation/EasingCurves.h"
 #include "foundation/FontSelector.h"
 #include "gui/CeguiAdapter.h"
+#include "gui/FontTable.h"
 #include "gui/FormBasic.h"
 #include "gui/GUIMessageBox.h"
 #include "gui/WidgetBuilder.h"
@@ -269,10 +270,8 @@ TEST_F(CajaTest, ContentIsReplacedByTextAndReceivesTheKeysPressedOverTheBox) {
 }
 
 TEST_F(CajaTest, TextsBeyondAsciiUseTheComplexScriptFontAndOutsideTextsShowAsTheyStand) {
-    FontSelector::instance().addAlias("default_complex_font", "notosansdisplay_regular_14", [] { return true; },
-                                      [](const std::string&, const std::string& fuente) {
-                                          if (!cegui07::isFontPresent(fuente)) cegui07::loadFont(fuente + ".font");
-                                      });
+    FontSelector::instance().addAlias(COMPLEX_FONT_ALIAS, "notosansdisplay_regular_14", [] { return true; },
+                                      &ensureCeguiFont);
     const CEGUI::Font* porDefecto = caja->defaultFont;
     ASSERT_NE(porDefecto, nullptr);
     GUIMessageBox::showText("Ni\xC3\xB1o");
@@ -289,6 +288,15 @@ TEST_F(CajaTest, TextsBeyondAsciiUseTheComplexScriptFontAndOutsideTextsShowAsThe
 }
 
 // ---- forms ---------------------------------------------------------------------------------------
+
+// The button bar of a form's frame.
+CEGUI::Window* barraDe(const FormBasic& f) {
+    for (std::size_t k = 0; k < f.frame->getChildCount(); ++k) {
+        CEGUI::Window* w = f.frame->getChildAtIdx(k);
+        if (cegui07::testClassName(w, "GUIBotonera")) return w;
+    }
+    return nullptr;
+}
 
 // A form whose accept fails while `fallos` is positive; a subclass widget of 40 pixels.
 class Formulario : public FormBasic {
@@ -307,13 +315,7 @@ public:
         }
         ++aceptados;
     }
-    CEGUI::Window* boton(std::size_t i) {
-        for (std::size_t k = 0; k < frame->getChildCount(); ++k) {
-            CEGUI::Window* w = frame->getChildAtIdx(k);
-            if (cegui07::testClassName(w, "GUIBotonera")) return w->getChildAtIdx(i);
-        }
-        return nullptr;
-    }
+    CEGUI::Window* boton(std::size_t i) { return barraDe(*this)->getChildAtIdx(i); }
     std::string leyenda(std::size_t i) {
         const std::string t = cegui07::getText(boton(i));
         return t.substr(t.find(']') + 1);
@@ -394,11 +396,9 @@ TEST_F(FormTest, EmptyOrNonStandardFailuresLeaveTheFormAsItWas) {
     RelojFalso reloj(5000);
     FormBasic vacio(VISTA, JUEGO, 1, nullptr, nullptr);
     vacio.show(nullptr);
+    CEGUI::Window* barra = barraDe(vacio);
+    ASSERT_NE(barra, nullptr);
     for (std::size_t i : {0u, 1u}) {
-        CEGUI::Window* barra = nullptr;
-        for (std::size_t k = 0; k < vacio.frame->getChildCount(); ++k)
-            if (cegui07::testClassName(vacio.frame->getChildAtIdx(k), "GUIBotonera")) barra = vacio.frame->getChildAtIdx(k);
-        ASSERT_NE(barra, nullptr);
         EXPECT_NO_THROW(clic(barra->getChildAtIdx(i))) << i;
         EXPECT_TRUE(vacio.isVisible()) << i;
         EXPECT_EQ(cegui07::getText(vacio.messageLine), "") << i;
@@ -407,9 +407,8 @@ TEST_F(FormTest, EmptyOrNonStandardFailuresLeaveTheFormAsItWas) {
 
     FormBasic raro(VISTA, JUEGO, 1, [] { throw 42; }, [] { throw std::logic_error("cancel failed"); });
     raro.show(nullptr);
-    CEGUI::Window* barra = raro.frame->getChildAtIdx(0);
-    for (std::size_t k = 0; k < raro.frame->getChildCount(); ++k)
-        if (cegui07::testClassName(raro.frame->getChildAtIdx(k), "GUIBotonera")) barra = raro.frame->getChildAtIdx(k);
+    barra = barraDe(raro);
+    ASSERT_NE(barra, nullptr);
     for (std::size_t i : {0u, 1u}) {
         EXPECT_NO_THROW(clic(barra->getChildAtIdx(i))) << i;
         EXPECT_TRUE(raro.isVisible()) << i;

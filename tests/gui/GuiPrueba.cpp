@@ -7,6 +7,7 @@
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
+#include "gui/FontTable.h"
 #include "gui/GUIBotonera.h"
 #include "gui/GUIFrameWindowAnimated.h"
 #include "gui/GUIWindow.h"
@@ -19,15 +20,12 @@ void registrarAliasFuentes() {
     static bool hecho = false;
     if (hecho) return;
     hecho = true;
-    const auto crear = [](const std::string&, const std::string& fuente) {
-        if (!fuente.empty() && !cegui07::isFontPresent(fuente)) cegui07::loadFont(fuente + ".font");
-    };
     const std::map<std::string, std::string> alias = {
         {"button", "button"},
         {"notosansdisplay_medium_11", "notosansdisplay_medium_11"},
         {"SuiGeneris_10", "notosansdisplay_regular_10"},
     };
-    for (const auto& [nombre, fuente] : alias) FontSelector::instance().addAlias(nombre, fuente, [] { return true; }, crear);
+    for (const auto& [nombre, fuente] : alias) FontSelector::instance().addAlias(nombre, fuente, [] { return true; }, &ensureCeguiFont);
 }
 
 class BotoneraPrueba : public CEGUI::DefaultWindow {

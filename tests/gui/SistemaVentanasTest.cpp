@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -294,6 +295,13 @@ TEST_F(ReglaDelCuadroTest, AimingPulsesCeguiAndShowsTheCursorButDrawsNothingWhil
     EXPECT_GT(gl->pixel(320, 180)[1], 10) << "the sheet's panel is drawn";
     cegui07::setGUISheet(nullptr);
     cegui07::destroyWindow(hoja);
+}
+
+TEST_F(ReglaDelCuadroTest, TheTimeBetweenFramesIsRightAcrossTheClockWrap) {
+    RelojFalso reloj(std::numeric_limits<std::int32_t>::max() - 30);
+    sistema->renderizar();
+    estado.fase = 9;
+    EXPECT_NEAR(cuadro(reloj, 100), 0.1f, 1e-4f);
 }
 
 TEST_F(ReglaDelCuadroTest, AMessageBoxOverAPlayingScreenThatCapturesInputGivesTwoPulses) {
