@@ -11,7 +11,6 @@
 #include "match/CurvaGolpe.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
-#include "physics/GolpeTaco.h"
 #include "physics/SimFrameRing.h"
 #include "physics/SimuladorFisicoBillar.h"
 #include "physics/Taco.h"
@@ -27,11 +26,7 @@ void BM_ObtenerSimDataDuranteSaque(benchmark::State& state) {
     IdiomaActual idioma("en");
     MesaDePartida<> mesa;
     JuegoBillar juego;
-    juego.mesa = &contenidoPool().mesa;
-    juego.reglas = &mesa.reglas;
-    juego.bolas = &mesa.bolas;
-    juego.jugadores = mesa.competidores;
-    juego.resultado = mesa.resultado;
+    mesa.instalarEn(juego);
     juego.simBufferSize = 50;
     juego.simBufferInterval_ms = 2;
     std::shared_ptr<Replay> replay;
@@ -47,22 +42,8 @@ void BM_ObtenerSimDataDuranteSaque(benchmark::State& state) {
     std::atomic<bool> fin{false};
     std::thread tiro([&] {
         while (!fin.load()) {
-            partida->copiarBolas(true);
-            const Bola& blanca = partida->bolasTiro.balls[0];
-            DatosApunteTiro apunte;
-            apunte.velocidad = 8.0;
-            apunte.direccion = 90.0;
-            apunte.elevacion = 1.0;
-            apunte.puntoApunte[0] = blanca.position.x;
-            apunte.puntoApunte[1] = blanca.position.y;
-            apunte.puntoApunte[2] = blanca.radius;
-            taco.aplicarApunte(apunte, contenidoPool().mesa, partida->bolasTiro);
-            OpcionesGolpe opciones;
-            opciones.velocidadApuntada = 1;
-            ResultadoGolpe golpe;
-            calcularGolpeTaco(blanca, taco, golpe, opciones);
-            taco.leerApunte(apunte);
-            partida->ejecutarTiro(golpe, apunte, taco, 7, CurvaGolpe{});
+            const TiroApuntado t = apuntarTiro(*partida, taco, 8.0, 90.0);
+            partida->ejecutarTiro(t.golpe, t.apunte, taco, 7, CurvaGolpe{});
             // The next break starts from the rack again.
             std::lock_guard<std::mutex> g(mesa.cerrojoBolas);
             mesa.bolas = rack;

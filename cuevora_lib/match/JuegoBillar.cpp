@@ -185,21 +185,15 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     if (cfg.extensions <= 0) cfg.secondsExt = 0;
     plantilla->setConfiguracion(cfg);
 
-    // 5.
-    SimConfig simConfig;
-    simConfig.numMarcos = simBufferSize;
-    simConfig.intervaloMs = simBufferInterval_ms;
-    simConfig.dt = betaPhysics() ? 0.0005 : 0.001;
-    simConfig = simConfig.normalizado();
-
-    // 6.
+    // 5-6.
     PartidaBillar::Configuracion config;
-    config.simConfig = simConfig;
+    config.simConfig = configuracionSimulador();
     config.numeroPartida = numeroPartidaActual;
     config.reglas = reglas;
     {
         std::lock_guard<std::mutex> guard(cerrojoCompetidores);
         config.competidores = jugadores;
+        config.restricciones = restriccionesSala;
     }
     config.mesa = mesa;
     config.bolas = bolas;
@@ -208,10 +202,6 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     config.escuchaEscenario = escuchaEscenario;
     config.resultadoPartido = resultado;
     config.plantillaReloj = plantilla;
-    {
-        std::lock_guard<std::mutex> guard(cerrojoCompetidores);
-        config.restricciones = restriccionesSala;
-    }
     config.enLinea = enLinea.load() != 0;
     config.replay = replay;
     config.pasoReplay = pasoReplay;
@@ -226,6 +216,14 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     // 8. The shared balls wait far off any table until the match racks them.
     for (Bola& bola : bolas->balls) bola.position = Vector3d(10000.0, 10000.0, 0.0);
     return nueva;
+}
+
+SimConfig JuegoBillar::configuracionSimulador() const {
+    SimConfig config;
+    config.numMarcos = simBufferSize;
+    config.intervaloMs = simBufferInterval_ms;
+    config.dt = betaPhysics() ? 0.0005 : 0.001;
+    return config.normalizado();
 }
 
 // ---- Graphics thread ------------------------------------------------------------------------
@@ -359,13 +357,17 @@ bool JuegoBillar::esTurnoLocal() const {
     const std::shared_ptr<PartidaBillar> actual = getPartida();
     if (!actual || actual->getFaseTurno() <= faseTurno::CREADA) return false;
     const auto [lado, jugador] = actual->getTurnoActual();
-    return esCompetidorLocalHumano(lado, jugador);
+    return esCompetidorLocalHumano(*actual, lado, jugador);
 }
 
 bool JuegoBillar::esCompetidorLocalHumano(std::int32_t lado, std::int32_t jugador) const {
     const std::shared_ptr<PartidaBillar> actual = getPartida();
     if (!actual || actual->getFaseTurno() <= faseTurno::CREADA) return true;
-    const std::vector<Jugador*>& competidores = actual->getCompetidores();
+    return esCompetidorLocalHumano(*actual, lado, jugador);
+}
+
+bool JuegoBillar::esCompetidorLocalHumano(const PartidaBillar& partida, std::int32_t lado, std::int32_t jugador) {
+    const std::vector<Jugador*>& competidores = partida.getCompetidores();
     if (lado < 0 || static_cast<std::size_t>(lado) >= competidores.size() || !competidores[static_cast<std::size_t>(lado)])
         return true;
     Jugador* competidor = competidores[static_cast<std::size_t>(lado)];
@@ -474,7 +476,6 @@ void JuegoBillar::llenarSimData(SimData& out, const std::shared_ptr<PartidaBilla
             if (modo == 1) throw SimDataNotAvailableException();  // the replay cursor's frame
             if (modo != 0) modoInvalido();
             llenarDesdeMontaje(out);
-            out.saquePlantilla = 0;
             return;
         case estadoJuego::JUGANDO:
             if (modo == 1) throw SimDataNotAvailableException();
@@ -517,6 +518,7 @@ void JuegoBillar::llenarSimData(SimData& out, const std::shared_ptr<PartidaBilla
 }
 
 void JuegoBillar::llenarDesdeMontaje(SimData& out) {
+    // `out` comes cleared: side 0, player 0, phase 1, no template break.
     {
         std::lock_guard<std::mutex> guard(cerrojoCompetidores);
         out.jugadores = jugadores;
@@ -527,19 +529,9 @@ void JuegoBillar::llenarDesdeMontaje(SimData& out) {
         std::lock_guard<std::mutex> guard(cerrojoBolas);
         out.bolas = bolas;
     }
-    out.ladoActual = 0;
-    out.jugadorLado = 0;
     out.reglas = reglas;
-    out.tacoActual.reset();
-    if (!out.jugadores.empty() && out.jugadores.front()) {
-        if (const Jugador* j = out.jugadores.front()->getJugador(0)) {
-            const auto& tacos = j->getTacosActuales();
-            const std::int16_t indice = j->getIndiceTaco();
-            if (indice >= 0 && static_cast<std::size_t>(indice) < tacos.size())
-                out.tacoActual = tacos[static_cast<std::size_t>(indice)];
-        }
-    }
-    out.faseTurno = faseTurno::CREADA;
+    if (!out.jugadores.empty() && out.jugadores.front())
+        if (const Jugador* j = out.jugadores.front()->getJugador(0)) out.tacoActual = j->getTacoActual();
     out.resultado = resultado;
 }
 

@@ -35,6 +35,7 @@
 #include "match/SyncFlag.h"
 #include "rules/RestriccionesPartida.h"
 #include "physics/RackBolas.h"
+#include "physics/SimConfig.h"
 #include "physics/SimData.h"
 #include "players/DatosPartido.h"
 
@@ -112,6 +113,10 @@ public:
     /// physics on, else 0.001 s; the frame count and interval are brought within their limits.
     /// The match's own construction errors (no competitor, rule set or table) pass out.
     std::shared_ptr<PartidaBillar> crearPartidaBillar(std::shared_ptr<Replay>& replay);
+    /// The simulator settings of a match or a shot preview: the ring's frames and interval
+    /// from the general settings, brought within their limits; a step of 0.0005 s with the
+    /// finer physics on, else 0.001 s.
+    SimConfig configuracionSimulador() const;
 
     // ---- Graphics thread and screens ------------------------------------------------------
     /// The view has done its part of the current state: 1, 3, 7, 14, 15 and 16 raise the view
@@ -169,6 +174,8 @@ public:
     /// Whether player `jugador` of side `lado` is a human at this computer: true without a
     /// game or while its phase is 1, and for a missing side or player; false for a remote one.
     bool esCompetidorLocalHumano(std::int32_t lado, std::int32_t jugador) const;
+    /// The same for a match past phase 1.
+    static bool esCompetidorLocalHumano(const PartidaBillar& partida, std::int32_t lado, std::int32_t jugador);
     /// True without a game; else the rules' match-over flag, read under the match's rules lock.
     bool partidaTerminadaSegunReglas() const;
 

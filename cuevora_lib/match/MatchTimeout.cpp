@@ -1,24 +1,13 @@
 #include "match/MatchTimeout.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
 #include "foundation/EventoTurno.h"
 #include "platform/Clock.h"
 
-namespace {
-
-std::uint32_t relojPrograma() { return static_cast<std::uint32_t>(platform::programClockMs()); }
-
-std::atomic<MatchTimeout::FuenteReloj> fuenteReloj{&relojPrograma};
-
-}  // namespace
-
-void MatchTimeout::setFuenteReloj(FuenteReloj fuente) { fuenteReloj.store(fuente ? fuente : &relojPrograma); }
-
-std::uint32_t MatchTimeout::ahora() { return fuenteReloj.load()(); }
+std::uint32_t MatchTimeout::ahora() { return static_cast<std::uint32_t>(platform::programClockMs()); }
 
 MatchTimeout::MatchTimeout() : Serializable(1) {}
 
@@ -32,35 +21,6 @@ MatchTimeout::MatchTimeout(const ByteVector& bytes) : Serializable(1) {
     leido.deserialize(cursor);
     if (!cursor.atEnd()) throw BadRecord("Shot clock record longer than its fields");
     *this = leido;
-}
-
-MatchTimeout::MatchTimeout(const MatchTimeout& otro)
-    : ProductorEventoBillar(otro),
-      Serializable(otro),
-      configuracion_(otro.configuracion_),
-      expirado_(otro.expirado_),
-      inicio_(otro.inicio_),
-      congelado_(otro.congelado_),
-      extensionesUsadas_(otro.extensionesUsadas_),
-      tiempoExtension_(otro.tiempoExtension_),
-      asignacionPeriodo_(otro.asignacionPeriodo_),
-      enMarcha_(otro.enMarcha_),
-      enPausa_(otro.enPausa_) {}
-
-MatchTimeout& MatchTimeout::operator=(const MatchTimeout& otro) {
-    if (this == &otro) return *this;
-    ProductorEventoBillar::operator=(otro);
-    Serializable::operator=(otro);
-    configuracion_ = otro.configuracion_;
-    expirado_ = otro.expirado_;
-    inicio_ = otro.inicio_;
-    congelado_ = otro.congelado_;
-    extensionesUsadas_ = otro.extensionesUsadas_;
-    tiempoExtension_ = otro.tiempoExtension_;
-    asignacionPeriodo_ = otro.asignacionPeriodo_;
-    enMarcha_ = otro.enMarcha_;
-    enPausa_ = otro.enPausa_;
-    return *this;
 }
 
 void MatchTimeout::iniciar() {

@@ -6,8 +6,8 @@
 // Listeners receive a billiards event when a shot's extension time begins to run (type 10) and
 // when the time is up (type 9).
 //
-// The clock counts in milliseconds of the program clock, read through one replaceable source
-// (tests turn it by hand). A clock that is not `enabled` still counts; whether its result is
+// The clock counts in milliseconds of the program clock (tests stand a fake time in for it
+// with platform::setFakeProgramClock). A clock that is not `enabled` still counts; whether its result is
 // used is the match's decision. Not thread-safe by itself: the match guards its clocks with its
 // clock lock.
 #pragma once
@@ -25,11 +25,7 @@ public:
     /// Event: the shot's extension time began to run.
     static constexpr std::int32_t EV_EXTENSION = 10;
 
-    /// Where the clock reads the time: milliseconds since the program's clock origin.
-    using FuenteReloj = std::uint32_t (*)();
-    /// Replaces the clock source of every shot clock (null: the program clock again).
-    static void setFuenteReloj(FuenteReloj fuente);
-    /// The time now, from the installed source.
+    /// The time now: milliseconds of the program clock.
     static std::uint32_t ahora();
 
     /// One reading of the clock.
@@ -46,9 +42,9 @@ public:
     /// A clock read from a whole record: its first base word (4 bytes), then the record (see
     /// deserialize). BadRecord for bytes that are short or run past the record.
     explicit MatchTimeout(const ByteVector& bytes);
-    /// Copies every field; the copy starts without listeners.
-    MatchTimeout(const MatchTimeout& otro);
-    MatchTimeout& operator=(const MatchTimeout& otro);
+    /// Copies every field; the copy starts without listeners, an assigned clock keeps its own.
+    MatchTimeout(const MatchTimeout& otro) = default;
+    MatchTimeout& operator=(const MatchTimeout& otro) = default;
     ~MatchTimeout() override = default;
 
     /// Starts the clock for a shot, or resumes it after a pause. A running clock is left as

@@ -732,13 +732,8 @@ MatchTimeout* PartidaBillar::leerDatosVista(SimData& datos) {
     // 4. Between shots: the resting balls, the cue in use and the opponent's latest aim.
     if (!enCurso) {
         datos.bolas = bolas;
-        datos.tacoActual.reset();
-        if (const Jugador* jugador = getJugadorActual()) {
-            const auto& tacos = jugador->getTacosActuales();
-            const std::int16_t indice = jugador->getIndiceTaco();
-            if (indice >= 0 && static_cast<std::size_t>(indice) < tacos.size())
-                datos.tacoActual = tacos[static_cast<std::size_t>(indice)];
-        }
+        const Jugador* jugador = getJugadorActual();
+        datos.tacoActual = jugador ? jugador->getTacoActual() : nullptr;
         std::lock_guard<std::mutex> guard(cerrojoApunte);
         const std::uint16_t tiro = numeroTiro.load();
         bool hallado = false;

@@ -3,7 +3,6 @@
 #include "foundation/RandomGeneratorPhysics.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
-#include "physics/BetaPhysics.h"
 #include "physics/DatosApunteTiro.h"
 #include "physics/GolpeTaco.h"
 #include "physics/Mesa.h"
@@ -30,17 +29,11 @@ void JuegoBillar_thrHandler::detener() {
     if (hilo.joinable()) hilo.join();
 }
 
-void JuegoBillar_thrHandler::solicitarPasada() {
-    {
-        std::lock_guard<std::mutex> guard(cerrojoTrabajo);
-        pendiente.reset();
-        ultimaSolicitud.store(++solicitudes);
-    }
-    interrumpir();
-    senal.activar();
-}
+void JuegoBillar_thrHandler::solicitarPasada() { encargar(std::nullopt); }
 
-void JuegoBillar_thrHandler::solicitar(Trabajo trabajo) {
+void JuegoBillar_thrHandler::solicitar(Trabajo trabajo) { encargar(std::move(trabajo)); }
+
+void JuegoBillar_thrHandler::encargar(std::optional<Trabajo> trabajo) {
     {
         std::lock_guard<std::mutex> guard(cerrojoTrabajo);
         pendiente = std::move(trabajo);
@@ -93,12 +86,8 @@ void JuegoBillar_thrHandler::pasada(std::uint64_t solicitud, std::optional<Traba
     if (bolas.balls.empty() || bolas.balls.size() > SimuladorFisicoBillar::MAX_BOLAS) return;
 
     if (reconstruir.load() || !simulador || mesa != mesaSimulada) {
-        SimConfig config;
-        config.numMarcos = juego.simBufferSize;
-        config.intervaloMs = juego.simBufferInterval_ms;
-        config.dt = betaPhysics() ? 0.0005 : 0.001;
-        simulador = std::make_unique<SimuladorFisicoBillar>(config.normalizado(), *mesa, bolas, juego.escenario,
-                                                            generador);
+        simulador = std::make_unique<SimuladorFisicoBillar>(juego.configuracionSimulador(), *mesa, bolas,
+                                                            juego.escenario, generador);
         mesaSimulada = mesa;
         reconstruir.store(0);
     }

@@ -62,6 +62,8 @@ public:
     std::uint64_t solicitudPublicada = 0;
 
 private:
+    // Makes `trabajo` (none: the current aim) the one pending job, newest of the requests.
+    void encargar(std::optional<Trabajo> trabajo);
     void ejecutar();
     void pasada(std::uint64_t solicitud, std::optional<Trabajo> trabajo);
 

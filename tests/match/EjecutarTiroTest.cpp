@@ -25,7 +25,6 @@
 #include "match/ReplayTiro.h"
 #include "players/ResultadoPartido.h"
 #include "foundation/RandomGeneratorPhysics.h"
-#include "physics/GolpeTaco.h"
 #include "physics/SimFrameRing.h"
 #include "physics/SimuladorFisicoBillar.h"
 #include "physics/Taco.h"
@@ -99,7 +98,8 @@ private:
 
 class EjecutarTiroTest : public ::testing::Test {
 protected:
-    EjecutarTiroTest() {
+    // Built here, not in the constructor, so that a fixture's own configuracion() is the one used.
+    void SetUp() override {
         partida = std::make_unique<PartidaBillar>(configuracion());
         partida->setPruebaMemoria([] { return true; });
     }
@@ -107,25 +107,11 @@ protected:
 
     // Aims the cue at `grados` with `velocidad` from the cue ball and plays the shot.
     void tirar(double velocidad, double grados, std::int32_t semilla = 7) {
-        partida->copiarBolas(true);
-        const Bola& blanca = partida->bolasTiro.balls[0];
-        DatosApunteTiro apunte;
-        apunte.velocidad = velocidad;
-        apunte.direccion = grados;
-        apunte.elevacion = 1.0;
-        apunte.puntoApunte[0] = blanca.position.x;
-        apunte.puntoApunte[1] = blanca.position.y;
-        apunte.puntoApunte[2] = blanca.radius;
-        taco.aplicarApunte(apunte, contenidoPool().mesa, partida->bolasTiro);
-        OpcionesGolpe opciones;
-        opciones.velocidadApuntada = 1;
-        ResultadoGolpe golpe;
-        calcularGolpeTaco(blanca, taco, golpe, opciones);
-        taco.leerApunte(apunte);
-        ultimoGolpe = golpe;
-        ultimoApunte = apunte;
+        const TiroApuntado tiro = apuntarTiro(*partida, taco, velocidad, grados);
+        ultimoGolpe = tiro.golpe;
+        ultimoApunte = tiro.apunte;
         tacoAlGolpe = std::make_unique<Taco>(taco);
-        partida->ejecutarTiro(golpe, apunte, taco, semilla, CurvaGolpe{});
+        partida->ejecutarTiro(tiro.golpe, tiro.apunte, taco, semilla, CurvaGolpe{});
     }
     ResultadoGolpe ultimoGolpe;
     DatosApunteTiro ultimoApunte;
@@ -218,10 +204,6 @@ TEST_F(EjecutarTiroTest, PocketEventsCountOnlyForPocketsTheTableHas) {
 
 class TiroConReplayTest : public EjecutarTiroTest {
 protected:
-    TiroConReplayTest() {
-        partida = std::make_unique<PartidaBillar>(configuracion());
-        partida->setPruebaMemoria([] { return true; });
-    }
     PartidaBillar::Configuracion configuracion() override {
         replay = std::make_shared<Replay>(std::vector<CompetidorReplay>{}, &mesa.reglas, &contenidoPool().mesa,
                                           &mesa.bolas, nullptr, 0);

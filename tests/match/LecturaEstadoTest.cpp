@@ -16,7 +16,6 @@
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
 #include "players/ResultadoPartido.h"
-#include "physics/GolpeTaco.h"
 #include "physics/Taco.h"
 #include "rules/ReglasEstadoData.h"
 #include "support/Esperas.h"
@@ -46,11 +45,7 @@ public:
 class LecturaEstadoTest : public ::testing::Test {
 protected:
     LecturaEstadoTest() {
-        juego.mesa = &contenidoPool().mesa;
-        juego.reglas = &mesa.reglas;
-        juego.bolas = &mesa.bolas;
-        juego.jugadores = mesa.competidores;
-        juego.resultado = mesa.resultado;
+        mesa.instalarEn(juego);
         juego.restriccionesSala.limiteSuperior = 77;
     }
     ~LecturaEstadoTest() override { juego.partida.reset(); }
@@ -211,22 +206,8 @@ TEST_F(LecturaEstadoTest, TheShotsEventsReachTheManagersListenerInOrder) {
         }
     });
     Taco taco{&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f};
-    p->copiarBolas(true);
-    const Bola& blanca = p->bolasTiro.balls[0];
-    DatosApunteTiro apunte;
-    apunte.velocidad = 0.5;
-    apunte.direccion = 270.0;
-    apunte.elevacion = 1.0;
-    apunte.puntoApunte[0] = blanca.position.x;
-    apunte.puntoApunte[1] = blanca.position.y;
-    apunte.puntoApunte[2] = blanca.radius;
-    taco.aplicarApunte(apunte, contenidoPool().mesa, p->bolasTiro);
-    OpcionesGolpe opciones;
-    opciones.velocidadApuntada = 1;
-    ResultadoGolpe golpe;
-    calcularGolpeTaco(blanca, taco, golpe, opciones);
-    taco.leerApunte(apunte);
-    p->ejecutarTiro(golpe, apunte, taco, 3, CurvaGolpe{});
+    const TiroApuntado tiro = apuntarTiro(*p, taco, 0.5, 270.0);
+    p->ejecutarTiro(tiro.golpe, tiro.apunte, taco, 3, CurvaGolpe{});
     parar.store(true);
     vista.join();
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <vector>
 
 #include "foundation/BadRecord.h"
@@ -11,11 +10,9 @@
 #include "foundation/EscuchaEventosBillar_interface.h"
 #include "foundation/EventoTurno.h"
 #include "match/MatchTimeout.h"
+#include "support/RelojFalso.h"
 
 namespace {
-
-std::atomic<std::uint32_t> reloj{1000};
-std::uint32_t leerReloj() { return reloj.load(); }
 
 // Keeps the types of the events it is handed, as they arrive.
 struct Oyente : EscuchaEventosBillar_interface {
@@ -26,11 +23,6 @@ struct Oyente : EscuchaEventosBillar_interface {
 
 class MatchTimeoutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reloj = 1000;
-        MatchTimeout::setFuenteReloj(&leerReloj);
-    }
-    void TearDown() override { MatchTimeout::setFuenteReloj(nullptr); }
 
     static MatchTimeout conConfiguracion(std::int32_t segundos, std::int32_t extensiones, std::int32_t porExtension,
                                          bool guardar) {
@@ -42,7 +34,9 @@ protected:
         cfg.saveExt = guardar;
         return MatchTimeout(cfg);
     }
-    static void avanzar(std::uint32_t ms) { reloj += ms; }
+    void avanzar(std::int32_t ms) { reloj.avanzar(ms); }
+
+    RelojFalso reloj{1000};
 };
 
 TEST_F(MatchTimeoutTest, TheBasePeriodRunsOutOnceWithoutExtensions) {
@@ -136,7 +130,7 @@ TEST_F(MatchTimeoutTest, ARunningClockCarriedToAnotherOriginKeepsCounting) {
     writeValue(bytes, m.version);
     m.serialize(bytes);
     // The reader's program clock started at another time.
-    reloj = 500000;
+    reloj.fijar(500000);
     MatchTimeout leido(bytes);
     EXPECT_TRUE(leido.enMarcha());
     EXPECT_EQ(leido.getConfiguracion().secondsExt, 20);

@@ -21,7 +21,6 @@
 #include "match/PartidaBillar.h"
 #include "players/ResultadoPartido.h"
 #include "physics/BetaPhysics.h"
-#include "physics/GolpeTaco.h"
 #include "physics/SimFrameRing.h"
 #include "physics/SimuladorFisicoBillar.h"
 #include "physics/Taco.h"
@@ -377,24 +376,10 @@ TEST_F(PartidaBillarTest, AbortStopsARealShotAfterItsCurrentStep) {
     std::atomic<bool> disparando{false};
     p->setPruebaMemoria([] { return true; });
     p->tiro = [&](PartidaGuionada& q) {
-        q.copiarBolas(true);
-        const Bola& blanca = q.bolasTiro.balls[0];
-        DatosApunteTiro apunte;
-        apunte.velocidad = 4.0;
-        apunte.direccion = 90.0;
-        apunte.elevacion = 1.0;
-        apunte.puntoApunte[0] = blanca.position.x;
-        apunte.puntoApunte[1] = blanca.position.y;
-        apunte.puntoApunte[2] = blanca.radius;
-        taco.aplicarApunte(apunte, contenidoPool().mesa, q.bolasTiro);
-        OpcionesGolpe opciones;
-        opciones.velocidadApuntada = 1;
-        ResultadoGolpe golpe;
-        calcularGolpeTaco(blanca, taco, golpe, opciones);
-        taco.leerApunte(apunte);
+        const TiroApuntado tiro = apuntarTiro(q, taco, 4.0, 90.0);
         disparando.store(true);
         // No view reads the frames: the shot fills the ring and waits until it is stopped.
-        q.ejecutarTiro(golpe, apunte, taco, 7, CurvaGolpe{});
+        q.ejecutarTiro(tiro.golpe, tiro.apunte, taco, 7, CurvaGolpe{});
     };
     p->comenzar(0, 0);
     HiloAcotado juego([&] { p->jugar(); }, [&] { p->getSimulador().abortarTiro(); p->senalVista.activar(); });
@@ -456,13 +441,7 @@ namespace {
 
 class CrearPartidaTest : public ::testing::Test {
 protected:
-    CrearPartidaTest() {
-        juego.mesa = &contenidoPool().mesa;
-        juego.reglas = &mesa.reglas;
-        juego.bolas = &mesa.bolas;
-        juego.jugadores = mesa.competidores;
-        juego.resultado = mesa.resultado;
-    }
+    CrearPartidaTest() { mesa.instalarEn(juego); }
     ~CrearPartidaTest() override { setBetaPhysics(false); }
 
     EntornoJuego entorno;

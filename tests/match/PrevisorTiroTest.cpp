@@ -14,7 +14,6 @@
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
-#include "physics/DatosApunteTiro.h"
 #include "physics/Taco.h"
 #include "support/Esperas.h"
 #include "JuegoPrueba.h"
@@ -27,13 +26,7 @@ using namespace std::chrono_literals;
 
 class PrevisorTiroTest : public ::testing::Test {
 protected:
-    PrevisorTiroTest() {
-        juego.mesa = &contenidoPool().mesa;
-        juego.reglas = &mesa.reglas;
-        juego.bolas = &mesa.bolas;
-        juego.jugadores = mesa.competidores;
-        juego.resultado = mesa.resultado;
-    }
+    PrevisorTiroTest() { mesa.instalarEn(juego); }
     ~PrevisorTiroTest() override {
         juego.detenerPrevisor();
         juego.partida.reset();
@@ -42,15 +35,7 @@ protected:
     // A cue of the shipped parts aimed at `grados` with `velocidad` from the cue ball of `bolas`.
     static std::shared_ptr<Taco> tacoApuntado(const RackBolas& bolas, double velocidad, double grados) {
         auto taco = std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f);
-        const Bola& blanca = bolas.balls[0];
-        DatosApunteTiro apunte;
-        apunte.velocidad = velocidad;
-        apunte.direccion = grados;
-        apunte.elevacion = 1.0;
-        apunte.puntoApunte[0] = blanca.position.x;
-        apunte.puntoApunte[1] = blanca.position.y;
-        apunte.puntoApunte[2] = blanca.radius;
-        taco->aplicarApunte(apunte, contenidoPool().mesa, bolas);
+        apuntarDesdeBlanca(*taco, bolas, velocidad, grados);
         return taco;
     }
 
@@ -75,10 +60,7 @@ TEST_F(PrevisorTiroTest, APassPredictsTheCurrentPlayersAimAndLeavesTheMatchAlone
     Jugador* jugador = p->getJugadorActual();
     ASSERT_NE(jugador, nullptr);
     jugador->agregarTaco(&contenidoPool().porra, &contenidoPool().flecha, 0.7);
-    const std::shared_ptr<Taco> aimed = tacoApuntado(mesa.bolas, 5.0, 90.0);
-    DatosApunteTiro apunte;
-    aimed->leerApunte(apunte);
-    jugador->getTacoActual()->aplicarApunte(apunte, contenidoPool().mesa, mesa.bolas);
+    apuntarDesdeBlanca(*jugador->getTacoActual(), mesa.bolas, 5.0, 90.0);
     jugador->getTacoActual()->strokeVelocity = 5.0;
     const RackBolas antes = mesa.bolas;
     const RackBolas tiroAntes = p->bolasTiro;

@@ -154,10 +154,10 @@ private:
 
     // Forwards every sample to the shot's recording (or to nothing), counting the allocations
     // the recording makes.
-    struct Cronometrado : GrabadorTiro {
+    struct GrabadorContado : GrabadorTiro {
         GrabadorTiro& dentro;
         PartidaGrabada& partida;
-        Cronometrado(GrabadorTiro& d, PartidaGrabada& p) : dentro(d), partida(p) {}
+        GrabadorContado(GrabadorTiro& d, PartidaGrabada& p) : dentro(d), partida(p) {}
         void registrarFrame(const RackBolas& b, const Taco& t, const std::vector<EventoTurno>& e,
                             std::int32_t tiempo) override {
             if (!partida.grabar) return;
@@ -168,8 +168,8 @@ private:
     };
 
     void disparar(GrabadorTiro* tiro) {
-        Cronometrado cronometrado(*tiro, *this);
-        GrabadorTiro* grabador = &cronometrado;
+        GrabadorContado contado(*tiro, *this);
+        GrabadorTiro* grabador = &contado;
         auto puerta = std::make_shared<RunGate>();
         puerta->puedeSeguir = [] { return true; };
         puerta->esperar = [] { return true; };

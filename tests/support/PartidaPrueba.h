@@ -1,7 +1,7 @@
 // What a match is built from in the tests: the shipped pool table, cloth and ball set, the
 // eight-ball rule set with the repository's rules texts, two local players (or the sides a test
-// gives) and a match result of one game. Header only: test programs that use it link the match
-// library.
+// gives) and a match result of one game; the match manager pointed at that content, and shots
+// aimed from the cue ball. Header only: test programs that use it link the match library.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
+#include "physics/DatosApunteTiro.h"
+#include "physics/GolpeTaco.h"
+#include "physics/Taco.h"
 #include "players/ResultadoPartido.h"
 #include "players/Jugador.h"
 #include "rules/Reglas8Ball.h"
@@ -65,6 +69,15 @@ struct MesaDePartida {
         return c;
     }
 
+    /// Points the match manager's table, rule set, balls, sides and match result at this content.
+    void instalarEn(JuegoBillar& juego) {
+        juego.mesa = &contenidoPool().mesa;
+        juego.reglas = &reglas;
+        juego.bolas = &bolas;
+        juego.jugadores = competidores;
+        juego.resultado = resultado;
+    }
+
     WorkFolderScope carpeta;
     RackBolas bolas = contenidoPool().bolas;
     std::mutex cerrojoBolas;
@@ -73,6 +86,40 @@ struct MesaDePartida {
     std::vector<Jugador*> competidores;
     std::shared_ptr<ResultadoPartido> resultado = std::make_shared<ResultadoPartido>(DatosPartido{}, 2);
 };
+
+/// Aims `taco` from the cue ball (ball 0) of `bolas` on the shipped pool table: direction
+/// `grados` (degrees), speed `velocidad` (m/s), elevation 1 degree. Returns the aim as given.
+inline DatosApunteTiro apuntarDesdeBlanca(Taco& taco, const RackBolas& bolas, double velocidad, double grados) {
+    const Bola& blanca = bolas.balls[0];
+    DatosApunteTiro apunte;
+    apunte.velocidad = velocidad;
+    apunte.direccion = grados;
+    apunte.elevacion = 1.0;
+    apunte.puntoApunte[0] = blanca.position.x;
+    apunte.puntoApunte[1] = blanca.position.y;
+    apunte.puntoApunte[2] = blanca.radius;
+    taco.aplicarApunte(apunte, contenidoPool().mesa, bolas);
+    return apunte;
+}
+
+/// A shot ready for PartidaBillar::ejecutarTiro: the stroke and the aim read back from the cue.
+struct TiroApuntado {
+    ResultadoGolpe golpe;
+    DatosApunteTiro apunte;
+};
+
+/// Copies the shared balls into `partida`'s working copies, aims `taco` from the cue ball of
+/// the working copy (see apuntarDesdeBlanca) and computes the stroke at the aimed speed.
+inline TiroApuntado apuntarTiro(PartidaBillar& partida, Taco& taco, double velocidad, double grados) {
+    partida.copiarBolas(true);
+    TiroApuntado tiro;
+    tiro.apunte = apuntarDesdeBlanca(taco, partida.bolasTiro, velocidad, grados);
+    OpcionesGolpe opciones;
+    opciones.velocidadApuntada = 1;
+    calcularGolpeTaco(partida.bolasTiro.balls[0], taco, tiro.golpe, opciones);
+    taco.leerApunte(tiro.apunte);
+    return tiro;
+}
 
 /// A match on fresh test content, for tests that need one object in a phase. Whoever takes the
 /// match out of `partida` lets it go before this object ends.
