@@ -19,6 +19,7 @@
 #include "scenegfx/Escena.h"
 #include "scenegfx/Objeto3d.h"
 #include "support/GlTestContext.h"
+#include "support/ModelosPrueba.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -40,25 +41,10 @@ cuevora::test::TempDir& carpeta() {
 // The shared shaders and surfaces are named relative to the program folder.
 void usarFuentesComoInstalacion() { platform::setWorkFolder(cuevora::test::sourceDir() / "bin"); }
 
-// A triangle fan of `caras` faces with one UV layer, as an ".ase" text export.
-std::string aseGrande(int caras) {
-    std::string s = "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n\t*NODE_NAME \"a\"\n\t*MESH {\n\t\t*MESH_VERTEX_LIST {\n";
-    for (int i = 0; i <= caras + 1; ++i) {
-        s += "\t\t\t*MESH_VERTEX " + std::to_string(i) + " " + std::to_string(i % 7) + ".25 " + std::to_string(i % 11) +
-             ".5 0.125\n";
-    }
-    s += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
-    for (int i = 0; i < caras; ++i) {
-        s += "\t\t\t*MESH_FACE " + std::to_string(i) + ": A: 0 B: " + std::to_string(i + 1) + " C: " +
-             std::to_string(i + 2) + " AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0\n";
-    }
-    return s + "\t\t}\n\t}\n}\n";
-}
-
 const std::string& modeloGrande() {
     static const std::string base = [] {
         const std::string b = (carpeta().path() / "grande").string();
-        carpeta().write("grande.ase", aseGrande(100000));
+        carpeta().write("grande.ase", cuevora::test::aseAbanico(100000));
         const GmtLoaderASE ase(b + ".ase");
         GmtLoaderBin escritor(ase, b + ".gmt");
         return b;
@@ -84,22 +70,6 @@ void BM_ReadGmt(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadGmt)->Unit(benchmark::kMillisecond);
 
-GmtObj triangulo(const std::string& nombre, std::vector<std::int32_t> materiales, float x) {
-    GmtObj m;
-    m.nombre = nombre;
-    m.materiales = std::move(materiales);
-    m.vertices = {{x, 0, 0}, {x + 2, 0, 0}, {x, 2, 0}};
-    GmtObj::CapaUV uv;
-    uv.coordenadas = {{0, 0}, {1, 0}, {0, 1}};
-    m.capasUV.push_back(uv);
-    GmtObj::Cara cara;
-    cara.vertices = {0, 1, 2};
-    cara.normales = {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
-    cara.carasTextura = {{0, 1, 2}};
-    m.caras.push_back(cara);
-    return m;
-}
-
 // A scene of `objetos` triangles; with `materiales` > 0, object i uses material i % materiales
 // and the objects follow each other in `compartidos` runs of one material, else none has one.
 // Every object has two levels of detail, the second of its own mesh.
@@ -120,8 +90,9 @@ std::string escenaDe(int objetos, int materiales) {
         const std::string n = std::to_string(i);
         std::vector<std::int32_t> refs;
         if (materiales > 0) refs = {i % materiales};
-        modelo.mallas.push_back(triangulo("a" + n, refs, static_cast<float>(i % 100) * 3.0f));
-        modelo.mallas.push_back(triangulo("b" + n, refs, static_cast<float>(i % 100) * 3.0f));
+        const float x = static_cast<float>(i % 100) * 3.0f;
+        modelo.mallas.push_back(cuevora::test::triangulo("a" + n, refs, "", {x, 0, 0}));
+        modelo.mallas.push_back(cuevora::test::triangulo("b" + n, refs, "", {x, 0, 0}));
         cuerpo += "<object name='o" + n + "'><quality id='0'><lod mesh='a" + n + "' distance='50'/><lod mesh='b" + n +
                   "' distance='500'/></quality></object>";
     }

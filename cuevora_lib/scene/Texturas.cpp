@@ -2,8 +2,8 @@
 
 #include "foundation/DataFiles.h"
 #include "foundation/FileHelpers.h"
-#include "foundation/MD5.h"
 #include "foundation/TextUtils.h"
+#include "foundation/ValueDigest.h"
 #include "platform/Paths.h"
 #include "scene/Material3D.h"
 #include "scene/RenderQuality.h"
@@ -52,17 +52,6 @@ void dropFailedLoad(const std::wstring& path, TextureStage& stage) {
     if (const auto entry = findByPath(path); entry != cache().end()) cache().erase(entry);
     deleteTexture(stage.textureName);
     stage.textureName = -1;
-}
-
-std::string md5Of(const ByteVector& bytes) {
-    MD5 digest;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const std::size_t piece = std::min<std::size_t>(bytes.size() - done, 1u << 30);
-        digest.update(bytes.data() + done, static_cast<std::uint32_t>(piece));
-        done += piece;
-    }
-    return digest.finalize().hexdigest();
 }
 
 struct BitmapDeleter {
@@ -170,7 +159,7 @@ Bitmap reduce(Bitmap image, int quality, int minimumSize) {
     const unsigned bits = FreeImage_GetBPP(image.get());
     const FREE_IMAGE_FILTER filter = (bits == 48 || bits == 64 || bits == 96 || bits == 128) ? FILTER_BILINEAR : FILTER_LANCZOS3;
     Bitmap smaller(FreeImage_Rescale(image.get(), w / divisor, h / divisor, filter));
-    return smaller ? std::move(smaller) : Bitmap();
+    return smaller;
 }
 
 // The driver's largest anisotropy; 0 when anisotropic filtering is missing.
@@ -193,12 +182,11 @@ bool loadTexture(const std::wstring& path, const std::shared_ptr<TextureStage>& 
     std::wstring chosen = path;
     if (!opens(path) && opens(path + L"x")) chosen = path + L"x";
 
-    if (const TextureCacheEntry* hit = textureCacheFind(chosen)) {
-        const TexturaInfo info = hit->info;
-        stage.width = info.width;
-        stage.height = info.height;
-        stage.textureName = info.textureName;
-        textureCacheAdd(chosen, info);
+    if (const auto hit = findByPath(chosen); hit != cache().end()) {
+        ++hit->references;
+        stage.width = hit->info.width;
+        stage.height = hit->info.height;
+        stage.textureName = hit->info.textureName;
         return true;
     }
 
@@ -234,7 +222,7 @@ bool decodeImage(const std::wstring& path, TexturaInfo& info, int quality, const
         return false;
     }
     if (!expectedMd5.empty()) {
-        const std::string computed = md5Of(bytes);
+        const std::string computed = md5Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
         if (computed != expectedMd5) throw ExceptionBadHash(expectedMd5, computed);
     }
     if (bytes.empty()) return false;
@@ -249,7 +237,6 @@ bool decodeImage(const std::wstring& path, TexturaInfo& info, int quality, const
     info.pixels = FreeImage_GetBits(image.get());
     info.width = static_cast<int>(FreeImage_GetWidth(image.get()));
     info.height = static_cast<int>(FreeImage_GetHeight(image.get()));
-    info.type = GL_UNSIGNED_BYTE;
     if (!info.pixels || info.width == 0 || info.height == 0 || !describe(image.get(), info)) {
         info.pixels = nullptr;
         return false;

@@ -43,11 +43,7 @@ std::size_t Escena::numSuperficies() const { return superficies_->cantidad(); }
 bool Escena::cargar(const std::string& ruta, bool luces, const std::vector<std::string>& extras) {
     // Whatever an earlier load left (a failed load that its owner retries, a copy's shared
     // parts) is released first, so that nothing is made twice or freed under its source.
-    if (!propietaria_ || !objetos_.empty() || !sombras_.empty() || !listas_.empty() || !luces_.empty() ||
-        !grupos_.empty() || !cache_.empty()) {
-        liberar();
-    }
-    superficies_->liberar();
+    liberar();
     const DescripcionEscena descripcion = DescripcionEscena::leer(ruta);
     std::unique_ptr<GmtLoader> modelo = cargarModeloEscena(descripcion.baseModelo, llamarCallbackCarga);
     rellenarCarpetas(carpetaDeEscena(ruta), extras);
@@ -60,16 +56,12 @@ bool Escena::cargar(const std::string& ruta, bool luces, const std::vector<std::
     cargarMateriales(*modelo);
     cargarSemantica(descripcion, *modelo);
     modelo.reset();
-    descripciones_.clear();
     ordenarListas();
     conectarGruposReflejo();
     return true;
 }
 
 void Escena::rellenarCarpetas(const std::string& carpeta, const std::vector<std::string>& extras) {
-    carpetasTexturas_.clear();
-    carpetasShaders_.clear();
-    carpetasSuperficies_.clear();
     std::vector<std::string> arbol;
     for (const std::string& extra : extras) anadirArbolCarpetas(extra, arbol);
     anadirArbolCarpetas(carpeta, arbol);

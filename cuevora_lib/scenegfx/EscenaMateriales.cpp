@@ -181,17 +181,18 @@ void Escena::cargarMaterial(const DescripcionMaterial& d, Objeto3d& objeto) {
 
     int unidad = 1;
     for (const DescripcionMaterial::Mapa& mapa : d.mapas) {
-        if (mapa.tipo == TextureStage::kReflection) {
-            // The resolution divides by the size: a cube of no texels is refused like 600.
-            if (mapa.tamano == 600 || mapa.tamano <= 0) {
-                throw std::runtime_error("Incorrect cube map size in " + d.nombre);
-            }
-            auto etapa = std::make_shared<TextureStage>(unidad, TextureStage::kReflection, mapa.tamanoMinimo,
-                                                        material.program.getStageDescription(static_cast<std::size_t>(unidad - 1)).name,
-                                                        -1, mapa.cantidad);
+        const bool reflejo = mapa.tipo == TextureStage::kReflection;
+        // The resolution divides by the size: a cube of no texels is refused like 600.
+        if (reflejo && (mapa.tamano == 600 || mapa.tamano <= 0)) {
+            throw std::runtime_error("Incorrect cube map size in " + d.nombre);
+        }
+        auto etapa = std::make_shared<TextureStage>(unidad, mapa.tipo, mapa.tamanoMinimo,
+                                                    material.program.getStageDescription(static_cast<std::size_t>(unidad - 1)).name,
+                                                    -1, mapa.cantidad);
+        etapa->uvLayerName = mapa.capaUV;
+        if (reflejo) {
             etapa->width = mapa.tamano;
             etapa->height = mapa.tamano;
-            etapa->uvLayerName = mapa.capaUV;
             material.reflectionFactor = mapa.cantidad;
             const int q = std::clamp(renderQuality().reflectionTextureQuality, 0, 4);
             const int potencia = static_cast<int>(std::pow(2.0, 4 - q));
@@ -199,12 +200,8 @@ void Escena::cargarMaterial(const DescripcionMaterial& d, Objeto3d& objeto) {
             material.addTextureStage(etapa);
             const UniformesMaterial u(material.program);
             u.escalar("reflFactor", mapa.cantidad);
-        } else {
-            auto etapa = std::make_shared<TextureStage>(unidad, mapa.tipo, mapa.tamanoMinimo,
-                                                        material.program.getStageDescription(static_cast<std::size_t>(unidad - 1)).name,
-                                                        -1, mapa.cantidad);
-            etapa->uvLayerName = mapa.capaUV;
-            if (!mapa.ruta.empty() && loadTexture(utf8ToWide(mapa.ruta), etapa, "")) material.addTextureStage(etapa);
+        } else if (!mapa.ruta.empty() && loadTexture(utf8ToWide(mapa.ruta), etapa, "")) {
+            material.addTextureStage(etapa);
         }
         ++unidad;
     }

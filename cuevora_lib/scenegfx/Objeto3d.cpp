@@ -141,7 +141,7 @@ const Objeto3d::Punto& Objeto3d::centro() {
 
 const Objeto3d::Esfera& Objeto3d::esferaEnvolvente() {
     if (esferaCaducada_ && malla_) {
-        esfera_.centro = transformar(transformacion_, malla_->centro());
+        esfera_.centro = centro();
         const Matriz& m = transformacion_;
         float mayor = 0.0f;
         for (int c = 0; c < 3; ++c) {

@@ -8,7 +8,7 @@
 #include "scene/Texturas.h"
 
 #include "TexturaTestSupport.h"
-#include "foundation/MD5.h"
+#include "foundation/ValueDigest.h"
 #include "support/GemeloCifrado.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
@@ -102,19 +102,14 @@ TEST_F(Texturas, AnEncipheredTwinLoadsUnderItsOwnPath) {
     EXPECT_EQ(textureCacheEntries()[0].path, path + L"x");
     EXPECT_EQ(firstTexel(s->textureName, 4, 4), (std::array<float, 4>{0, 1, 0, 1}));
     // The digest of a twin is that of its plain content.
-    MD5 digest;
-    digest.update(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     auto again = stage();
     textureCacheRelease(s->textureName);
-    EXPECT_TRUE(loadTexture(path, again, digest.finalize().hexdigest()));
+    EXPECT_TRUE(loadTexture(path, again, md5Hex(bytes)));
 }
 
 TEST_F(Texturas, AWrongDigestIsRefusedAndNotRemembered) {
     const std::wstring path = png("d.png", 1, 1, 1);
-    MD5 digest;
-    const std::string bytes = cuevora::test::readFile(path);
-    digest.update(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    const std::string right = digest.finalize().hexdigest();
+    const std::string right = md5Hex(cuevora::test::readFile(path));
     std::string wrong = right;
     wrong[0] = wrong[0] == '0' ? '1' : '0';
 

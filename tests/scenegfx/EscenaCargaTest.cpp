@@ -110,22 +110,8 @@ TEST_F(EscenaCarga, ADescriptionFoundOnlyAsItsTwinLoads) {
     EXPECT_EQ(escena.listaLod(0)->entradas[0].objeto->nombre, "a");
 }
 
-// One ".ase" mesh: a triangle fan of `caras` faces (a large model parses slowly).
-std::string aseGrande(int caras) {
-    std::string s = "*3DSMAX_ASCIIEXPORT 200\n*GEOMOBJECT {\n\t*NODE_NAME \"a\"\n\t*MESH {\n\t\t*MESH_VERTEX_LIST {\n";
-    for (int i = 0; i <= caras + 1; ++i) {
-        s += "\t\t\t*MESH_VERTEX " + std::to_string(i) + " " + std::to_string(i % 7) + " " + std::to_string(i % 11) + " 0\n";
-    }
-    s += "\t\t}\n\t\t*MESH_FACE_LIST {\n";
-    for (int i = 0; i < caras; ++i) {
-        s += "\t\t\t*MESH_FACE " + std::to_string(i) + ": A: 0 B: " + std::to_string(i + 1) + " C: " +
-             std::to_string(i + 2) + " AB: 1 BC: 1 CA: 1 *MESH_SMOOTHING 1 *MESH_MTLID 0\n";
-    }
-    return s + "\t\t}\n\t}\n}\n";
-}
-
 TEST_F(EscenaCarga, BothModelFilesPresentLeaveTheCacheUntouched) {
-    dir.write("m.ase", aseGrande(3));
+    dir.write("m.ase", aseAbanico(3));
     dir.write("m.gmt", "not a model cache");
     const std::string ruta = dir.write("m.xml", "<scene><searchGfxFile>m</searchGfxFile><object name='o' defaultMesh='a'/></scene>").string();
     ASSERT_TRUE(escena.cargar(ruta, false, {}));
@@ -134,7 +120,7 @@ TEST_F(EscenaCarga, BothModelFilesPresentLeaveTheCacheUntouched) {
 }
 
 TEST_F(EscenaCarga, TheLoaderCallbackRunsEvery100MsWhileTheModelParses) {
-    dir.write("g.ase", aseGrande(60000));
+    dir.write("g.ase", aseAbanico(60000));
     dir.write("g.gmt", "present: not written again");  // only the parse is timed
     int llamadas = 0;
     bool otroHilo = false;

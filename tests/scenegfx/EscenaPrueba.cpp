@@ -13,25 +13,6 @@
 
 namespace cuevora::test {
 
-GmtObj triangulo(const std::string& nombre, std::vector<std::int32_t> materiales, const std::string& superficie,
-                 std::array<float, 3> d, const std::string& capa) {
-    GmtObj m;
-    m.nombre = nombre;
-    m.materiales = std::move(materiales);
-    m.superficie = superficie;
-    m.vertices = {{d[0], d[1], d[2]}, {d[0] + 2, d[1], d[2]}, {d[0], d[1] + 2, d[2]}};
-    GmtObj::CapaUV uv;
-    uv.nombre = capa;
-    uv.coordenadas = {{0, 0}, {1, 0}, {0, 1}};
-    m.capasUV.push_back(uv);
-    GmtObj::Cara cara;
-    cara.vertices = {0, 1, 2};
-    cara.normales = {{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}};
-    cara.carasTextura = {{0, 1, 2}};
-    m.caras.push_back(cara);
-    return m;
-}
-
 GmtMaterial materialModelo(const std::string& nombre, int indice, const std::string& shader) {
     GmtMaterial m;
     m.nombre = nombre;

@@ -12,6 +12,7 @@
 #include "scene/GmtLoader.h"
 #include "scenegfx/Escena.h"
 #include "support/GlTestContext.h"
+#include "support/ModelosPrueba.h"
 #include "support/TestSupport.h"
 
 namespace cuevora::test {
@@ -19,11 +20,6 @@ namespace cuevora::test {
 /// A model filled by the test.
 struct ModeloEscena : GmtLoader {};
 
-/// A triangle mesh at (0,0,0), (2,0,0), (0,2,0) moved by `desplazamiento`, normals +z, one
-/// UV layer (named `capa`), referring to `materiales`, on `superficie` (empty: the default).
-GmtObj triangulo(const std::string& nombre, std::vector<std::int32_t> materiales = {},
-                 const std::string& superficie = "", std::array<float, 3> desplazamiento = {0, 0, 0},
-                 const std::string& capa = "");
 /// A material named `nombre` at position `indice` asking for `shader`.
 GmtMaterial materialModelo(const std::string& nombre, int indice, const std::string& shader = "difusa.shd");
 /// A map of `kind` reading `bitmap`.
