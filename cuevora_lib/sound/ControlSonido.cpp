@@ -30,15 +30,9 @@ const std::array<const char*, 7> ControlSonido::STROKE_FILES = {
 
 namespace {
 
-// Event kinds the controller plays (the shot simulator's, the room's and the view's).
-constexpr std::int32_t KIND_BALL_BALL = 0;
-constexpr std::int32_t KIND_CUSHION = 1;
-constexpr std::int32_t KIND_POCKET = 2;
-constexpr std::int32_t KIND_CLOTH = 4;
-constexpr std::int32_t KIND_STROKE = 5;
+// Event kinds the controller plays besides the shot simulator's (TipoEventoTurno): the room's
+// and the view's.
 constexpr std::int32_t KIND_ROOM_USER = 12;
-constexpr std::int32_t KIND_SPEED = 26;
-constexpr std::int32_t KIND_SURFACE = 27;
 constexpr std::int32_t KIND_ROLLING = 33;
 constexpr std::int32_t KIND_STOPPED = 34;
 
@@ -96,10 +90,8 @@ double ramp(double v, double x0, double y0, double x1, double y1) {
 
 // A cushion curve (x0, y0, x1, y1) at v; a curve whose two x values are equal is a step at x0.
 float curveLevel(const std::array<float, 4>& c, float v) {
-    const float lo = std::min(c[1], c[3]);
-    const float hi = std::max(c[1], c[3]);
     if (c[0] == c[2]) return v < c[0] ? c[1] : c[3];
-    return std::clamp(c[1] + (v - c[0]) * (c[3] - c[1]) / (c[2] - c[0]), lo, hi);
+    return static_cast<float>(ramp(v, c[0], c[1], c[2], c[3]));
 }
 
 std::array<float, 3> readPosition(const EventoTurno& e, std::size_t offset) {
@@ -141,7 +133,7 @@ ControlSonido::ControlSonido(const float* volumenes, std::shared_ptr<RelojSonido
     engine_.setListener({0.0f, -1.0f, 1.0f}, {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f});
 
     // 5-6. The volumes, then the fade thread.
-    applyVolumes(volumenes_.data());
+    applyVolumes(volumenes);
     arrancarHiloFundido();
 }
 
@@ -169,7 +161,7 @@ ControlSonido::Copias ControlSonido::cargarCopias(const std::string& ruta, int c
 
 void ControlSonido::liberar(Copias& copias) {
     for (auto& copia : copias)
-        if (copia) soundSystem().releaseEvent(*copia);
+        if (copia) engine_.releaseEvent(*copia);
     copias.clear();
 }
 
@@ -223,6 +215,12 @@ std::shared_ptr<EventoSonido> ControlSonido::rollingCopyOf(std::int32_t bola) co
     return nullptr;
 }
 
+void ControlSonido::tocar(EventoSonido& sonido, const std::optional<Posicion>& posicion, double pitch, double gain) {
+    const float tono = static_cast<float>(pitch);
+    const float ganancia = static_cast<float>(gain);
+    if (playable(tono) && playable(ganancia)) engine_.playEvent(sonido, posicion, tono, ganancia);
+}
+
 void ControlSonido::reiniciar(EventoSonido& sonido, const std::optional<Posicion>& posicion, float pitch, float gain) {
     if (!playable(pitch) || !playable(gain)) return;
     sonido.stop();
@@ -232,7 +230,7 @@ void ControlSonido::reiniciar(EventoSonido& sonido, const std::optional<Posicion
 void ControlSonido::playEventSound(const EventoTurno& evento, std::uint32_t now) {
     const std::int32_t tipo = evento.tipo();
     // 1. The speed switch: sounds play only at normal speed.
-    if (tipo == KIND_SPEED) {
+    if (tipo == EV_ESCALA_TIEMPO) {
         soundsOn_ = evento.leer<double>(EventoTurno::EscalaTiempo::escala) == 1.0;
         return;
     }
@@ -245,12 +243,12 @@ void ControlSonido::playEventSound(const EventoTurno& evento, std::uint32_t now)
     const float f = evento.peso();
     if (tipo != KIND_ROOM_USER && tipo != KIND_STOPPED && (!std::isfinite(f) || f <= 0.0f)) return;
     switch (tipo) {
-    case KIND_BALL_BALL: choqueBolas(evento, f); return;
-    case KIND_CUSHION: choqueBanda(evento, f); return;
-    case KIND_POCKET: bolaEmbocada(evento, f); return;
-    case KIND_CLOTH: boteSuperficie(evento, f, CLOTH_SCALE); return;
-    case KIND_SURFACE: boteSuperficie(evento, f, SURFACE_SCALE); return;
-    case KIND_STROKE: golpeTaco(evento, f); return;
+    case EV_CHOQUE_BOLAS: choqueBolas(evento, f); return;
+    case EV_CHOQUE_BANDA: choqueBanda(evento, f); return;
+    case EV_BOLA_EMBOCADA: bolaEmbocada(evento, f); return;
+    case EV_BOTE_TAPETE: boteSuperficie(evento, f, CLOTH_SCALE); return;
+    case EV_BOTE_SUPERFICIE: boteSuperficie(evento, f, SURFACE_SCALE); return;
+    case EV_GOLPE_TACO: golpeTaco(evento, f); return;
     case KIND_ROOM_USER: usuarioSala(evento); return;
     case KIND_ROLLING: rodarBola(evento, f); return;
     case KIND_STOPPED: bolaParada(evento); return;
@@ -261,17 +259,17 @@ void ControlSonido::playEventSound(const EventoTurno& evento, std::uint32_t now)
 bool ControlSonido::pasarLimitador(const EventoTurno& evento, std::uint32_t now) {
     LimitadorSonido* gate = nullptr;
     switch (evento.tipo()) {
-    case KIND_BALL_BALL: {
+    case EV_CHOQUE_BOLAS: {
         const int grupo = evento.leer<std::uint8_t>(EventoTurno::ChoqueBolas::marcaCluster);
         if (grupo == 0) gate = &limitadores.choqueOEmbocada;
         else if (grupo >= 2) gate = &limitadores.choqueFuerte;
         break;
     }
-    case KIND_POCKET: gate = &limitadores.choqueOEmbocada; break;
-    case KIND_CUSHION: gate = &limitadores.banda; break;
-    case KIND_CLOTH: gate = &limitadores.boteTapete; break;
-    case KIND_STROKE: gate = &limitadores.golpeTaco; break;
-    case KIND_SURFACE: gate = &limitadores.boteSuperficie; break;
+    case EV_BOLA_EMBOCADA: gate = &limitadores.choqueOEmbocada; break;
+    case EV_CHOQUE_BANDA: gate = &limitadores.banda; break;
+    case EV_BOTE_TAPETE: gate = &limitadores.boteTapete; break;
+    case EV_GOLPE_TACO: gate = &limitadores.golpeTaco; break;
+    case EV_BOTE_SUPERFICIE: gate = &limitadores.boteSuperficie; break;
     default: break;
     }
     if (gate == nullptr) return true;
@@ -312,13 +310,9 @@ void ControlSonido::rotura(double L, float f, const Posicion& punto) {
     const double b = std::clamp(1.0 - L / 15.0, 0.0, 1.0);
     const double c = std::clamp((L - 5.0) * 0.1 / 10.0 + 0.95, 0.95, 1.05);
     const float grave = f * 0.94f;
-    const auto play = [&](EventoSonido& sonido, double pitch, double gain) {
-        if (playable(static_cast<float>(gain)) && playable(static_cast<float>(pitch)))
-            engine_.playEvent(sonido, punto, static_cast<float>(pitch), static_cast<float>(gain));
-    };
-    play(*breakSounds_[0], grave, L * 0.8 * a);
-    play(*breakSounds_[1], f * c, (0.7 - (a - 0.2) * 0.3 / 0.8) * 4.5 * L);
-    play(*breakSounds_[2], grave, b * L);
+    tocar(*breakSounds_[0], punto, grave, L * 0.8 * a);
+    tocar(*breakSounds_[1], punto, f * c, (0.7 - (a - 0.2) * 0.3 / 0.8) * 4.5 * L);
+    tocar(*breakSounds_[2], punto, grave, b * L);
 }
 
 void ControlSonido::choqueBanda(const EventoTurno& evento, float f) {
@@ -348,10 +342,8 @@ void ControlSonido::choqueBanda(const EventoTurno& evento, float f) {
     bajo.stop();
     alto.stop();
     const float energia = static_cast<float>(v);
-    const double gainBajo = cushionMultiplier * curveLevel(cushionLowCurve, energia) * L;
-    const double gainAlto = cushionMultiplier * curveLevel(cushionHighCurve, energia) * L;
-    if (playable(static_cast<float>(gainBajo))) engine_.playEvent(bajo, posicion, f, static_cast<float>(gainBajo));
-    if (playable(static_cast<float>(gainAlto))) engine_.playEvent(alto, posicion, f, static_cast<float>(gainAlto));
+    tocar(bajo, posicion, f, cushionMultiplier * curveLevel(cushionLowCurve, energia) * L);
+    tocar(alto, posicion, f, cushionMultiplier * curveLevel(cushionHighCurve, energia) * L);
     cushionIndex_ = (i + 1) % cushionLow_.size();
 }
 
@@ -420,12 +412,9 @@ void ControlSonido::golpeTaco(const EventoTurno& evento, float f) {
     lento.stop();
     medio.stop();
     lado.stop();
-    const auto play = [&](EventoSonido& sonido, double gain) {
-        if (playable(static_cast<float>(gain))) engine_.playEvent(sonido, posicion, f, static_cast<float>(gain));
-    };
-    play(lento, 80.0 * v * nivelNormal * (1.0 - r));
-    play(medio, 60.0 * v * nivelNormal * r);
-    play(lado, 80.0 * v * nivelDesviado * (0.9 * r + 0.1));
+    tocar(lento, posicion, f, 80.0 * v * nivelNormal * (1.0 - r));
+    tocar(medio, posicion, f, 60.0 * v * nivelNormal * r);
+    tocar(lado, posicion, f, 80.0 * v * nivelDesviado * (0.9 * r + 0.1));
 }
 
 void ControlSonido::usuarioSala(const EventoTurno& evento) {

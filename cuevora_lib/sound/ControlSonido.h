@@ -186,11 +186,14 @@ private:
     void usuarioSala(const EventoTurno& evento);
     void rodarBola(const EventoTurno& evento, float f);
     void bolaParada(const EventoTurno& evento);
-    /// Stops `sonido` and plays it from its start.
+    /// Plays `sonido` (not stopped first); nothing when the pitch or gain cannot go to OpenAL.
+    void tocar(EventoSonido& sonido, const std::optional<Posicion>& posicion, double pitch, double gain);
+    /// Stops `sonido` and plays it from its start; nothing when the pitch or gain cannot go to
+    /// OpenAL.
     void reiniciar(EventoSonido& sonido, const std::optional<Posicion>& posicion, float pitch, float gain);
     /// Loads `copias` copies of one game sound sharing the first one's buffer.
     Copias cargarCopias(const std::string& ruta, int copias, float distancia);
-    static void liberar(Copias& copias);
+    void liberar(Copias& copias);
 
     // Music.
     void prepararMusica();
@@ -211,7 +214,7 @@ private:
     std::shared_ptr<EventoSonido> notification_;
     std::map<int, ListaGolpes> ballHits_;
     Copias rolling_;
-    std::vector<std::int32_t> rollingBall_;  // ball using each rolling copy; -1 free
+    std::vector<std::int32_t> rollingBall_;  // ball using each rolling copy; NO_BALL when free
     AvisoUsuario avisoUsuario_;
 
     mutable std::mutex musicLock_;

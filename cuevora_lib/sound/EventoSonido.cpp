@@ -124,11 +124,7 @@ void EventoSonido::prepareStreamForPlay() {
 }
 
 void EventoSonido::copyFrom(const EventoSonido& other) {
-    position = other.position;
-    if (hasSource_) {
-        alSource3f(source_, AL_POSITION, position[0], position[1], position[2]);
-        alGetError();
-    }
+    moveTo(other.position);
     loop = other.loop.load();
     pitch = other.pitch;
     refDist = other.refDist;

@@ -1,14 +1,17 @@
 #include "app/SonidoGrabado.h"
 #include "app/TablasEstaticas.h"
 #include "physics/BilliardsBallsClusterSolver.h"
-#include "scene/ShaderGlobals.h"
 #include "scene/TextureLoader.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 TEST(TablasEstaticas, CountryTableHas248CodesInOrderWithoutSS) {
     std::set<std::string> vistos;
@@ -61,10 +64,28 @@ TEST(TablasEstaticas, TheFirstStepLoadsTheButtonSoundsOnceAndTheNineBallSolverAn
     EXPECT_EQ(llamadas[1].ruta, L"../Data/sound/game/botonBeep.wav");
 }
 
-TEST(TablasEstaticas, TheFirstStepMakesTheShaderTablesAndTheLastStopsTheTextureLoader) {
+namespace {
+
+// True once a thread of this process carries `name` (a thread names itself when it starts, so
+// this waits up to 5 s for it).
+bool threadRuns(const std::string& name) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    do {
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string line;
+            if (std::getline(comm, line) && line == name) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+}  // namespace
+
+TEST(TablasEstaticas, TheFirstStepStartsTheTextureLoaderAndTheLastStopsIt) {
     inicializarProceso();
-    EXPECT_EQ(defaultShaderConstants().size(), 4u);
-    EXPECT_EQ(waitForTextureLoads(), 0);
+    EXPECT_TRUE(threadRuns("TextureLoader")) << "started before any texture is queued";
     EXPECT_TRUE(queueTextureJob({[] { return false; }, [] {}}));
     EXPECT_EQ(waitForTextureLoads(), 0);  // the running loader took the job
     finalizarProceso();

@@ -287,9 +287,19 @@ TEST(MusicaHilo, TheRealFadeThreadFadesInAndStopsWithItsController) {
     while (control->runningFades() > 0 && std::chrono::steady_clock::now() < hasta)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(fundido(*carga), 1.0f);
-    const auto antes = std::chrono::steady_clock::now();
     control.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - antes, std::chrono::milliseconds(500)) << "stopped without waiting out its pause";
+}
+
+TEST(MusicaHilo, TheProgramClocksWakeCutsALongSleepShort) {
+    // The fade thread's pauses are too short to show it; a minute-long sleep is not.
+    const auto reloj = relojPrograma();
+    const auto antes = std::chrono::steady_clock::now();
+    std::thread durmiente([&] { reloj->dormir(60000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    reloj->despertar();
+    durmiente.join();
+    reloj->dormir(60000);  // a later sleep ends at once too
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, std::chrono::seconds(10)) << "woken, not slept out";
 }
 
 }  // namespace
