@@ -8,6 +8,7 @@
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
 #include "support/PartidaPrueba.h"
+#include "support/RelojFalso.h"
 #include "match/connection_error.h"
 #include "support/TestSupport.h"
 
@@ -116,6 +117,8 @@ TEST_F(VistaTest, EventsAreRelayedAtOnceAndListenerErrorsComeBackMarked) {
 }
 
 TEST_F(VistaTest, TheFrameStepPlaysDueSoundsRunsCallbacksInOrderAndIsNotReentrant) {
+    // A test process may reach its first frame within 6 ms of the clock's origin.
+    RelojFalso reloj(1000);
     std::vector<int> orden;
     EstadoPasoFrame estado;
     int anidadas = 0;
@@ -140,7 +143,7 @@ TEST_F(VistaTest, TheFrameStepPlaysDueSoundsRunsCallbacksInOrderAndIsNotReentran
     EXPECT_EQ(anidadas, 2);
     EXPECT_FALSE(estado.inStep);
     ASSERT_EQ(sonido.reproducciones().size(), 1u);
-    EXPECT_TRUE(sonido.limitadores.golpeTaco.permitido);  // the program clock is past 5 ms
+    EXPECT_TRUE(sonido.limitadores.golpeTaco.permitido);  // 1000 ms is past the 6 ms of the gate
 
     graphicsLoopStep(vista, estado, true, true);  // quit: done, nothing drawn
     EXPECT_TRUE(estado.done);
