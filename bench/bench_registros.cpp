@@ -6,12 +6,17 @@
 // Run in the optimised tree: scripts/bench.sh bench_registros.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 
+#include "foundation/AesCipher.h"
+#include "foundation/BinaryFields.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/StorageKey.h"
 #include "foundation/TextUtils.h"
 #include "players/PlayerStatsRepositoryLocal.h"
+#include "scene/LzmaCodec.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -33,12 +38,37 @@ void BM_AgregarResultado(benchmark::State& state) {
     cuevora::test::TempDir dir;
     const std::wstring ruta = utf8ToWide((dir.path() / "jugador_records.dat").string());
     {
-        // The 10,000 results, spread over five drills, built in memory and written once.
-        PlayerStatsRepositoryLocal inicial("Ana_offline", ruta);
-        inicial.setEscritor([](const std::filesystem::path&, std::string_view) { return true; });
-        for (int i = 0; i < kResultados; ++i) inicial.agregarResultado("Drill " + std::to_string(i % 5), resultado(i));
-        inicial.setEscritor([](const std::filesystem::path& p, std::string_view b) { return replaceFileContents(p, b); });
-        if (!inicial.guardarDeNuevo()) state.SkipWithError("records not written");
+        // The 10,000 results, spread over five drills: a version-2 body written as the store
+        // writes it (one table and one cloth id), compressed, enciphered and stored once.
+        ByteVector cuerpo;
+        writeValue(cuerpo, std::int32_t{2});
+        escribirCadenaU16(cuerpo, "Ana_offline");
+        for (const char* nombre : {"Halvorsen Classic 9ft", "Valdora Tournament"}) {
+            writeValue(cuerpo, std::uint32_t{1});
+            writeValue(cuerpo, std::int32_t{1});
+            escribirCadenaU16(cuerpo, nombre);
+        }
+        writeValue(cuerpo, std::uint32_t{5});
+        for (int t = 0; t < 5; ++t) {
+            escribirCadenaU16(cuerpo, "Drill " + std::to_string(t));
+            writeValue(cuerpo, std::int32_t{kResultados / 5});
+            writeValue(cuerpo, static_cast<std::uint32_t>(kResultados / 5));
+            for (int i = t; i < kResultados; i += 5) {
+                const ParametrosResultado p = resultado(i);
+                writeValue(cuerpo, p.inicio);
+                writeValue(cuerpo, p.fin);
+                writeValue(cuerpo, std::int32_t{1});
+                writeValue(cuerpo, std::int32_t{1});
+                writeValue(cuerpo, p.puntuacion);
+                writeValue(cuerpo, static_cast<std::uint8_t>(p.completado));
+            }
+        }
+        const ByteVector bloque = LzmaCodec::compress(cuerpo, true);
+        std::array<std::uint8_t, 32> clave{};
+        buildStorageKey(clave);
+        const EncryptionResult cifrado = encryptWithRandomIv(bloque.data(), static_cast<int>(bloque.size()), clave.data());
+        replaceFileContents(dir.path() / "jugador_records.dat",
+                            std::string_view(reinterpret_cast<const char*>(cifrado.bytes.data()), cifrado.bytes.size()));
     }
     // A store as the program has it: the file read on the first use, before the timing.
     PlayerStatsRepositoryLocal registros("Ana_offline", ruta);
@@ -49,6 +79,7 @@ void BM_AgregarResultado(benchmark::State& state) {
     }
     state.counters["file_KB"] = static_cast<double>(std::filesystem::file_size(dir.path() / "jugador_records.dat")) / 1024.0;
     state.counters["results"] = i;
+    if (registros.leerTabla("Drill 0").intentos < kResultados / 5) state.SkipWithError("records not read");
 }
 BENCHMARK(BM_AgregarResultado)->Unit(benchmark::kMillisecond);
 
