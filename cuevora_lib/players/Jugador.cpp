@@ -82,16 +82,14 @@ Jugador::Jugador(const std::string& nombre, const std::string& surname_, const s
 
 Jugador::Jugador(const std::wstring& ruta, const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas)
     : miembros{this} {
-    cargar(ruta, Textos::opcionales);
-    leerPerfil(wideToUtf8(ruta), porras, flechas);
+    leerPerfil(ruta, porras, flechas);
 }
 
 Jugador::Jugador(const std::string& nombre, const std::wstring& ruta, const ListaCatalogo<Porra>& porras,
                  const ListaCatalogo<Flecha>& flechas)
     : miembros{this} {
     if (existeArchivo(ruta)) {
-        cargar(ruta, Textos::opcionales);
-        leerPerfil(wideToUtf8(ruta), porras, flechas);
+        leerPerfil(ruta, porras, flechas);
     } else {
         name = nombre;
         nickname = nombre;
@@ -128,15 +126,14 @@ Jugador::Jugador(const Jugador& otro)
     reconstruirTacos(tacosPartida, otro.tacosPartida);
 }
 
-Jugador::~Jugador() {
-    indiceTaco = 0;
-    tacoPartida = -1;
-}
+Jugador::~Jugador() = default;
 
 // ---- reading the profile ----------------------------------------------------------------------
 
-void Jugador::leerPerfil(const std::string& rutaTexto, const ListaCatalogo<Porra>& porras,
+void Jugador::leerPerfil(const std::wstring& ruta, const ListaCatalogo<Porra>& porras,
                          const ListaCatalogo<Flecha>& flechas) {
+    cargar(ruta, Textos::opcionales);
+    const std::string rutaTexto = wideToUtf8(ruta);
     const JsonStore& d = properties;
     PreferenciasJugador& p = preferencias_;
 
@@ -197,8 +194,6 @@ void Jugador::leerPerfil(const std::string& rutaTexto, const ListaCatalogo<Porra
 
     p.controles.read(properties);
     leerTacos(porras, flechas);
-    indiceTaco = 0;
-    tacoPartida = -1;
 }
 
 // ---- writing the profile ----------------------------------------------------------------------

@@ -275,9 +275,9 @@ protected:
             const ListaCatalogo<Flecha>& flechas);
 
 private:
-    /// Reads the profile's keys from the loaded document, corrected into their ranges, and
-    /// the cue case; `rutaTexto` names the file in errors.
-    void leerPerfil(const std::string& rutaTexto, const ListaCatalogo<Porra>& porras,
+    /// Loads the document of the file `ruta` and reads the profile's keys from it, corrected
+    /// into their ranges, and the cue case; errors name the file.
+    void leerPerfil(const std::wstring& ruta, const ListaCatalogo<Porra>& porras,
                     const ListaCatalogo<Flecha>& flechas);
     /// Reads the "cues" array into the list in use.
     void leerTacos(const ListaCatalogo<Porra>& porras, const ListaCatalogo<Flecha>& flechas);

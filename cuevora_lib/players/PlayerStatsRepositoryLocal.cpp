@@ -171,11 +171,12 @@ bool PlayerStatsRepositoryLocal::cargar() {
         return false;
     }
     try {
-        // 3. The container: the stated length is checked whole before anything is decoded.
+        // 3. The container: the stated length is checked whole (all eight bytes; the codec
+        // reads the low four) against the records' bound before anything is decoded.
         ByteCursor cabecera(plano.data(), plano.size());
         const auto longitud = cabecera.read<std::uint64_t>();
         if (longitud > kMaxCuerpo) throw std::runtime_error("Records body too long");
-        ByteVector cuerpoLeido = LzmaCodec::decompress(plano.data(), plano.size(), kMaxCuerpo);
+        ByteVector cuerpoLeido = LzmaCodec::decompress(plano.data(), plano.size());
         std::fill(plano.begin(), plano.end(), std::uint8_t{0});
         ByteCursor c(cuerpoLeido.data(), cuerpoLeido.size());
         // 4. Version and owner: a later version or another player's file is left unread.

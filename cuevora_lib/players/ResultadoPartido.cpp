@@ -64,8 +64,6 @@ ResultadoPartido::ResultadoPartido(const DatosPartido& ajustes, std::int32_t num
 
 ResultadoPartido::ResultadoPartido(ByteCursor& bytes) : Serializable(1) {
     Guardia g(cerrojo());
-    reiniciar();
-    inicializarSets();
     version = bytes.read<std::int32_t>();
     deserialize(bytes);
 }
@@ -234,7 +232,6 @@ ByteCursor& ResultadoPartido::deserialize(ByteCursor& cursor) {
     Guardia g(cerrojo());
     // Read into a copy, so that a short or impossible block leaves this result as it was.
     ResultadoPartido leido(*this);
-    leido.reiniciar();
     if (version != 0) {
         leido.datosPartido.version = cursor.read<std::int32_t>();
         leido.datosPartido.deserialize(cursor);
@@ -285,16 +282,12 @@ void ResultadoPartido::leerAjustesAntiguos(ByteCursor& cursor) {
     d.setsPorPartido = cursor.read<std::int32_t>();
     d.politicaSaque = cursor.read<std::int32_t>();
     d.saqueInicial = cursor.read<std::int32_t>();
-    cursor.skip(4);
-    d.temporizador.version = cursor.read<std::int32_t>();
-    d.temporizador.currentVersion = cursor.read<std::int32_t>();
-    d.temporizador.enabled = cursor.read<std::uint8_t>() != 0;
-    cursor.skip(3);
-    d.temporizador.seconds = cursor.read<std::int32_t>();
-    d.temporizador.extensions = cursor.read<std::int32_t>();
-    d.temporizador.secondsExt = cursor.read<std::int32_t>();
-    d.temporizador.saveExt = cursor.read<std::uint8_t>() != 0;
-    cursor.skip(3);
+    // The shot clock's 32-byte in-memory form (inside the length required above). Its reader
+    // keeps the clock's own base words; this block takes the two it stores, 4 bytes in.
+    ByteCursor palabras(cursor.current() + 4, 8);
+    d.temporizador.version = palabras.read<std::int32_t>();
+    d.temporizador.currentVersion = palabras.read<std::int32_t>();
+    d.temporizador.leerEnMemoria(cursor);
 }
 
 void ResultadoPartido::escribirAjustesAntiguos(ByteVector& out) const {
@@ -310,14 +303,5 @@ void ResultadoPartido::escribirAjustesAntiguos(ByteVector& out) const {
     writeValue(out, d.setsPorPartido);
     writeValue(out, d.politicaSaque);
     writeValue(out, d.saqueInicial);
-    ceros(4);
-    writeValue(out, d.temporizador.version);
-    writeValue(out, d.temporizador.currentVersion);
-    writeValue(out, d.temporizador.enabled);
-    ceros(3);
-    writeValue(out, d.temporizador.seconds);
-    writeValue(out, d.temporizador.extensions);
-    writeValue(out, d.temporizador.secondsExt);
-    writeValue(out, d.temporizador.saveExt);
-    ceros(3);
+    d.temporizador.escribirEnMemoria(out);
 }

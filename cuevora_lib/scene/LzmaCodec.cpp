@@ -73,12 +73,11 @@ std::vector<std::uint8_t> LzmaCodec::compress(const std::vector<std::uint8_t>& b
     return out;
 }
 
-std::vector<std::uint8_t> LzmaCodec::decompress(const std::uint8_t* data, std::size_t size,
-                                                std::uint64_t maxBody) {
+std::vector<std::uint8_t> LzmaCodec::decompress(const std::uint8_t* data, std::size_t size) {
     if (size < kHeaderBytes + kRangeCoderInitBytes) fail(SZ_ERROR_INPUT_EOF, "file truncated");
     // The writer stores the size in the low 32 bits; the high 32 bits are not read.
     const std::uint32_t claimed = readU32(data);
-    if (claimed > std::min<std::uint64_t>(maxBody, kMaxBodyBytes)) fail(SZ_ERROR_DATA, "decoded size out of range");
+    if (claimed > kMaxBodyBytes) fail(SZ_ERROR_DATA, "decoded size out of range");
 
     DecoderProbs probs;
     CLzmaDec& dec = probs.dec;

@@ -27,8 +27,6 @@ public:
     /// Decodes a whole container (header and stream) and returns the body, trimmed to what the
     /// stream yields and never longer than the size the header states. Throws ModelFileError
     /// carrying the SDK's result code (SZ_ERROR_DATA, SZ_ERROR_INPUT_EOF, SZ_ERROR_UNSUPPORTED,
-    /// ...) when the container is damaged or states a size above `maxBody` (at most
-    /// kMaxBodyBytes).
-    static std::vector<std::uint8_t> decompress(const std::uint8_t* data, std::size_t size,
-                                                std::uint64_t maxBody = kMaxBodyBytes);
+    /// ...) when the container is damaged.
+    static std::vector<std::uint8_t> decompress(const std::uint8_t* data, std::size_t size);
 };
