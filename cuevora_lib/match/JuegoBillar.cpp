@@ -276,7 +276,9 @@ void JuegoBillar::abortar(const std::string&) {
     senalInicioSesion.activar();
 }
 
-void JuegoBillar::salirDePartida(bool) {
+void JuegoBillar::salirDePartida(bool terminar) {
+    // The local player leaving ends the match on its behalf.
+    if (terminar) terminarPartida(4, true);
     if (hayPartidaEnCurso()) return;
     {
         std::lock_guard<std::mutex> guard(cerrojoSalida);

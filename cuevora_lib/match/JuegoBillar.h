@@ -50,6 +50,7 @@ class JuegoBillar_thrHandler;
 class ReglasBillar;
 class Replay;
 class ResultadoPartido;
+class Taco;
 
 class JuegoBillar : public BilliardsGameManager,
                     public EscuchaEventosBillar,
@@ -196,8 +197,91 @@ public:
     /// True when that error is to be reported as a failure of the program.
     bool getErrorDuranteSesion() const;
 
-    // ---- shot controls ----------------------------------------------------------------------
+    // ---- shot controls (input and Graphics threads) -------------------------------------------
+    // Each holds a shared reference to the game for its whole run; without a game it does
+    // nothing. Non-finite angles, deltas, points and speeds are refused before the cue changes.
     void notificarCambio() override {}
+    void ajustarElevacionTaco(float delta) override;
+    void moverTaco(float angulo, bool enviar, bool reajustar) override;
+    void setEfecto(const Vector3d& punto) override;
+    void cancelarGolpe() override;
+    bool iniciarGolpe() override;
+    void avanzarGolpe(double dt) override;
+    void ajustarVelocidadGolpe(double delta) override;
+    void setVelocidadGolpe(double valor) override;
+    bool finalizarApunte() override;
+    void seleccionarTaco(std::int32_t n) override;
+    void setModoVistaLibre(bool activo) override;
+    bool nominarBola(std::int32_t bola) override;
+    bool nominarTronera(std::int32_t tronera) override;
+    void setModoColocacion(bool activo) override;
+    bool moverBola(std::int32_t indice, double x, double y) override;
+    void reenviarPosicionBola() override;
+    bool reiniciarApunte(bool soloComprobar) override;
+    void alternarOpcionTurno(std::int32_t clave) override;
+    void acelerarTiro() override;
+    void recalcularTiroIA() override;
+    void ajusteReservado1(double) override {}
+    void ajusteReservado2(double) override {}
+    void ajusteReservado3(double) override {}
+    void aumentarPotencia() override;
+    void disminuirPotencia() override;
+    float getPotencia() override;
+    void volcarPosicionesBolas() override;
+
+    /// The time-scale that lets a running shot finish at once.
+    static constexpr double ESCALA_ACELERADA = 10000.0;
+
+    // ---- ending the match (match screens) ----------------------------------------------------
+    /// Whether this client may act on the game now: state 5, no replay, a game that is not
+    /// paused, nobody absent, a live game (mode 0), and `forzar` or a local turn in phase 5 or 10.
+    bool jugadorPuedeTirar(bool forzar);
+    /// Whether the local player may end the match: only in a local turn of a match of more
+    /// than one game (online, not at a break before any game is recorded).
+    bool puedeTerminarPartida();
+    /// Ends the match for `motivo` on behalf of this client's side; false when the client may
+    /// not act or has no side in the match.
+    bool terminarPartida(std::int32_t motivo, bool forzar);
+    /// The offline program ends the match for `motivo` on behalf of the side in turn.
+    void abandonarPartida(std::int32_t motivo);
+    /// Selects the rules' sub-rule set `valor` for the ball set while aiming (phase 5).
+    bool elegirSubReglas(const std::string& valor);
+
+    // ---- the aiming cue ball and the rules' choices ------------------------------------------
+    /// Turns the cue ball's marking to face the cue while aiming (only a cue ball with
+    /// orientable markings): R(h, E) R(z, A), A the deflected aim + 180 degrees, E the cue's
+    /// elevation, h = (cos A, sin A, 0).
+    void orientarBolaBlanca();
+    /// The last-sent record of a rules choice or answer.
+    struct UltimoEnvio {
+        std::int16_t numeroPartida = 0;
+        std::int8_t indiceJuego = 0;
+        std::uint16_t numeroTiro = 0;
+        std::int32_t valor = -1;
+        bool vacio = true;
+        bool operator==(const UltimoEnvio&) const = default;
+    };
+    /// Sends the called ball (ACCION_RULES_CHOICE) / the called pocket (ACCION_RULES_ANSWER)
+    /// of the current shot, once per value and shot; only online and when the player in turn
+    /// is not remote. Answers whether a message was due.
+    bool enviarEleccionReglas(std::int32_t valor);
+    bool enviarRespuestaReglas(std::int32_t valor);
+
+    /// The match manager's listener operation: reacts at once on the posting thread (a turn
+    /// starting resets the last-sent records, faces the cue ball and takes a forced speed; a
+    /// cue change selects the cue), queues the event and raises it to its own listeners.
+    void onEventNoticed(const EventoTurno& evento) override;
+
+    /// The cue ball's radius of the room's ball set, metres.
+    double radioBola = 0.028575;
+    /// Index of the ball last placed by hand.
+    std::atomic<std::int32_t> bolaMovida{0};
+    /// The stroke speed kept for the stroke controller, m/s.
+    std::atomic<double> velocidadGolpe{2.0};
+    /// The last rules choice and answer sent, under `cerrojoEnvios`.
+    UltimoEnvio ultimaEleccion;
+    UltimoEnvio ultimaRespuesta;
+    std::mutex cerrojoEnvios;
 
     // ---- practice records, new players and chat ---------------------------------------------
     /// Type of the billiards event raised when a chat text was added: the chat screen redraws.
@@ -325,6 +409,15 @@ protected:
     virtual void bucleSesionOnline(std::optional<OnlineLaunchParams> parametros);
 
 private:
+    // May-act: state 5, no replay, the game not paused and nobody absent.
+    bool puedeActuar(const PartidaBillar& p) const;
+    // The selected cue of the player in turn of `p`, or null.
+    std::shared_ptr<Taco> tacoEnTurno(const PartidaBillar& p) const;
+    // The side of this client's player in `p`; -1 when it plays no side.
+    std::int32_t ladoLocal(const PartidaBillar& p) const;
+    // The last-sent record `ultimo` takes `valor` at the current shot; false when it held it.
+    bool registrarEnvio(UltimoEnvio& ultimo, std::int32_t valor);
+
     // One attempt of obtenerSimData, by state.
     void llenarSimData(SimData& out, const std::shared_ptr<PartidaBillar>& actual);
     // The frame from the manager's own set-up (no match running).

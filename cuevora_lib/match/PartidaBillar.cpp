@@ -153,6 +153,7 @@ void PartidaBillar::crearRelojes(const std::shared_ptr<MatchTimeout>& plantilla)
 
 PartidaBillar::~PartidaBillar() {
     if (hiloAuxiliar.joinable()) hiloAuxiliar.join();
+    esperarVigilanciaReloj();
     // The venue's listener leaves the shared clock, which outlives this match.
     if (relojCompartido && escuchaEscenario) relojCompartido->removeListener(escuchaEscenario);
     simulador.reset();
@@ -430,8 +431,6 @@ void PartidaBillar::despacharTurno() {
 }
 
 void PartidaBillar::turnoJugadorRemoto() { throw std::logic_error("remote turns are not available"); }
-
-void PartidaBillar::turnoJugadorLocal() { throw std::logic_error("local turns are not available"); }
 
 void PartidaBillar::turnoJugadorIA() { throw std::logic_error("Computer turns are not available"); }
 

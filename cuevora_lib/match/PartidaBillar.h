@@ -84,7 +84,9 @@ public:
     /// Billiards events the match posts.
     static constexpr std::int32_t EV_TIEMPO_AGOTADO = 9;    ///< the shot clock ran out (front of a shot)
     static constexpr std::int32_t EV_JUGADOR_AUSENTE = 13;  ///< a remote player is absent
+    static constexpr std::int32_t EV_INICIO_TURNO = 20;     ///< a turn begins (side in turn, next side)
     static constexpr std::int32_t EV_FIN_TURNO = 21;        ///< a turn ended
+    static constexpr std::int32_t EV_CAMBIO_TACO = 25;      ///< the player in turn took another cue (1-based)
 
     /// Why a match ended, who the end is awarded to, and a text for the user. Serialised as
     /// `motivo` and `ganador` (two int32); the text does not travel.
@@ -242,6 +244,46 @@ public:
     /// of the side in turn.
     MatchTimeout* leerDatosVista(SimData& datos);
 
+    // ---- turns ----------------------------------------------------------------------------
+    /// The turn start of every turn kind: `tiempoAgotado` cleared, phase 4, and event 20 with
+    /// the side in turn (byte 12) and the side that plays after it (byte 13: the next side when
+    /// the last shot changed sides, else the same side).
+    void comenzarTurno();
+    /// Starts the clock of the side in turn (unless the match is paused or a remote player is
+    /// absent) and its watcher, when the rule set counts the match and the clock is enabled.
+    void iniciarRelojTurno();
+    /// Waits for the clock watcher of the turn, when there is one, and releases it.
+    void esperarVigilanciaReloj();
+    /// The stroke curve of `taco`'s stroke samples (its traces) at `resolucion` samples per run:
+    /// each run keeps its first and last sample and the samples at least 1/`resolucion` of
+    /// the run's span after the last kept one; the second run starts at the first run's last
+    /// position, and the gap between the runs is filled with `resolucion` - 1 steps at that
+    /// position. Times in seconds from the first sample.
+    static CurvaGolpe muestrearGolpe(const Taco& taco, int resolucion);
+
+    /// The speed of a forced shot, m/s: set with `tiroForzado` by the match manager (the offline
+    /// program fires so) or from a cue state of the rules.
+    std::atomic<double> velocidadForzada{0.0};
+
+    // ---- cue placement, calls and turn options --------------------------------------------
+    /// Whether the rules state shows a break shot: its break flag, unless the opening lag is
+    /// still being played. The caller holds `cerrojoPartida`.
+    bool esTiroDeSaque() const;
+    /// Calls ball and pocket from the aim line while aiming; answers whether a pocket was called.
+    bool nominarAutomatico();
+    /// Picks the break cue at a break and the playing cue after it for `jugador`; answers
+    /// whether the selected cue changed.
+    bool elegirTacoAutomatico(Jugador& jugador);
+    /// The player calls ball `bola` (only a ball in play): answers the rules' answer.
+    bool nominarBola(std::int32_t bola);
+    /// Toggles the offered turn option `clave` in phase 4 or 5; answers whether the rules took
+    /// the new value.
+    bool alternarOpcionTurno(std::int32_t clave);
+    /// Places ball `indice` by hand at `punto` (ball in hand); answers whether it moved.
+    bool moverBola(std::int32_t indice, const Vector3d& punto);
+    /// Asks the computer player in turn to plan its shot again.
+    void recalcularTiroIA();
+
     // ---- serialisable part (the match's share of the online state) ------------------------
     ByteVector& serialize(ByteVector& out) const override;
     ByteCursor& deserialize(ByteCursor& cursor) override;
@@ -317,8 +359,17 @@ protected:
     // ---- the turn kinds and the cue placement: filled by the turns of each kind -------------
     /// A remote player's turn.
     virtual void turnoJugadorRemoto();
-    /// A local human player's turn.
+    /// A local human player's turn: the turn start, the wait for the view, the aim and stroke
+    /// through the match manager's controls until the tip reaches the ball, the clock runs out
+    /// or the shot is forced, then the shot.
     virtual void turnoJugadorLocal();
+    /// The aiming wait of a local turn: answers whether the shot was taken; `tacoSalida` gets
+    /// the cue, `apunte` the final aim and `golpe` the strike. "Error in testTacoBola: " + text
+    /// for a failure of the strike (a singular fit only resets the stroke speed).
+    bool testTacoBola(std::shared_ptr<Taco>& tacoSalida, DatosApunteTiro& apunte, ResultadoGolpe& golpe);
+    /// The clock watcher's body: waits until the clock expires or the shot runs, stops the
+    /// clock, ends the aiming wait of a local player whose time ran out, and lives at least 3 s.
+    void vigilarReloj();
     /// A computer player's turn.
     virtual void turnoJugadorIA();
     /// Puts the current player's cue at the cue ball.
@@ -357,6 +408,14 @@ private:
     void leerTiroEnCurso(SimData& datos);
     // The radius of ball 1 of the shared set (ball 0 in a set of one), read under the ball lock.
     double radioBolaUno() const;
+    // The shot of the aiming wait: strike of `taco` on the cue ball with the variation switch.
+    void calcularGolpeLocal(const Taco& taco, bool variacion, ResultadoGolpe& golpe);
+    // The radius of the working copy's cue ball, metres.
+    double radioBolaBlanca() const;
+    // Plays the stroke curve of a shot of `velocidad` on `taco` for the view (2 ms per step).
+    void animarGolpe(Taco& taco, double velocidad);
+    // Whether the player in turn plays with the side-spin deflection (the strike's variation).
+    bool variacionGolpe(bool impone, const RestriccionesPartida& restricciones) const;
 
     // References given at construction.
     ReglasBillar* reglas;
@@ -384,6 +443,13 @@ private:
 
     DatosFinPartida finPartida;
     std::shared_ptr<ResultadoPartida> resultadoPartida;
+
+    // The clock watcher of the turn (started under cerrojoReloj, joined by the turn).
+    std::thread hiloReloj;
+    // Set when the turn no longer needs the watcher: it stops waiting for the clock.
+    std::atomic<bool> finVigilancia{false};
+    // Program-clock time of the aiming wait's last stroke check, ms.
+    std::uint32_t ultimaComprobacionGolpe = 0;
 
     // Turn state under cerrojoJugador.
     Jugador* jugadorActual = nullptr;
