@@ -33,6 +33,7 @@
 #include "players/ResultadoPartido.h"
 #include "rules/ReglasEstadoData.h"
 #include "support/Esperas.h"
+#include "support/RelojFalso.h"
 #include "JuegoPrueba.h"
 #include "support/PartidaPrueba.h"
 
@@ -122,23 +123,12 @@ private:
     std::thread hilo_;
 };
 
-// A shot clock turned by hand for one test.
-std::atomic<std::uint32_t> tiempoFalso{100000};
-struct RelojManual {
-    RelojManual() { MatchTimeout::setFuenteReloj([] { return tiempoFalso.load(); }); }
-    ~RelojManual() { MatchTimeout::setFuenteReloj(nullptr); }
-};
-
 class TurnoLocalTest : public ::testing::Test {
 protected:
     TurnoLocalTest() {
         mesa.ana->agregarTaco(&contenidoPool().porra, &contenidoPool().flecha, 0.7);
         mesa.luis->agregarTaco(&contenidoPool().porra, &contenidoPool().flecha, 0.7);
-        juego.mesa = &contenidoPool().mesa;
-        juego.reglas = &mesa.reglas;
-        juego.bolas = &mesa.bolas;
-        juego.jugadores = mesa.competidores;
-        juego.resultado = mesa.resultado;
+        mesa.instalarEn(juego);
     }
     ~TurnoLocalTest() override { juego.partida.reset(); }
 
@@ -253,7 +243,7 @@ TEST_F(TurnoLocalTest, TheStrokeStartsWhenAllowedAndShootsOnlyWhenTheTipReachesT
 }
 
 TEST_F(TurnoLocalTest, TheClockRunningOutEndsTheTurnWithoutAShotAndTheWatcherLivesThreeSeconds) {
-    RelojManual reloj;
+    RelojFalso reloj(100000);
     juego.datosPartido.temporizador.enabled = true;
     juego.datosPartido.temporizador.seconds = 30;
     juego.datosPartido.temporizador.extensions = 0;
@@ -280,7 +270,7 @@ TEST_F(TurnoLocalTest, TheClockRunningOutEndsTheTurnWithoutAShotAndTheWatcherLiv
         ASSERT_TRUE(esperarQue([&] { return p->numeroTiro.load() == 1 && p->getFaseTurno() == faseTurno::APUNTANDO; }, 10s));
 
         // The second player lets the clock run out.
-        tiempoFalso.fetch_add(31000);
+        reloj.avanzar(31000);
         ASSERT_TRUE(esperarQue([&] { return p->numeroTiro.load() == 2 && p->getFaseTurno() == faseTurno::APUNTANDO; }, 10s));
         p->terminar(DatosFin(1, 0));
         ASSERT_TRUE(modelo.termina(10s));
@@ -506,22 +496,8 @@ TEST_F(TurnoLocalTest, AcceleratingActsOnlyOnARunningShot) {
     });
     HiloAcotado tiro([&] {
         Taco taco{&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f};
-        p->copiarBolas(true);
-        const Bola& blanca = p->bolasTiro.balls[0];
-        DatosApunteTiro apunte;
-        apunte.velocidad = 3.0;
-        apunte.direccion = 90.0;
-        apunte.elevacion = 1.0;
-        apunte.puntoApunte[0] = blanca.position.x;
-        apunte.puntoApunte[1] = blanca.position.y;
-        apunte.puntoApunte[2] = blanca.radius;
-        taco.aplicarApunte(apunte, contenidoPool().mesa, p->bolasTiro);
-        OpcionesGolpe opciones;
-        opciones.velocidadApuntada = 1;
-        ResultadoGolpe golpe;
-        calcularGolpeTaco(blanca, taco, golpe, opciones);
-        taco.leerApunte(apunte);
-        p->ejecutarTiro(golpe, apunte, taco, 7, CurvaGolpe{});
+        const TiroApuntado t = apuntarTiro(*p, taco, 3.0, 90.0);
+        p->ejecutarTiro(t.golpe, t.apunte, taco, 7, CurvaGolpe{});
     });
     ASSERT_TRUE(esperarQue([&] { return p->getSimulador().getAnillo().estaActivo() || tiro.terminado(); }));
     juego.acelerarTiro();
