@@ -12,4 +12,9 @@ RandomGeneratorUInt& aiGenerator() {
     return generator;
 }
 
+RandomGeneratorPhysics& physicsGenerator() {
+    static RandomGeneratorPhysics generator;
+    return generator;
+}
+
 }  // namespace utiles_random

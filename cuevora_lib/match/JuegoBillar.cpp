@@ -15,6 +15,7 @@
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
 #include "match/Replay.h"
+#include "match/ReplayTiro.h"
 #include "physics/BetaPhysics.h"
 #include "physics/Mesa.h"
 #include "physics/SimConfig.h"
@@ -48,6 +49,7 @@ JuegoBillar::JuegoBillar(std::optional<OnlineLaunchParams> lanzamiento)
     const std::string respaldo = getDefaultLanguageFile(carpetaTextosMisc);
     textosMisc.load(utf8ToWide(principal), utf8ToWide(respaldo));
     carpetaPerfiles = utf8ToWide((platform::roamingAppDataFolder() / "Cuevora" / "profiles").string());
+    carpetaReplays = utf8ToWide((platform::documentsFolder() / "Cuevora" / "replays").string());
 }
 
 JuegoBillar::~JuegoBillar() {
@@ -108,8 +110,6 @@ void JuegoBillar::ejecutarBucleModelo() {
         cambiarEstado(estadoJuego::ESPERANDO_SESION, true);
     }
 }
-
-void JuegoBillar::sesionReplay() { throw std::runtime_error("Replay playback is not available."); }
 
 void JuegoBillar::bucleSesionOnline(std::optional<OnlineLaunchParams>) {
     throw std::runtime_error("Online sessions are not available.");
@@ -179,6 +179,9 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     // 2.
     if (bolas) rackInicial = *bolas;
 
+    // 3. A match records when the settings say so and no replay is carried over.
+    if (!replay && recordReplay.load()) replay = crearReplay();
+
     // 4. The room's clock settings; an extension length counts only with extensions.
     auto plantilla = std::make_shared<MatchTimeout>();
     MatchTimeoutCfg cfg = datosPartido.temporizador;
@@ -205,7 +208,7 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     config.enLinea = enLinea.load() != 0;
     config.replay = replay;
     config.pasoReplay = pasoReplay;
-    auto nueva = std::make_shared<PartidaBillar>(std::move(config));
+    std::shared_ptr<PartidaBillar> nueva = construirPartida(std::move(config));
 
     // 7. The manager listens to the match and wakes the view on its game-system events.
     nueva->addListener(this);
@@ -215,6 +218,9 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
 
     // 8. The shared balls wait far off any table until the match racks them.
     for (Bola& bola : bolas->balls) bola.position = Vector3d(10000.0, 10000.0, 0.0);
+
+    // 9.
+    cursorReplay.apuntarA(replay);
     return nueva;
 }
 
@@ -224,6 +230,10 @@ SimConfig JuegoBillar::configuracionSimulador() const {
     config.intervaloMs = simBufferInterval_ms;
     config.dt = betaPhysics() ? 0.0005 : 0.001;
     return config.normalizado();
+}
+
+std::shared_ptr<PartidaBillar> JuegoBillar::construirPartida(PartidaBillar::Configuracion configuracion) {
+    return std::make_shared<PartidaBillar>(std::move(configuracion));
 }
 
 // ---- Graphics thread ------------------------------------------------------------------------
@@ -261,14 +271,19 @@ void JuegoBillar::confirmarEstado() {
 
 void JuegoBillar::abortar(const std::string&) {
     abortado.store(1);
-    // A started match is ended and its turn loop run to its end first.
+    // A started match is ended and its turn loop run to its end first (an instant replay
+    // shown is left before).
     if (const std::shared_ptr<PartidaBillar> actual = getPartida();
         actual && actual->getFaseTurno() >= faseTurno::INICIADA) {
         try {
+            if (viendoReplay.load()) irATiro(-1);
             actual->abortar();
         } catch (...) {
         }
     }
+    // A replay session's viewing ends, also when the last game of an earlier series is still
+    // in place (its phase is 11): that session waits on the replay flag, not on the game.
+    avanzarReplay();
     // Whatever runs, the Model thread may be waiting for the view (also after a game, while
     // the game object is still in place) or for the next session: release both waits. Each
     // hand-over it reaches afterwards throws Abortion; a raised flag is left as it is.
@@ -296,9 +311,7 @@ void JuegoBillar::cerrarConexion() {
     // The session's connection objects arrive with the online session; the status text is
     // what the listeners see of a closed connection.
     try {
-        EventoTurno estado = EventoTurno::ahora(EventoTurno::TIPO_TEXTO);
-        estado.setTexto({});
-        notifyEvent(estado);
+        publicarEstado({});
     } catch (...) {
     }
 }
@@ -344,8 +357,12 @@ bool JuegoBillar::hayPartidaEnCurso() const {
 }
 
 std::pair<std::int32_t, std::int32_t> JuegoBillar::getTurnoActual() const {
-    // A replay shown names its shot's shooter through the replay cursor, which is not part of
-    // the manager yet: the live match answers until then.
+    // A replay shown names the shooter recorded with the shot at the cursor.
+    if (viendoReplay.load()) {
+        if (const std::shared_ptr<Replay> r = cursorReplay.getReplay())
+            if (const std::shared_ptr<ReplayTiro> tiro = r->getTiro(cursorReplay.getIndiceTiro()))
+                return {tiro->competidorTirador, tiro->miembroTirador};
+    }
     const std::shared_ptr<PartidaBillar> actual = getPartida();
     return actual ? actual->getTurnoActual() : std::pair<std::int32_t, std::int32_t>{0, 0};
 }
@@ -475,20 +492,24 @@ void JuegoBillar::llenarSimData(SimData& out, const std::shared_ptr<PartidaBilla
         case estadoJuego::CARGANDO:
         case estadoJuego::ESPERANDO_INICIO:
         case estadoJuego::ENTRE_PARTIDAS:
-            if (modo == 1) throw SimDataNotAvailableException();  // the replay cursor's frame
+            if (modo == 1) return llenarDesdeCursor(out);
             if (modo != 0) modoInvalido();
             llenarDesdeMontaje(out);
             return;
         case estadoJuego::JUGANDO:
-            if (modo == 1) throw SimDataNotAvailableException();
+            if (modo == 1) return llenarDesdeCursor(out);
             if (modo != 0) modoInvalido();
             if (!actual) throw SimDataNotAvailableException();
             if (viendoReplay.load()) {
                 // The live shot goes on behind the replay: its due events still reach the match.
-                std::vector<EventoTurno> debidos;
-                actual->getSimulador().tomarEventos(&debidos);
-                actual->anotarEventosTiro(debidos);
-                throw SimDataNotAvailableException();
+                if (actual->getSimulador().getAnillo().estaActivo()) {
+                    std::vector<EventoTurno> debidos;
+                    actual->getSimulador().tomarEventos(&debidos);
+                    actual->anotarEventosTiro(debidos);
+                }
+                llenarDesdeCursor(out);
+                out.relojActual = actual->getRelojActual();
+                return;
             }
             llenarDesdePartida(out, *actual);
             return;
@@ -501,9 +522,9 @@ void JuegoBillar::llenarSimData(SimData& out, const std::shared_ptr<PartidaBilla
         case estadoJuego::FIN_ENCUENTRO:
         case estadoJuego::FIN_SERIE:
         case estadoJuego::SALIENDO_SALA:
-            if (modo == 1) throw SimDataNotAvailableException();
+            if (modo == 1) return llenarDesdeCursor(out);
             if (modo != 0) modoInvalido();
-            if (viendoReplay.load()) throw SimDataNotAvailableException();
+            if (viendoReplay.load()) return llenarDesdeCursor(out);
             if (actual) {
                 try {
                     actual->leerDatosVista(out);
@@ -517,6 +538,10 @@ void JuegoBillar::llenarSimData(SimData& out, const std::shared_ptr<PartidaBilla
         default:
             throw SimDataNotAvailableException();
     }
+}
+
+void JuegoBillar::llenarDesdeCursor(SimData& out) {
+    if (!cursorReplay.obtenerDatosVista(out)) throw SimDataNotAvailableException();
 }
 
 void JuegoBillar::llenarDesdeMontaje(SimData& out) {

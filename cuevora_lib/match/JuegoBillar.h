@@ -26,10 +26,14 @@
 #include "foundation/EscuchaEventosBillar.h"
 #include "foundation/ProductorEventoBillar.h"
 #include "foundation/StringsStore.h"
+#include "foundation/ByteVector.h"
 #include "match/BilliardsGameManager.h"
+#include "match/CatalogosReplay.h"
 #include "match/EstadoJuego.h"
 #include "match/GameStateReader.h"
 #include "match/OnlineLaunchParams.h"
+#include "match/PartidaBillar.h"
+#include "match/ReplayCursor.h"
 #include "match/ReplayModeController.h"
 #include "match/ShotController.h"
 #include "match/SyncFlag.h"
@@ -39,6 +43,8 @@
 #include "physics/SimData.h"
 #include "players/DatosPartido.h"
 
+class AudienceBehaviour;
+class ElementoJuego;
 class Escenario;
 class EscuchaEventosBillar_interface;
 class Jugador;
@@ -118,6 +124,86 @@ public:
     /// from the general settings, brought within their limits; a step of 0.0005 s with the
     /// finer physics on, else 0.001 s.
     SimConfig configuracionSimulador() const;
+
+    // ---- sessions without a server: the room, the series of games, the end of a session ------
+    /// Loads the room the set-up left in the manager (Model thread): a room without competitors
+    /// is played by the local player on both sides; the table's physics for the ball set's
+    /// radius (radioFisicaMesa) and the balls' history cleared; a fresh match result with the
+    /// handicap games; the first match; state 7 handed to the view; then the room counts as
+    /// loaded and the practice subscriptions are made. Abortion when the view side ends.
+    void cargarSala();
+    /// Plays the games of the match one after another until the match result is decided (see
+    /// the source for the steps), saves the replay and ends with state 14. `estadoRecibido`
+    /// (in-out) is the online state of a match being resumed, handed to the first game only.
+    /// Exceptions of the games and the hand-overs leave it; the crowd and the shot-preview
+    /// worker are released on the way out.
+    void ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoRecibido);
+    /// The same for a new match.
+    void ejecutarSesionPartidas();
+    /// What follows a game ended with `fin` (reasons 0 to 5 and 9; the others need a server):
+    /// the next breaker `valorA`, whether the game counts and whether the session goes on.
+    /// "ModeDecisionBreak out of bounds" for an unknown break policy.
+    void procesarFinPartida(const PartidaBillar::DatosFinPartida& fin, std::int32_t& valorA, bool& partidaContada,
+                            bool& continuar);
+    /// The competitor who breaks the next game, by the room's break policy (0 to 4).
+    std::int32_t decidirSaque();
+    /// Credits the handicap games of a two-competitor match to `resultado`: the competitor
+    /// with the larger handicap (competitor 1 on a tie) gets the difference as won games.
+    void aplicarVentaja(ResultadoPartido& resultado);
+    /// Ends a session on the view side: the room is no longer loaded, the cursor points at no
+    /// replay, state 16 (online only) and then state 1, whose view-side action releases the
+    /// match, the result, the subscriptions, the balls' history, the table's grid, the contact
+    /// cache and every competitor's practice records.
+    void finSesion();
+    /// Shows an error: the text is kept (getTextoError); state 3 through the view, whose action
+    /// closes the connection, then finSesion when a room was loaded. Once aborted, state 3 is
+    /// set directly and nothing else happens.
+    void mostrarError(const std::string& texto, bool errorDuranteSesion);
+    /// A status text for the listeners: a billiards event of type 32 carrying a copy of it.
+    void publicarEstado(const std::string& texto);
+    /// The radius the table's physics is built for: ball 1 of `bolas`, ball 0 in a set of one
+    /// (0 for an empty set).
+    static double radioFisicaMesa(const RackBolas& bolas);
+
+    // ---- replays ------------------------------------------------------------------------------
+    /// The manager's share of the general settings (the keys of the same names).
+    struct AjustesReplay {
+        bool recordReplay = true;
+        bool autoSaveReplay = false;
+        std::int32_t replayFidelity = 4;
+        std::int32_t maxReplayShots = 5;
+        std::int32_t simBufferSize = 50;
+        std::int32_t simBufferInterval_ms = 2;
+    };
+    /// Applies new general settings (the options screen): `guardar` writes them to the settings
+    /// file first; when it fails (false or an exception) nothing changes and the answer is
+    /// false. Switching recording off drops the running match's replay; switching it on gives
+    /// the match a new replay, recorded from its next shot.
+    bool aplicarConfiguracionGeneral(const AjustesReplay& ajustes, const std::function<bool()>& guardar);
+    /// The settings as they stand.
+    AjustesReplay getAjustesReplay() const;
+    /// A new replay of the current competitors, rule set, table, ball set and venue, keeping
+    /// at most maxReplayShots shots.
+    std::shared_ptr<Replay> crearReplay();
+    /// "auto_" + name 0 [+ "_vs_" + name 1] + "_" + rules [+ "_" + textoPartidoA + "_" +
+    /// textoPartidoB] + "_" + clock + ".rpy"; the bracketed parts only with more than one
+    /// competitor. Each component is made safe as a file-name component.
+    std::string nombreReplay() const;
+    /// After a match (Model thread): the match's replay goes to the cursor (or an instant
+    /// replay being shown is left) and, with automatic saving on, is written to the replays
+    /// folder under nombreReplay. The file's errors pass out.
+    virtual void guardarReplay();
+    /// Graphics thread (the replay manager): reads the replay file at `ruta` for a replay
+    /// session and starts it. A file that fails to load changes nothing; its error comes out
+    /// as a plain std::runtime_error with the same text.
+    void cargarReplay(const std::wstring& ruta);
+    /// The replay viewer is left: ends the replay session's wait (only in replay mode).
+    void avanzarReplay() override;
+    /// The manager's replay cursor.
+    ReplayCursor& getCursorReplay() override { return cursorReplay; }
+    /// Starts (1 or -1: the match's last shot) or stops (0, or -1 while shown) the instant
+    /// replay of the live match; whether it changed anything.
+    bool irATiro(std::int32_t tiro) override;
 
     // ---- Graphics thread and screens ------------------------------------------------------
     /// The view has done its part of the current state: 1, 3, 7, 14, 15 and 16 raise the view
@@ -355,6 +441,8 @@ public:
     ReglasBillar* reglas = nullptr;
     RackBolas* bolas = nullptr;
     Escenario* escenario = nullptr;
+    /// The venue as the catalogue element replays name (set together with `escenario`).
+    ElementoJuego* elementoEscenario = nullptr;
     /// Guards `bolas` and its ball positions between the game's turn loop, the renderer's
     /// reads and the manager.
     std::mutex cerrojoBolas;
@@ -401,9 +489,36 @@ public:
     std::vector<std::function<void()>> tareasGraficas;
     std::mutex cerrojoTareas;
 
+    // ---- replays and the session's match set-up ---------------------------------------------
+    /// The replay of the session (a loaded file, or the last match's) and the cursor over what
+    /// is shown.
+    std::shared_ptr<Replay> replay;
+    ReplayCursor cursorReplay;
+    /// The folder replays are saved in (default: documents + "Cuevora/replays"; made when the
+    /// first replay is saved).
+    std::wstring carpetaReplays;
+    /// The content catalogues replay files are read against (installed by start-up).
+    CatalogosReplay catalogosReplay;
+    /// The replay settings (see AjustesReplay); the options screen may change them at any time.
+    std::atomic<bool> recordReplay{true};
+    std::atomic<bool> autoSaveReplay{false};
+    std::atomic<std::int32_t> maxReplayShots{5};
+    /// The random seed of the match-start record: the series re-seeds the physics generator
+    /// with it.
+    std::uint32_t semillaAleatoria = 0;
+    /// The two texts of the match start (the offline loop: the match title and an empty text);
+    /// part of the replay's name.
+    std::string textoPartidoA, textoPartidoB;
+    /// The side that broke the game last played (read from the rules when each game starts).
+    std::atomic<std::int32_t> ultimoSaque{0};
+
 protected:
-    /// The session that plays a loaded replay file.
+    /// The session that plays a loaded replay file: states 7, 5 (until the viewer is left), 14
+    /// and 1, whose view-side action releases the replay, the balls' history, the table's grid
+    /// and the contact cache.
     virtual void sesionReplay();
+    /// Builds the match crearPartidaBillar configured (a test may build its own kind).
+    virtual std::shared_ptr<PartidaBillar> construirPartida(PartidaBillar::Configuracion configuracion);
     /// The online session with its reconnections, for `parametros` (empty when no launch
     /// record was stored).
     virtual void bucleSesionOnline(std::optional<OnlineLaunchParams> parametros);
@@ -424,6 +539,10 @@ private:
     void llenarDesdeMontaje(SimData& out);
     // The frame from the live match's snapshot; the type-23 event while a shot runs.
     void llenarDesdePartida(SimData& out, PartidaBillar& actual);
+    // The frame from the replay cursor; SimDataNotAvailableException when it has nothing.
+    void llenarDesdeCursor(SimData& out);
+    // The series' crowd: made by the rules, listening to the manager and heard by it.
+    std::unique_ptr<AudienceBehaviour> crearPublicoSerie();
     // The handlers of the rules' practice events.
     void contarIntentoPractica();
     void registrarResultadoPractica();

@@ -200,6 +200,11 @@ std::shared_ptr<Replay> PartidaBillar::getReplay() const {
     return replay;
 }
 
+void PartidaBillar::setReplay(std::shared_ptr<Replay> nuevo) {
+    std::lock_guard<std::mutex> guard(cerrojoReplay);
+    replay = std::move(nuevo);
+}
+
 PartidaBillar::DatosFinPartida PartidaBillar::getFinPartida() const {
     std::lock_guard<std::mutex> guard(cerrojoPartida);
     return finPartida;

@@ -190,6 +190,9 @@ public:
     std::shared_ptr<ResultadoPartida> getResultadoPartida() const;
     /// The replay being recorded, or null.
     std::shared_ptr<Replay> getReplay() const;
+    /// Replaces the replay being recorded (null: recording stops). A new replay records from
+    /// the next shot on; a shot running when recording stops is not kept.
+    void setReplay(std::shared_ptr<Replay> nuevo);
     /// Remote players (over every side) whose client is not in the room.
     std::int32_t contarRemotosAusentes() const;
     /// The player whose user id is `idUsuario` gets the room flag `valor`; returns it, or null.

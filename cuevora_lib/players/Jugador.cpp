@@ -324,6 +324,11 @@ std::shared_ptr<PlayerStatsRepositoryLocal> Jugador::abrirEstadisticas() {
     return estadisticas;
 }
 
+void Jugador::soltarEstadisticas() {
+    std::lock_guard<std::mutex> cerrojo(cerrojoEstadisticas);
+    estadisticas.reset();
+}
+
 void Jugador::copiarPreferencias(const Jugador& otro) {
     preferencias_ = otro.preferencias_;
     distTipCueball_ = otro.distTipCueball_;

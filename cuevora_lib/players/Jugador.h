@@ -163,6 +163,9 @@ public:
     /// profile's file as its name without extension + "_records.dat" (no file for a profile
     /// without one).
     std::shared_ptr<PlayerStatsRepositoryLocal> abrirEstadisticas();
+    /// Lets the practice records go (the end of a session); the next abrirEstadisticas reads
+    /// them again.
+    void soltarEstadisticas();
 
     // ---- preferences -------------------------------------------------------------------------
 
@@ -264,6 +267,9 @@ public:
     void setValoracion(float valor) { valoracion = valor; }
     std::int32_t getNivel() const { return nivel; }
     void setNivel(std::int32_t valor) { nivel = valor; }
+    /// The handicap: games credited to the competitor before a match starts.
+    std::int32_t getVentaja() const { return ventaja; }
+    void setVentaja(std::int32_t juegos) { ventaja = juegos; }
     /// The players this profile stands for (itself; not owned).
     const std::vector<Jugador*>& getMiembros() const { return miembros; }
 
@@ -303,6 +309,7 @@ private:
     std::int16_t presente = 0;
     float valoracion = 1500.0f;
     std::int32_t nivel = 0;
+    std::int32_t ventaja = 0;
     std::vector<Jugador*> miembros;
 
     PreferenciasJugador preferencias_;

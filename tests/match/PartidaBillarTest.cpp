@@ -461,7 +461,10 @@ TEST_F(CrearPartidaTest, TheManagersSettingsMakeTheMatch) {
         EXPECT_DOUBLE_EQ(p->getSimulador().getDt(), fina ? 0.0005 : 0.001);
         EXPECT_EQ(p->getSimulador().getAnillo().getCount(), 2);
         EXPECT_EQ(p->getSimulador().getAnillo().getIntervalo(), 1);
-        EXPECT_EQ(replay, nullptr);
+        // The settings record: the match records into a new replay, at which the cursor points.
+        ASSERT_NE(replay, nullptr);
+        EXPECT_EQ(p->getReplay(), replay);
+        EXPECT_EQ(juego.cursorReplay.getReplay(), replay);
         // The shared balls wait far off the table; the manager keeps the layout.
         for (const Bola& b : mesa.bolas.balls) {
             EXPECT_DOUBLE_EQ(b.position.x, 10000.0);
