@@ -132,6 +132,13 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
     if (!reglas) throw std::runtime_error("Game room without a rule set.");
     ReglasBillar* const reglasSerie = reglas;
 
+    // 1.
+    {
+        std::lock_guard<std::mutex> g(cerrojoEnvios);
+        ultimaEleccion = UltimoEnvio{};
+        ultimaRespuesta = UltimoEnvio{};
+    }
+
     // 2. Both clients draw the same physics numbers from here on.
     utiles_random::physicsGenerator().reseed(semillaAleatoria);
 
