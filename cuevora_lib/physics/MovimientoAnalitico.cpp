@@ -41,7 +41,7 @@ void avanzarCinematica(const FriccionAnalitica& f, double t, double r, Cinematic
     Vector3d& p = c.p;
     Vector3d& v = c.v;
     Vector3d& w = c.w;
-    if (p.z != 0.0) {
+    if (std::fabs(p.z) > kToleranciaTapete) {
         // Off the cloth: straight flight under gravity.
         p += v * t;
         v.z -= kGravedadAnalitica * t;
@@ -166,7 +166,7 @@ bool bolaSeMueve(const Bola& b) {
 
 FrenadoBola frenadoBola(const FriccionAnalitica& f, const Bola& b) {
     FrenadoBola frenado;
-    if (b.position.z > 0.0) return frenado;
+    if (b.position.z > kToleranciaTapete) return frenado;
     const Vector3d u = deslizamiento(b.velocity, b.spin, b.radius);
     const double u2 = longitudHorizontal2(u);
     if (u2 < kRodandoSlip2) {
@@ -182,7 +182,7 @@ FrenadoBola frenadoBola(const FriccionAnalitica& f, const Bola& b) {
 }
 
 double tiempoCambioMovimiento(const FriccionAnalitica& f, const Bola& b) {
-    if (!b.estaEnJuego() || !bolaSeMueve(b) || b.position.z > 0.0) return kSinEvento;
+    if (!b.estaEnJuego() || !bolaSeMueve(b) || b.position.z > kToleranciaTapete) return kSinEvento;
     const Vector3d u = deslizamiento(b.velocity, b.spin, b.radius);
     const double u2 = longitudHorizontal2(u);
     if (u2 < kRodandoSlip2) {

@@ -21,6 +21,10 @@ class Bola;
 inline constexpr double kGravedadAnalitica = 9.8;
 /// The time the searches answer when there is no event.
 inline constexpr double kSinEvento = std::numeric_limits<double>::infinity();
+/// A ball whose lowest point lies within this height of the cloth (metres) rests on it: the
+/// shot simulator hands over resting balls a fraction of a micrometre above the cloth, and
+/// such a ball must meet the cloth's friction rather than glide as if it flew.
+inline constexpr double kToleranciaTapete = 1e-6;
 
 /// The cloth's current coefficients as the closed-form motion uses them.
 struct FriccionAnalitica {
@@ -37,22 +41,22 @@ struct FrenadoBola {
 /// True when any of the ball's velocity and spin components is not zero (NaN counts as moving).
 bool bolaSeMueve(const Bola& bola);
 
-/// The deceleration of the ball now: none above the cloth (z > 0); rolling resistance along
-/// the velocity for a rolling ball; sliding friction along the slip of the contact point for a
-/// sliding one. A rolling ball without horizontal velocity has no direction.
+/// The deceleration of the ball now: none above the cloth (z > kToleranciaTapete); rolling
+/// resistance along the velocity for a rolling ball; sliding friction along the slip of the
+/// contact point for a sliding one. A rolling ball without horizontal velocity has no direction.
 FrenadoBola frenadoBola(const FriccionAnalitica& friccion, const Bola& bola);
 
 /// Seconds until the ball's motion changes (a sliding ball starts rolling, a rolling ball
-/// stops), for a moving ball in play on the cloth (z <= 0); kSinEvento for any other ball and
-/// for a ball left only with spin about the vertical, whose decay changes no path.
+/// stops), for a moving ball in play on the cloth (z <= kToleranciaTapete); kSinEvento for any
+/// other ball and for a ball left only with spin about the vertical, whose decay changes no path.
 double tiempoCambioMovimiento(const FriccionAnalitica& friccion, const Bola& bola);
 
 /// Moves the ball `t` seconds along its closed-form path: rolling (with its stop), sliding,
-/// decay of the vertical spin and the rise of a ball with vertical velocity on the cloth, or
-/// free flight off the cloth; the orientation turns by the spin over t. A ball at rest,
-/// pocketed or off the table, or t = 0, is left alone. A ball whose x or y ends outside
-/// [-2, 2] is reset (`Bola::reiniciar`: stopped where it is). Sliding is exact only up to the
-/// moment the ball rolls (tiempoCambioMovimiento).
+/// decay of the vertical spin and the rise of a ball with vertical velocity on the cloth
+/// (|z| <= kToleranciaTapete), or free flight off the cloth; the orientation turns by the spin
+/// over t. A ball at rest, pocketed or off the table, or t = 0, is left alone. A ball whose x
+/// or y ends outside [-2, 2] is reset (`Bola::reiniciar`: stopped where it is). Sliding is
+/// exact only up to the moment the ball rolls (tiempoCambioMovimiento).
 void avanzarBolaAnalitica(const FriccionAnalitica& friccion, double t, Bola& bola);
 
 /// The gap between two balls after both move `t` seconds (avanzarBolaAnalitica on copies): the

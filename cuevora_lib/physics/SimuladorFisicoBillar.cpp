@@ -195,6 +195,11 @@ void SimuladorFisicoBillar::zonasBolas(std::array<Zona, MAX_BOLAS>& zonas) const
     }
 }
 
+void SimuladorFisicoBillar::ponerEnTapete() {
+    for (Bola& b : bolas.balls)
+        if (b.estaEnJuego()) b.position.z = 0.0;
+}
+
 void SimuladorFisicoBillar::marcarParadas() {
     for (Bola& b : bolas.balls) b.atRest = !bolaSeMueve(b);
 }
@@ -401,6 +406,11 @@ void SimuladorFisicoBillar::predecir(const ResultadoGolpe& golpe, const DatosApu
         }
     }
 
+    // Resting balls lie on the cloth, as at the end of a played shot: a prediction and the
+    // shot played leave the same state, and whoever takes it over (the computer opponent's
+    // trials) finds them on the cloth.
+    ponerEnTapete();
+
     std::lock_guard<std::mutex> lock(cerrojoEventos);
     if (eventos) eventos->insert(eventos->end(), pendientes.begin(), pendientes.end());
     vaciarEventosBillar(pendientes);
@@ -545,8 +555,7 @@ void SimuladorFisicoBillar::disparar(const ResultadoGolpe& golpe, const DatosApu
     // 11-12. Resting balls lie on the cloth; the display copies take the final state.
     {
         std::lock_guard<CerrojoExterno> lockPartida(cerrojoPartida);
-        for (Bola& b : bolas.balls)
-            if (b.estaEnJuego()) b.position.z = 0.0;
+        ponerEnTapete();
         std::lock_guard<std::mutex> lockVista(cerrojoVista);
         tacoVista = std::make_shared<Taco>(taco);
         *bolasVista = bolas;

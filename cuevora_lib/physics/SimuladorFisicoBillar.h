@@ -238,6 +238,8 @@ private:
     void ponerGolpe(const ResultadoGolpe& golpe);
     void zonasBolas(std::array<Zona, MAX_BOLAS>& zonas) const;
     void marcarParadas();
+    /// The last step of a shot, played or predicted: every ball in play gets z = 0.
+    void ponerEnTapete();
     void empujeCanal(Bola& bola) const;
     void vibracionTaco(Taco& taco, const DatosApunteTiro& apunte, const Bola& blanca) const;
     void marcarChoque(const Bola& a, const Bola& b);

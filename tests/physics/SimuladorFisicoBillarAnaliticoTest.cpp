@@ -127,6 +127,25 @@ TEST_F(StepperTest, BolaDeslizandoRuedaYLuegoSePara) {
     EXPECT_EQ(bola(0).velocity, Vector3d());
 }
 
+// A ball a fraction of a micrometre above the cloth, as the shot simulator may leave one,
+// rests on it: the cloth brakes it exactly as it brakes a ball at z = 0, where a ball in flight
+// would glide on without friction.
+TEST_F(StepperTest, UnaBolaApenasSobreElTapeteFrenaComoEnElTapete) {
+    std::vector<Vector3d> finales;
+    for (double z : {0.0, 2.7e-7, 1e-6, -3e-10}) {
+        SetUp();
+        bola(0).position = {0.0, -0.5, z};
+        bola(0).velocity = {0.0, 0.2, 0.0};
+        EXPECT_TRUE(stepper_.simularHastaReposo(nullptr, nullptr)) << z;
+        finales.push_back(bola(0).position);
+        EXPECT_NEAR(bola(0).position.y, -0.5 + 0.105, 0.01) << z;  // a little sliding, then rolling
+    }
+    for (const Vector3d& p : finales) {
+        EXPECT_EQ(p.x, finales[0].x);
+        EXPECT_EQ(p.y, finales[0].y);
+    }
+}
+
 TEST_F(StepperTest, LaBlancaChocaYAnotaElContacto) {
     bola(0).position = {0.0, -0.6, 0.0};
     rodar(bola(0), {0.0, 2.0, 0.0});

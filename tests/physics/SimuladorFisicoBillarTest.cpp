@@ -33,6 +33,7 @@
 #include "physics/RunGate.h"
 #include "physics/SimFrameRing.h"
 #include "physics/SimuladorFisicoBillar.h"
+#include "physics/SimuladorFisicoBillarAnalitico.h"
 #include "physics/Tapete.h"
 #include "physics/Taco.h"
 #include "physics/TipoSuperficie.h"
@@ -381,6 +382,33 @@ TEST(SimuladorFisicoBillar, PlayingAndPredictingGiveTheSameShot) {
     EXPECT_EQ(jugados[1].tiempo(), b.sim->getInicioTiro());
 }
 
+// A hard shot across the table, whose cue ball bounces off the cushions and the slate, leaves
+// every resting ball exactly on the cloth, predicted as played; and a computer opponent's trial
+// from that state brakes the cue ball on the cloth: struck flat at 0.2 m/s it stops about
+// 0.1 m further on.
+TEST(SimuladorFisicoBillar, PredictedShotsLeaveRestingBallsOnTheClothAsPlayedOnesDo) {
+    const auto preparar = [](Mundo& m) {
+        m.poner(0, 0.0, -0.3);
+        m.poner(6, 0.3, 0.5);
+        return tiro(m.bolas.balls[0], 8.0, 0.0);
+    };
+    Mundo predicho, jugado;
+    predecir(predicho, preparar(predicho));
+    disparar(jugado, preparar(jugado));
+    EXPECT_EQ(estado(predicho.bolas), estado(jugado.bolas));
+    for (const Bola& b : predicho.bolas.balls)
+        if (b.estaEnJuego()) EXPECT_EQ(b.position.z, 0.0) << b.number;
+
+    RackBolas prueba = predicho.bolas;
+    Bola& blanca = prueba.balls[0];
+    ASSERT_TRUE(blanca.estaEnJuego());
+    const Vector3d desde = blanca.position;
+    blanca.velocity = Vector3d(0.0, 0.2, 0.0);
+    SimuladorFisicoBillarAnalitico paso(&prueba, &contenidoPool().mesa);
+    EXPECT_TRUE(paso.simularHastaReposo(nullptr, nullptr));
+    EXPECT_NEAR((blanca.position - desde).length(), 0.1, 0.03);
+}
+
 // ---- determinism --------------------------------------------------------------------------------
 
 TEST(SimuladorFisicoBillar, TheSameShotTwiceGivesTheSameBytes) {
@@ -423,7 +451,7 @@ TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
 // motion, the table's contacts, the content) changes it on purpose: check the new outcome and
 // pin the new digest together with that change.
 TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
-    EXPECT_EQ(digestTiros(), "f5f7d4d93d9add7ce6d7e07dd3993111");
+    EXPECT_EQ(digestTiros(), "482d5db6d3399b8955d2df1a5031ddce");
 }
 
 // ---- balls in contact ---------------------------------------------------------------------------
