@@ -4,7 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "physics/BaseContacto.h"
 #include "physics/Bola.h"
 
 namespace {
@@ -55,31 +54,30 @@ bool tiempoImpacto(const Bola& a, const Bola& b, double& t) {
 void calcularImpactoBolas(Bola& a, Bola& b, double mA, double mB, bool congelado, Vector3d& q, double& anguloDesvio) {
     q = Vector3d();
     anguloDesvio = std::nan("");
+    // The line of centres, from B to A; A's contact point lies at -rA n, B's at +rB n.
     const Vector3d n = (a.position - b.position).normalized();
     // Balls at the same point have no line of centres: nothing to resolve.
     if (n.x == 0.0 && n.y == 0.0 && n.z == 0.0) return;
-    const BaseContacto marco = buildContactBasis(n);
 
-    // Everything below in the contact frame: the third axis is n, the first two tangential.
-    const Vector3d vA = marco.aLocal(a.velocity);
-    const Vector3d vB = marco.aLocal(b.velocity);
-    const Vector3d wA = tangencial(marco.aLocal(a.spin));
-    const Vector3d wB = tangencial(marco.aLocal(b.spin));
-    const Vector3d nLocal(0.0, 0.0, 1.0);
+    // Everything below in table coordinates, split into the part along n and the part in the
+    // contact plane. Cross products are taken in the table's own right-handed axes, so that
+    // the sense of every spin is the real one.
+    const auto enPlano = [&n](const Vector3d& v) { return v - n * v.dot(n); };
 
     // Normal components with restitution; B's own mass for B's new speed.
-    const double vAn = vA.z;
-    const double vBn = vB.z;
+    const double vAn = a.velocity.dot(n);
+    const double vBn = b.velocity.dot(n);
     const double mBola = b.mass;
     const double vAn2 = (kRestitucion * mB * (vBn - vAn) + mA * vAn + mB * vBn) / (mA + mB);
     const double vBn2 = (kRestitucion * mA * (vAn - vBn) + mA * vAn + mBola * vBn) / (mA + mBola);
 
-    // Surface speeds of the spins at the contact point.
-    const Vector3d sA = nLocal.cross(wA) * a.radius;
-    const Vector3d sB = nLocal.cross(wB) * b.radius;
+    // Surface speeds of the spins at the contact point, A's relative to its centre being
+    // -ωA × rA n = rA (n × ωA) and B's -rB (n × ωB); the spin about n adds nothing.
+    const Vector3d sA = n.cross(a.spin) * a.radius;
+    const Vector3d sB = n.cross(b.spin) * b.radius;
 
     // Ball-ball friction: falls with the sliding speed, rises with dirt.
-    const Vector3d c0 = tangencial((vA - vB) * kRestitucion + sA + sB);
+    const Vector3d c0 = enPlano((a.velocity - b.velocity) * kRestitucion) + sA + sB;
     const auto& p = congelado ? a.frozenFriction : a.regularFriction;
     const double suciedad = (static_cast<double>(a.dirt) + static_cast<double>(b.dirt)) / 2.0;
     const double mu = (p[0] + p[1] * std::exp(p[2] * c0.length())) *
@@ -87,27 +85,27 @@ void calcularImpactoBolas(Bola& a, Bola& b, double mA, double mB, bool congelado
 
     const double F = std::fabs(vAn - vBn) / kDuracionContacto;
 
-    // Sliding of the contact point: the friction impulse and the spin it makes.
-    const Vector3d V = tangencial(vA - vB);
-    const double rMedio = (a.radius + b.radius) / 2.0;
-    const Vector3d c = V.negated() + nLocal.cross((sA + sB).negated() / rMedio) * a.radius;
-    Vector3d dW;
+    // Slip of A's contact point over B's: the velocity of A's surface point minus B's.
+    // Friction works against it until the slip stops (each ball takes half of the impulse, so
+    // the slip falls at 7/2 of the friction's deceleration) or the contact ends.
+    const Vector3d tA = enPlano(a.velocity);
+    const Vector3d tB = enPlano(b.velocity);
+    const Vector3d deslizamiento = tA - tB + sA + sB;
     Vector3d dV;
-    if (c.dot(c) > 1e-4) {
-        const double lc = c.length();
-        const Vector3d cu = c / lc;
+    if (deslizamiento.dot(deslizamiento) > 1e-4 && mu * F > 0.0) {
+        const double lc = deslizamiento.length();
+        const Vector3d su = deslizamiento / lc;
         const double tau = std::min(2.0 * lc / (7.0 * mu * F), kMaxDeslizamiento);
-        dW = nLocal.cross(cu) * (5.0 * mu * F * tau / (2.0 * a.radius));
-        dV = cu * (-mu * F * tau);
+        dV = su * (mu * F * tau);
+        // The impulse -J su at A's contact point and +J su at B's turns both balls the same
+        // way: Δω = (5 J / (2 m r)) (n × su) each, J / m being half of |dV|.
+        q = n.cross(su) * (5.0 * mu * F * tau / (2.0 * a.radius));
     }
 
-    const Vector3d nuevaA(vA.x - dV.x / 2.0, vA.y - dV.y / 2.0, vAn2);
-    const Vector3d nuevaB(vB.x + dV.x / 2.0, vB.y + dV.y / 2.0, vBn2);
-    a.velocity = marco.aMundo(nuevaA);
-    b.velocity = marco.aMundo(nuevaB);
+    a.velocity = tA - dV / 2.0 + n * vAn2;
+    b.velocity = tB + dV / 2.0 + n * vBn2;
 
-    q = marco.aMundo(Vector3d(-dW.x, dW.y, dW.z));
-    const Vector3d sinFriccion = marco.aMundo(Vector3d(vB.x, vB.y, vBn2));
+    const Vector3d sinFriccion = tB + n * vBn2;
     anguloDesvio = tangencial(b.velocity).angleTo(tangencial(sinFriccion));
 }
 

@@ -24,7 +24,9 @@ bool tiempoImpacto(const Bola& a, const Bola& b, double& t);
 /// the throw angle of the struck ball, radians. Always true.
 bool resolverChoqueMultiple(Bola& a, Bola& b, double mA, double mB, bool congelado, double* anguloDesvio);
 
-/// The impact itself, A being the faster ball: new velocities for both in the frame of the
-/// line of centres, the spin increment `q` that the caller shares out (rad/s, table frame)
-/// and the throw angle (radians, not-a-number when a horizontal velocity vanishes).
+/// The impact itself, A being the faster ball: the normal speeds along the line of centres
+/// with restitution, and friction against the real slip of A's contact point over B's
+/// (velocities plus both spins' surface speeds) until it stops or the contact ends; gives the
+/// spin increment `q` that the caller shares out (rad/s, table frame) and the throw angle
+/// (radians, not-a-number when a horizontal velocity vanishes).
 void calcularImpactoBolas(Bola& a, Bola& b, double mA, double mB, bool congelado, Vector3d& q, double& anguloDesvio);

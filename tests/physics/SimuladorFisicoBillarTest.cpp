@@ -451,7 +451,7 @@ TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
 // motion, the table's contacts, the content) changes it on purpose: check the new outcome and
 // pin the new digest together with that change.
 TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
-    EXPECT_EQ(digestTiros(), "482d5db6d3399b8955d2df1a5031ddce");
+    EXPECT_EQ(digestTiros(), "607e4cea59dc25dbaad0cc9b541dd325");
 }
 
 // ---- balls in contact ---------------------------------------------------------------------------
