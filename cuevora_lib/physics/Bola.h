@@ -200,6 +200,10 @@ private:
         float cfRotation2 = 0.0f;
         float cfRestitution = 0.0f;
         float rollingAccuracy = 0.0f;
+        /// A ball that starts rolling keeps its angular momentum about the contact point (the
+        /// cloth and every surface); a cushion face pressed by a soft contact, whose own torque
+        /// law sets the spin afresh in every sub-step, does not.
+        bool conservarMomento = true;
     };
     struct ResultadoRodadura;
 

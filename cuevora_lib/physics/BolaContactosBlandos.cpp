@@ -56,6 +56,7 @@ void Bola::resolverContactosBlandos(double dt) {
         const CoeficientesSuperficie propios = leerCoeficientes(*c.element.surface);
         const float media = (propios.cfRotation + propios.cfRotation2) / 2.0f;
         CoeficientesSuperficie coef = propios;
+        coef.conservarMomento = false;
 
         // Integrate on the face, in its frame: the face's normal is +z there.
         onSurface = true;

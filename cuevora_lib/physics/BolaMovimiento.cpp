@@ -27,6 +27,8 @@ constexpr BaseContacto::Matriz3 kIdentidad{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // Below this squared slip speed (m^2/s^2) the ball rolls.
 constexpr double kDeslizamientoMinimo2 = 1e-4;
+// Below this speed (m/s) a ball that may settle sways towards rest instead of rolling on.
+constexpr double kVelocidadAsentamiento = 0.007;
 
 // The spin of pure rolling on the surface (normal +z) with velocity v: (|v| / r) (n x v / |v|).
 // A ball without horizontal speed has no rolling spin (rather than 0/0).
@@ -203,6 +205,10 @@ void Bola::pasoSuperficie(const CoeficientesSuperficie& c, const Vector3d& grave
     const bool rodando = deslizamiento.dot(deslizamiento) < kDeslizamientoMinimo2;
     ResultadoRodadura rodadura;
     if (rodando) {
+        // The last of the slip goes the way friction would take it: the rolling state that
+        // keeps the angular momentum about the contact point, v - 2/7 of the slip. Setting the
+        // spin to v / r with the velocity kept would create energy from nothing.
+        if (c.conservarMomento) velocity -= deslizamiento * (2.0 / 7.0);
         rodadura = pasoRodadura(resistencia, posicionDespues, velocity.length(), dt, g, aleatorio);
     } else {
         // Sliding: kinetic friction mu g against the slip, its torque about the centre turning
@@ -264,7 +270,7 @@ Bola::ResultadoRodadura Bola::pasoRodadura(Vector3d& resistencia, bool posicionD
         velocity = {};
         spin = {};
         resultado.detenida = true;
-    } else if (puedeAsentarse && velocidad < 0.007) {
+    } else if (puedeAsentarse && velocidad < kVelocidadAsentamiento) {
         pasoAsentamiento(dt);
         resultado.asentamiento = true;
     } else {
@@ -283,10 +289,16 @@ void Bola::pasoAsentamiento(double dt) {
         settle.active = 1;
         settle.elapsed = 0.0;
     }
-    // A damped spring towards the point where the ball began to settle.
+    // A damped spring towards the point where the ball began to settle. It only shows the
+    // ball coming to rest: it may not speed a ball up beyond the speed at which settling
+    // starts, or a ball held on a slope would draw energy from it swing after swing.
     const Vector3d antes(velocity.x, velocity.y, 0.0);
     const Vector3d a = (settle.anchor - position) * 25.0 - velocity * 1.25;
+    const double rapidezAntes = velocity.length();
     velocity += a * dt / mass;
+    const double tope = std::max(rapidezAntes, kVelocidadAsentamiento);
+    const double rapidez = velocity.length();
+    if (rapidez > tope) velocity *= tope / rapidez;
     spin = giroRodadura(velocity, radius);
     const Vector3d despues(velocity.x, velocity.y, 0.0);
     if (antes.angleTo(despues) >= std::numbers::pi / 2.0) ++settle.reversals;
@@ -345,6 +357,9 @@ void Bola::salirMarcoLocal() {
 
 void Bola::transformar(const BaseContacto::Matriz3& m) {
     position = BaseContacto::aplicar(m, position);
+    // The settling point goes with the position, so that the sway pulls towards the same
+    // place whichever element's frame the ball moves in.
+    settle.anchor = BaseContacto::aplicar(m, settle.anchor);
     velocity = BaseContacto::aplicar(m, velocity);
     spin = BaseContacto::aplicar(m, spin);
     orientation = orientation.inFrame(m);

@@ -146,11 +146,13 @@ TEST(BolaMovimiento, ABallStruckWithoutSpinRollsAtFiveSeventhsOfItsSpeed) {
 
         // From the next step on it rolls: the spin is that of pure rolling, and the ball slows
         // by its rolling resistance alone.
+        // (The last of the slip, below 0.01 m/s, goes first: 2/7 of it off the velocity.)
         const double antes = b.velocity.length();
+        const double resto = deslizamiento(b).length();
         b.avanzar(kGravedad, false, true, c.dt, nullptr);
         const Vector3d rodadura = Vector3d(0.0, 0.0, 1.0).cross(b.velocity) / b.radius;
         esperarCerca(b.spin, rodadura, 1e-9);
-        EXPECT_LT(antes - b.velocity.length(), 0.02 * kG * c.dt);
+        EXPECT_LT(antes - b.velocity.length(), 0.02 * kG * c.dt + resto * 2.0 / 7.0);
     }
 }
 
@@ -168,12 +170,54 @@ TEST(BolaMovimiento, SlidingEndsWhenTheSlipFallsBelowOneCentimetrePerSecond) {
         b.spin.x += c.slip / b.radius;  // the contact point slips forwards at c.slip
         b.avanzar(kGravedad, false, true, dt, nullptr);
         if (c.rueda) {
-            EXPECT_NEAR(b.velocity.y, 1.0 - 0.01f * kG * dt, 1e-12);
+            // The last of the slip goes as friction would take it (2/7 of it off the velocity).
+            EXPECT_NEAR(b.velocity.y, 1.0 - c.slip * 2.0 / 7.0 - 0.01f * kG * dt, 1e-12);
             EXPECT_NEAR(b.spin.x, -b.velocity.y / b.radius, 1e-9);
         } else {
             EXPECT_NEAR(b.velocity.y, 1.0 - 0.2f * kG * dt, 1e-12);
         }
     }
+}
+
+// The step in which a sliding ball starts rolling keeps the angular momentum about the contact
+// point, whichever way the last of the slip points, and so creates no energy; nor does a ball
+// rolling down a slope, which gains only what it loses in height.
+TEST(BolaMovimiento, StartingToRollAndRollingDownhillCreateNoEnergy) {
+    TipoSuperficie s = tapete(0.2f, 0.0f, 0.0f, 0.0f);
+    const auto energia = [](const Bola& b) {
+        return 0.5 * b.mass * b.velocity.dot(b.velocity) + 0.2 * b.mass * b.radius * b.radius * b.spin.dot(b.spin) +
+               b.mass * kG * b.position.z;
+    };
+    const auto momento = [](const Bola& b) {  // about the contact point, horizontal part
+        const Vector3d l = b.spin * (0.4 * b.radius * b.radius) + Vector3d(0, 0, 1).cross(b.velocity) * b.radius;
+        return Vector3d(l.x, l.y, 0.0);
+    };
+    for (const Vector3d deslizar : {Vector3d(0, 0.0099, 0), Vector3d(0, -0.0099, 0), Vector3d(0.007, 0, 0)}) {
+        Bola b = bolaSobre(s);
+        b.velocity = {0.0, 0.5, 0.0};
+        b.setSpinRodadura(1.0);
+        // The spin that leaves the contact point slipping at `deslizar`.
+        b.spin += Vector3d(0, 0, 1).cross(deslizar) * (-1.0 / b.radius);
+        ASSERT_NEAR((deslizamiento(b) - deslizar).length(), 0.0, 1e-12);
+        const double antes = energia(b);
+        const Vector3d l = momento(b);
+        b.avanzar(kGravedad, false, true, 0.001, nullptr);
+        EXPECT_LE(energia(b), antes) << deslizar.x << " " << deslizar.y;
+        EXPECT_NEAR((momento(b) - l).length(), 0.0, 1e-12) << deslizar.x << " " << deslizar.y;
+        EXPECT_NEAR(deslizamiento(b).length(), 0.0, 1e-12);
+    }
+
+    const double a = 0.2;
+    const Vector3d n(0.0, -std::sin(a), std::cos(a));
+    Bola b = bolaSobre(s, n);
+    b.velocity = Vector3d(0.0, -std::cos(a), -std::sin(a)) * 0.3;
+    b.spin = n.cross(b.velocity) / b.radius;
+    const double antes = energia(b);
+    for (int i = 0; i < 200; ++i) b.avanzar(kGravedad, false, true, 0.001, nullptr);
+    // Within the error of explicit 1 ms steps (a rolling ball that took all of gravity would
+    // gain about 80% here).
+    EXPECT_LE(energia(b), antes * 1.01);
+    EXPECT_GT(b.velocity.length(), 0.5);
 }
 
 TEST(BolaMovimiento, SlowRollingMeetsLessResistance) {
@@ -409,8 +453,9 @@ TEST(BolaMovimiento, OnATiltedElementTheBallMovesInItsPlaneAndRunsDownhill) {
     b.spin = n.cross(b.velocity) / b.radius;  // rolling downhill
     for (int i = 0; i < 100; ++i) b.avanzar(kGravedad, false, true, 0.001, nullptr);
     EXPECT_NEAR(b.velocity.dot(n), 0.0, 1e-12);
-    // Gravity along the slope (g sin a) less the rolling resistance (mu_r g cos a).
-    EXPECT_NEAR(b.velocity.dot(abajo), 0.5 + 0.1 * kG * (std::sin(a) - 0.01f * std::cos(a)), 1e-3);
+    // A rolling ball takes 5/7 of gravity along the slope (the rest turns it), less the rolling
+    // resistance (mu_r g cos a).
+    EXPECT_NEAR(b.velocity.dot(abajo), 0.5 + 0.1 * kG * (5.0 / 7.0 * std::sin(a) - 0.01f * std::cos(a)), 1e-3);
     const BaseContacto::Matriz3 identidad{1, 0, 0, 0, 1, 0, 0, 0, 1};
     EXPECT_EQ(b.frame, identidad);
 }

@@ -451,7 +451,57 @@ TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
 // motion, the table's contacts, the content) changes it on purpose: check the new outcome and
 // pin the new digest together with that change.
 TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
-    EXPECT_EQ(digestTiros(), "607e4cea59dc25dbaad0cc9b541dd325");
+    EXPECT_EQ(digestTiros(), "b7a1bd275f233625bf3094a926ffc6e8");
+}
+
+// ---- energy -------------------------------------------------------------------------------------
+
+// A ball rolled slowly into a pocket mouth, where it may drop below the cloth and lodge, never
+// gains energy (motion plus height) beyond the noise of one step of free fall: neither the
+// slopes of the mouth nor the settling sway may drive it.
+TEST(SimuladorFisicoBillar, ABallInAPocketMouthGainsNoEnergy) {
+    const Mesa& mesa = contenidoPool().mesa;
+    struct Caso {
+        int tronera;
+        double velocidad, desvio;
+    };
+    for (const Caso& c : {Caso{1, 0.35, -0.05}, Caso{1, 0.45, -0.04}, Caso{1, 0.5, -0.04}, Caso{1, 0.2, 0.05},
+                          Caso{3, 0.3, 0.04}, Caso{6, 0.45, -0.05}}) {
+        Mundo m;
+        const auto tronera = mesa.getTronera(c.tronera);
+        const Vector3d hacia = Vector3d(-tronera.direccion.x, -tronera.direccion.y, 0).normalized();
+        const Vector3d lado(-hacia.y, hacia.x, 0);
+        const Vector3d inicio = tronera.centro + tronera.direccion.normalized() * 0.10 + lado * c.desvio;
+        m.poner(0, inicio.x, inicio.y);
+        Bola& b = m.bolas.balls[0];
+        b.onSurface = true;
+        b.restingElement = *mesa.elementosTapete().front();
+        b.settleEnabled = true;
+        b.settle = {};
+        b.settle.maxReversals = 3;
+        b.velocity = hacia * c.velocidad;
+        b.spin = Vector3d(-b.velocity.y, b.velocity.x, 0) / b.radius;
+        // Motion along the cloth, spin and height; the vertical speed of a ball easing over the
+        // edge of the mouth flickers from step to step with the contacts and is left out.
+        const auto energia = [&b] {
+            const Vector3d h(b.velocity.x, b.velocity.y, 0.0);
+            return 0.5 * b.mass * h.dot(h) + 0.2 * b.mass * b.radius * b.radius * b.spin.dot(b.spin) +
+                   b.mass * 9.8 * b.position.z;
+        };
+        const double ruido = 1.5 * 0.5 * b.mass * std::pow(9.8 * m.sim->getDt(), 2);
+        double minima = energia(), ganancia = 0.0;
+        for (int i = 0; i < 8000 && !b.pocketed && !b.offTable; ++i) {
+            double transcurrido = 0;
+            bool parada = false;
+            m.sim->paso(transcurrido, m.taco, DatosApunteTiro{}, b, parada, m.sim->getDt(), 1.0);
+            // (A ball that came to rest is put onto the cloth plane; that moves no ball.)
+            if (b.pocketed || b.offTable || (b.velocity == Vector3d() && b.spin == Vector3d())) break;
+            minima = std::min(minima, energia());
+            ganancia = std::max(ganancia, energia() - minima);
+            if (parada) break;
+        }
+        EXPECT_LT(ganancia, ruido) << "pocket " << c.tronera << " at " << c.velocidad << " m/s, " << c.desvio;
+    }
 }
 
 // ---- balls in contact ---------------------------------------------------------------------------
