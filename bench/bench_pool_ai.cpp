@@ -46,7 +46,7 @@ struct Contenido {
 };
 
 cuevora::test::WorkFolderScope& carpeta() {
-    static cuevora::test::WorkFolderScope trabajo{cuevora::test::sourceDir() / "bin"};
+    static cuevora::test::WorkFolderScope trabajo{cuevora::test::contentDir() / "bin"};
     return trabajo;
 }
 

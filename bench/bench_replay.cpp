@@ -58,7 +58,7 @@ struct Partida {
 
     Partida() {
         {
-            cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+            cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
             reglas = std::make_unique<Reglas8Ball>("8 Ball", "pool", true);
         }
         catalogos.porras = {&contenido.porra};

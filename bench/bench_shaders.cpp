@@ -33,7 +33,7 @@ cuevora::test::GlTestContext& context() {
 }
 
 // Shared sources are named relative to the program folder, as in an installation.
-void useSourceTreeAsInstallation() { platform::setWorkFolder(cuevora::test::sourceDir() / "bin"); }
+void useSourceTreeAsInstallation() { platform::setWorkFolder(cuevora::test::contentDir() / "bin"); }
 
 void assemble(benchmark::State& state, const std::string& path) {
     useSourceTreeAsInstallation();

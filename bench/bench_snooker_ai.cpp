@@ -22,7 +22,7 @@ namespace {
 
 struct Contenido {
     Contenido()
-        : trabajo(cuevora::test::sourceDir() / "bin"),
+        : trabajo(cuevora::test::contentDir() / "bin"),
           pano(L"..\\data\\cloths\\brennick_napped.clt"),
           mesa("..\\data\\tables\\snooker_12ft\\ashcombe_championship_12ft.mes"),
           bolas("..\\data\\ballsets\\snooker_championship\\snooker_championship.bst"),

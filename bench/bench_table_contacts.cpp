@@ -10,7 +10,7 @@
 namespace {
 
 Mesa& mesaCargada() {
-    static cuevora::test::WorkFolderScope trabajo(cuevora::test::sourceDir() / "bin");
+    static cuevora::test::WorkFolderScope trabajo(cuevora::test::contentDir() / "bin");
     static Mesa mesa("..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes");
     mesa.cargarFisica(0.028575);
     return mesa;

@@ -127,7 +127,7 @@ TEST_F(ArranqueCompleto, AnExceptionOfRunGameIsAMainThreadReport) {
 }
 
 TEST(FinishGame, JoinsTheModelThreadAndReportsTheViewFirst) {
-    cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+    cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
     auto* juego = new JuegoBillar(OnlineLaunchParams{});  // its launched session fails
     processGlobals.gameManager = juego;
     Vista vista;

@@ -175,7 +175,7 @@ TEST_F(Arranque, ErrorTextsLoadOverEnglishOrEndStartUp) {
 }
 
 TEST(ArranqueTextos, TheShippedErrorTextsHoldTheFatalQuestion) {
-    cuevora::test::WorkFolderScope scope(cuevora::test::sourceDir() / "bin");
+    cuevora::test::WorkFolderScope scope(cuevora::test::contentDir() / "bin");
     StringsStore textos;
     textos.load(L"..\\lang\\error\\en.lng", L"");
     EXPECT_NE(textos.getText(1), NO_STRING_DEFINED);

@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override { installGUIMessageBox(nullptr); }
 
-    cuevora::test::WorkFolderScope carpeta{cuevora::test::sourceDir() / "bin"};
+    cuevora::test::WorkFolderScope carpeta{cuevora::test::contentDir() / "bin"};
     JuegoBillar juego;
     ControlSonidoGrabador sonido;
     RendererGuion renderer;
@@ -86,7 +86,7 @@ TEST_F(VistaTest, TheErrorStateShowsItsBoxOncePerEntryAndDrawsOnlyTheGui) {
 }
 
 TEST(VistaError, TheBoxCarriesTheMatchManagersErrorText) {
-    cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+    cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
     JuegoBillar juego{OnlineLaunchParams{}};
     juego.bucleModelo();  // the one launched session fails: its text is kept
     ControlSonidoGrabador sonido;

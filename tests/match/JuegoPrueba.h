@@ -56,7 +56,7 @@ private:
 /// The work folder and language every manager test needs.
 class EntornoJuego {
 public:
-    EntornoJuego() : carpeta_(sourceDir() / "bin"), idioma_("en") {}
+    EntornoJuego() : carpeta_(contentDir() / "bin"), idioma_("en") {}
 
 private:
     WorkFolderScope carpeta_;

@@ -93,7 +93,7 @@ struct ContenidoReplay {
         for (const char* f : {"standard_13", "low_deflection_125", "break_phenolic", "carom_1175"})
             flechas.push_back(std::make_unique<Flecha>(rutaDatos(std::string("cues/shafts/") + f + ".fl")));
         {
-            cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+            cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
             reglas = std::make_unique<Reglas8Ball>("8 Ball", "pool", true);
         }
         for (auto& p : porras) catalogos.porras.push_back(p.get());

@@ -10,6 +10,7 @@
 
 namespace {
 
+using cuevora::test::contentDir;
 using cuevora::test::sourceDir;
 using cuevora::test::TempDir;
 using cuevora::test::WorkFolderScope;
@@ -28,7 +29,7 @@ std::string malla(const std::string& nombre, const std::string& superficie, floa
 
 class EscenaFisicaTest : public ::testing::Test {
 protected:
-    WorkFolderScope trabajo{sourceDir() / "bin"};
+    WorkFolderScope trabajo{contentDir() / "bin"};
     TempDir dir;
 
     std::string escribir(const std::string& modelo, const std::string& objetos) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-using cuevora::test::sourceDir;
+using cuevora::test::contentDir;
 using cuevora::test::TempDir;
 using cuevora::test::WorkFolderScope;
 
@@ -97,7 +97,7 @@ const MallaAse kArea = cuadrado("playing_area", 0, 0, 0, 0.5);  // 1 x 1 m
 
 class MesaTest : public ::testing::Test {
 protected:
-    WorkFolderScope trabajo{sourceDir() / "bin"};
+    WorkFolderScope trabajo{contentDir() / "bin"};
     TempDir dir;
 
     // A table file holding `json` (the common keys are added), beside a physics scene of
@@ -484,7 +484,7 @@ struct Real {
 
 class MesasReales : public ::testing::TestWithParam<Real> {
 protected:
-    WorkFolderScope trabajo{sourceDir() / "bin"};
+    WorkFolderScope trabajo{contentDir() / "bin"};
 };
 
 TEST_P(MesasReales, LoadWithTheirPocketsCushionsAndCloth) {
@@ -538,7 +538,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Real{"carom_10ft\\verdier_match_10ft.mes", "Verdier Match 10ft", 1.42, 2.84, 0.037, 0}));
 
 TEST(MesaReal, TheTightTableInheritsFromTheClassic) {
-    WorkFolderScope trabajo{sourceDir() / "bin"};
+    WorkFolderScope trabajo{contentDir() / "bin"};
     const Mesa base("..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes");
     const Mesa hija("..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft_tight.mes");
     EXPECT_EQ(hija.getNombre(), "Classic");
@@ -552,7 +552,7 @@ TEST(MesaReal, TheTightTableInheritsFromTheClassic) {
 }
 
 TEST(MesaReal, BallsMeetTheShippedPoolTable) {
-    WorkFolderScope trabajo{sourceDir() / "bin"};
+    WorkFolderScope trabajo{contentDir() / "bin"};
     Mesa m("..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes");
     ASSERT_TRUE(m.cargarFisica(0.028575));
     EXPECT_EQ(m.rejilla().nx(), 32);

@@ -19,7 +19,7 @@
 
 namespace {
 
-using cuevora::test::sourceDir;
+using cuevora::test::contentDir;
 using cuevora::test::WorkFolderScope;
 
 constexpr double kR = 0.028575;
@@ -29,7 +29,7 @@ protected:
     // The cloth lies on the table when its physics loads: the cushions take their friction
     // from it.
     static void SetUpTestSuite() {
-        WorkFolderScope trabajo{sourceDir() / "bin"};
+        WorkFolderScope trabajo{contentDir() / "bin"};
         mesa_ = std::make_unique<Mesa>("..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes");
         pano_.slide = 0.2;
         pano_.roll = 0.01;

@@ -712,7 +712,7 @@ TEST(Taco, GraphicsLoadEachPartUnderItsTextureRuleAndTheLoadingFlag) {
 }
 
 TEST(TacoMesaReal, CueOverTheShippedPoolTablesRail) {
-    cuevora::test::WorkFolderScope trabajo{cuevora::test::sourceDir() / "bin"};
+    cuevora::test::WorkFolderScope trabajo{cuevora::test::contentDir() / "bin"};
     Mesa mesa("..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes");
     ASSERT_TRUE(mesa.cargarFisica(R));
     Porra porra("..\\data\\cues\\butts\\classic_maple.but");

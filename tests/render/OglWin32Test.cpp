@@ -295,7 +295,7 @@ struct Navegadores : WebBrowserManager_interface {
 }  // namespace
 
 TEST_F(Ventana, ClosingAsksDuringAMatchAndClosesTheBrowsersFirst) {
-    cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+    cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
     JuegoBillar juego;
     GraphicsConfig config = configEnModo(0);
     auto ventana = std::make_unique<OglWin32>(&juego, nullptr, nullptr, &config, std::make_unique<SistemaVigilado>());

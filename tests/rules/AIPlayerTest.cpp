@@ -355,7 +355,7 @@ TEST(AIPlayerRefinado, TiroRectoSinCorreccion) {
 
 class AIPlayerPensar : public ::testing::Test {
 protected:
-    cuevora::test::WorkFolderScope trabajo{cuevora::test::sourceDir() / "bin"};
+    cuevora::test::WorkFolderScope trabajo{cuevora::test::contentDir() / "bin"};
     Mesa mesa{"..\\data\\tables\\pool_9ft\\halvorsen_classic_9ft.mes"};
     RackBolas bolas = juego({{0, -0.6, 0}, {0.1, 0.3, 0}, {-0.2, 0.4, 0}, {0.3, 0.8, 0}});
     AIPrueba ia;

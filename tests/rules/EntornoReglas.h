@@ -159,7 +159,7 @@ inline bool ofrecida(const ReglasBillar& reglas, std::uint8_t clave) { return op
 /// after each test.
 class EntornoReglas : public ::testing::Test {
 protected:
-    void SetUp() override { instalar(cuevora::test::sourceDir() / "bin"); }
+    void SetUp() override { instalar(cuevora::test::contentDir() / "bin"); }
     void TearDown() override {
         LocucionesReglas::instancia().instalarCargador(nullptr);
         carpeta.reset();

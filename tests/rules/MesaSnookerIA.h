@@ -37,7 +37,7 @@ public:
 class MesaSnookerIA : public ::testing::Test {
 protected:
     void SetUp() override {
-        carpeta.emplace(cuevora::test::sourceDir() / "bin");
+        carpeta.emplace(cuevora::test::contentDir() / "bin");
         pano = std::make_unique<Tapete>(L"..\\data\\cloths\\brennick_napped.clt");
         pano->cargar();
         pano->aplicarUso();

@@ -204,14 +204,14 @@ TEST_F(ReglasBase, BaseAnswersOfTheRulesSlots) {
 }
 
 TEST(InstalacionRules, CommonRulesTextsAreInstalled) {
-    cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+    cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
     StringsStore comun;
     comun.loadFile(L"..\\lang\\rules\\common\\en.lng");
     for (std::int32_t id : {500, 501, 502}) EXPECT_TRUE(comun.contains(id)) << id;
 }
 
 TEST(InstalacionRules, RefereeSpeechIsInstalledAsOggFiles) {
-    cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
+    cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
     std::vector<std::string> archivos = {"player_1.ogg", "player_1p.ogg", "player_2.ogg", "player_2p.ogg", "silence.ogg",
                                          "to_break.ogg", "thankyou.ogg", "foul.ogg", "game.ogg"};
     for (int n = 1; n <= 21; ++n) {

@@ -82,7 +82,7 @@ protected:
         GlTest::TearDown();
     }
 
-    cuevora::test::WorkFolderScope work{cuevora::test::sourceDir() / "bin"};
+    cuevora::test::WorkFolderScope work{cuevora::test::contentDir() / "bin"};
     cuevora::test::TempDir dir;
     std::unique_ptr<ShaderInfo> info;
     ShaderProgram programa;

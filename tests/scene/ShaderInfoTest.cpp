@@ -343,7 +343,7 @@ TEST_F(ShaderTables, AnIncludeCycleIsReportedInsteadOfRecursing) {
 }
 
 TEST_F(ShaderTables, StagesAreAssembledInTheFixedOrder) {
-    cuevora::test::WorkFolderScope work(cuevora::test::sourceDir() / "bin");
+    cuevora::test::WorkFolderScope work(cuevora::test::contentDir() / "bin");
     const std::string vertex = "void main() { gl_Position = ftransform(); }\n";
     dir.write("p.vert", vertex);
     dir.write("p.frag", "void main() { gl_FragColor = vec4(1.0); }\n");

@@ -103,7 +103,7 @@ protected:
         return "";
     }
 
-    cuevora::test::WorkFolderScope work{cuevora::test::sourceDir() / "bin"};
+    cuevora::test::WorkFolderScope work{cuevora::test::contentDir() / "bin"};
     TempDir dir;
 };
 

@@ -1,7 +1,7 @@
 // The shipped content that tests and benchmarks play real shots on: a table with its cloth on
-// it, a ball set and a maple cue, read from the repository's data folder. The cloth is worn to
-// use level 20 and lies on the table before the table's physics loads, so that the cushions
-// take their friction from it. Header only: the programs that use it link the physics library.
+// it, a ball set and a maple cue, read from the program's private copy of the repository's data
+// folder (contentDir()). The cloth is worn to use level 20 and lies on the table before the
+// table's physics loads, so that the cushions take their friction from it. Header only: the programs that use it link the physics library.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,8 @@
 
 namespace cuevora::test {
 
-/// Full path of `relativa` (a path with '/' separators) under the repository's data folder.
-inline std::string rutaDatos(const std::string& relativa) { return (sourceDir() / "data" / relativa).string(); }
+/// Full path of `relativa` (a path with '/' separators) under the private copy of the data folder.
+inline std::string rutaDatos(const std::string& relativa) { return (contentDir() / "data" / relativa).string(); }
 
 /// A table with its cloth, a ball set and a cue, loaded from the data folder.
 struct ContenidoMesa {

@@ -2,6 +2,8 @@
 
 #include "platform/Paths.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -10,9 +12,49 @@
 
 namespace cuevora::test {
 
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isModelCache(const fs::path& file) {
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".gmt";
+}
+
+// Mirrors the folder `from` into `to`: real folders, a link for every file, model caches
+// left out.
+void mirror(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        const fs::path copy = to / entry.path().filename();
+        if (entry.is_directory()) mirror(entry.path(), copy);
+        else if (!isModelCache(entry.path())) fs::create_symlink(entry.path(), copy);
+    }
+}
+
+// The program's private installation, removed with the program's static objects.
+struct Installation {
+    Installation() {
+        fs::create_directories(folder.path() / "bin");
+        for (const char* content : {"data", "lang"}) {
+            if (fs::is_directory(sourceDir() / content)) mirror(sourceDir() / content, folder.path() / content);
+        }
+    }
+    TempDir folder;
+};
+
+}  // namespace
+
 std::filesystem::path sourceDir() {
     if (const char* env = std::getenv("CUEVORA_SOURCE_DIR"); env && *env) return env;
     return CUEVORA_SOURCE_DIR;
+}
+
+std::filesystem::path contentDir() {
+    static const Installation installation;
+    return installation.folder.path();
 }
 
 TempDir::TempDir() {

@@ -7,8 +7,17 @@
 
 namespace cuevora::test {
 
-/// The repository's root folder (holds data/ and lang/).
+/// The repository's root folder (holds data/ and lang/). Read its files directly; never point
+/// a loader at it that may write beside what it reads (use contentDir()).
 std::filesystem::path sourceDir();
+
+/// A private installation of the repository's content for this program: bin/ (the work folder
+/// that "..\data\x" and "..\lang\x" start from), data/ and lang/. Made on first use under the
+/// temporary folder and removed when the program ends. Its folders are real and each file is a
+/// link to the repository's, so whatever a load writes beside its content (model caches) lands
+/// here and never in the checkout; model caches of the checkout (".gmt") are left out, so every
+/// program loads the shipped sources. Never write into a file of it: that writes the checkout.
+std::filesystem::path contentDir();
 
 /// A fresh empty folder under the system's temporary folder, removed when the object dies.
 class TempDir {
@@ -27,7 +36,7 @@ private:
 };
 
 /// Makes `folder` the work folder that relative game paths ("..\data\x") start from, and puts
-/// the previous one back when the object dies. Tests of loaders use sourceDir() / "bin", so
+/// the previous one back when the object dies. Tests of loaders use contentDir() / "bin", so
 /// that "..\data\..." and "..\lang\..." name the repository's content.
 class WorkFolderScope {
 public:
