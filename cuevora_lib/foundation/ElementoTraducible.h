@@ -3,6 +3,8 @@
 // language change retranslateAll can set every text again. Graphics thread only; no locks.
 #pragma once
 
+#include <cstdint>
+
 class ElementoTraducible {
 public:
     /// Appends this element to the end of the register.
@@ -10,11 +12,16 @@ public:
     /// A copy is a new element of its own in the register.
     ElementoTraducible(const ElementoTraducible&);
     ElementoTraducible& operator=(const ElementoTraducible&) { return *this; }
-    /// Removes every occurrence of this element from the register.
+    /// Removes this element from the register.
     virtual ~ElementoTraducible();
 
     /// Sets the element's texts again from the dictionaries; the base does nothing.
     virtual void traducir() {}
+
+private:
+    // Registration number, unique for the process's life: the register knows an element by it,
+    // never by its address alone, which a later element may reuse.
+    std::uint64_t numero_;
 };
 
 /// Calls traducir on every registered element in order of construction. An element destroyed

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -136,6 +137,27 @@ TEST(Traduccion, RetranslateAllVisitsEveryLiveElementOnceInOrderOfConstruction) 
     Contador copia(*d);  // a copy is an element of its own
     retranslateAll();
     EXPECT_EQ(log, (std::vector<int>{1, 4, 5, 4}));
+}
+
+// An element made during the walk at the very address of one destroyed in it (as an optimised
+// build's allocator does) is neither visited in the dead one's place nor visited at all.
+TEST(Traduccion, AnElementMadeAtADestroyedOnesAddressIsNotVisitedInTheWalk) {
+    std::vector<int> log;
+    Contador a(log, 1);
+    alignas(Contador) unsigned char lugar[sizeof(Contador)];
+    auto* b = new (lugar) Contador(log, 2);
+    Contador c(log, 3);
+    a.alTraducir = [&] {
+        b->~Contador();
+        b = new (lugar) Contador(log, 5);
+    };
+    retranslateAll();
+    EXPECT_EQ(log, (std::vector<int>{1, 3}));
+    log.clear();
+    a.alTraducir = nullptr;
+    retranslateAll();
+    EXPECT_EQ(log, (std::vector<int>{1, 3, 5}));
+    b->~Contador();
 }
 
 TEST(Traduccion, KeyDisplayNames) {
