@@ -11,8 +11,15 @@ ByteVector& serializeEmbedded(ByteVector& out, const Serializable& record) {
 }
 
 ByteCursor& deserializeEmbedded(ByteCursor& cursor, Serializable& record) {
-    record.version = cursor.read<std::int32_t>();
-    return record.deserialize(cursor);
+    const auto found = cursor.read<std::int32_t>();
+    const std::int32_t kept = record.version;
+    record.version = found;
+    try {
+        return record.deserialize(cursor);
+    } catch (...) {
+        record.version = kept;  // a refused record keeps the layout it had
+        throw;
+    }
 }
 
 namespace serializable_detail {

@@ -32,9 +32,11 @@ struct Marker : Serializable {
         if (version > 1) escribirCadenaU16(out, label);
         return out;
     }
+    // Refused whole: the fields are assigned only once every byte has been read.
     ByteCursor& deserialize(ByteCursor& cursor) override {
-        number = cursor.read<std::int32_t>();
+        const auto readNumber = cursor.read<std::int32_t>();
         label = version > 1 ? leerCadenaU16(cursor) : std::string("(old)");
+        number = readNumber;
         return cursor;
     }
 };
@@ -148,6 +150,25 @@ TEST(Serializable, TruncatedEmbeddedRecordRaisesBadRecord) {
         Marker marker;
         EXPECT_THROW(deserializeEmbedded(cursor, marker), BadRecord) << "kept " << keep << " bytes";
     }
+}
+
+TEST(Serializable, ARefusedEmbeddedRecordKeepsItsVersionAndFields) {
+    // A version-1 record cut short, read into a version-2 record; then the same object reads
+    // a whole version-2 record plainly, in the layout it kept.
+    const ByteVector truncated = bytes({0x01, 0, 0, 0, 0x2A, 0});
+    Marker marker(7, "seven");
+    ByteCursor cursor(truncated);
+    EXPECT_THROW(deserializeEmbedded(cursor, marker), BadRecord);
+    EXPECT_EQ(marker.version, 2);
+    EXPECT_EQ(marker.number, 7);
+    EXPECT_EQ(marker.label, "seven");
+
+    ByteVector plain;
+    Marker(8, "eight").serialize(plain);
+    ByteCursor again(plain);
+    marker.deserialize(again);
+    EXPECT_EQ(marker.label, "eight");
+    EXPECT_TRUE(again.atEnd());
 }
 
 }  // namespace
