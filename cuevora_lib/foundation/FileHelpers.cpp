@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,7 +198,56 @@ bool writeAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-bool replaceFileContents(const std::filesystem::path& target, std::string_view bytes) {
+namespace {
+
+// The file a path names once its symbolic links are followed (the path itself when it is no
+// link); a link that points nowhere yet names the file that a write creates. Empty when the
+// links loop.
+std::filesystem::path followLinks(std::filesystem::path path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+        const std::filesystem::path link = std::filesystem::read_symlink(path, error);
+        if (error) return {};
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return {};
+}
+
+// Removes the temporary files that earlier saves of `target` left behind when their process
+// died before the rename ("<name>.tmp<pid>-<n>" of a process that no longer runs). Files of
+// any other name, and those of a running process, are left alone.
+void removeDeadLeftovers(const std::filesystem::path& target) {
+    const std::string prefix = target.filename().string() + ".tmp";
+    std::error_code error;
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    std::filesystem::directory_iterator entries(folder, error);
+    if (error) return;
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        const auto digits = [](const std::string& text) {
+            return !text.empty() && text.size() <= 10 &&
+                   std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (dash == std::string::npos || !digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) continue;
+        const long pid = std::stol(rest.substr(0, dash));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (entry.is_regular_file(error) && !entry.is_symlink(error)) std::filesystem::remove(entry.path(), error);
+    }
+}
+
+}  // namespace
+
+bool replaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
+    // A link is kept: the file it points to is the one replaced.
+    const std::filesystem::path target = followLinks(path);
+    if (target.empty()) return false;
+    removeDeadLeftovers(target);
+
     static std::atomic<unsigned> counter{0};
     std::filesystem::path temporary;
     int fd = -1;

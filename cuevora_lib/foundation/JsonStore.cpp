@@ -22,9 +22,17 @@ constexpr int maximumNesting = 512;
 // Each array element or member becomes a tree node many times its size in text; the largest
 // document of ours is well below this, so a larger text is refused rather than parsed.
 constexpr std::size_t maximumTextBytes = 16u << 20;
+// Each value costs a tree node of a few hundred bytes whatever its text: a document of more
+// values (files and web replies alike) is refused before parsing, which bounds its memory.
+// Settings, catalogues and server replies hold a few thousand.
+constexpr std::size_t maximumValues = 1u << 18;
 
-bool nestingWithinLimit(const std::string& text) {
+// Checks nesting depth and the number of values outside strings before the tree is built.
+// Values are counted from above: every value but a container's first follows a comma, and
+// every container is one more.
+bool shapeWithinLimits(const std::string& text) {
     int depth = 0;
+    std::size_t values = 1;
     bool inString = false;
     bool escaped = false;
     for (char c : text) {
@@ -35,16 +43,22 @@ bool nestingWithinLimit(const std::string& text) {
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
-            if (++depth > maximumNesting) return false;
+            if (++depth > maximumNesting || ++values > maximumValues) return false;
         } else if (c == ']' || c == '}') {
             --depth;
+        } else if (c == ',') {
+            if (++values > maximumValues) return false;
         }
     }
     return true;
 }
 
+// Parses a document: an object or an array at the top, as the store can write back. A bare
+// value ("11", "\"text\"") is refused like a syntax error.
 bool parseJson(const std::string& text, pt::ptree& tree) {
-    if (text.size() > maximumTextBytes || !nestingWithinLimit(text)) return false;
+    if (text.size() > maximumTextBytes || !shapeWithinLimits(text)) return false;
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || (text[first] != '{' && text[first] != '[')) return false;
     try {
         std::istringstream in(text);
         pt::read_json(in, tree);

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using boost::property_tree::ptree;
@@ -237,6 +241,60 @@ TEST(JsonStore, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+TEST(JsonStore, SaveThroughALinkWritesItsTargetAndKeepsTheLink) {
+    TempDir dir;
+    fs::create_directory(dir.path() / "kept");
+    const fs::path real = dir.write("kept/general.ini", R"({"volume": "7"})");
+    const fs::path link = dir.path() / "general.ini";
+    fs::create_symlink(fs::path("kept") / "general.ini", link);
+
+    JsonStore store(widePath(link));
+    store.putString("volume", "3");
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(fs::is_symlink(link));
+    JsonStore back(widePath(real));
+    EXPECT_EQ(back.getString("volume"), "3");
+    EXPECT_EQ(filesIn(dir.path() / "kept"), 1u);  // the temporary file went beside the target
+
+    // A link that points nowhere yet: the save creates the file it names.
+    const fs::path dangling = dir.path() / "profile.json";
+    fs::create_symlink(dir.path() / "kept" / "profile.json", dangling);
+    ASSERT_TRUE(store.save(widePath(dangling)));
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "kept" / "profile.json"));
+
+    // Links that loop fail the save.
+    fs::create_symlink("loop_b", dir.path() / "loop_a");
+    fs::create_symlink("loop_a", dir.path() / "loop_b");
+    EXPECT_FALSE(store.save(widePath(dir.path() / "loop_a")));
+}
+
+TEST(JsonStore, SaveRemovesTheTemporaryFilesOfAKilledSaveOnly) {
+    TempDir dir;
+    const fs::path file = dir.write("general.ini", R"({"volume": "7"})");
+    // The number of a process that has ended.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended);
+    const std::string alive = std::to_string(::getppid());
+    const std::string left = "general.ini.tmp" + dead + "-3";
+    const std::vector<std::string> others = {
+        "general.ini.tmp" + alive + "-0",  // a save in progress in another process
+        "general.ini.tmp" + dead + "-x",   "general.ini.tmp" + dead,  "other.ini.tmp" + dead + "-0",
+        "general.ini.tmpfile",             "general.ini.bak",
+    };
+    dir.write(left, "{");
+    for (const std::string& name : others) dir.write(name, "keep");
+
+    JsonStore store(widePath(file));
+    ASSERT_TRUE(store.save());
+    EXPECT_FALSE(fs::exists(dir.path() / left));
+    for (const std::string& name : others) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    EXPECT_EQ(filesIn(dir.path()), others.size() + 1);
+}
+
 TEST(JsonStore, BrokenInputKeepsTheOldDocument) {
     TempDir dir;
     const fs::path good = dir.write("good.json", R"({"keep": "me"})");
@@ -270,6 +328,34 @@ TEST(JsonStore, BrokenInputKeepsTheOldDocument) {
     huge.append(20u << 20, ' ');
     huge += "]";
     EXPECT_FALSE(store.loadFromText(huge, L"huge"));
+}
+
+TEST(JsonStore, BareValuesAndDocumentsOfTooManyValuesAreRefusedOnLoad) {
+    TempDir dir;
+    JsonStore store = loaded(R"({"keep": "me"})");
+    for (const std::string text : {"11", "\"text\"", "true", "null", "  -1.5  ", "\"[{\""}) {
+        EXPECT_FALSE(store.loadFromText(text, L"bare")) << text;
+        EXPECT_THROW(JsonStore(widePath(dir.write("bare.json", text))), std::runtime_error) << text;
+    }
+    EXPECT_EQ(store.getString("keep"), "me");
+    for (const std::string text : {"{}", " []", "\n[1, 2]"}) {
+        EXPECT_TRUE(store.loadFromText(text, L"document")) << text;
+        EXPECT_NO_THROW(store.toJsonText()) << text;
+    }
+
+    // Values are bounded whatever their size in text: an array of a million zeros is far
+    // below the text cap, but refused before its tree is built.
+    const auto zeros = [](std::size_t count) {
+        std::string text = "[0";
+        for (std::size_t i = 1; i < count; ++i) text += ",0";
+        return text + "]";
+    };
+    EXPECT_FALSE(store.loadFromText(zeros(1 << 20), L"zeros"));
+    EXPECT_FALSE(store.loadFromText("{\"a\": " + zeros(300000) + "}", L"zeros"));
+    EXPECT_TRUE(store.loadFromText(zeros(20000), L"zeros"));
+    EXPECT_EQ(store.getChild("").size(), 20000u);
+    // Commas inside strings are no values.
+    EXPECT_TRUE(store.loadFromText("[\"" + std::string(2000000, ',') + "\"]", L"commas"));
 }
 
 TEST(JsonStore, CopiesAreIndependent) {
