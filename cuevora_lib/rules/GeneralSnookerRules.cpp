@@ -1110,9 +1110,9 @@ bool GeneralSnookerRules::comprobarPrimerContacto(const RackBolas& bolasAlGolpe,
     }
 
     // 5. The candidate counts when it raises the foul points. A miss replaces its code and
-    // keeps its value.
+    // keeps its value. The touching-ball foul hit the ball on, so it is never a miss.
     const bool cuenta = valor > puntosFalta;
-    const bool miss = esMiss(bolasAlGolpe, puntosFalta);
+    const bool miss = codigo != FALTA_BOLA_PEGADA && esMiss(bolasAlGolpe, puntosFalta);
     if (miss) {
         marcarFalta(FALTA_MISS);
         if (cuenta) puntosFalta = valor;

@@ -339,6 +339,20 @@ TEST_F(SnookerJuego, TouchingBall) {
     tirar(reglas, bolas, {golpe(Vector3d(0.0, 2.0, 0.0)), choque(0, 2)});
     EXPECT_EQ(e().textoFalta, GeneralSnookerRules::FALTA_BOLA_PEGADA);
     EXPECT_EQ(puntos(0), 94);
+
+    // The same shot when a miss could be called: the ball on was hit, so it is the touching-ball
+    // foul with its points, never a miss, and the balls are not offered back.
+    bolas = guardadas;
+    antes = bolas;
+    e().jugador = 1;
+    e().bolaPegada = 2;
+    bolaOn(reglas, 1);
+    marcador(0, 0);
+    tirar(reglas, bolas, {golpe(Vector3d(0.0, 2.0, 0.0)), choque(0, 2)});
+    EXPECT_EQ(e().textoFalta, GeneralSnookerRules::FALTA_BOLA_PEGADA);
+    EXPECT_EQ(puntos(0), 4);
+    EXPECT_EQ(e().reposiciones[1], 0);
+    EXPECT_FALSE(ofrecida(reglas, GeneralSnookerRules::OPCION_REPONER));
 }
 
 TEST_F(SnookerJuego, LevelClearanceRespotsTheBlackAndADrawDecides) {
