@@ -92,21 +92,35 @@ std::vector<float> readTreeArrayToVector(const pt::ptree& tree, const std::strin
     return readTreeChildren<float>(tree, path, std::move(defaults));
 }
 
+namespace {
+
+// Merges `node` into `target` node by node: keys are matched as they stand (a key may hold a
+// dot), never re-read as paths.
+void mergeNode(const pt::ptree& node, pt::ptree& target) {
+    target.data() = node.data();
+    for (const auto& [key, child] : node) {
+        auto found = target.find(key);
+        pt::ptree& into = found != target.not_found() ? target.to_iterator(found)->second
+                                                      : target.push_back(pt::ptree::value_type(key, pt::ptree()))->second;
+        if (!child.empty() && isArrayNode(child)) into = child;
+        else mergeNode(child, into);
+    }
+}
+
+}  // namespace
+
 void mergePropertyTree(const pt::ptree& sourceRoot, const std::string& path, const pt::ptree& node,
                        bool isArray, pt::ptree& destination) {
-    const pt::ptree::path_type treePath(path, '.');
-    if (isArray) {
-        // The node is the source's subtree at this path; it replaces the destination's whole.
-        if (path.empty()) destination = node;
-        else destination.put_child(treePath, node);
-        return;
+    // Only the starting point is named by a dotted path; below it the merge goes by node.
+    pt::ptree* target = &destination;
+    if (!path.empty()) {
+        const pt::ptree::path_type treePath(path, '.');
+        auto existing = destination.get_child_optional(treePath);
+        target = existing ? &*existing : &destination.put_child(treePath, pt::ptree());
     }
-    destination.put(treePath, node.data());
-    for (const auto& [key, child] : node) {
-        const std::string childPath = path.empty() ? key : path + "." + key;
-        mergePropertyTree(sourceRoot, childPath, child, !child.empty() && isArrayNode(child),
-                          destination);
-    }
+    // The node is the source's subtree at this path; an array replaces the destination's whole.
+    if (isArray) *target = node;
+    else mergeNode(node, *target);
 }
 
 float castToFloat(const pt::ptree& node, const std::vector<TypedVariable>& variables) {

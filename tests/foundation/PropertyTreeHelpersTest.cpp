@@ -84,6 +84,22 @@ TEST(PropertyTreeHelpers, MergeReplacesArraysWholeAndMergesObjects) {
     EXPECT_EQ(destination.get_child("keep").size(), 1u);
 }
 
+TEST(PropertyTreeHelpers, MergeKeepsKeysThatHoldADotWhole) {
+    const ptree source = parse(R"({"a.b": "1", "o": {"x.y": {"z": "2"}}, "arr.k": ["p"]})");
+    ptree destination = parse(R"({"a": {"b": "0"}, "o": {"x.y": {"w": "3"}}})");
+    mergePropertyTree(source, "", source, false, destination);
+
+    const ptree::path_type dotted("a.b", '/');
+    EXPECT_EQ(destination.get<std::string>(dotted), "1");
+    EXPECT_EQ(destination.get<std::string>("a.b"), "0");  // the nested a/b is left alone
+    const ptree& o = destination.get_child("o");
+    ASSERT_EQ(o.size(), 1u);
+    EXPECT_EQ(o.get<std::string>(ptree::path_type("x.y/z", '/')), "2");
+    EXPECT_EQ(o.get<std::string>(ptree::path_type("x.y/w", '/')), "3");
+    EXPECT_EQ(destination.get_child(ptree::path_type("arr.k", '/')).size(), 1u);
+    EXPECT_EQ(destination.count("arr"), 0u);
+}
+
 TEST(PropertyTreeHelpers, CastsOfLeavesUseVariablesOrConvertTheText) {
     const std::vector<TypedVariable> vars = {
         variable("i", TypedVariable::Integer, 3),
