@@ -214,13 +214,18 @@ bool Mesa::leerNivel(const JsonStore& s, std::set<std::string>& vistos, int prof
         }
     }
 
-    if (gfxPath.empty()) {
-        const std::string gfx = s.getString("gfx_file");
-        if (!gfx.empty()) gfxPath = carpeta + "\\" + gfx;
-    }
+    // Every other file a table names lies within the same folder as its parents may.
+    const auto confinado = [&](const std::string& clave, const std::string& que) {
+        const std::string nombre = s.getString(clave);
+        if (nombre.empty()) return nombre;
+        const std::string ruta = carpeta + "\\" + nombre;
+        if (!dentroDe(platform::absolutePath(ruta), std::filesystem::path(raizMesas_)))
+            throw std::runtime_error("Table " + que + " file refused: " + ruta + " (outside the tables folder)");
+        return ruta;
+    };
+    if (gfxPath.empty()) gfxPath = confinado("gfx_file", "graphics");
 
-    std::string fisica = s.getString("physics_file");
-    if (!fisica.empty()) fisica = carpeta + "\\" + fisica;
+    const std::string fisica = confinado("physics_file", "physics");
     const std::string prefijoVariacion = s.getString("variationPrefix");
     const std::string prefijoLuces = s.getString("lmPrefix");
     const std::string lugarLuces = s.getString("gfx.lightmap.location");

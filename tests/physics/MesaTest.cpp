@@ -212,6 +212,18 @@ TEST_F(MesaTest, ParentsResolveOnlyInsideTheTablesFolder) {
     const std::string fueraError = error([&] { Mesa(mesa("a.mes", R"("parent": ")" + fuera + "\"")); });
     EXPECT_NE(fueraError.find("(outside the tables folder)"), std::string::npos) << fueraError;
 
+    // The physics scene and the graphics a table names are held to the same folder: loading
+    // the table never reads, nor writes a model cache, outside it.
+    for (const char* clave : {"physics_file", "gfx_file"}) {
+        const std::string mensaje = error([&] {
+            Mesa(mesa("p.mes", "\"" + std::string(clave) + "\": \"..\\\\..\\\\..\\\\..\\\\escena\\\\f.xml\""));
+        });
+        EXPECT_NE(mensaje.find("file refused: "), std::string::npos) << clave << ": " << mensaje;
+        EXPECT_NE(mensaje.find("(outside the tables folder)"), std::string::npos) << clave << ": " << mensaje;
+    }
+    EXPECT_EQ(Mesa(mesa("p2.mes", R"("physics_file": "sub\\f.xml", "gfx_file": "g.xml")")).gfxPath,
+              dir.path().string() + "\\g.xml");
+
     // Cycles and chains too long.
     mesa("c1.mes", R"("parent": "c2.mes")");
     mesa("c2.mes", R"("parent": "c1.mes")");
