@@ -85,6 +85,78 @@ void BasicStringsStore<PathString>::load(const PathString& main, const PathStrin
     }
 }
 
+namespace {
+
+using Texts = std::map<std::int32_t, std::string>;
+
+// What one load has seen: the files being read around the current one, the merged texts of
+// the files read whole (every include followed), the includes that could not be read, and the
+// number of files read. A file included again within one load is not read again (its merged
+// texts are reused), and one load reads at most maxFilesPerLoad files, so no set of files
+// including each other can make a load take long.
+struct DictionaryLoad {
+    std::set<std::string> chain;
+    std::map<std::string, Texts> merged;
+    std::set<std::string> broken;
+    int filesRead = 0;
+};
+constexpr int maxFilesPerLoad = 256;
+
+// Reads one file over `texts`; `root` is the folder its includes must stay in. Returns false
+// when some include was passed over for where the file was reached from (a cycle, the depth or
+// the file limit), so that its merged texts may not be reused elsewhere.
+template <class Store>
+bool readDictionary(const std::wstring& path, const std::string& root, DictionaryLoad& load, int depth, Texts& texts) {
+    ++load.filesRead;
+    JsonStore document;
+    if (!document.loadFile(path)) throw std::runtime_error("Error loading dictionary " + wideToUtf8(path));
+    std::vector<std::pair<std::string, std::string>> entries;
+    document.getTopLevelEntries(entries);
+
+    // Includes first, so that this file's own texts replace theirs. An include that is
+    // missing, broken, outside the root folder, nested too deep or already being read (a
+    // cycle) is skipped. A file already read whole in this load gives its merged texts again
+    // without being read: the texts are the same, and the cost stays one read per file.
+    bool whole = true;
+    const std::string self = platform::resolvePath(path).string();
+    load.chain.insert(self);
+    for (const auto& [key, value] : entries) {
+        if (key != includeKey) continue;
+        const auto target = includeTarget(path, value, root);
+        if (!target) continue;
+        const std::string targetText = target->string();
+        const std::string resolved = platform::resolvePath(targetText).string();
+        if (const auto known = load.merged.find(resolved); known != load.merged.end()) {
+            for (const auto& [id, text] : known->second) texts[id] = text;
+            continue;
+        }
+        if (load.broken.count(resolved)) continue;
+        if (depth + 1 > Store::maxIncludeDepth || load.chain.count(resolved) || load.filesRead >= maxFilesPerLoad) {
+            whole = false;
+            continue;
+        }
+        try {
+            Texts included;
+            if (readDictionary<Store>(utf8ToWide(targetText), root, load, depth + 1, included))
+                load.merged.emplace(resolved, included);
+            else
+                whole = false;
+            for (const auto& [id, text] : included) texts[id] = text;
+        } catch (const std::exception&) {
+            load.broken.insert(resolved);
+        }
+    }
+    load.chain.erase(self);
+
+    for (const auto& [key, value] : entries) {
+        if (key == includeKey) continue;
+        if (const auto id = idOfKey(key)) texts[*id] = value;
+    }
+    return whole;
+}
+
+}  // namespace
+
 template <class PathString>
 void BasicStringsStore<PathString>::loadFile(const PathString& path) {
     const std::wstring file = toWide(path);
@@ -95,35 +167,9 @@ void BasicStringsStore<PathString>::loadFile(const PathString& path) {
 template <class PathString>
 void BasicStringsStore<PathString>::loadFileNested(const std::wstring& path, const std::string& root,
                                                    std::set<std::string>& chain, int depth) {
-    JsonStore document;
-    if (!document.loadFile(path)) throw std::runtime_error("Error loading dictionary " + wideToUtf8(path));
-    std::vector<std::pair<std::string, std::string>> entries;
-    document.getTopLevelEntries(entries);
-
-    // Includes first, so that this file's own texts replace theirs. An include that is
-    // missing, broken, outside the root folder, nested too deep or already being read (a
-    // cycle) is skipped.
-    const std::string self = platform::resolvePath(path).string();
-    chain.insert(self);
-    for (const auto& [key, value] : entries) {
-        if (key != includeKey) continue;
-        const auto target = includeTarget(path, value, root);
-        if (!target || depth + 1 > maxIncludeDepth) continue;
-        const std::string targetText = target->string();
-        if (chain.count(platform::resolvePath(targetText).string())) continue;
-        try {
-            BasicStringsStore included;
-            included.loadFileNested(utf8ToWide(targetText), root, chain, depth + 1);
-            overlay(included);
-        } catch (const std::exception&) {
-        }
-    }
-    chain.erase(self);
-
-    for (const auto& [key, value] : entries) {
-        if (key == includeKey) continue;
-        if (const auto id = idOfKey(key)) texts_[*id] = value;
-    }
+    DictionaryLoad load;
+    load.chain = chain;
+    readDictionary<BasicStringsStore>(path, root, load, depth, texts_);
 }
 
 template <class PathString>

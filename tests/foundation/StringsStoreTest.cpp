@@ -174,6 +174,33 @@ TEST(StringsStore, IncludeChainsDeeperThanTheLimitStop) {
     EXPECT_FALSE(d.contains(StringsStore::maxIncludeDepth + 1));
 }
 
+// Files that include each other many times over are read once each per load (nine files
+// with ten includes each would otherwise be read a hundred million times), and the texts are
+// those of reading every include in order: later includes win, own texts win over all.
+TEST(StringsStore, RepeatedIncludesAreReadOnceAndKeepTheirOrder) {
+    TempDir dir;
+    for (int i = 0; i < 9; ++i) {
+        std::string texto = "{";
+        for (int k = 0; k < 10 && i < 8; ++k) texto += R"("include": "f)" + std::to_string(i + 1) + R"(.lng", )";
+        texto += R"(")" + std::to_string(i) + R"(": "f)" + std::to_string(i) + R"(", "100": "f)" + std::to_string(i) + R"("})";
+        dir.write("f" + std::to_string(i) + ".lng", texto);
+    }
+    StringsStore d;
+    d.loadFile(wide(dir.path() / "f0.lng"));
+    for (int i = 0; i < StringsStore::maxIncludeDepth + 1; ++i) EXPECT_EQ(d.getText(i), "f" + std::to_string(i));
+    EXPECT_EQ(d.getText(100), "f0");
+
+    // main includes c, then b; c includes b: b, read again after c, wins over c.
+    dir.write("b.lng", R"({"1": "b", "2": "b"})");
+    dir.write("c.lng", R"({"include": "b.lng", "1": "c", "3": "c"})");
+    StringsStore orden;
+    orden.loadFile(wide(dir.write("main.lng", R"({"include": "c.lng", "include": "b.lng", "4": "own"})")));
+    EXPECT_EQ(orden.getText(1), "b");
+    EXPECT_EQ(orden.getText(2), "b");
+    EXPECT_EQ(orden.getText(3), "c");
+    EXPECT_EQ(orden.getText(4), "own");
+}
+
 TEST(StringsStore, NarrowPathsReadTheSameFormat) {
     TempDir dir;
     dir.write("en.lng", R"({"1": "Hello", "2": "World"})");
