@@ -4,6 +4,7 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "foundation/RecordReading.h"
 
 ResultadoPartida::ResultadoPartida() { reiniciar(); }
 
@@ -24,6 +25,7 @@ ByteVector& ResultadoPartida::serialize(ByteVector& out) const {
 }
 
 ByteCursor& ResultadoPartida::deserialize(ByteCursor& cursor) {
+    requireKnownVersion(*this, "game result");
     cursor.require(TAMANO_SERIE);
     ResultadoPartida leido(*this);
     for (std::int32_t& p : leido.puntos) p = cursor.read<std::int32_t>();

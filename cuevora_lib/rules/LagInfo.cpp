@@ -4,6 +4,7 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "foundation/RecordReading.h"
 
 LagInfo::LagInfo() { reiniciar(); }
 
@@ -25,6 +26,7 @@ ByteVector& LagInfo::serialize(ByteVector& out) const {
 }
 
 ByteCursor& LagInfo::deserialize(ByteCursor& cursor) {
+    requireKnownVersion(*this, "lag");
     cursor.require(TAMANO_SERIE);
     LagInfo leido(*this);
     for (std::int32_t& b : leido.bolaSorteo) b = cursor.read<std::int32_t>();

@@ -2,6 +2,7 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "foundation/RecordReading.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ ByteVector& SnookerFreeBall::serialize(ByteVector& out) const {
 }
 
 ByteCursor& SnookerFreeBall::deserialize(ByteCursor& cursor) {
+    requireKnownVersion(*this, "free ball");
     cursor.require(TAMANO_SERIE);
     const auto sustituida = cursor.read<std::int8_t>();
     const auto nominada = cursor.read<std::int8_t>();

@@ -181,6 +181,56 @@ TEST(RandomGenerator, ModerateDrawCountsAreRestored) {
     EXPECT_EQ(restored.draw(), original.draw());
 }
 
+// A restore jumps the engine ahead when each draw takes one engine output, and repeats the
+// draws when the distribution may reject some; either way the next value is the one drawn next.
+TEST(RandomGenerator, RestoresContinueTheDrawnSequenceInEveryRange) {
+    const std::pair<std::uint32_t, std::uint32_t> rangos[] = {{0, 0xFFFFFFFFu}, {0, 7}, {3, 10}, {0, 6}, {5, 5}};
+    for (const auto& [lo, hi] : rangos) {
+        RandomGeneratorUInt original(lo, hi);
+        original.reseed(21);
+        for (int i = 0; i < 1000; ++i) original.draw();
+        RandomGeneratorUInt restored(lo, hi);
+        restore(restored, stateOf(original));
+        EXPECT_EQ(restored.getDrawCount(), 1000u);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(restored.draw(), original.draw()) << lo << ".." << hi;
+    }
+    const std::pair<double, double> reales[] = {{0.0, 1.0}, {-3.0, 1e-3}, {1e10, 1e10 + 1.0}, {-1e308, 1e308}};
+    for (const auto& [lo, hi] : reales) {
+        RandomGenerator original(lo, hi);
+        original.reseed(4);
+        for (int i = 0; i < 1000; ++i) original.draw();
+        RandomGenerator restored(lo, hi);
+        restore(restored, stateOf(original));
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(restored.draw(), original.draw()) << lo << ".." << hi;
+    }
+
+    // A count past the engine's own jump threshold: the engine's raw output continues.
+    constexpr std::uint64_t lejos = 12'000'000;
+    ByteVector state;
+    writeValue(state, lejos);
+    writeValue(state, std::uint32_t{8});
+    RandomGeneratorUInt far;
+    restore(far, state);
+    std::mt19937 reference(8);
+    reference.discard(lejos);
+    EXPECT_EQ(far.draw(), reference());
+    EXPECT_EQ(far.getDrawCount(), lejos + 1);
+}
+
+TEST(RandomGenerator, AVersionOtherThanZeroIsRefused) {
+    for (std::int32_t version : {1, -1, 99}) {
+        ByteVector record;
+        writeValue(record, version);
+        RandomGeneratorUInt(0, 0xFFFFFFFFu).serialize(record);
+        RandomGeneratorUInt generator;
+        generator.reseed(3);
+        ByteCursor cursor(record);
+        EXPECT_THROW(deserializeEmbedded(cursor, generator), BadRecord) << version;
+        EXPECT_EQ(generator.getSeed(), 3u);
+        EXPECT_EQ(generator.version, 0);
+    }
+}
+
 // These sequences are what both sides of an online match and every replay depend on; they are
 // those of Boost.Random's mt19937 and uniform distributions and must not change.
 TEST(RandomGenerator, PinnedSequences) {

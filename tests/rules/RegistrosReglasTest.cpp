@@ -6,6 +6,14 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "foundation/RandomGeneratorPhysics.h"
+#include "foundation/RandomGeneratorUInt.h"
+#include "rules/SnookerFreeBall.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +125,101 @@ TEST(LagInfo, ResetSerialFormAndForgedValues) {
         LagInfo destino;
         EXPECT_THROW(destino.deserialize(c), BadRecord) << offset;
         EXPECT_EQ(destino.faseSorteo, 0);
+    }
+}
+
+// Every record of the rules state as its container reads it (version prefix, then bytes):
+// write, read and write again gives the same bytes; a record cut anywhere, or carrying a
+// version no writer writes, is refused and leaves the object exactly as it was.
+struct Registro {
+    std::string nombre;
+    std::function<std::unique_ptr<Serializable>()> lleno;   // a record with every field set
+    std::function<std::unique_ptr<Serializable>()> vacio;   // a fresh one to read into
+};
+
+std::vector<Registro> registrosReglas() {
+    return {
+        {"game result",
+         [] {
+             auto r = std::make_unique<ResultadoPartida>();
+             r->puntos = {7, 8};
+             r->abandono = {0, 1};
+             r->registros[1].fouls = 2;
+             r->porPuntos = 1;
+             r->ganador = 0;
+             return std::unique_ptr<Serializable>(std::move(r));
+         },
+         [] { return std::unique_ptr<Serializable>(std::make_unique<ResultadoPartida>()); }},
+        {"lag",
+         [] {
+             auto l = std::make_unique<LagInfo>();
+             l->bolaSorteo = {5, 9};
+             l->posicionSorteo = {-0.5, 0.25};
+             l->veredictoSorteo = {1, 3};
+             l->faseSorteo = 2;
+             l->repeticionesSorteo = 1;
+             return std::unique_ptr<Serializable>(std::move(l));
+         },
+         [] { return std::unique_ptr<Serializable>(std::make_unique<LagInfo>()); }},
+        {"free ball",
+         [] {
+             auto f = std::make_unique<SnookerFreeBall>();
+             f->bolaSustituida = 1;
+             f->bolaLibreNominada = 19;
+             f->activa = 1;
+             return std::unique_ptr<Serializable>(std::move(f));
+         },
+         [] { return std::unique_ptr<Serializable>(std::make_unique<SnookerFreeBall>()); }},
+        {"rules generator",
+         [] {
+             auto g = std::make_unique<utiles_random::RandomGeneratorUInt>();
+             g->reseed(12);
+             for (int i = 0; i < 40; ++i) g->draw();
+             return std::unique_ptr<Serializable>(std::move(g));
+         },
+         [] { return std::unique_ptr<Serializable>(std::make_unique<utiles_random::RandomGeneratorUInt>()); }},
+        {"physics generator",
+         [] {
+             auto g = std::make_unique<utiles_random::RandomGeneratorPhysics>();
+             g->reseed(5);
+             for (int i = 0; i < 3; ++i) g->draw();
+             return std::unique_ptr<Serializable>(std::move(g));
+         },
+         [] { return std::unique_ptr<Serializable>(std::make_unique<utiles_random::RandomGeneratorPhysics>()); }},
+    };
+}
+
+ByteVector bytesDe(const Serializable& registro) {
+    ByteVector out;
+    return serializeEmbedded(out, registro);
+}
+
+TEST(RegistrosReglas, RoundTripsAreByteExactAndRefusedRecordsChangeNothing) {
+    for (const Registro& r : registrosReglas()) {
+        SCOPED_TRACE(r.nombre);
+        const ByteVector escrito = bytesDe(*r.lleno());
+        auto leido = r.vacio();
+        ByteCursor cursor(escrito);
+        deserializeEmbedded(cursor, *leido);
+        EXPECT_TRUE(cursor.atEnd());
+        EXPECT_EQ(bytesDe(*leido), escrito);
+
+        // Cut short anywhere, or a version no writer writes.
+        std::vector<ByteVector> malos;
+        for (std::size_t n = 0; n < escrito.size(); ++n) malos.emplace_back(escrito.begin(), escrito.begin() + static_cast<std::ptrdiff_t>(n));
+        for (std::int32_t version : {1, -1, 0x7FFFFFFF}) {
+            ByteVector otro = escrito;
+            for (int i = 0; i < 4; ++i) otro[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(version >> (8 * i));
+            malos.push_back(otro);
+        }
+        for (const ByteVector& malo : malos) {
+            auto destino = r.lleno();
+            const ByteVector antes = bytesDe(*destino);
+            ByteCursor c(malo);
+            EXPECT_THROW(deserializeEmbedded(c, *destino), BadRecord) << malo.size() << " bytes";
+            EXPECT_EQ(destino->version, destino->currentVersion);
+            EXPECT_EQ(bytesDe(*destino), antes);
+        }
     }
 }
 
