@@ -1,8 +1,11 @@
 #include "scene/GmtLoader.h"
 
+#include "scene/LimitesModelo.h"
 #include "scene/ModelFileError.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -48,6 +51,34 @@ void validarMalla(const GmtObj& malla, std::size_t numMateriales, const std::str
 
 GmtLoader::~GmtLoader() = default;
 
+void limites_modelo::Totales::sumar(const GmtObj& malla, const std::string& origen) {
+    vertices += malla.vertices.size();
+    for (const GmtObj::CapaUV& capa : malla.capasUV) coordenadas += capa.coordenadas.size();
+    caras += malla.caras.size();
+    for (const GmtObj::Cara& cara : malla.caras) carasTextura += cara.carasTextura.size();
+    agrupados += malla.gruposVertice.size();
+    for (const auto& grupo : malla.gruposVertice) entradas += grupo.second.size();
+    aristas += malla.aristas.size();
+    const std::pair<std::uint64_t, const char*> cuentas[] = {
+        {vertices, "vertices"},          {coordenadas, "texture coordinates"}, {caras, "faces"},
+        {carasTextura, "texture faces"}, {agrupados, "grouped vertices"},     {entradas, "vertex group entries"},
+        {aristas, "edges"}};
+    for (const auto& [cuenta, que] : cuentas)
+        if (cuenta > kMaxElementos)
+            throw ModelFileError("Model too large: " + origen + " holds more than " +
+                                 std::to_string(kMaxElementos) + " " + que);
+}
+
 void GmtLoader::validar(const std::string& origen) const {
-    for (const GmtObj& malla : mallas) validarMalla(malla, materiales.size(), origen);
+    const std::pair<std::size_t, const char*> listas[] = {
+        {mallas.size(), "meshes"}, {materiales.size(), "materials"}, {luces.size(), "lights"}};
+    for (const auto& [cuenta, que] : listas)
+        if (cuenta > limites_modelo::kMaxRegistros)
+            throw ModelFileError("Model too large: " + origen + " holds more than " +
+                                 std::to_string(limites_modelo::kMaxRegistros) + " " + que);
+    limites_modelo::Totales totales;
+    for (const GmtObj& malla : mallas) {
+        totales.sumar(malla, origen);
+        validarMalla(malla, materiales.size(), origen);
+    }
 }

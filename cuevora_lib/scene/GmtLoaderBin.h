@@ -19,7 +19,9 @@ public:
 
     /// Writes `fuente`'s three lists to `ruta` as a ".gmt" file; this object's own lists stay
     /// empty. Throws ModelFileError "Error writing to file <ruta>\n" when the file cannot be
-    /// written (the target is then left as it was), or carrying the compressor's code.
+    /// written (the target is then left as it was), or carrying the compressor's code; and,
+    /// writing nothing, when some text of the model would not read back the same (a NUL byte
+    /// in it, or more than 65535 bytes).
     GmtLoaderBin(const GmtLoader& fuente, const std::string& ruta);
 
 private:

@@ -2,6 +2,8 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "foundation/RecordReading.h"
+#include "scene/LimitesModelo.h"
 
 namespace {
 
@@ -58,6 +60,6 @@ ByteCursor& GmtMaterial::deserialize(ByteCursor& cursor) {
     fresnel = cursor.read<float>();
     potenciaFresnel = cursor.read<float>();
     transparente = version >= 2 ? cursor.read<bool>() : double(opacidad) < kOpacidadOpaca;
-    mapas = deserializeEmbeddedList<GmtMapa>(cursor);
+    mapas = deserializeBoundedList<GmtMapa>(cursor, limites_modelo::kBytesMapa, limites_modelo::kMaxMapas);
     return cursor;
 }

@@ -2,8 +2,10 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "scene/LimitesModelo.h"
 
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -23,9 +25,13 @@ void writeCount(ByteVector& out, std::size_t count) {
     writeValue(out, static_cast<std::uint32_t>(count));
 }
 
-// Reads a list count and checks that so many elements of at least `itemBytes` fit.
+// Reads a list count and checks that so many elements of at least `itemBytes` fit, and that
+// they stay within what a model may hold.
 std::uint32_t readCount(ByteCursor& cursor, std::size_t itemBytes) {
     const auto count = cursor.read<std::uint32_t>();
+    if (count > limites_modelo::kMaxElementos)
+        throw BadRecord("mesh list of " + std::to_string(count) + " elements (at most " +
+                        std::to_string(limites_modelo::kMaxElementos) + ")");
     cursor.requireItems(count, itemBytes);
     return count;
 }

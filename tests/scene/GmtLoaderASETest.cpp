@@ -5,11 +5,14 @@
 #include "scene/GmtTestSupport.h"
 #include "scene/GmtLoaderBin.h"
 #include "scene/ModelFileError.h"
+#include "scene/ModeloEscena.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 using cuevora::test::TempDir;
 
@@ -189,6 +192,42 @@ TEST(GmtLoaderASE, ParsedModelWrittenAsGmtBesideItReadsBackEqual) {
     const std::string gmt = (dir.path() / "muestra.gmt").string();
     GmtLoaderBin(ase, gmt);
     cuevora::test::esperarModelosIguales(ase, GmtLoaderBin(gmt));
+}
+
+// Every model the game ships reads back from its cache equal to its source, field by field.
+TEST(GmtLoaderASE, EveryShippedModelReadsBackFromItsCacheEqual) {
+    TempDir dir;
+    int modelos = 0;
+    for (const auto& entrada : std::filesystem::recursive_directory_iterator(cuevora::test::sourceDir() / "data")) {
+        if (entrada.path().extension() != ".ase") continue;
+        SCOPED_TRACE(entrada.path().string());
+        const GmtLoaderASE ase(entrada.path().string());
+        const std::string gmt = (dir.path() / (std::to_string(++modelos) + ".gmt")).string();
+        GmtLoaderBin(ase, gmt);
+        cuevora::test::esperarModelosIguales(ase, GmtLoaderBin(gmt));
+    }
+    EXPECT_GE(modelos, 4);
+}
+
+// A text the cache could not give back whole (a NUL in a name or a surface) leaves the model
+// uncached: loading by base name gives the source's model every time, never a changed one.
+TEST(GmtLoaderASE, AModelWhoseTextsTheCacheCannotKeepIsNotCached) {
+    TempDir dir;
+    const std::string conNul[] = {
+        mallaCon(kTriangulo).replace(mallaCon(kTriangulo).find("\"m\""), 3, std::string("\"m\0x\"", 5)),
+        mallaCon(kTriangulo, std::string(" *PROP_SURFACE  clo\0th.srf\n", 27)),
+        mallaCon(kTriangulo + "\n*MESH_VERTEXGROUP_LIST {\n*VERTEX_GROUP {\n*NAME g" + '\0' +
+                 "h\n*INDEX 1\n*MESH_GVERTLIST {\n*MESH_GVERT 0 0.5\n}\n}\n}\n"),
+    };
+    for (const std::string& texto : conNul) {
+        const GmtLoaderASE ase(dir.write("nul.ase", texto).string());
+        ASSERT_EQ(ase.mallas.size(), 1u);
+        EXPECT_THROW(GmtLoaderBin(ase, (dir.path() / "nul.gmt").string()), ModelFileError);
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "nul.gmt"));
+        const auto cargado = cargarModeloEscena((dir.path() / "nul").string());
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "nul.gmt"));
+        cuevora::test::esperarModelosIguales(ase, *cargado);
+    }
 }
 
 TEST(GmtLoaderASE, MappingChannelBeforeAnyLayerCreatesTheLayersBelowIt) {

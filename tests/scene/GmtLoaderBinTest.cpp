@@ -4,6 +4,7 @@
 
 #include "scene/GmtTestSupport.h"
 #include "foundation/BinaryFields.h"
+#include "scene/LimitesModelo.h"
 #include "scene/ModelFileError.h"
 #include "support/TestSupport.h"
 
@@ -365,6 +366,41 @@ TEST(GmtLoaderBin, InconsistentBodiesAreRefused) {
         {"unknown record version", version3, "version 3"},
         {"trailing bytes", sobrante, "bytes left"},
         {"count beyond the body", cuentaEnorme, "truncated"},
+    };
+    TempDir dir;
+    for (const Caso& caso : casos) {
+        try {
+            leerCuerpo(dir, caso.cuerpo);
+            ADD_FAILURE() << caso.nombre << ": loaded";
+        } catch (const ModelFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(caso.texto), std::string::npos) << caso.nombre << ": " << error.what();
+        }
+    }
+}
+
+// What a model may hold is bounded whatever the file claims: a cache that decompresses to
+// millions of tiny records is refused while it is read, with an error naming the limit.
+TEST(GmtLoaderBin, ModelsBeyondTheLimitsAreRefusedWhileRead) {
+    struct Caso {
+        const char* nombre;
+        ByteVector cuerpo;
+        const char* texto;
+    };
+    ModeloPrueba muchas;
+    muchas.mallas.resize(limites_modelo::kMaxRegistros + 1);
+    ModeloPrueba materiales;
+    materiales.materiales.resize(limites_modelo::kMaxRegistros + 1);
+    ModeloPrueba aristas;  // two meshes, each within the limit, together beyond it
+    aristas.mallas.resize(2);
+    for (GmtObj& m : aristas.mallas) m.aristas.assign(limites_modelo::kMaxElementos / 2 + 1, {0, 0});
+    ModeloPrueba vertices;
+    vertices.mallas.resize(1);
+    vertices.mallas[0].vertices.assign(limites_modelo::kMaxElementos + 1, {});
+    const Caso casos[] = {
+        {"meshes", cuerpoDe(muchas), "List of 65537 records (at most 65536)"},
+        {"materials", cuerpoDe(materiales), "List of 65537 records (at most 65536)"},
+        {"edges over the meshes", cuerpoDe(aristas), "holds more than 2097152 edges"},
+        {"vertices of one mesh", cuerpoDe(vertices), "mesh list of 2097153 elements"},
     };
     TempDir dir;
     for (const Caso& caso : casos) {
