@@ -223,7 +223,8 @@ bool Mesa::leerNivel(const JsonStore& s, std::set<std::string>& vistos, int prof
             throw std::runtime_error("Table " + que + " file refused: " + ruta + " (outside the tables folder)");
         return ruta;
     };
-    if (gfxPath.empty()) gfxPath = confinado("gfx_file", "graphics");
+    const std::string graficos = confinado("gfx_file", "graphics");
+    if (gfxPath.empty()) gfxPath = graficos;
 
     const std::string fisica = confinado("physics_file", "physics");
     const std::string prefijoVariacion = s.getString("variationPrefix");
