@@ -100,7 +100,7 @@ std::vector<EventoTurno> rafaga(std::uint32_t sonidoBanda, std::uint32_t sonidoT
 
 void BM_SoundEventBurst(benchmark::State& state) {
     ::setenv("ALSOFT_DRIVERS", "null", 1);
-    platform::setWorkFolder(cuevora::test::sourceDir() / "bin");
+    platform::setWorkFolder(cuevora::test::contentDir() / "bin");
     SoundSystem& engine = soundSystem();
     std::vector<float> volumenes(NUM_VOLUMENES_SONIDO, 1.0f);
     ControlSonido control(volumenes.data());

@@ -51,7 +51,7 @@ public:
 /// folder (for the rules texts) while it lives.
 template <class Reglas = Reglas8BallPrueba>
 struct MesaDePartida {
-    MesaDePartida() : carpeta(sourceDir() / "bin") {
+    MesaDePartida() : carpeta(contentDir() / "bin") {
         ana = jugadorLocal("Ana", 11);
         luis = jugadorLocal("Luis", 12);
         competidores = {ana.get(), luis.get()};
