@@ -80,7 +80,13 @@ struct Oyente : EscuchaEventosBillar_interface {
     std::function<void(const EventoTurno&)> alRecibir;
     std::mutex cerrojo;
     std::vector<std::int32_t> tipos;
-    void linkProducer(ProductorEventoBillar*, bool) override {}
+    // A listener of a test's stack leaves the match it listens to when it goes, since the
+    // match may outlive it (the fixture resets the match last).
+    ProductorEventoBillar* productor = nullptr;
+    ~Oyente() override {
+        if (productor) productor->removeListener(this);
+    }
+    void linkProducer(ProductorEventoBillar* p, bool enlazar) override { productor = enlazar ? p : nullptr; }
     void onEventNoticed(const EventoTurno& e) override {
         {
             std::lock_guard<std::mutex> g(cerrojo);
