@@ -52,6 +52,7 @@ void carpetasUsuarioMinimas() {
     std::filesystem::create_directories(nombres, error);
     rutaGfxIni = (ajustes / "gfx.ini").wstring();
     playerNamesFolder = nombres;
+    profilesFolder = nombres.parent_path();
 }
 
 }  // namespace

@@ -16,4 +16,5 @@ std::string installFolder;
 StringsStore errorTexts;
 std::thread modelThread;
 std::filesystem::path playerNamesFolder;
+std::filesystem::path profilesFolder;
 std::string launchNote;

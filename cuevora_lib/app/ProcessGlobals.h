@@ -46,5 +46,8 @@ extern std::thread modelThread;
 /// The folder of the spoken nicknames (the user folders' "playerNames"); empty until the user
 /// folders are set up.
 extern std::filesystem::path playerNamesFolder;
+/// The folder of the user's player profiles (the user folders' "profiles"); empty until the
+/// user folders are set up.
+extern std::filesystem::path profilesFolder;
 /// What a start-up failure report says about the launch ("online: 1\n" ...).
 extern std::string launchNote;

@@ -33,14 +33,48 @@ std::string escapeJsonQuotes(const std::string& text) {
     return escaped;
 }
 
+namespace {
+
+// A text as the body of a JSON string: the quote, the backslash and every control character
+// escaped, so that a stored description stays valid JSON whatever its texts hold. A text whose
+// only special character is a double quote comes out as escapeJsonQuotes makes it.
+std::string escapeJsonString(const std::string& text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': escaped += "\\\""; break;
+            case '\\': escaped += "\\\\"; break;
+            case '\n': escaped += "\\n"; break;
+            case '\r': escaped += "\\r"; break;
+            case '\t': escaped += "\\t"; break;
+            case '\b': escaped += "\\b"; break;
+            case '\f': escaped += "\\f"; break;
+            default:
+                if (byte < 0x20) {
+                    static const char hex[] = "0123456789abcdef";
+                    escaped += "\\u00";
+                    escaped += hex[byte >> 4];
+                    escaped += hex[byte & 0xF];
+                } else {
+                    escaped += c;
+                }
+        }
+    }
+    return escaped;
+}
+
+}  // namespace
+
 std::string propertyTreeToText(const boost::property_tree::ptree& node) {
-    if (node.empty()) return "\"" + escapeJsonQuotes(node.data()) + "\"";
+    if (node.empty()) return "\"" + escapeJsonString(node.data()) + "\"";
     std::string text = "{";
     bool first = true;
     for (const auto& [key, child] : node) {
         if (!first) text += ",\n";
         first = false;
-        text += "\"" + key + "\": " + propertyTreeToText(child);
+        text += "\"" + escapeJsonString(key) + "\": " + propertyTreeToText(child);
     }
     return text + "}";
 }

@@ -16,8 +16,9 @@ class JsonStore;
 /// path is read plain (EntityLoadError when it cannot be opened or parsed).
 void readElementFile(const std::wstring& path, JsonStore& document);
 
-/// The JSON text of a node: a leaf as its value quoted (inner quotes escaped), an object as
-/// "{" + each child as "\"key\": " + its text, joined by ",\n", + "}".
+/// The JSON text of a node: a leaf as its value quoted, an object as "{" + each child as
+/// "\"key\": " + its text, joined by ",\n", + "}". Keys and values are escaped as JSON strings
+/// (quote, backslash, control characters), so the text always parses back to the same texts.
 std::string propertyTreeToText(const boost::property_tree::ptree& node);
 
 /// The text with every double quote preceded by a backslash; nothing else is escaped.

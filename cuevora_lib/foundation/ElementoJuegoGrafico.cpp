@@ -9,8 +9,9 @@
 
 ElementoJuegoGrafico::ElementoJuegoGrafico() = default;
 
-ElementoJuegoGrafico::ElementoJuegoGrafico(const std::string& rutaArchivo) {
+ElementoJuegoGrafico::ElementoJuegoGrafico(const std::string& rutaArchivo, bool lucesEnTodo) {
     cargar(utf8ToWide(rutaArchivo));
+    if (lucesEnTodo) escena().setLucesEnTodo(true);
     gfxLoaded = false;
     const std::string archivoGfx = properties.getString("gfx_file");
     if (!archivoGfx.empty()) gfxPath = getFolderOfPath(rutaArchivo) + "\\" + archivoGfx;

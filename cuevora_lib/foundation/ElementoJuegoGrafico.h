@@ -20,8 +20,10 @@ public:
     ElementoJuegoGrafico();
     /// Reads the element file at `rutaArchivo` (UTF-8; plain or enciphered twin), takes its
     /// "gfx_file" relative to the file's folder and looks for its preview image. The graphics
-    /// are not loaded here.
-    explicit ElementoJuegoGrafico(const std::string& rutaArchivo);
+    /// are not loaded here. With `lucesEnTodo` the element's scene is made at once with its
+    /// lights-everywhere flag set (every light reaches every object), before a derived element
+    /// reads its own keys.
+    explicit ElementoJuegoGrafico(const std::string& rutaArchivo, bool lucesEnTodo = false);
     /// Copies the element with a copy of its scene.
     ElementoJuegoGrafico(const ElementoJuegoGrafico& otro);
     ElementoJuegoGrafico& operator=(const ElementoJuegoGrafico& otro);

@@ -7,7 +7,8 @@
 
 Flecha::Flecha(const FlechaData& datos, const std::string& fabricante) : FlechaData(datos), maker(fabricante) {}
 
-Flecha::Flecha(const std::string& rutaArchivo) : ElementoJuegoGrafico(rutaArchivo), FlechaData(properties) {
+Flecha::Flecha(const std::string& rutaArchivo, bool lucesEnTodo)
+    : ElementoJuegoGrafico(rutaArchivo, lucesEnTodo), FlechaData(properties) {
     cargar();
     if (speciality.empty()) speciality = "play";
 }

@@ -17,8 +17,9 @@ public:
     Flecha(const FlechaData& datos, const std::string& fabricante);
     /// A shaft from its file (UTF-8 game path): the graphic element, the shaft values, then
     /// `cargar`; an empty speciality becomes "play". Throws the element reader's errors and
-    /// the validation errors of FlechaData.
-    explicit Flecha(const std::string& rutaArchivo);
+    /// the validation errors of FlechaData. With `lucesEnTodo` (the catalogue's shafts) the
+    /// scene gets its lights-everywhere flag before the shaft keys are read.
+    explicit Flecha(const std::string& rutaArchivo, bool lucesEnTodo = false);
     Flecha(const Flecha&) = default;
     Flecha& operator=(const Flecha&) = default;
     ~Flecha() override = default;

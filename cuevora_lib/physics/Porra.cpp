@@ -18,7 +18,8 @@ std::int16_t potenciaDe(double valor) {
 }
 }  // namespace
 
-Porra::Porra(const std::string& rutaArchivo) : ElementoJuegoGrafico(rutaArchivo), FlechaData(properties) {
+Porra::Porra(const std::string& rutaArchivo, bool lucesEnTodo)
+    : ElementoJuegoGrafico(rutaArchivo, lucesEnTodo), FlechaData(properties) {
     cargar();
     if (speciality.empty()) speciality = "play";
 }

@@ -15,8 +15,9 @@ public:
     Porra() = default;
     /// A butt from its file (UTF-8 game path): the graphic element, the shaft values of the
     /// same file, then `cargar`; an empty speciality becomes "play". Throws the element
-    /// reader's errors and those of `cargar`.
-    explicit Porra(const std::string& rutaArchivo);
+    /// reader's errors and those of `cargar`. With `lucesEnTodo` (the catalogue's butts) the
+    /// scene gets its lights-everywhere flag before the butt keys are read.
+    explicit Porra(const std::string& rutaArchivo, bool lucesEnTodo = false);
     Porra(const Porra&) = default;
     Porra& operator=(const Porra&) = default;
     ~Porra() override = default;

@@ -13,6 +13,7 @@
 #include "foundation/LanguageFiles.h"
 #include "foundation/StorageKey.h"
 #include "foundation/TextUtils.h"
+#include "support/IdiomaActual.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -252,6 +253,26 @@ TEST(ElementoJuego, PropertyTreeText) {
     arbol.put("b.c", "say \"hi\"");
     EXPECT_EQ(propertyTreeToText(arbol), "{\"a\": \"1\",\n\"b\": {\"c\": \"say \\\"hi\\\"\"}}");
     EXPECT_EQ(escapeJsonQuotes(R"(a"b\c)"), R"(a\"b\c)");
+}
+
+// A description holding a backslash, a line break or another control character stays valid
+// JSON when stored, so the translated text reads back exactly as the file gave it; keys are
+// escaped the same way. A text whose only special character is a quote is stored as before.
+TEST(ElementoJuego, StoredTextsKeepBackslashesAndControlCharacters) {
+    IdiomaActual idioma("en");
+    TempDir dir;
+    const std::string archivo =
+        dir.write("raro.mes", R"({"description": {"en": "C:\\cues \"A\"\nline 2\ttab\u0001end"},
+                                  "specs": {"k\\ey\n": "v"}})").string();
+    ElementoJuego e;
+    e.cargar(utf8ToWide(archivo));
+    EXPECT_EQ(e.textoTraducido(), std::string("C:\\cues \"A\"\nline 2\ttab\x01" "end"));
+    EXPECT_EQ(e.description, R"({"en": "C:\\cues \"A\"\nline 2\ttab\u0001end"})");
+    EXPECT_EQ(e.specs, R"({"k\\ey\n": "v"})");
+
+    boost::property_tree::ptree arbol;
+    arbol.put("en", "say \"hi\"");
+    EXPECT_EQ(propertyTreeToText(arbol), R"({"en": "say \"hi\""})");
 }
 
 }  // namespace
