@@ -1,5 +1,6 @@
 #include "app/TablasEstaticas.h"
 
+#include "app/Controlador.h"
 #include "app/SoundSystem_interface.h"
 #include "physics/ContactBasisCache.h"
 #include "scene/ShaderGlobals.h"
@@ -38,6 +39,7 @@ void inicializarProceso() {
     static std::once_flag una;
     std::call_once(una, [] {
         resetContactBasisCache();
+        inicializarEntrada();
         initShaderTables();
         startTextureLoader();
         cargarSonidoBoton(SONIDO_BOTON_CLICK);

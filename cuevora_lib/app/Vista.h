@@ -49,6 +49,10 @@ public:
     /// Copies the focused edit box's selection to the clipboard, cutting it when `cortar`
     /// (nothing in the base view).
     virtual void copiarPortapapeles(bool cortar) {}
+    /// Shows or hides the embedded web menu's screen (nothing in the base view).
+    virtual void mostrarPantallaWeb(bool mostrar) {}
+    /// True while a browser exists and its web screen is visible (never in the base view).
+    virtual bool pantallaWebVisible() const { return false; }
 
     /// Set-up with the match manager, the sound controller and the renderer: copies the
     /// renderer's settings, listens to the match manager, loads the misc texts, builds the
