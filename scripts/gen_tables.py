@@ -595,7 +595,7 @@ TABLE_FILES = [
         "specs": {"en": "Playing area 2.54 x 1.27 m (100 x 50 in). Corner pockets 4 5/8 in, side pockets "
                         "5 1/8 in, cut at 142 and 104 degrees. Cushion nose 36 mm above the cloth."},
         "physics_file": "classic_9ft_physics.xml",
-        "cfRestitCushion": 0.75,
+        "cfRestitCushion": 1.0,
         "cfRestitPocketFace": 0.5,
         "tdf": 1.0,
     }),
@@ -606,7 +606,7 @@ TABLE_FILES = [
         "specs": {"en": "Corner pockets 4 1/2 in, side pockets 5 in; livelier cushions."},
         "physics_file": "classic_9ft_tight_physics.xml",
         "variationPrefix": "tight",
-        "cfRestitCushion": 0.78,
+        "cfRestitCushion": 1.03,
     }),
     ("snooker_12ft", "ashcombe_championship_12ft.mes", {
         "name": "Championship",
@@ -618,7 +618,7 @@ TABLE_FILES = [
         "specs": {"en": "Playing area 3.569 x 1.778 m (11 ft 8 1/2 in x 5 ft 10 in). Corner openings 86 mm, "
                         "middle openings 105 mm, after the WPBSA templates."},
         "physics_file": "championship_12ft_physics.xml",
-        "cfRestitCushion": 0.72,
+        "cfRestitCushion": 0.84,
         "cfRestitPocketFace": 0.45,
         "tdf": 1.0,
     }),
@@ -631,7 +631,7 @@ TABLE_FILES = [
         "description": {"en": "Heated carom match table for three-cushion play."},
         "specs": {"en": "Playing area 2.84 x 1.42 m. Cushion nose 37 mm above the cloth. No pockets."},
         "physics_file": "match_10ft_physics.xml",
-        "cfRestitCushion": 0.8,
+        "cfRestitCushion": 0.9,
         "tdf": 1.0,
     }),
 ]

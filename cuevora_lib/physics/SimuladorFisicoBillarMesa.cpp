@@ -12,6 +12,7 @@
 #include "physics/ContactBasisCache.h"
 #include "physics/ContactoMesa.h"
 #include "physics/Mesa.h"
+#include "physics/MovimientoAnalitico.h"
 #include "physics/RackBolas.h"
 #include "physics/Tapete.h"
 #include "physics/SimuladorFisicoBillar.h"
@@ -58,6 +59,25 @@ double reflejar(Bola& bola, const ContactoMesa& contacto, double restitucion) {
     const double vn = bola.velocity.dot(n);
     if (vn < 0.0) bola.velocity -= n * ((1.0 + restitucion) * vn);
     return vn;
+}
+
+// A ball lying on a floor (the cloth, a pocket slope) when a cushion or jaw meets it: the
+// nose, above the ball's centre, pushes it down into the floor, and the floor pushes back at the
+// same instant, so the part of the new velocity that points into the floor is taken up there
+// and not left to bounce off it a step later. (Left as a bounce, a hard hit threw the ball up
+// to the nose of the next cushion, which then sent it over the rail.) A ball at the cloth's
+// level counts as lying on it even when a fast step has just moved it off the cloth triangle
+// it rested on. A ball in the air keeps all of it.
+void apoyarEnSuperficie(Bola& bola) {
+    Vector3d suelo(0.0, 0.0, 1.0);
+    if (bola.onSurface && bola.restingElement.surface != nullptr) {
+        suelo = bola.restingElement.normal().normalized();
+        if (!(suelo.z > 0.5)) return;
+    } else if (!(std::fabs(bola.position.z) <= kToleranciaTapete)) {
+        return;
+    }
+    const double haciaDentro = bola.velocity.dot(suelo);
+    if (haciaDentro < 0.0) bola.velocity -= suelo * haciaDentro;
 }
 
 }  // namespace
@@ -210,6 +230,7 @@ double SimuladorFisicoBillar::respuestaBanda(Bola& bola, const ContactoMesa& con
     bola.velocity = mundo(Vector3d(trabajo.x, trabajo.y, vn2));
     bola.spin = mundo(Vector3d(w1, w2n, w3));
     bola.velocity.z *= bola.velocity.z < 0.0 ? 0.28 : 0.7;
+    apoyarEnSuperficie(bola);
     return vn;
 }
 

@@ -136,7 +136,7 @@ TEST_F(EjecutarTiroTest, EveryEventOfARealBreakReachesTheShotOnceAndIsJudged) {
     partida->comenzar(0, 0);
     {
         VistaFrames vista(*partida);
-        tirar(8.0, 90.0);  // the break, straight up the table into the rack
+        tirar(8.0, 91.0);  // the break, up the table into the rack
     }
     const std::vector<EventoTurno> eventos = eventosTiro();
     ASSERT_FALSE(eventos.empty());

@@ -557,7 +557,7 @@ TEST(MesaReal, TheTightTableInheritsFromTheClassic) {
     EXPECT_EQ(hija.variationNames, "Tight");
     EXPECT_EQ(hija.manufacturer, base.manufacturer);
     EXPECT_EQ(hija.gameTypes, base.gameTypes);
-    EXPECT_DOUBLE_EQ(hija.cfRestitCushion, 0.78);
+    EXPECT_DOUBLE_EQ(hija.cfRestitCushion, 1.03);
     EXPECT_DOUBLE_EQ(hija.cfRestitPocketFace, base.cfRestitPocketFace);
     EXPECT_NE(hija.physicsFile, base.physicsFile);
     EXPECT_EQ(hija.variationPrefixes, std::vector<std::string>{"tight_"});

@@ -1,0 +1,192 @@
+// Cushion rebounds and hard flat shots on the shipped tables: a stun ball sent into a cushion
+// comes back with the speed and angle that measured cushions give, in both cushion models; and
+// a flat shot at any speed the cue allows stays on the table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "foundation/RandomGeneratorPhysics.h"
+#include "physics/BetaPhysics.h"
+#include "physics/DatosApunteTiro.h"
+#include "physics/Mesa.h"
+#include "physics/RackBolas.h"
+#include "physics/RegistroTrayectorias.h"
+#include "physics/ResultadoGolpe.h"
+#include "physics/SimuladorFisicoBillar.h"
+#include "physics/Taco.h"
+#include "support/ContenidoMesa.h"
+
+namespace {
+
+using cuevora::test::ContenidoMesa;
+using cuevora::test::contenidoPool;
+
+ContenidoMesa& contenidoSnooker() {
+    static ContenidoMesa c("cloths/brennick_napped.clt", "tables/snooker_12ft/ashcombe_championship_12ft.mes",
+                           "ballsets/snooker_championship/snooker_championship.bst");
+    return c;
+}
+
+ContenidoMesa& contenidoCarambola() {
+    static ContenidoMesa c("cloths/valdora_carom.clt", "tables/carom_10ft/verdier_match_10ft.mes",
+                           "ballsets/carom_tournament/carom_tournament.bst");
+    return c;
+}
+
+// Turns the finer physics on for the life of the object.
+struct FisicaFina {
+    explicit FisicaFina(bool activa) { setBetaPhysics(activa); }
+    ~FisicaFina() { setBetaPhysics(false); }
+};
+
+// The cue ball of `c` alone on the table at `desde`, struck with velocity `velocidad` and no
+// spin, predicted to its end with every step's position kept.
+struct TiroSolo {
+    RackBolas bolas;
+    RegistroTrayectorias camino;
+    std::vector<EventoTurno> eventos;
+    double dt = 0.0;  ///< the step, seconds
+
+    TiroSolo(ContenidoMesa& c, const Vector3d& desde, const Vector3d& velocidad) : bolas(c.bolas) {
+        // The step a match plays with: the finer one with the finer physics.
+        SimConfig config;
+        config.dt = betaPhysics() ? 0.0005 : 0.001;
+        for (Bola& b : bolas.balls) {
+            b.present = false;
+            b.position = {0.0, 0.0, 0.0};
+        }
+        Bola& blanca = bolas.balls[bolas.cueBallIndex];
+        blanca.present = true;
+        blanca.pocketed = blanca.offTable = blanca.falling = false;
+        blanca.position = desde;
+        blanca.velocity = blanca.spin = Vector3d();
+        auto generador = std::make_shared<utiles_random::RandomGeneratorPhysics>();
+        SimuladorFisicoBillar sim(config, c.mesa, bolas, nullptr, generador);
+        Taco taco{&c.porra, &c.flecha, 0.74, 0.003f};
+        ResultadoGolpe golpe;
+        golpe.velocidad = velocidad;
+        DatosApunteTiro apunte;
+        apunte.velocidad = velocidad.length();
+        apunte.puntoApunte[0] = desde.x;
+        apunte.puntoApunte[1] = desde.y;
+        apunte.puntoApunte[2] = blanca.radius;
+        apunte.direccion = std::atan2(velocidad.y, velocidad.x) * 180.0 / M_PI;
+        apunte.elevacion = 1.0;
+        taco.strokeVelocity = apunte.velocidad;
+        camino.distanciaMinima = 0.0;
+        sim.predecir(golpe, apunte, taco, 7, &eventos, &camino);
+        dt = config.dt;
+    }
+
+    const Bola& blanca() const { return bolas.balls[bolas.cueBallIndex]; }
+    const std::vector<Vector3d>& puntos() const { return camino.puntos[bolas.cueBallIndex]; }
+};
+
+struct Rebote {
+    double razon;   // rebound speed over incoming speed
+    double angulo;  // degrees from the cushion line on the way out
+};
+
+// A stun ball sent at `v` m/s into the +x cushion at `grados` from the cushion line, starting
+// 2 mm short of the cushion nose (so that the cloth hardly changes its speed or gives it roll
+// before the hit). The rebound is measured over the first step after the ball has left the
+// cushion by 2 mm.
+Rebote medirRebote(ContenidoMesa& c, double v, double grados) {
+    const double r = c.bolas.balls[c.bolas.cueBallIndex].radius;
+    const double a = grados * M_PI / 180.0;
+    const double x0 = c.mesa.ancho() / 2.0 - r - 0.002;
+    const TiroSolo tiro(c, {x0, -0.2, 0.0}, {v * std::sin(a), v * std::cos(a), 0.0});
+    const auto& p = tiro.puntos();
+    // The step at which the ball turns back, then the first step 2 mm clear of that point;
+    // the velocity is averaged over the next five steps.
+    std::size_t cerca = 0;
+    while (cerca + 1 < p.size() && p[cerca + 1].x >= p[cerca].x) ++cerca;
+    std::size_t k = cerca;
+    while (k < p.size() && p[k].x > p[cerca].x - 0.002) ++k;
+    constexpr std::size_t kPasos = 5;
+    if (k + kPasos >= p.size()) return {0.0, 0.0};
+    const Vector3d d = (p[k + kPasos] - p[k]) / static_cast<double>(kPasos);
+    const double dt = tiro.dt;
+    return {std::hypot(d.x, d.y) / dt / v, std::atan2(-d.x, std::fabs(d.y)) * 180.0 / M_PI};
+}
+
+struct MesaEnviada {
+    const char* nombre;
+    ContenidoMesa& (*contenido)();
+};
+
+const MesaEnviada kMesas[] = {
+    {"pool", &contenidoPool},
+    {"snooker", &contenidoSnooker},
+    {"carom", &contenidoCarambola},
+};
+
+}  // namespace
+
+// Rebounds of a stun ball as measured on real cushions: in the classic model that the tables
+// play with by default, square at 1 and 2 m/s, 0.75 to 0.9 of the speed comes back (Mathavan
+// et al. 2010's model gives 0.84), and a ball sent in at 45 degrees leaves no shallower than it
+// came (real cushions send it out steeper, about 56 degrees). In both models no hit at any
+// angle gives the ball speed.
+TEST(CushionRebound, ShippedCushionsReboundAsMeasuredCushionsDo) {
+    for (const MesaEnviada& m : kMesas) {
+        for (bool blando : {false, true}) {
+            FisicaFina fina(blando);
+            for (double v : {1.0, 2.0}) {
+                for (double grados : {15.0, 30.0, 45.0, 60.0, 75.0, 90.0})
+                    EXPECT_LT(medirRebote(m.contenido(), v, grados).razon, 1.0)
+                        << m.nombre << " soft " << blando << " v " << v << " at " << grados;
+                if (blando) continue;
+                const Rebote recto = medirRebote(m.contenido(), v, 90.0);
+                EXPECT_GE(recto.razon, 0.75) << m.nombre << " v " << v;
+                EXPECT_LE(recto.razon, 0.9) << m.nombre << " v " << v;
+                EXPECT_GE(medirRebote(m.contenido(), v, 45.0).angulo, 45.0) << m.nombre << " v " << v;
+            }
+        }
+    }
+}
+
+// The table of rebounds kept in data/README.md: printed when CUEVORA_TABLA_REBOTES is set.
+TEST(CushionRebound, PrintsTheReboundTableOnRequest) {
+    if (std::getenv("CUEVORA_TABLA_REBOTES") == nullptr) GTEST_SKIP() << "set CUEVORA_TABLA_REBOTES to print";
+    for (const MesaEnviada& m : kMesas) {
+        std::printf("%s\n| model | v m/s | 15° | 30° | 45° | 60° | 75° | 90° |\n|---|---|---|---|---|---|---|---|\n",
+                    m.nombre);
+        for (bool blando : {false, true}) {
+            FisicaFina fina(blando);
+            for (double v : {1.0, 2.0}) {
+                std::printf("| %s | %.0f |", blando ? "soft" : "classic", v);
+                for (double grados : {15.0, 30.0, 45.0, 60.0, 75.0, 90.0}) {
+                    const Rebote r = medirRebote(m.contenido(), v, grados);
+                    std::printf(" %.2f / %.0f° |", r.razon, r.angulo);
+                }
+                std::printf("\n");
+            }
+        }
+    }
+}
+
+// A stun ball struck flat straight across the pool table, at any speed the cue allows, stays on
+// the table in both cushion models: a cushion hit may not drive it into the slate to bounce off,
+// so it never rises to the cushion nose, where the next cushion would throw it over the rail.
+TEST(CushionRebound, AFlatShotAtAnySpeedStaysOnThePoolTable) {
+    for (const MesaEnviada& m : {kMesas[0]}) {
+        ContenidoMesa& c = m.contenido();
+        const double r = c.bolas.balls[c.bolas.cueBallIndex].radius;
+        const double nariz = c.mesa.alturaBanda() - r;
+        for (bool blando : {false, true}) {
+            FisicaFina fina(blando);
+            for (double v : {1.0, 3.0, 5.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 12.5, 13.0, 13.5,
+                             SimuladorFisicoBillar::VELOCIDAD_MAXIMA}) {
+                const TiroSolo tiro(c, {0.0, -0.3, 0.0}, {v, 0.0, 0.0});
+                double alto = 0.0;
+                for (const Vector3d& p : tiro.puntos()) alto = std::max(alto, p.z);
+                EXPECT_TRUE(tiro.blanca().estaEnJuego()) << m.nombre << " soft " << blando << " at " << v;
+                EXPECT_LT(alto, nariz) << m.nombre << " soft " << blando << " at " << v;
+            }
+        }
+    }
+}
