@@ -273,7 +273,12 @@ TEST_F(TurnoLocalTest, TheClockRunningOutEndsTheTurnWithoutAShotAndTheWatcherLiv
         // A shot right away: the turn still lasts as long as its clock watcher.
         ASSERT_TRUE(esperarFase(*p, faseTurno::APUNTANDO));
         forzar(*p, 1.0);
-        ASSERT_TRUE(esperarQue([&] { return p->numeroTiro.load() == 1 && p->getFaseTurno() == faseTurno::APUNTANDO; }, 10s));
+        // The shot's display runs on the program clock, which this test holds: it moves on a
+        // millisecond a poll (the shot runs ten thousand times faster), far less than the clock.
+        ASSERT_TRUE(esperarQue([&] {
+            reloj.avanzar(1);
+            return p->numeroTiro.load() == 1 && p->getFaseTurno() == faseTurno::APUNTANDO;
+        }, 10s));
 
         // The second player lets the clock run out.
         reloj.avanzar(31000);
