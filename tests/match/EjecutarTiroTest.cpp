@@ -75,25 +75,19 @@ public:
 // the step's events while the time-scale mark is added to them.)
 class VistaFrames {
 public:
-    explicit VistaFrames(PartidaBillar& p, bool saltar = true) : hilo_([this, &p, saltar] {
-        bool saltado = !saltar;
-        while (!parar_.load()) {
-            SimData datos;
-            p.leerDatosVista(datos);
-            const bool enCurso = p.getSimulador().getAnillo().estaActivo();
-            if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
-            if (saltar) saltado = enCurso;
-            std::this_thread::sleep_for(16ms);
-        }
-    }) {}
-    ~VistaFrames() {
-        parar_.store(true);
-        hilo_.join();
-    }
+    explicit VistaFrames(PartidaBillar& p, bool saltar = true)
+        : hilo_(
+              [&p, saltar, saltado = !saltar]() mutable {
+                  SimData datos;
+                  p.leerDatosVista(datos);
+                  const bool enCurso = p.getSimulador().getAnillo().estaActivo();
+                  if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
+                  if (saltar) saltado = enCurso;
+              },
+              16ms) {}
 
 private:
-    std::atomic<bool> parar_{false};
-    std::thread hilo_;
+    HiloRepetido hilo_;
 };
 
 class EjecutarTiroTest : public ::testing::Test {

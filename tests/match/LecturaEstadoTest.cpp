@@ -193,23 +193,20 @@ TEST_F(LecturaEstadoTest, TheShotsEventsReachTheManagersListenerInOrder) {
     p->setPruebaMemoria([] { return true; });
     juego.estado = estadoJuego::JUGANDO;
     std::vector<EventoTurno> entregados;
-    std::atomic<bool> parar{false};
-    std::thread vista([&] {
-        while (!parar.load()) {
+    HiloRepetido vista(
+        [&] {
             SimData out;
             try {
                 juego.obtenerSimData(out);
                 entregados.insert(entregados.end(), out.eventos.begin(), out.eventos.end());
             } catch (const std::exception&) {
             }
-            std::this_thread::sleep_for(16ms);
-        }
-    });
+        },
+        16ms);
     Taco taco{&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f};
     const TiroApuntado tiro = apuntarTiro(*p, taco, 0.5, 270.0);
     p->ejecutarTiro(tiro.golpe, tiro.apunte, taco, 3, CurvaGolpe{});
-    parar.store(true);
-    vista.join();
+    vista.detener();
 
     ASSERT_FALSE(entregados.empty());
     std::vector<std::int32_t> recibidos;

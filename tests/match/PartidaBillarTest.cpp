@@ -142,23 +142,17 @@ struct Oyente : EscuchaEventosBillar_interface {
 class VistaPrueba {
 public:
     VistaPrueba(PartidaBillar& p, std::function<void(const std::string&)> anotar = {})
-        : hilo_([this, &p, anotar] {
-              while (!parar_.load()) {
+        : hilo_(
+              [&p, anotar] {
                   if (p.getFaseTurno() >= faseTurno::INICIADA && !p.senalVista.estaActivo()) {
                       if (anotar) anotar("despertar");
                       p.despertar();
                   }
-                  std::this_thread::sleep_for(1ms);
-              }
-          }) {}
-    ~VistaPrueba() {
-        parar_.store(true);
-        hilo_.join();
-    }
+              },
+              1ms) {}
 
 private:
-    std::atomic<bool> parar_{false};
-    std::thread hilo_;
+    HiloRepetido hilo_;
 };
 
 class PartidaBillarTest : public ::testing::Test {

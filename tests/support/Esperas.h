@@ -1,5 +1,6 @@
 // Bounded waits for tests of threads that hand work to each other: a condition polled until a
-// deadline, and a thread whose end is awaited with a deadline. A test that fails never hangs:
+// deadline, a thread whose end is awaited with a deadline, and a thread repeating a step until
+// it is stopped. A test that fails never hangs:
 // it reports, releases the thread it started and joins it.
 #pragma once
 
@@ -52,6 +53,33 @@ public:
 private:
     std::function<void()> liberar_;
     std::atomic<bool> terminado_{false};
+    std::thread hilo_;
+};
+
+/// A thread that runs `paso` again and again, `pausa` apart, until `detener` or the destructor
+/// stops it after the step under way and joins it; a test that fails or throws leaves no
+/// thread running.
+class HiloRepetido {
+public:
+    HiloRepetido(std::function<void()> paso, std::chrono::milliseconds pausa)
+        : hilo_([this, p = std::move(paso), pausa] {
+              while (!parar_.load()) {
+                  p();
+                  std::this_thread::sleep_for(pausa);
+              }
+          }) {}
+    ~HiloRepetido() { detener(); }
+    HiloRepetido(const HiloRepetido&) = delete;
+    HiloRepetido& operator=(const HiloRepetido&) = delete;
+
+    /// Stops the loop after its current step and joins the thread.
+    void detener() {
+        parar_.store(true);
+        if (hilo_.joinable()) hilo_.join();
+    }
+
+private:
+    std::atomic<bool> parar_{false};
     std::thread hilo_;
 };
 

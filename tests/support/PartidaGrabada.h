@@ -6,13 +6,11 @@
 // Header only: the programs that use it link the match library.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <time.h>
 #include <vector>
 
@@ -27,6 +25,7 @@
 #include "physics/SimuladorFisicoBillar.h"
 #include "physics/Taco.h"
 #include "platform/Clock.h"
+#include "support/Esperas.h"
 
 namespace cuevora::test {
 
@@ -173,31 +172,20 @@ private:
         auto puerta = std::make_shared<RunGate>();
         puerta->puedeSeguir = [] { return true; };
         puerta->esperar = [] { return true; };
-        std::atomic<bool> parar{false};
         const std::int64_t origen = platform::programClockMs();
-        std::thread lector([&] {
-            std::vector<EventoTurno> eventos;
-            while (!parar) {
+        HiloRepetido lector(
+            [this, origen, eventos = std::vector<EventoTurno>{}]() mutable {
                 const RackBolas* b = nullptr;
                 std::shared_ptr<Taco> t;
                 const auto ahora = static_cast<double>(origen + (platform::programClockMs() - origen) * 1001);
                 sim_->leerEstado(static_cast<std::uint32_t>(std::min(ahora, 4.0e9)), b, t, eventos);
                 vaciarEventosBillar(eventos);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+            },
+            std::chrono::milliseconds(1));
         std::mutex partida;
         const std::chrono::nanoseconds inicio = tiempoHilo();
-        try {
-            sim_->disparar(golpe_, apunte_, taco_, static_cast<std::int32_t>(numero_), partida, grabador, puerta);
-            tiempoProcesador_ += tiempoHilo() - inicio;
-        } catch (...) {
-            parar = true;
-            lector.join();
-            throw;
-        }
-        parar = true;
-        lector.join();
+        sim_->disparar(golpe_, apunte_, taco_, static_cast<std::int32_t>(numero_), partida, grabador, puerta);
+        tiempoProcesador_ += tiempoHilo() - inicio;
     }
 
     Mesa& mesa_;
