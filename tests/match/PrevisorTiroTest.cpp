@@ -101,7 +101,12 @@ TEST_F(PrevisorTiroTest, OfABurstOfJobsOnlyTheLastIsPublished) {
         t.velocidad = 3.0;
         t.taco = tacoApuntado(mesa.bolas, 3.0, i == 9 ? 270.0 : 90.0);
     }
-    for (JuegoBillar_thrHandler::Trabajo& t : trabajos) previsor.solicitar(std::move(t));
+    {
+        // Held while the burst is made, so that no pass can run to its end between two jobs
+        // (on a loaded machine the first job's pass could finish before the second arrives).
+        std::lock_guard<std::mutex> ocupado(previsor.cerrojo);
+        for (JuegoBillar_thrHandler::Trabajo& t : trabajos) previsor.solicitar(std::move(t));
+    }
     ASSERT_TRUE(esperarQue([&] {
         std::lock_guard<std::mutex> g(previsor.cerrojo);
         return previsor.solicitudPublicada == 10;
