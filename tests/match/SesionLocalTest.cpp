@@ -101,19 +101,11 @@ protected:
 private:
     void tirar(double velocidad, double grados) {
         copiarBolas(true);
-        const Bola& blanca = bolasTiro.balls[0];
-        DatosApunteTiro apunte;
-        apunte.velocidad = velocidad;
-        apunte.direccion = grados;
-        apunte.elevacion = 1.0;
-        apunte.puntoApunte[0] = blanca.position.x;
-        apunte.puntoApunte[1] = blanca.position.y;
-        apunte.puntoApunte[2] = blanca.radius;
-        taco_.aplicarApunte(apunte, getMesa(), bolasTiro);
+        DatosApunteTiro apunte = apuntarDesdeBlanca(taco_, getMesa(), bolasTiro, velocidad, grados);
         OpcionesGolpe opciones;
         opciones.velocidadApuntada = 1;
         ResultadoGolpe golpe;
-        calcularGolpeTaco(blanca, taco_, golpe, opciones);
+        calcularGolpeTaco(bolasTiro.balls[0], taco_, golpe, opciones);
         taco_.leerApunte(apunte);
         ejecutarTiro(golpe, apunte, taco_, 7, CurvaGolpe{});
     }

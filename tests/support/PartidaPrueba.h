@@ -87,9 +87,10 @@ struct MesaDePartida {
     std::shared_ptr<ResultadoPartido> resultado = std::make_shared<ResultadoPartido>(DatosPartido{}, 2);
 };
 
-/// Aims `taco` from the cue ball (ball 0) of `bolas` on the shipped pool table: direction
-/// `grados` (degrees), speed `velocidad` (m/s), elevation 1 degree. Returns the aim as given.
-inline DatosApunteTiro apuntarDesdeBlanca(Taco& taco, const RackBolas& bolas, double velocidad, double grados) {
+/// Aims `taco` from the cue ball (ball 0) of `bolas` on `mesa`: direction `grados` (degrees),
+/// speed `velocidad` (m/s), elevation 1 degree. Returns the aim as given.
+inline DatosApunteTiro apuntarDesdeBlanca(Taco& taco, const GeometriaMesa& mesa, const RackBolas& bolas,
+                                          double velocidad, double grados) {
     const Bola& blanca = bolas.balls[0];
     DatosApunteTiro apunte;
     apunte.velocidad = velocidad;
@@ -98,8 +99,13 @@ inline DatosApunteTiro apuntarDesdeBlanca(Taco& taco, const RackBolas& bolas, do
     apunte.puntoApunte[0] = blanca.position.x;
     apunte.puntoApunte[1] = blanca.position.y;
     apunte.puntoApunte[2] = blanca.radius;
-    taco.aplicarApunte(apunte, contenidoPool().mesa, bolas);
+    taco.aplicarApunte(apunte, mesa, bolas);
     return apunte;
+}
+
+/// The same on the shipped pool table.
+inline DatosApunteTiro apuntarDesdeBlanca(Taco& taco, const RackBolas& bolas, double velocidad, double grados) {
+    return apuntarDesdeBlanca(taco, contenidoPool().mesa, bolas, velocidad, grados);
 }
 
 /// A shot ready for PartidaBillar::ejecutarTiro: the stroke and the aim read back from the cue.
