@@ -27,6 +27,7 @@
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
 #include "match/Replay.h"
+#include "physics/ContactBasisCache.h"
 #include "physics/GolpeTaco.h"
 #include "physics/Mesa.h"
 #include "physics/SimData.h"
@@ -360,6 +361,10 @@ TEST_F(SesionTest, TheEndOfASessionReleasesWhatTheRoomHeld) {
                 [&] {
                     juego.cargarSala();
                     registros = ana->abrirEstadisticas();
+                    {
+                        std::lock_guard<std::mutex> g(juego.cerrojoBolas);
+                        bolas.balls[3].marks.emplace_back();
+                    }
                     juego.finSesion();
                 },
                 [&] { juego.abortar(); });
@@ -375,6 +380,8 @@ TEST_F(SesionTest, TheEndOfASessionReleasesWhatTheRoomHeld) {
         EXPECT_TRUE(juego.suscripciones.empty());
         EXPECT_TRUE(registros.expired());
         EXPECT_FALSE(contenido.mesa.fisicaCargada());
+        EXPECT_TRUE(bolas.balls[3].marks.empty());
+        EXPECT_EQ(contactBasisCacheSize(), 1u);
         EXPECT_EQ(juego.salaCargada.load(), 0);
         EXPECT_EQ(juego.cursorReplay.getReplay(), nullptr);
     }
