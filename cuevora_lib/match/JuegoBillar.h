@@ -500,7 +500,8 @@ public:
     /// The content catalogues replay files are read against (installed by start-up).
     CatalogosReplay catalogosReplay;
     /// The replay settings (see AjustesReplay); the options screen may change them at any time.
-    std::atomic<bool> recordReplay{true};
+    /// Nothing is recorded until the application's settings say so.
+    std::atomic<bool> recordReplay{false};
     std::atomic<bool> autoSaveReplay{false};
     std::atomic<std::int32_t> maxReplayShots{5};
     /// The random seed of the match-start record: the series re-seeds the physics generator

@@ -109,12 +109,16 @@ std::string JuegoBillar::nombreReplay() const {
         for (const Jugador* c : jugadores) nombres.push_back(c ? c->getNombreMostrado() : std::string());
     }
     // Every component becomes one safe file-name component: a name never makes a path.
-    auto componente = [](const std::string& texto) { return componenteNombreArchivo(texto); };
-    std::string nombre = "auto_" + componente(nombres.empty() ? std::string() : nombres[0]);
-    if (nombres.size() > 1) nombre += "_vs_" + componente(nombres[1]);
-    nombre += "_" + componente(reglas ? reglas->getIdentificador() : std::string());
-    if (nombres.size() > 1) nombre += "_" + componente(textoPartidoA) + "_" + componente(textoPartidoB);
-    nombre += "_" + std::to_string(static_cast<std::uint32_t>(platform::programClockMs())) + ".rpy";
+    std::string nombre("auto_");
+    nombre.append(componenteNombreArchivo(nombres.empty() ? std::string() : nombres[0]));
+    if (nombres.size() > 1) nombre.append("_vs_").append(componenteNombreArchivo(nombres[1]));
+    nombre.append("_").append(componenteNombreArchivo(reglas ? reglas->getIdentificador() : std::string()));
+    if (nombres.size() > 1)
+        nombre.append("_")
+            .append(componenteNombreArchivo(textoPartidoA))
+            .append("_")
+            .append(componenteNombreArchivo(textoPartidoB));
+    nombre.append("_").append(std::to_string(static_cast<std::uint32_t>(platform::programClockMs()))).append(".rpy");
     return nombre;
 }
 

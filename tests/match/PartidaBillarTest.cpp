@@ -455,10 +455,7 @@ TEST_F(CrearPartidaTest, TheManagersSettingsMakeTheMatch) {
         EXPECT_DOUBLE_EQ(p->getSimulador().getDt(), fina ? 0.0005 : 0.001);
         EXPECT_EQ(p->getSimulador().getAnillo().getCount(), 2);
         EXPECT_EQ(p->getSimulador().getAnillo().getIntervalo(), 1);
-        // The settings record: the match records into a new replay, at which the cursor points.
-        ASSERT_NE(replay, nullptr);
-        EXPECT_EQ(p->getReplay(), replay);
-        EXPECT_EQ(juego.cursorReplay.getReplay(), replay);
+        EXPECT_EQ(replay, nullptr);
         // The shared balls wait far off the table; the manager keeps the layout.
         for (const Bola& b : mesa.bolas.balls) {
             EXPECT_DOUBLE_EQ(b.position.x, 10000.0);
@@ -475,6 +472,20 @@ TEST_F(CrearPartidaTest, TheManagersSettingsMakeTheMatch) {
         EXPECT_EQ(juego.tareasGraficas.size(), tareas + 2);
         juego.ejecutarTareas();
     }
+
+    // With recording on, the match records into a new replay, at which the cursor points; a
+    // replay handed in is carried on.
+    juego.recordReplay = true;
+    std::shared_ptr<Replay> replay;
+    std::shared_ptr<PartidaBillar> p = juego.crearPartidaBillar(replay);
+    ASSERT_NE(replay, nullptr);
+    EXPECT_EQ(p->getReplay(), replay);
+    EXPECT_EQ(juego.cursorReplay.getReplay(), replay);
+    const std::shared_ptr<Replay> anterior = replay;
+    p = juego.crearPartidaBillar(replay);
+    EXPECT_EQ(replay, anterior);
+    EXPECT_EQ(p->getReplay(), anterior);
+    mesa.bolas = antes;
 }
 
 }  // namespace

@@ -207,6 +207,7 @@ protected:
         juego.resultado = std::make_shared<ResultadoPartido>(juego.datosPartido, 2);
         juego.carpetaReplays = utf8ToWide((carpeta.path() / "replays").string());
         juego.maxReplayShots = 0;
+        juego.recordReplay = true;
         juego.catalogosReplay.mesas = {&contenido.mesa};
         juego.catalogosReplay.tapetes = {&contenido.tapete};
         juego.catalogosReplay.juegosBolas = {&bolas};
