@@ -1,5 +1,6 @@
 #include "app/ArchivoGfx.h"
 
+#include "app/Idiomas.h"
 #include "app/ProcessGlobals.h"
 #include "foundation/FatalError.h"
 #include "foundation/LanguageFiles.h"
@@ -204,21 +205,4 @@ bool guardarGfxIni(const GraphicsConfig& c, const std::wstring& ruta) {
     return d.save(ruta);
 }
 
-std::string idiomaDelLocale() {
-    std::string locale;
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* valor = std::getenv(variable);
-        if (valor && *valor) {
-            locale = valor;
-            break;
-        }
-    }
-    const std::string lengua = toLower(locale.substr(0, locale.find_first_of("_.@")));
-    static const std::pair<const char*, const char*> TABLA[] = {
-        {"it", "it"}, {"de", "de"}, {"fr", "fr"}, {"ca", "ca"}, {"pt", "pt"},
-        {"tr", "tr"}, {"ja", "ja"}, {"ko", "ko"}, {"zh", "zh-cn"}, {"es", "es"},
-    };
-    for (const auto& [codigo, idioma] : TABLA)
-        if (lengua == codigo) return idioma;
-    return "en";
-}
+std::string idiomaDelLocale() { return languageForLocale(primaryLanguageOfLocale(userLocaleName())); }

@@ -26,7 +26,7 @@ void loadGfxSettings(const std::wstring& ruta, JsonStore& documento, GraphicsCon
 /// document; true when it was written. Shows nothing.
 bool guardarGfxIni(const GraphicsConfig& config, const std::wstring& ruta);
 
-/// The interface language for the user's locale (LC_ALL, LC_MESSAGES or LANG): Italian,
-/// German, French, Catalan, Portuguese, Turkish, Japanese, Korean, Chinese (simplified) or
-/// Spanish; "en" for every other one.
+/// The interface language for the user's locale (LC_ALL, LC_MESSAGES or LANG) through the
+/// locale table (app/Idiomas.h): Italian, German, French, Catalan, Portuguese, Turkish, Japanese,
+/// Korean, Chinese (simplified, for every Chinese locale) or Spanish; "en" for every other one.
 std::string idiomaDelLocale();

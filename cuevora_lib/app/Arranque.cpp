@@ -1,6 +1,11 @@
 #include "app/Arranque.h"
 
 #include "app/ArchivoGfx.h"
+#include "app/CarpetasUsuario.h"
+#include "app/ConfiguracionGeneral.h"
+#include "app/DescripcionSistema.h"
+#include "app/Idiomas.h"
+#include "app/LineaComandos.h"
 #include "app/ControlSonido_interface.h"
 #include "app/GraphicsLoop.h"
 #include "app/InformeFatal.h"
@@ -10,10 +15,10 @@
 #include "app/VistaWin32OGL.h"
 #include "foundation/FatalError.h"
 #include "foundation/ScopeStack.h"
+#include "foundation/TextUtils.h"
 #include "foundation/ThreadName.h"
 #include "match/JuegoBillar.h"
 #include "platform/ThreadNames.h"
-#include "platform/UserFolders.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -32,27 +37,16 @@ PiezasPrograma piezas() {
     return piezasInstaladas;
 }
 
-// The shell options of the command line; the rest of it is read by the online options.
-void leerOpcionesShell(const std::vector<std::string>& argumentos) {
-    for (const std::string& argumento : argumentos) {
-        if (argumento == "--new-ui") processGlobals.newUi = 1;
-        if (argumento == "--dump-urls") processGlobals.dumpUrls = 1;
-    }
-}
-
-// Until the user folders are set up in full: the settings folder with "gfx.ini" and the
-// spoken-nickname folder, under the roaming application-data folder.
-void carpetasUsuarioMinimas() {
-    const std::filesystem::path raiz = platform::roamingAppDataFolder();
-    if (raiz.empty()) return;
-    std::error_code error;
-    const std::filesystem::path ajustes = raiz / "Cuevora" / "settings";
-    const std::filesystem::path nombres = raiz / "Cuevora" / "profiles" / "playerNames";
-    std::filesystem::create_directories(ajustes, error);
-    std::filesystem::create_directories(nombres, error);
-    rutaGfxIni = (ajustes / "gfx.ini").wstring();
-    playerNamesFolder = nombres;
-    profilesFolder = nombres.parent_path();
+// The match manager's share of the general settings, as start-up loaded them.
+JuegoBillar::AjustesReplay ajustesGenerales(const ConfiguracionGeneral& c) {
+    JuegoBillar::AjustesReplay a;
+    a.recordReplay = c.recordReplay;
+    a.autoSaveReplay = c.autoSaveReplay;
+    a.replayFidelity = c.replayFidelity;
+    a.maxReplayShots = c.maxReplayShots;
+    a.simBufferSize = c.simBufferSize;
+    a.simBufferInterval_ms = c.simBufferInterval_ms;
+    return a;
 }
 
 }  // namespace
@@ -69,22 +63,27 @@ int initApplication(const std::vector<std::string>& argumentos, const Observador
     paso("crashReporter");
     instalarInformeFatal();
     paso("commandLine");
-    leerOpcionesShell(argumentos);
+    if (!leerOpcionesShell(argumentos)) return 1;
     paso("onlineOptions");
-    processGlobals.onlineLaunch = nullptr;
-    noLaunchedMatch = processGlobals.onlineLaunch == nullptr;
+    if (!parseOnlineOptions(argumentos)) return 1;
 
     try {
         paso("installFolder");
         if (!establecerCarpetaInstalacion()) return 1;
+        paso("languages");
+        fillSupportedLanguages();
+        paso("systemInfo");
+        collectSystemInfo();
         paso("userFolders");
-        carpetasUsuarioMinimas();
+        if (!setUpUserFolders()) return 1;
         paso("debugOnline");
         processGlobals.debugOnline = leerDebugOnline();
+        paso("generalConfig");
+        if (!loadGeneralConfig()) return 1;
         paso("gfxSettings");
-        if (!rutaGfxIni.empty()) loadGfxSettings(rutaGfxIni, documentoGfxIni, graphicsConfig);
+        loadGfxSettings(rutaGfxIni, documentoGfxIni, graphicsConfig);
         paso("oldNicknames");
-        if (!playerNamesFolder.empty()) borrarLocucionesAntiguas(playerNamesFolder);
+        borrarLocucionesAntiguas(playerNamesFolder);
         paso("errorTexts");
         if (!cargarTextosError()) return 1;
         paso("seed");
@@ -109,6 +108,10 @@ int runGame() {
     if (processGlobals.onlineLaunch) lanzamiento = *processGlobals.onlineLaunch;
     auto* juego = new JuegoBillar(lanzamiento);
     processGlobals.gameManager = juego;
+    // The manager works on its own copy of the general settings (nothing to save here).
+    juego->aplicarConfiguracionGeneral(ajustesGenerales(configuracionGeneral), [] { return true; });
+    if (!carpetasUsuario.replays.empty()) juego->carpetaReplays = utf8ToWide(carpetasUsuario.replays.string());
+    if (!carpetasUsuario.profiles.empty()) juego->carpetaPerfiles = utf8ToWide(carpetasUsuario.profiles.string());
 
     std::unique_ptr<ControlSonido_interface> sonido =
         partes.crearControlSonido ? partes.crearControlSonido(graphicsConfig.soundVolumes())

@@ -1,11 +1,14 @@
 #include "DoblesVista.h"
 #include "app/Arranque.h"
+#include "app/Idiomas.h"
 #include "app/ProcessGlobals.h"
+#include "app/SystemInfo.h"
 #include "app/Vista.h"
 #include "foundation/FatalError.h"
 #include "match/JuegoBillar.h"
 #include "platform/InstallSettings.h"
 #include "platform/MessageBox.h"
+#include "support/EntornoUsuario.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +39,7 @@ protected:
         fs::create_directory_symlink(cuevora::test::sourceDir() / "lang", dir.path() / "lang");
         dir.write("installation.json", "{\"WorkDir\": \"" + (dir.path() / "bin").string() + "\"}");
         platform::setInstallSettingsPath(dir.path() / "installation.json");
-        ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
+        cuenta.poner("XDG_CONFIG_HOME", (dir.path() / "config").string());
         platform::setMessageBoxHook([](const platform::MessageBoxRequest&) { return platform::MessageBoxAnswer::Ok; });
     }
     void TearDown() override {
@@ -46,9 +49,10 @@ protected:
     }
 
     // initApplication with fatal errors thrown; the fatal text, or nothing.
-    std::string arrancar(std::vector<std::string>& pasos, int& resultado) {
+    std::string arrancar(std::vector<std::string>& pasos, int& resultado,
+                         const std::vector<std::string>& argumentos = {"cuevora-online", "--new-ui"}) {
         try {
-            resultado = initApplication({"cuevora-online", "--new-ui"}, [&](const std::string& p) {
+            resultado = initApplication(argumentos, [&](const std::string& p) {
                 pasos.push_back(p);
                 if (p == "runGame") installFatalErrorReporter([](const std::string& m) { throw Fatal(m); });
             });
@@ -58,6 +62,7 @@ protected:
         return {};
     }
 
+    EntornoUsuario cuenta;
     cuevora::test::TempDir dir;
     fs::path original = fs::current_path();
 };
@@ -78,7 +83,8 @@ TEST_F(ArranqueCompleto, StartsBothThreadsRunsTheLoopAndEndsCleanlyOnQuit) {
     EXPECT_EQ(arrancar(pasos, resultado), "");
     EXPECT_EQ(resultado, 0);
     EXPECT_EQ(pasos, (std::vector<std::string>{"crashReporter", "commandLine", "onlineOptions", "installFolder",
-                                               "userFolders", "debugOnline", "gfxSettings", "oldNicknames", "errorTexts", "seed", "launchNote",
+                                               "languages", "systemInfo", "userFolders", "debugOnline",
+                                               "generalConfig", "gfxSettings", "oldNicknames", "errorTexts", "seed", "launchNote",
                                                "runGame"}));
     EXPECT_EQ(fs::current_path(), fs::canonical(dir.path() / "bin"));
     EXPECT_EQ(processGlobals.newUi, 1);
@@ -91,6 +97,12 @@ TEST_F(ArranqueCompleto, StartsBothThreadsRunsTheLoopAndEndsCleanlyOnQuit) {
     EXPECT_TRUE(processGlobals.view->vistaLista.estaActivo());
     // The first start wrote "gfx.ini" in the settings folder.
     EXPECT_TRUE(fs::exists(dir.path() / "config/Cuevora/settings/gfx.ini"));
+    EXPECT_TRUE(fs::exists(dir.path() / "config/Cuevora/settings/general.ini"));
+    EXPECT_TRUE(fs::is_directory(cuenta.home() / "Documents/Cuevora/replays"));
+    EXPECT_EQ(processGlobals.gameManager->carpetaReplays, (cuenta.home() / "Documents/Cuevora/replays").wstring());
+    EXPECT_EQ(processGlobals.gameManager->getAjustesReplay().simBufferSize, 100);
+    EXPECT_EQ(supportedLanguages.size(), 18u);
+    EXPECT_FALSE(systemInfo().physicalMemory.empty());
     EXPECT_EQ(processGlobals.gfxIniCreated, 1);
 }
 
@@ -124,6 +136,25 @@ TEST_F(ArranqueCompleto, AnExceptionOfRunGameIsAMainThreadReport) {
     const std::string fatal = arrancar(pasos, resultado);
     EXPECT_EQ(fatal.rfind("Main thread exception: no GL context\nonline: 1\n\n\nStack:\n", 0), 0u) << fatal;
     EXPECT_NE(fatal.find("runGame"), std::string::npos);
+}
+
+TEST_F(ArranqueCompleto, ALaunchedMatchIsNamedInTheReportButNeverItsPassword) {
+    instalarPiezasPrograma({.crearVentana = [](JuegoBillar&, Vista&, ControlSonido_interface&,
+                                               GraphicsConfig&) -> std::unique_ptr<Renderer> {
+        throw std::runtime_error("no GL context");
+    }});
+    std::vector<std::string> pasos;
+    int resultado = -1;
+    const std::string fatal =
+        arrancar(pasos, resultado,
+                 {"cuevora-online", "--server", "127.0.0.1", "--port", "4000", "--room_id", "812", "--user_type",
+                  "2", "--online_player", "99", "--online_pass", "s3cr3t"});
+    EXPECT_FALSE(noLaunchedMatch);
+    EXPECT_EQ(launchNote, "online: 1\nroom: 812\nuserClass: 2\n");
+    EXPECT_NE(fatal.find("room: 812\nuserClass: 2\n"), std::string::npos) << fatal;
+    EXPECT_EQ(fatal.find("s3cr3t"), std::string::npos);
+    ASSERT_NE(processGlobals.onlineLaunch, nullptr);
+    EXPECT_EQ(processGlobals.onlineLaunch->password, "s3cr3t");
 }
 
 TEST(FinishGame, JoinsTheModelThreadAndReportsTheViewFirst) {

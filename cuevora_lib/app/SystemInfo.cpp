@@ -1,0 +1,6 @@
+#include "app/SystemInfo.h"
+
+SystemInfo& systemInfo() {
+    static SystemInfo info;
+    return info;
+}
