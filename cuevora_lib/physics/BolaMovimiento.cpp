@@ -44,6 +44,8 @@ double mediaRotacion(float cfRotation, float cfRotation2) {
     return static_cast<double>(suma) / 2.0;
 }
 
+bool esIdentidad(const BaseContacto& base) { return base.m == kIdentidad && base.inv == kIdentidad; }
+
 bool finito(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool finito(const Quaternion& q) {
@@ -104,7 +106,9 @@ void Bola::avanzar(const Vector3d& gravedad, bool superficiePrimero, bool usarCo
     const Quaternion q0 = orientation;
 
     if (dt > 1e-10) {
-        const bool usarMarco = onSurface && restingElement.basis != nullptr;
+        // The frame of a level surface (the cloth) is the identity: the step runs in table
+        // coordinates as they are, without taking the ball into the frame and back.
+        const bool usarMarco = onSurface && restingElement.basis != nullptr && !esIdentidad(*restingElement.basis);
         bool reponerSuperficie = false;
         bool enMarco = false;
         Vector3d g = gravedad;

@@ -5,9 +5,14 @@
 #include "physics/ContactGeometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
+
+// Triangles remembered by one contact search so that each is tested once (beyond this many,
+// the rest are tested as often as they are listed).
+constexpr std::size_t kMaxVistos = 128;
 
 // The unit vector of v's horizontal part; zero when it has none.
 Vector3d horizontalUnitario(const Vector3d& v) {
@@ -181,11 +186,21 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
 
     if (!dentro && rapidez > 0.0) {
         // Every element of a cell, type by type; only a strictly earlier contact replaces the
-        // one found so far.
+        // one found so far. A triangle listed in several of the cells searched is tested once:
+        // a second test would find the same time, which never replaces the one found.
+        std::array<const ElementoFisicoMesa*, kMaxVistos> vistos;
+        std::size_t numVistos = 0;
+        const auto yaVisto = [&](const ElementoFisicoMesa* e) {
+            for (std::size_t i = 0; i < numVistos; ++i)
+                if (vistos[i] == e) return true;
+            if (numVistos < vistos.size()) vistos[numVistos++] = e;
+            return false;
+        };
         const auto buscarEnCelda = [&](const CeldaMesa& celda) {
             for (int tipo = 0; tipo < CeldaMesa::kTipos; ++tipo) {
                 if (betaPhysics && tipo == SUPERIOR_BANDA && 0.99 * alturaBanda_ > p.z) continue;
                 for (const ElementoFisicoMesa* e : celda.listas[static_cast<std::size_t>(tipo)]) {
+                    if (yaVisto(e)) continue;
                     const TrianglePlane& t = e->plane;
                     double s = 0.0;
                     Vector3d vector;

@@ -157,13 +157,6 @@ int resolverCubica(double a, double b, double c, std::array<double, 3>& raices) 
 
 }  // namespace
 
-bool bolaSeMueve(const Bola& b) {
-    const Vector3d& v = b.velocity;
-    const Vector3d& w = b.spin;
-    // Written as "not all zero" so that a NaN component counts as moving.
-    return !(v.x == 0.0 && v.y == 0.0 && v.z == 0.0 && w.x == 0.0 && w.y == 0.0 && w.z == 0.0);
-}
-
 FrenadoBola frenadoBola(const FriccionAnalitica& f, const Bola& b) {
     FrenadoBola frenado;
     if (b.position.z > kToleranciaTapete) return frenado;

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "foundation/Vector3d.h"
+#include "physics/Bola.h"
 
 class Bola;
 
@@ -39,7 +40,13 @@ struct FrenadoBola {
 };
 
 /// True when any of the ball's velocity and spin components is not zero (NaN counts as moving).
-bool bolaSeMueve(const Bola& bola);
+/// Inline: the simulator asks it for every ball several times a step.
+inline bool bolaSeMueve(const Bola& b) {
+    const Vector3d& v = b.velocity;
+    const Vector3d& w = b.spin;
+    // Written as "not all zero" so that a NaN component counts as moving.
+    return !(v.x == 0.0 && v.y == 0.0 && v.z == 0.0 && w.x == 0.0 && w.y == 0.0 && w.z == 0.0);
+}
 
 /// The deceleration of the ball now: none above the cloth (z > kToleranciaTapete); rolling
 /// resistance along the velocity for a rolling ball; sliding friction along the slip of the

@@ -28,6 +28,9 @@ constexpr double kHuecoCluster = 1e-4;
 constexpr int kMaxVisitas = 100;
 // Extra reach of a cluster ball's neighbours when its effective mass is summed, metres.
 constexpr double kAlcanceMasa = 0.001;
+// Gap (metres) beyond the distance two balls can close within the rest of a step under which
+// their time of impact is still solved for.
+constexpr double kMargenPar = 1e-6;
 
 // ½ m v² cos(angle between v and the direction to the other ball); 0 for a ball (nearly) at
 // rest.
@@ -75,10 +78,16 @@ bool SimuladorFisicoBillar::haySolapamiento(const RackBolas& set, int& i, int& j
 
 bool SimuladorFisicoBillar::haySolapamientoNuevo(const RackBolas& set, const std::vector<Vector3d>& antes) {
     const auto& bs = set.balls;
+    // A pair of which neither ball moved has the gap it had: only pairs with a ball that moved
+    // are measured.
+    std::array<bool, MAX_BOLAS> movida{};
+    movida.fill(true);
+    for (std::size_t a = 0; a < bs.size() && a < MAX_BOLAS; ++a) movida[a] = !(bs[a].position == antes[a]);
+    const auto seMovio = [&movida](std::size_t a) { return a >= MAX_BOLAS || movida[a]; };
     for (std::size_t a = 0; a < bs.size(); ++a) {
         if (!bs[a].estaEnJuego()) continue;
         for (std::size_t b = a + 1; b < bs.size(); ++b) {
-            if (!bs[b].estaEnJuego()) continue;
+            if (!bs[b].estaEnJuego() || !(seMovio(a) || seMovio(b))) continue;
             const double R = bs[a].radius + bs[b].radius;
             const Vector3d d = bs[a].position - bs[b].position;
             const double hueco = d.dot(d) - R * R;
@@ -135,13 +144,25 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
         }
 
         // 3. Ball contacts. (A, B) and (B, A) meet at the same time, so each pair is tried
-        // once, in set order; two balls at rest never meet.
+        // once, in set order; two balls at rest never meet. A pair farther apart than both
+        // balls can close within what is left of the step (with a margin far above the
+        // rounding of the time of impact) cannot meet before it: it is not solved for.
+        std::array<double, kMaxListadas> rapidez{};
+        std::array<bool, kMaxListadas> mueve{};
+        for (std::size_t k = 0; k < n; ++k) {
+            const Bola& b = set.balls[listadas[k]];
+            mueve[k] = bolaSeMueve(b);
+            rapidez[k] = mueve[k] ? b.velocity.length() : 0.0;
+        }
         for (std::size_t ka = 0; ka < n; ++ka) {
             const Bola& a = set.balls[listadas[ka]];
-            const bool aQuieta = !bolaSeMueve(a);
+            const bool aQuieta = !mueve[ka];
             for (std::size_t kb = ka + 1; kb < n; ++kb) {
                 const Bola& b = set.balls[listadas[kb]];
-                if (aQuieta && !bolaSeMueve(b)) continue;
+                if (aQuieta && !mueve[kb]) continue;
+                const Vector3d dp = a.position - b.position;
+                const double alcance = a.radius + b.radius + (rapidez[ka] + rapidez[kb]) * limite + kMargenPar;
+                if (dp.dot(dp) > alcance * alcance) continue;
                 if (a.number == b.number) continue;
                 if ((a.number == ultimoA && b.number == ultimoB) || (a.number == ultimoB && b.number == ultimoA))
                     continue;

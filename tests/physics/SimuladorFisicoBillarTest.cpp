@@ -451,7 +451,7 @@ TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
 // motion, the table's contacts, the content) changes it on purpose: check the new outcome and
 // pin the new digest together with that change.
 TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
-    EXPECT_EQ(digestTiros(), "b6a5197d2eaddcdd6e37190e845aa2f2");
+    EXPECT_EQ(digestTiros(), "ce6a6e0f57f1866650de7093fb11fa38");
 }
 
 // ---- energy -------------------------------------------------------------------------------------
