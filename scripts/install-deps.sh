@@ -20,6 +20,8 @@ packages=(
   libglm-dev
   # graphics: window and GL context (SDL2), GL, GLU, GLEW, image decoding
   libsdl2-dev libglew-dev libgl-dev libglu1-mesa-dev libfreeimage-dev
+  # text drawn with OpenGL: FTGL 2.4 (legacy GL; needs the compatibility context)
+  libftgl-dev
   # headless graphics tests: Xvfb with Mesa's software OpenGL (llvmpipe)
   libgl1-mesa-dri xvfb xauth
   # sound: OpenAL Soft (EFX) and libvorbisfile
@@ -31,6 +33,8 @@ packages=(
   # GUI fonts behind datafiles/fonts/*.font (linked from there): Roboto and Roboto Condensed,
   # Noto Sans Display, Noto Sans CJK
   fonts-roboto-unhinted fonts-noto-core fonts-noto-cjk
+  # head-up display: Noto Sans Mono (countdown digits)
+  fonts-noto-mono
   # content generation (scripts/gen_ball_textures.py); the generated files are committed
   python3-pil fonts-dejavu-core
   # content generation (scripts/gen_referee_speech.sh); the generated files are committed
