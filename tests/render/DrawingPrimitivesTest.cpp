@@ -182,7 +182,6 @@ TEST_F(Primitivas, ScreenQuadKeepsMatricesAndEnableBitsAndFlipsItsTexture) {
 
 TEST(GraphicsThread, GlCallsWithoutACurrentContextEndTheProgramInCheckedBuilds) {
     if (!graphicsThreadChecksEnabled()) GTEST_SKIP() << "the optimised build does not check the thread";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_FALSE(onGraphicsThread());
     EXPECT_DEATH(drawDisc({0, 0, 0}, 4, 1, 1), "drawDisc called outside the Graphics thread");
 }
