@@ -105,10 +105,29 @@ Rotura& roturaSnooker() {
     return *r;
 }
 
-// Predicted breaks; range(0) is the step in microseconds.
-void prediccion(benchmark::State& state, Rotura& rotura) {
+// The chalk marks a cue ball carries well into a match: `n` spots of a stroke's size and
+// strength, made at orientations spread over the ball.
+void marcar(Bola& blanca, int n) {
+    for (int i = 0; i < n; ++i) {
+        Bola::Marca m;
+        m.size = 0.004f;
+        m.strength = 0.3f + 0.03f * static_cast<float>(i);
+        m.spotOrientation = Quaternion::fromAxisAngle({0.0, 0.0, 1.0, 0.7 * i});
+        m.ballOrientation = Quaternion::fromAxisAngle({1.0, 0.5 * i, 0.2, 0.45 * i});
+        m.shapeSeed = 1000 + i;
+        m.colour = {4.0f, 48.0f, 129.0f};
+        blanca.anadirMarca(m);
+    }
+}
+
+// Predicted breaks; range(0) is the step in microseconds. `marcas` chalk marks on the cue ball;
+// with `nuevos`, every break is struck a little differently (a new direction each time), so
+// that its contacts are met for the first time.
+void prediccion(benchmark::State& state, Rotura& rotura, int marcas = 0, bool nuevos = false) {
     const double dt = static_cast<double>(state.range(0)) * 1e-6;
-    RackBolas bolas = rotura.bolas;
+    RackBolas original = rotura.bolas;
+    marcar(original.balls[original.cueBallIndex], marcas);
+    RackBolas bolas = original;
     auto generador = std::make_shared<utiles_random::RandomGeneratorPhysics>();
     SimuladorFisicoBillar sim(SimConfig{2, 1, dt}, rotura.mesa, bolas, nullptr, generador);
     Taco taco(&rotura.porra, &rotura.flecha, 0.74, 0.003f);
@@ -124,12 +143,23 @@ void prediccion(benchmark::State& state, Rotura& rotura) {
     const auto numeroEventos = static_cast<double>(eventos.size());
 
     long long asignadas = 0;
+    ResultadoGolpe golpe = rotura.golpe;
+    DatosApunteTiro apunte = rotura.apunte;
+    const double angulo = std::atan2(golpe.velocidad.y, golpe.velocidad.x);
+    const double v = golpe.velocidad.length();
+    std::int64_t tiro = 0;
     for (auto _ : state) {
-        bolas.balls = rotura.bolas.balls;
+        if (nuevos) {
+            // A new line each break, a hundredth of a degree apart.
+            const double a = angulo + static_cast<double>(++tiro % 2000 - 1000) * 1.745e-4;
+            golpe.velocidad = Vector3d(std::cos(a), std::sin(a), 0.0) * v;
+            apunte.direccion = a * 180.0 / M_PI;
+        }
+        bolas.balls = original.balls;
         eventos.clear();
-        taco.strokeVelocity = rotura.apunte.velocidad;
+        taco.strokeVelocity = apunte.velocidad;
         const long long antes = asignacionesTotales();
-        sim.predecir(rotura.golpe, rotura.apunte, taco, 1, &eventos);
+        sim.predecir(golpe, apunte, taco, 1, &eventos);
         asignadas += asignacionesTotales() - antes;
         benchmark::DoNotOptimize(eventos.data());
     }
@@ -139,10 +169,75 @@ void prediccion(benchmark::State& state, Rotura& rotura) {
     state.counters["sim_s_per_break"] = segundos;
     state.counters["events"] = numeroEventos;
     state.counters["allocs_per_break"] = static_cast<double>(asignadas) / static_cast<double>(state.iterations());
+    // Allocations per step, the strike and the set-up of each shot included.
+    state.counters["allocs_per_step"] =
+        static_cast<double>(asignadas) / (static_cast<double>(state.iterations()) * segundos / dt);
 }
 
 void BM_PrediccionRoturaPool(benchmark::State& state) { prediccion(state, roturaPool()); }
 void BM_PrediccionRoturaSnooker(benchmark::State& state) { prediccion(state, roturaSnooker()); }
+// The pool break with 19 chalk marks on the cue ball, as from about the twentieth stroke of a
+// match on: compare with BM_PrediccionRoturaPool.
+void BM_PrediccionRoturaPoolMarcada(benchmark::State& state) { prediccion(state, roturaPool(), 19); }
+// Pool breaks each struck on a new line: contacts never met before.
+void BM_PrediccionRoturaPoolNueva(benchmark::State& state) { prediccion(state, roturaPool(), 0, true); }
+
+// Cost of a step against the number of moving balls: the 22 snooker balls scattered over the
+// table on a seeded grid, range(0) of them sent off at 2 m/s in seeded directions (the cue ball
+// always among them), predicted at 0.001 s until every ball rests; "us_per_step" is wall time
+// per step (the shot's early steps, where all of them move, weigh most).
+void BM_PasoBolasMoviendose(benchmark::State& state) {
+    Rotura& r = roturaSnooker();
+    const auto moviendose = static_cast<std::size_t>(state.range(0));
+    RackBolas original = r.bolas;
+    utiles_random::RandomGeneratorUInt g;
+    g.reseed(7);
+    const double W = r.mesa.ancho() / 2.0 - 0.1;
+    const double L = r.mesa.largo() / 2.0 - 0.1;
+    for (std::size_t i = 0; i < original.balls.size(); ++i) {
+        Bola& b = original.balls[i];
+        b.pocketed = false;
+        b.position = {-W + 2.0 * W * static_cast<double>(i % 4) / 3.0 + 0.01 * static_cast<double>(g.draw() % 5),
+                      -L + 2.0 * L * static_cast<double>(i / 4) / 5.0 + 0.01 * static_cast<double>(g.draw() % 5), 0.0};
+    }
+    Vector3d velocidadBlanca;
+    for (std::size_t i = 0; i < moviendose && i < original.balls.size(); ++i) {
+        const double a = 2.0 * M_PI * static_cast<double>(g.draw() % 3600) / 3600.0;
+        const Vector3d v(2.0 * std::cos(a), 2.0 * std::sin(a), 0.0);
+        Bola& b = original.balls[i];
+        if (i == original.cueBallIndex) velocidadBlanca = v;
+        b.velocity = v;
+        b.spin = Vector3d(-v.y, v.x, 0.0) / b.radius;
+    }
+    ResultadoGolpe golpe;
+    golpe.velocidad = velocidadBlanca;
+    golpe.velocidadAngular = original.balls[original.cueBallIndex].spin;
+    DatosApunteTiro apunte = r.apunte;
+    apunte.velocidad = 2.0;
+    apunte.direccion = std::atan2(velocidadBlanca.y, velocidadBlanca.x) * 180.0 / M_PI;
+
+    RackBolas bolas = original;
+    auto generador = std::make_shared<utiles_random::RandomGeneratorPhysics>();
+    SimuladorFisicoBillar sim(SimConfig{2, 1, 0.001}, r.mesa, bolas, nullptr, generador);
+    Taco taco(&r.porra, &r.flecha, 0.74, 0.003f);
+    std::vector<EventoTurno> eventos;
+    eventos.reserve(4096);
+    RegistroTrayectorias pasos;
+    pasos.distanciaMinima = -1.0;
+    taco.strokeVelocity = apunte.velocidad;
+    sim.predecir(golpe, apunte, taco, 1, &eventos, &pasos);
+    const double numeroPasos = static_cast<double>(pasos.puntos[0].size() - 1);
+    for (auto _ : state) {
+        bolas.balls = original.balls;
+        eventos.clear();
+        taco.strokeVelocity = apunte.velocidad;
+        sim.predecir(golpe, apunte, taco, 1, &eventos);
+        benchmark::DoNotOptimize(eventos.data());
+    }
+    state.counters["steps"] = numeroPasos;
+    state.counters["us_per_step"] = benchmark::Counter(static_cast<double>(state.iterations()) * numeroPasos * 1e-6,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 
 // One contact search within a 0.001 s step for a ball moving at 2 m/s: near the mouth of
 // corner pocket 4 (range 1) or in mid-table (range 0).
@@ -154,7 +249,8 @@ void BM_DetectarContacto(benchmark::State& state) {
     bola.restingElement = *r.mesa.elementosTapete().front();
     const double s = std::sqrt(0.5);
     if (state.range(0) == 1) {
-        bola.position = {X - 0.06, Y - 0.06, 0.0};
+        // Within reach of the pocket's triangles (a ball farther in only meets the cloth).
+        bola.position = {X - 0.035, Y - 0.035, 0.0};
         bola.velocity = {2.0 * s, 2.0 * s, 0.0};
     } else {
         bola.position = {0.1, 0.2, 0.0};
@@ -173,4 +269,7 @@ void BM_DetectarContacto(benchmark::State& state) {
 
 BENCHMARK(BM_PrediccionRoturaPool)->Arg(1000)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PrediccionRoturaSnooker)->Arg(1000)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PrediccionRoturaPoolMarcada)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PrediccionRoturaPoolNueva)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PasoBolasMoviendose)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(22)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectarContacto)->Arg(0)->Arg(1);

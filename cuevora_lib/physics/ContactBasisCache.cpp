@@ -4,8 +4,10 @@
 #include "physics/ElementoFisicoMesa.h"
 
 #include <array>
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -54,7 +56,37 @@ Cache& cache() {
     return unica;
 }
 
+// The frames one thread hands out for contacts. A slot that only the pool holds is free: no
+// other holder is left that could read it or copy it, so it is refilled in place.
+struct PoolBases {
+    std::vector<std::shared_ptr<BaseContacto>> ranuras;
+    std::size_t siguiente = 0;
+
+    PoolBases() { ranuras.reserve(64); }
+
+    std::shared_ptr<const BaseContacto> tomar(const Vector3d& normal) {
+        const std::size_t n = ranuras.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            std::shared_ptr<BaseContacto>& r = ranuras[(siguiente + k) % n];
+            if (r.use_count() != 1) continue;
+            // The last other holder let go on another thread: its reads happen before ours.
+            std::atomic_thread_fence(std::memory_order_acquire);
+            *r = buildContactBasis(normal);
+            siguiente = (siguiente + k + 1) % n;
+            return r;
+        }
+        ranuras.push_back(std::make_shared<BaseContacto>(buildContactBasis(normal)));
+        siguiente = 0;
+        return ranuras.back();
+    }
+};
+
 }  // namespace
+
+std::shared_ptr<const BaseContacto> contactBasisOf(const Vector3d& normal) {
+    thread_local PoolBases pool;
+    return pool.tomar(normal);
+}
 
 std::shared_ptr<const BaseContacto> cachedContactBasis(const Vector3d& normal) {
     Cache& c = cache();

@@ -19,6 +19,13 @@ std::shared_ptr<const BaseContacto> cachedContactBasis(const Vector3d& normal);
 /// Points `elemento`'s basis at the cached frame of `normal` and returns it.
 const BaseContacto* contactBasisForNormal(ElementoFisicoMesa& elemento, const Vector3d& normal);
 
+/// The frame of `normal` for one contact met during a step (a cushion edge, a jaw, the point of
+/// a soft contact): built afresh with `buildContactBasis`, so bit for bit the frame the cache
+/// would give, but kept out of the cache, whose normals a table's elements bound. The frame
+/// lives in a slot of the calling thread's own pool, reused once nothing else holds it, so
+/// that a step allocates nothing once the pool has grown to what the thread's contacts hold.
+std::shared_ptr<const BaseContacto> contactBasisOf(const Vector3d& normal);
+
 /// Empties the cache and adds the frame of (0, 0, 1). Frames handed out before stay valid.
 void resetContactBasisCache();
 

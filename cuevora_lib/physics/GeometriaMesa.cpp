@@ -19,6 +19,13 @@ Vector3d horizontalUnitario(const Vector3d& v) {
     return Vector3d(v.x, v.y, 0.0).normalized();
 }
 
+// The frame of the level cloth, built once and shared.
+const std::shared_ptr<const BaseContacto>& baseArriba() {
+    static const std::shared_ptr<const BaseContacto> base =
+        std::make_shared<const BaseContacto>(buildContactBasis(Vector3d(0.0, 0.0, 1.0)));
+    return base;
+}
+
 Vector3d centroPlano(const TrianglePlane& p) {
     return {(p.p0.x + p.p1.x + p.p2.x) / 3.0, (p.p0.y + p.p1.y + p.p2.y) / 3.0, 0.0};
 }
@@ -177,7 +184,7 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
                                        &vector, borde, false)) {
                 bola.onSurface = false;
             } else if (borde) {
-                contactBasisForNormal(bola.restingElement, vector);
+                bola.restingElement.basis = contactBasisOf(vector);
             }
         } else {
             bola.onSurface = false;
@@ -242,7 +249,7 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
         if (t <= mejor) {
             contacto.type = TAPETE;
             contacto.flag = false;
-            contacto.element.basis = cachedContactBasis(Vector3d(0.0, 0.0, 1.0));
+            contacto.element.basis = baseArriba();
             contacto.element.surface = superficieTapete_;
             mejor = t;
             encontrado = true;
@@ -269,7 +276,7 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
     if (!encontrado) return false;
     tiempo = mejor;
     if (contacto.flag && (contacto.type == BANDA || contacto.type == BOCA)) {
-        contacto.element.basis = cachedContactBasis(contacto.contactVector);
+        contacto.element.basis = contactBasisOf(contacto.contactVector);
     }
     return true;
 }

@@ -262,7 +262,8 @@ void SimuladorFisicoBillar::contactoBandaBlando(Bola& bola, const ContactoMesa& 
 
     ContactoBlando blando;
     blando.element = contacto.element;
-    const BaseContacto* base = contactBasisForNormal(blando.element, n);
+    blando.element.basis = contactBasisOf(n);
+    const BaseContacto* base = blando.element.basis.get();
     const Vector3d vLocal = base->aLocal(bola.velocity);
     const Vector3d wLocal = base->aLocal(bola.spin);
     blando.normal = n.normalized();

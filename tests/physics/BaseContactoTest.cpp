@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -190,4 +191,42 @@ TEST(ElementoFisicoMesa, DigestTextCoversTheTriangleItsFrameAndOptionallyItsSurf
     EXPECT_TRUE(cambia([](ElementoFisicoMesa& x) { x.plane.d = 0.5; }));
     EXPECT_TRUE(cambia([](ElementoFisicoMesa& x) { x.plane.p2 = Vector3d(0, 2, 0); }));
     EXPECT_TRUE(cambia([](ElementoFisicoMesa& x) { contactBasisForNormal(x, {0, 0, -1}); }));
+}
+
+// Frames of contacts met during steps stay out of the cache, are built bit for bit as the cache
+// builds them, never change while anything holds them, and reuse their storage once released,
+// also when they are held and released on another thread.
+TEST(ContactBasisCache, ContactFramesStayOutOfTheCacheAndReuseReleasedSlots) {
+    resetContactBasisCache();
+    const Vector3d n = Vector3d(0.3, -0.7, 0.2).normalized();
+    const auto a = contactBasisOf(n);
+    const BaseContacto esperada = buildContactBasis(n);
+    EXPECT_EQ(a->m, esperada.m);
+    EXPECT_EQ(a->inv, esperada.inv);
+    EXPECT_EQ(contactBasisCacheSize(), 1u);
+
+    // Held: a second contact gets another frame and the first keeps its own.
+    const auto b = contactBasisOf({0, 1, 0});
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(a->m, esperada.m);
+
+    // Many contacts in turn, each released before the next: the storage goes round, and no
+    // more than the frames held at once are ever made.
+    std::set<const BaseContacto*> vistos;
+    for (int i = 0; i < 1000; ++i) {
+        const auto c = contactBasisOf(Vector3d(std::cos(i * 0.01), std::sin(i * 0.01), 0.0));
+        vistos.insert(c.get());
+        EXPECT_NE(c.get(), a.get());
+        EXPECT_NE(c.get(), b.get());
+    }
+    EXPECT_LE(vistos.size(), 3u);
+    EXPECT_EQ(contactBasisCacheSize(), 1u);
+
+    // Released on another thread, a frame becomes free again here.
+    auto c = contactBasisOf({1, 0, 0});
+    const BaseContacto* direccion = c.get();
+    std::thread([f = std::move(c)]() mutable { f.reset(); }).join();
+    std::set<const BaseContacto*> despues;
+    for (int i = 0; i < 4; ++i) despues.insert(contactBasisOf({0, 0, -1}).get());
+    EXPECT_TRUE(despues.count(direccion) == 1);
 }
