@@ -4,7 +4,10 @@
 // (argument 0). Run from the build's bin folder so that "..\data" names the content.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 #include <thread>
 
 #include "physics/Bola.h"
@@ -64,7 +67,59 @@ RackBolas posicion(const Vector3d& blanca, std::initializer_list<std::pair<int, 
     return r;
 }
 
-void decidir(benchmark::State& estado, const RackBolas& bolas) {
+// A mid-frame layout: `rojas` reds scattered from a seed (no two closer than a ball's width
+// apart, clear of the cushions), the colours on their spots, the cue ball between them,
+// carrying 19 chalk marks as it does from about the twentieth stroke of a match on.
+RackBolas mitadDeFrame(int rojas, std::uint32_t semilla) {
+    RackBolas r(contenido().bolas);
+    const double L = contenido().mesa.largo();
+    const double W = contenido().mesa.ancho();
+    const double baulk = -L / 2.0 + 0.737;
+    auto& b = r.balls;
+    for (Bola& x : b) {
+        x.pocketed = true;
+        x.position = Vector3d(10.0 + x.number, 10.0, 0.0);
+    }
+    const std::array<Vector3d, 6> puntos{Vector3d(0.292, baulk, 0.0), Vector3d(-0.292, baulk, 0.0),
+                                         Vector3d(0.0, baulk, 0.0),   Vector3d(0.0, 0.0, 0.0),
+                                         Vector3d(0.0, L / 4.0, 0.0), Vector3d(0.0, L / 2.0 - 0.324, 0.0)};
+    std::vector<Vector3d> ocupadas(puntos.begin(), puntos.end());
+    for (std::size_t i = 0; i < puntos.size(); ++i) {
+        b.at(16 + i).pocketed = false;
+        b.at(16 + i).position = puntos[i];
+    }
+    std::uint32_t x = semilla;
+    const auto azar = [&x] {
+        x = x * 1664525u + 1013904223u;
+        return static_cast<double>(x >> 8) / 16777216.0;
+    };
+    const auto colocar = [&](Bola& bola) {
+        for (;;) {
+            const Vector3d p((azar() - 0.5) * (W - 0.2), (azar() - 0.5) * (L - 0.2), 0.0);
+            bool libre = true;
+            for (const Vector3d& o : ocupadas) libre = libre && (p - o).length() > 0.07;
+            if (!libre) continue;
+            ocupadas.push_back(p);
+            bola.pocketed = false;
+            bola.position = p;
+            return;
+        }
+    };
+    for (int i = 1; i <= rojas; ++i) colocar(b.at(static_cast<std::size_t>(i)));
+    colocar(b.at(0));
+    for (int i = 0; i < 19; ++i) {
+        Bola::Marca m;
+        m.size = 0.004f;
+        m.strength = 0.3f + 0.03f * static_cast<float>(i);
+        m.spotOrientation = Quaternion::fromAxisAngle({0.0, 0.0, 1.0, 0.7 * i});
+        m.ballOrientation = Quaternion::fromAxisAngle({1.0, 0.5 * i, 0.2, 0.45 * i});
+        m.colour = {4.0f, 48.0f, 129.0f};
+        b.at(0).anadirMarca(m);
+    }
+    return r;
+}
+
+void decidir(benchmark::State& estado, const RackBolas& bolas, std::int32_t bolaActual = 1, std::int32_t rojas = 1) {
     Contenido& c = contenido();
     AIPlayerSnooker ia("Bot", "", {}, {}, nullptr);
     ia.setTaco(c.taco);
@@ -72,8 +127,8 @@ void decidir(benchmark::State& estado, const RackBolas& bolas) {
     ia.setHilosRefinado(hilos == 0 ? std::thread::hardware_concurrency() : hilos);
     AIPlayerSnooker::EstadoReglas e;
     e.saque = false;
-    e.bolaActual = 1;
-    e.rojas = 1;
+    e.bolaActual = bolaActual;
+    e.rojas = rojas;
     ia.setEstadoReglas(e);
     for (auto _ : estado) {
         DatosApunteTiro a;
@@ -96,7 +151,21 @@ void BM_RojaOculta(benchmark::State& estado) {
     decidir(estado, posicion({0.0, -0.8, 0.0}, {{1, {0.0, 0.8, 0.0}}, {20, {0.0, 0.0, 0.0}}}));
 }
 
+// Mid-frame: range(1) reds scattered (seeded by range(2)), red on (range(3) 0) or colour on
+// (range(3) 1, the black nominated); range(0) threads as above.
+void BM_MitadDeFrame(benchmark::State& estado) {
+    const auto rojas = static_cast<int>(estado.range(1));
+    const RackBolas bolas = mitadDeFrame(rojas, static_cast<std::uint32_t>(estado.range(2)));
+    decidir(estado, bolas, estado.range(3) == 0 ? 1 : 21, rojas);
+}
+
 }  // namespace
 
-BENCHMARK(BM_RojaRecta)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RojaOculta)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// The CPU column is the whole process's (the refinement workers included).
+BENCHMARK(BM_RojaRecta)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_RojaOculta)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_MitadDeFrame)
+    ->ArgsProduct({{2}, {6, 10, 14}, {3, 8}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
