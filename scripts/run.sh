@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs and runs the main one.
+# Installs what is missing, builds the programs and runs the offline one (arguments go to it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -10,5 +10,6 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)"
 
-# The online client opens its window; closing it (or Ctrl+C in the terminal) ends it.
-exec "$build/bin/cuevora-online" "$@"
+# The offline program opens its window; closing it (or Ctrl+C in the terminal) ends it. The online
+# client is "$build/bin/cuevora-online".
+exec "$build/bin/cuevora" "$@"

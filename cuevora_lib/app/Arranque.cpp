@@ -106,7 +106,8 @@ int runGame() {
 
     std::optional<OnlineLaunchParams> lanzamiento;
     if (processGlobals.onlineLaunch) lanzamiento = *processGlobals.onlineLaunch;
-    auto* juego = new JuegoBillar(lanzamiento);
+    // Never deleted: the manager lives as long as the process.
+    JuegoBillar* juego = partes.crearJuego ? partes.crearJuego(lanzamiento).release() : new JuegoBillar(lanzamiento);
     processGlobals.gameManager = juego;
     // The manager works on its own copy of the general settings (nothing to save here).
     juego->aplicarConfiguracionGeneral(ajustesGenerales(configuracionGeneral), [] { return true; });
@@ -142,7 +143,8 @@ void modelThreadMain() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const PiezasPrograma partes = piezas();
     if (partes.crearControladorPadre) partes.crearControladorPadre();
-    processGlobals.gameManager->bucleModelo();
+    if (partes.bucleModelo) partes.bucleModelo(*processGlobals.gameManager);
+    else processGlobals.gameManager->bucleModelo();
 }
 
 void finishGame() {

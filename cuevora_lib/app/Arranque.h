@@ -13,10 +13,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GraphicsConfig.h"
+#include "match/OnlineLaunchParams.h"
 
 class ControlSonido_interface;
 class JuegoBillar;
@@ -38,6 +40,11 @@ struct PiezasPrograma {
     std::function<void()> cargarCatalogos{};
     /// On the Model thread, before the model loop: creates the parent input controller.
     std::function<void()> crearControladorPadre{};
+    /// Creates the match manager for the launch record (the online client's when empty).
+    std::function<std::unique_ptr<JuegoBillar>(std::optional<OnlineLaunchParams>)> crearJuego{};
+    /// The body of the Model thread after the parent controller: runs the model loop and
+    /// returns when it ends (the manager's bucleModelo when empty).
+    std::function<void(JuegoBillar&)> bucleModelo{};
 };
 
 /// Installs the program's parts; start-up uses the last ones installed.

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <utility>
 
+#include "physics/BetaPhysics.h"
 #include "physics/Bola.h"
 
 namespace {
 
-// Restitution of the normal impulse between two balls.
-constexpr double kRestitucion = 0.95;
 // Duration of the contact that turns the normal speed into a force, seconds.
 constexpr double kDuracionContacto = 0.0005;
 // Longest time the contact may slide, seconds.
@@ -64,20 +63,23 @@ void calcularImpactoBolas(Bola& a, Bola& b, double mA, double mB, bool congelado
     // the sense of every spin is the real one.
     const auto enPlano = [&n](const Vector3d& v) { return v - n * v.dot(n); };
 
-    // Normal components with restitution; B's own mass for B's new speed.
+    // Normal components with restitution (0.95 unless the offline program set another); B's own
+    // mass for B's new speed.
+    const double restitucion = ballCfRestitution();
     const double vAn = a.velocity.dot(n);
     const double vBn = b.velocity.dot(n);
     const double mBola = b.mass;
-    const double vAn2 = (kRestitucion * mB * (vBn - vAn) + mA * vAn + mB * vBn) / (mA + mB);
-    const double vBn2 = (kRestitucion * mA * (vAn - vBn) + mA * vAn + mBola * vBn) / (mA + mBola);
+    const double vAn2 = (restitucion * mB * (vBn - vAn) + mA * vAn + mB * vBn) / (mA + mB);
+    const double vBn2 = (restitucion * mA * (vAn - vBn) + mA * vAn + mBola * vBn) / (mA + mBola);
 
     // Surface speeds of the spins at the contact point, A's relative to its centre being
     // -ωA × rA n = rA (n × ωA) and B's -rB (n × ωB); the spin about n adds nothing.
     const Vector3d sA = n.cross(a.spin) * a.radius;
     const Vector3d sB = n.cross(b.spin) * b.radius;
 
-    // Ball-ball friction: falls with the sliding speed, rises with dirt.
-    const Vector3d c0 = enPlano((a.velocity - b.velocity) * kRestitucion) + sA + sB;
+    // Ball-ball friction: falls with the sliding speed, rises with dirt. The tangential speed it
+    // reads is scaled by the throw multiplier (0.95 unless the offline program set another).
+    const Vector3d c0 = enPlano((a.velocity - b.velocity) * cutThrowMult()) + sA + sB;
     const auto& p = congelado ? a.frozenFriction : a.regularFriction;
     const double suciedad = (static_cast<double>(a.dirt) + static_cast<double>(b.dirt)) / 2.0;
     const double mu = (p[0] + p[1] * std::exp(p[2] * c0.length())) *

@@ -1,7 +1,7 @@
 // The meeting of two balls: when two balls moving in straight lines touch (the time of
 // impact of two spheres), and the response to a contact, an impulse model with a normal
-// restitution of 0.95, ball-ball friction that throws the struck ball off the line of centres
-// and hands spin across, and the damping of racked clusters. Used by the shot simulator's
+// restitution of 0.95 (physics/BetaPhysics.h), ball-ball friction that throws the struck ball off
+// the line of centres and hands spin across, and the damping of racked clusters. Used by the shot simulator's
 // contact loop, the event-driven stepper and the computer opponent's stroke search.
 //
 // Pure functions on ball records; they allocate nothing and are safe on any thread.

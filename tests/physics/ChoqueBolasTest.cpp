@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "physics/BetaPhysics.h"
 #include "physics/Bola.h"
 #include "physics/ChoqueBolas.h"
 
@@ -278,4 +279,42 @@ TEST(ResolverChoqueMultiple, ANaturalRollCutSendsTheCueBallAlongTheThirtyDegreeR
         EXPECT_NEAR(std::fabs(grados(std::atan2(final.x, final.y))), 34.0, 2.0) << c;
         EXPECT_LT(final.x * c, 0.0) << c;  // away from the object ball's side
     }
+}
+
+// The offline program's two response values: with both at 0.95 nothing changes; a lower
+// restitution leaves a straight stun hit's object ball slower, a larger throw multiplier
+// lowers the friction the cut reads (the law falls with the sliding speed).
+TEST(ResolverChoqueMultiple, TheOfflineResponseValuesEnterTheNormalAndTangentialTerms) {
+    struct Restaurar {
+        ~Restaurar() {
+            setBallCfRestitution(RESPUESTA_BOLAS_INICIAL);
+            setCutThrowMult(RESPUESTA_BOLAS_INICIAL);
+        }
+    } restaurar;
+    EXPECT_EQ(ballCfRestitution(), 0.95);
+    EXPECT_EQ(cutThrowMult(), 0.95);
+
+    const auto recto = [] {
+        auto [blanca, objeto] = corte(0.0, 2.0);
+        resolverChoqueMultiple(blanca, objeto, blanca.mass, objeto.mass, false, nullptr);
+        return std::pair{blanca.velocity, objeto.velocity};
+    };
+    const auto [blanca95, objeto95] = recto();
+    setBallCfRestitution(0.95);
+    setCutThrowMult(0.95);
+    EXPECT_EQ(recto().second.y, objeto95.y);  // set to the same value: bit for bit
+    EXPECT_EQ(recto().first.y, blanca95.y);
+
+    setBallCfRestitution(0.8);
+    const auto [blanca80, objeto80] = recto();
+    EXPECT_LT(objeto80.y, objeto95.y);
+    EXPECT_NEAR(objeto80.y, 2.0 * (1 + 0.8) / 2, 1e-9);
+    EXPECT_NEAR(blanca80.y, 2.0 * (1 - 0.8) / 2, 1e-9);
+    setBallCfRestitution(0.95);
+
+    const double throw95 = throwDe(corte(30.0).first, corte(30.0).second);
+    setCutThrowMult(10.0);
+    const double throw10 = throwDe(corte(30.0).first, corte(30.0).second);
+    EXPECT_LT(throw10, throw95);
+    EXPECT_GT(throw10, 0.0);
 }

@@ -1,0 +1,400 @@
+// The offline match manager: the local loop on the shared session machinery (a real room and
+// series, the match conceding at its first turn), its errors, the sponsors, the shot speed,
+// firing and the shot preview, with a headless view that acknowledges what the Model thread
+// hands over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "match/Abortion.h"
+#include "match/JuegoPrueba.h"
+#include "match/PartidaBillar.h"
+#include "match/PrevisorTiro.h"
+#include "offline/JuegoBillarOffline.h"
+#include "physics/GolpeTaco.h"
+#include "physics/SimData.h"
+#include "physics/Taco.h"
+#include "players/ResultadoPartido.h"
+#include "rules/RestriccionesPartida.h"
+#include "support/ContenidoMesa.h"
+#include "support/Esperas.h"
+#include "support/PartidaPrueba.h"
+
+namespace {
+
+using namespace cuevora::test;
+using namespace std::chrono_literals;
+using DatosFin = PartidaBillar::DatosFinPartida;
+
+// A match whose side in turn concedes the game at its first turn, after the view has shown it.
+class PartidaConcedida : public PartidaBillar {
+public:
+    using PartidaBillar::PartidaBillar;
+
+protected:
+    void turnoJugadorLocal() override {
+        senalVista.ejecutarYEsperar(
+            [this] {
+                faseTurno.store(faseTurno::TURNO_INICIADO);
+                faseSiguiente.store(faseTurno::APUNTANDO);
+            },
+            [] {});
+        terminar(DatosFin(3, 0));
+    }
+};
+
+// The rules of the firing tests: whether the aim may end, and the shot clock's answer.
+class ReglasDisparo : public Reglas8BallPrueba {
+public:
+    bool finApunte() override { return terminaApunte; }
+    bool getConfigTiempo(RestriccionesPartida& cfg) override {
+        if (!reloj) return false;
+        cfg.banderas[2] = terceraBandera;
+        return true;
+    }
+    bool terminaApunte = true;
+    bool reloj = false;
+    std::uint8_t terceraBandera = 0;
+};
+
+// The offline manager with conceding matches and, for the error tests, a room load that throws.
+class JuegoLocal : public JuegoBillarOffline {
+public:
+    std::function<void()> alCargar;
+    using JuegoBillarOffline::trayectoriasPartida;
+    std::function<bool(LineasSeguimiento&)> propias;
+
+protected:
+    std::shared_ptr<PartidaBillar> construirPartida(PartidaBillar::Configuracion c) override {
+        return std::make_shared<PartidaConcedida>(std::move(c));
+    }
+    void cargarSalaLocal() override {
+        if (alCargar) alCargar();
+        JuegoBillarOffline::cargarSalaLocal();
+    }
+    bool trayectoriasPartida(const PartidaBillar&, LineasSeguimiento& out) const override {
+        return propias && propias(out);
+    }
+};
+
+// The view: notes every state it sees (each change once), acknowledges the states the view acts
+// on (unless `retener` holds one back, as a player staying in the menus does), reads the frame,
+// wakes the match, and runs `alVer` on every state.
+class VistaLocal {
+public:
+    VistaLocal(JuegoBillar& j, std::function<void(EstadoJuego)> alVer, std::function<bool(EstadoJuego)> retener = {})
+        : juego_(j), alVer_(std::move(alVer)), retener_(std::move(retener)), hilo_([this] { paso(); }, 1ms) {}
+    std::vector<EstadoJuego> vistos() {
+        std::lock_guard<std::mutex> g(cerrojo_);
+        return vistos_;
+    }
+    void detener() { hilo_.detener(); }
+
+private:
+    void paso() {
+        const EstadoJuego e = juego_.getEstado();
+        {
+            std::lock_guard<std::mutex> g(cerrojo_);
+            if (vistos_.empty() || vistos_.back() != e) vistos_.push_back(e);
+        }
+        if (alVer_) alVer_(e);
+        SimData datos;
+        try {
+            juego_.obtenerSimData(datos);
+        } catch (const JuegoBillar::SimDataNotAvailableException&) {
+        }
+        juego_.despertarPartida();
+        static const std::set<EstadoJuego> confirmables = {1, 3, 7, 9, 10, 12, 14, 16};
+        if (retener_ && retener_(e)) return;
+        if (confirmables.count(e) && !juego_.senalVista.estaActivo() && juego_.getEstado() == e)
+            juego_.confirmarEstado();
+    }
+
+    JuegoBillar& juego_;
+    std::function<void(EstadoJuego)> alVer_;
+    std::function<bool(EstadoJuego)> retener_;
+    std::mutex cerrojo_;
+    std::vector<EstadoJuego> vistos_;
+    HiloRepetido hilo_;
+};
+
+// True when `sub` appears in `todo` in order (not necessarily next to each other).
+bool subsecuencia(const std::vector<EstadoJuego>& todo, const std::vector<EstadoJuego>& sub) {
+    auto it = todo.begin();
+    for (const EstadoJuego e : sub) {
+        it = std::find(it, todo.end(), e);
+        if (it == todo.end()) return false;
+        ++it;
+    }
+    return true;
+}
+
+class JuegoOfflineTest : public ::testing::Test {
+protected:
+    JuegoOfflineTest() {
+        mesa.instalarEn(juego);
+        juego.datosPartido.juegosPorSet = 1;
+        juego.datosPartido.setsPorPartido = 1;
+        juego.resultado = std::make_shared<ResultadoPartido>(juego.datosPartido, 2);
+        juego.textoPartidoB = "left over";
+    }
+
+    EntornoJuego entorno;
+    MesaDePartida<ReglasDisparo> mesa;
+    JuegoLocal juego;
+};
+
+}  // namespace
+
+// ---- the loop ------------------------------------------------------------------------------------
+
+TEST_F(JuegoOfflineTest, TheLoopRunsTheMenusTheRoomTheSeriesAndANewRackThenEnds) {
+    std::atomic<bool> rackPedido{false}, finSerie{false};
+    VistaLocal vista(
+        juego,
+        [&](EstadoJuego e) {
+            // The player asks for a new rack once during the first series.
+            if (e == estadoJuego::JUGANDO && !rackPedido.exchange(true)) juego.nuevoRack.store(1);
+            if (e == estadoJuego::FIN_SERIE) finSerie.store(true);
+        },
+        // Back in the menus after the session, the player stays there.
+        [&](EstadoJuego e) { return e == estadoJuego::INACTIVO && finSerie.load(); });
+    std::atomic<int> pasadas{0};
+    juego.alCargar = [&] { ++pasadas; };
+    HiloAcotado modelo([&] { ejecutarModeloOffline(juego); }, [&] { juego.abortar(); });
+    ASSERT_TRUE(esperarQue([&] { return finSerie.load() && juego.salaCargada.load() == 0 &&
+                                        juego.getEstado() == estadoJuego::INACTIVO; },
+                           60s));
+    EXPECT_EQ(pasadas.load(), 1);
+    juego.abortar();
+    ASSERT_TRUE(modelo.termina());
+    ASSERT_TRUE(esperarQue([&] { return vista.vistos().back() == estadoJuego::FIN_MODELO; }));
+    vista.detener();
+
+    const std::vector<EstadoJuego> vistos = vista.vistos();
+    EXPECT_TRUE(subsecuencia(vistos, {1, 7, 9, 5, 9, 1, 17})) << ::testing::PrintToString(vistos);
+    EXPECT_EQ(vistos.back(), estadoJuego::FIN_MODELO);
+    EXPECT_EQ(std::count(vistos.begin(), vistos.end(), estadoJuego::CARGANDO), 1);
+    EXPECT_EQ(juego.enLinea.load(), 0);
+    EXPECT_EQ(juego.textoPartidoA, "Friendly 8 Ball match");
+    EXPECT_EQ(juego.textoPartidoB, "");
+    EXPECT_EQ(juego.getTextoError(), "");  // an abort ends quietly
+}
+
+TEST_F(JuegoOfflineTest, ErrorsEndTheLoopThroughTheErrorDisplay) {
+    struct Caso {
+        std::function<void()> lanzar;
+        std::string texto;
+    };
+    const std::vector<Caso> casos = {
+        {[] { throw std::runtime_error("Game room broken"); }, "Game room broken"},
+        {[] { throw 42; }, "Unknown model exception (offline)"},
+        {[] { throw Abortion(); }, ""},
+    };
+    for (const Caso& caso : casos) {
+        JuegoLocal local;
+        mesa.instalarEn(local);
+        local.alCargar = caso.lanzar;
+        VistaLocal vista(local, {});
+        HiloAcotado modelo([&] { ejecutarModeloOffline(local); }, [&] { local.abortar(); });
+        ASSERT_TRUE(modelo.termina(20s)) << caso.texto;
+        vista.detener();
+        EXPECT_EQ(local.getTextoError(), caso.texto);
+        EXPECT_EQ(local.getEstado(), estadoJuego::FIN_MODELO);
+        const std::vector<EstadoJuego> vistos = vista.vistos();
+        EXPECT_EQ(std::count(vistos.begin(), vistos.end(), estadoJuego::ERROR_VISIBLE), caso.texto.empty() ? 0 : 1)
+            << ::testing::PrintToString(vistos);
+    }
+}
+
+// ---- the sponsors --------------------------------------------------------------------------------
+
+TEST_F(JuegoOfflineTest, SponsorsAreTheMakersInPlayEachOnceShuffledRoundThePositions) {
+    ContenidoMesa propio("cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
+                         "ballsets/pool_classic/pool_classic.bst");
+    RackBolas bolas = propio.bolas;
+    propio.mesa.manufacturer = "Halvorsen";
+    bolas.maker = "Aramis";
+    propio.tapete.maker = "Valdora";
+    propio.porra.maker = "Halvorsen";
+    propio.flecha.maker = "Predator";
+    Porra sinMarca(rutaDatos("cues/butts/classic_maple.but"));
+    sinMarca.maker = "";
+    juego.mesa = &propio.mesa;
+    juego.bolas = &bolas;
+    mesa.ana->agregarTaco(&propio.porra, &propio.flecha, 0.7);
+    mesa.luis->agregarTaco(&sinMarca, &propio.flecha, 0.7);
+    EXPECT_EQ(juego.fabricantesEnJuego(), (std::vector<std::string>{"Halvorsen", "Aramis", "Valdora", "Predator"}));
+
+    // Counts for three positions (the second none): positions 4 to 10 add nothing.
+    juego.cuentasPatrocinio = [] { return std::vector<std::uint16_t>{3, 0, 6}; };
+    juego.prepararPartidaLocal();
+    ASSERT_EQ(juego.listasPatrocinadores.size(), 3u);
+    const auto& l = juego.listasPatrocinadores;
+    ASSERT_EQ(l[0].size(), 3u);
+    EXPECT_TRUE(l[1].empty());
+    ASSERT_EQ(l[2].size(), 6u);
+    // One cursor goes round the shuffled list: names 4 to 9 follow names 1 to 3.
+    std::vector<std::string> vuelta = l[0];
+    vuelta.insert(vuelta.end(), l[2].begin(), l[2].end());
+    std::set<std::string> primeros(vuelta.begin(), vuelta.begin() + 4);
+    EXPECT_EQ(primeros, (std::set<std::string>{"Halvorsen", "Aramis", "Valdora", "Predator"}));
+    for (std::size_t i = 4; i < vuelta.size(); ++i) EXPECT_EQ(vuelta[i], vuelta[i - 4]);
+
+    // One maker for everything and no cues: one name, copied into each position's count.
+    juego.jugadores.clear();
+    bolas.maker = propio.tapete.maker = "Halvorsen";
+    juego.listasPatrocinadores.clear();
+    juego.prepararPartidaLocal();
+    EXPECT_EQ(juego.listasPatrocinadores[2], std::vector<std::string>(6, "Halvorsen"));
+
+    // No maker at all leaves every list empty; no venue counts give no list.
+    propio.mesa.manufacturer = bolas.maker = propio.tapete.maker = "";
+    juego.listasPatrocinadores.clear();
+    juego.prepararPartidaLocal();
+    EXPECT_TRUE(juego.listasPatrocinadores.empty());
+    juego.cuentasPatrocinio = {};
+    propio.mesa.manufacturer = "Halvorsen";
+    juego.prepararPartidaLocal();
+    EXPECT_TRUE(juego.listasPatrocinadores.empty());
+}
+
+// ---- speed, firing and the preview -----------------------------------------------------------------
+
+class ControlesOfflineTest : public JuegoOfflineTest {
+protected:
+    ControlesOfflineTest() {
+        mesa.ana->agregarTaco(&contenidoPool().porra, &contenidoPool().flecha, 0.7);
+        mesa.luis->agregarTaco(&contenidoPool().porra, &contenidoPool().flecha, 0.7);
+        partida = std::make_shared<PartidaBillar>(mesa.configuracion());
+        partida->faseTurno.store(faseTurno::APUNTANDO);
+        {
+            std::lock_guard<std::recursive_mutex> g(juego.cerrojoPartida);
+            juego.partida = partida;
+        }
+        juego.estado.store(estadoJuego::JUGANDO);
+        maxima = velocidadMaximaTaco(mesa.ana->getTacoActual()->potenciaMedia());
+    }
+    ~ControlesOfflineTest() override {
+        juego.detenerPrevisor();
+        std::lock_guard<std::recursive_mutex> g(juego.cerrojoPartida);
+        juego.partida.reset();
+    }
+
+    std::shared_ptr<PartidaBillar> partida;
+    double maxima = 0.0;
+};
+
+TEST_F(ControlesOfflineTest, TheSpeedMovesByATenthAndKeepsToTheCuesLimits) {
+    juego.velocidadGolpe.store(2.0);
+    juego.ajustarVelocidadGolpe(1);
+    EXPECT_DOUBLE_EQ(juego.velocidadGolpe.load(), 1.9);
+    juego.ajustarVelocidadGolpe(-3);
+    EXPECT_DOUBLE_EQ(juego.velocidadGolpe.load(), 2.2);
+    juego.ajustarVelocidadGolpe(1000);
+    EXPECT_DOUBLE_EQ(juego.velocidadGolpe.load(), 0.01);
+    juego.ajustarVelocidadGolpe(-1e6);
+    EXPECT_DOUBLE_EQ(juego.velocidadGolpe.load(), maxima);
+    juego.setVelocidadGolpe(3.5);
+    EXPECT_DOUBLE_EQ(juego.velocidadGolpe.load(), 3.5);
+    juego.setVelocidadGolpe(1e9);
+    EXPECT_DOUBLE_EQ(juego.velocidadGolpe.load(), maxima);
+
+    // Outside state 5 neither does anything.
+    juego.estado.store(estadoJuego::ENTRE_PARTIDAS);
+    juego.setVelocidadGolpe(1.0);
+    juego.ajustarVelocidadGolpe(1);
+    EXPECT_DOUBLE_EQ(juego.velocidadGolpe.load(), maxima);
+}
+
+TEST_F(ControlesOfflineTest, FiringTakesTheShotAtTheSpeedUnlessTheClockForbidsIt) {
+    juego.velocidadGolpe.store(3.25);
+    partida->senalApunte.fijar(false);
+
+    // Outside the aiming phase: nothing.
+    partida->faseTurno.store(faseTurno::TURNO_INICIADO);
+    EXPECT_FALSE(juego.finalizarApunte());
+    partida->faseTurno.store(faseTurno::APUNTANDO);
+    // The rules do not end the aim; the clock holds firing back (third flag clear).
+    mesa.reglas.terminaApunte = false;
+    EXPECT_FALSE(juego.finalizarApunte());
+    mesa.reglas.terminaApunte = true;
+    mesa.reglas.reloj = true;
+    EXPECT_FALSE(juego.finalizarApunte());
+    EXPECT_EQ(partida->tiroForzado.load(), 0);
+    EXPECT_FALSE(partida->senalApunte.estaActivo());
+
+    // The clock with its third flag set, and no clock at all, both fire.
+    for (const bool reloj : {true, false}) {
+        mesa.reglas.reloj = reloj;
+        mesa.reglas.terceraBandera = 1;
+        partida->tiroForzado.store(0);
+        partida->senalApunte.fijar(false);
+        EXPECT_TRUE(juego.finalizarApunte());
+        EXPECT_EQ(partida->tiroForzado.load(), 1);
+        EXPECT_DOUBLE_EQ(partida->velocidadForzada.load(), 3.25);
+        EXPECT_TRUE(partida->senalApunte.estaActivo());
+    }
+}
+
+TEST_F(ControlesOfflineTest, ThePreviewNeedsTheTrackingLinesAndABurstLeavesOnePass) {
+    juego.iniciarPrevisor();
+    JuegoBillar_thrHandler* previsor = juego.getPrevisor();
+    ASSERT_NE(previsor, nullptr);
+    JuegoBillarOffline::LineasSeguimiento lineas;
+
+    // Tracking lines off: a speed change starts nothing.
+    juego.velocidadGolpe.store(4.0);
+    juego.ajustarVelocidadGolpe(1);
+    std::this_thread::sleep_for(50ms);
+    {
+        std::lock_guard<std::mutex> g(previsor->cerrojo);
+        EXPECT_EQ(previsor->solicitudPublicada, 0u);
+    }
+    EXPECT_FALSE(juego.obtenerLineasSeguimiento(lineas));
+
+    // On: ten changes in a burst while a pass holds the worker. Each replaces the job; the one
+    // pass that follows publishes the newest.
+    mesa.ana->preferencias().trackingLines = true;
+    {
+        std::lock_guard<std::mutex> g(previsor->cerrojo);
+        for (int i = 0; i < 10; ++i) juego.ajustarVelocidadGolpe(i % 2 ? 1 : -1);
+        // The worker is busy: the renderer gets no lines now.
+        EXPECT_FALSE(juego.obtenerLineasSeguimiento(lineas));
+    }
+    ASSERT_TRUE(esperarQue([&] {
+        std::lock_guard<std::mutex> g(previsor->cerrojo);
+        return previsor->solicitudPublicada == 10u;
+    }, 30s));
+    {
+        std::lock_guard<std::mutex> g(previsor->cerrojo);
+        EXPECT_EQ(previsor->pasadasPublicadas, 1u);
+    }
+    ASSERT_TRUE(juego.obtenerLineasSeguimiento(lineas));
+    EXPECT_EQ(lineas.numeros.size(), mesa.bolas.balls.size());
+    EXPECT_FALSE(lineas.puntos.at(0).empty());
+
+    // The match's own paths come first.
+    juego.propias = [](JuegoBillarOffline::LineasSeguimiento& out) {
+        out.numeros = {7};
+        out.puntos = {{Vector3d(0.1, 0.2, 0.0)}};
+        return true;
+    };
+    ASSERT_TRUE(juego.obtenerLineasSeguimiento(lineas));
+    EXPECT_EQ(lineas.numeros, std::vector<std::int32_t>{7});
+
+    // Setting the speed starts no preview.
+    juego.propias = {};
+    juego.setVelocidadGolpe(2.0);
+    std::this_thread::sleep_for(50ms);
+    std::lock_guard<std::mutex> g(previsor->cerrojo);
+    EXPECT_EQ(previsor->solicitudPublicada, 10u);
+}
