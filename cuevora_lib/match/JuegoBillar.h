@@ -44,7 +44,14 @@
 #include "players/DatosPartido.h"
 
 class AudienceBehaviour;
+class CommercialBrand;
+class DatosSalaJuego;
+class DatosUsuarioSala;
 class ElementoJuego;
+class EventoTurno;
+class Flecha;
+class NetDatInitPartidoClient;
+class Porra;
 class Escenario;
 class EscuchaEventosBillar_interface;
 class Jugador;
@@ -164,6 +171,38 @@ public:
     /// The radius the table's physics is built for: ball 1 of `bolas`, ball 0 in a set of one
     /// (0 for an empty set).
     static double radioFisicaMesa(const RackBolas& bolas);
+
+    // ---- the room and the match set-up -------------------------------------------------------
+    /// Applies the room record (only in state 1 or 4, else 4 and nothing changes): the finer
+    /// physics from the room data's "betaPhysics" (JSON true only); the venue, table, rule set,
+    /// ball set, cloth and cloth colour looked up in that order (the first missing answers 1, the
+    /// earlier ones stay set); the cloth's wear, the cue ball, the dirt, the first 15 rules
+    /// options (online read as floats and converted by type; INT and FLOAT clamped to the
+    /// option's bounds; a non-finite value leaves the option), the match data, the venue's
+    /// brands and the ping interval; the competitors are emptied. 0 when applied. Room data that
+    /// does not parse: std::runtime_error "Error parsing received game room data.".
+    std::int32_t parsearDatosSala(const DatosSalaJuego& sala);
+    /// Sets the match up from the start record: the seed, the players of the teams' users
+    /// (online by user id, else by nickname, or by name when the record has no nickname), the
+    /// room's restrictions from each team's users, the competitors rebuilt (a team of two or
+    /// more players becomes a MatchCompetitor; a user marked as computer player becomes the
+    /// rule set's computer opponent where the rule set wants that), each player's cue chosen,
+    /// and a new match result. 1 when a user has no player, 8 when no player was found or one
+    /// has no cue, 9 when the online match-hash exchange fails; 0 when set up.
+    std::int32_t prepararPartidaOnline(const NetDatInitPartidoClient& inicio);
+    /// Registers a room user from its record (`tipoUsuario` 0 a player, else a spectator):
+    /// the profile found in the room's list or the catalogue (by user id) or a new one, its
+    /// texts, room flags and, for a player, rating, level and the cues of its four slots; the
+    /// local (not remote) user's profile is saved. `jugador` receives the profile; `evento` and
+    /// the answer are the status event (15 present, 16 absent). The cue errors of buscarTaco and
+    /// "No cues found for player " + the shown name pass out.
+    EventoTurno cargarTacosJugador(const DatosUsuarioSala& usuario, Jugador*& jugador, std::int32_t tipoUsuario,
+                                   bool remoto);
+    /// The parts of one 129-byte cue slot of user `usuario`'s record: false for an empty butt
+    /// name; "Cue not found", "Shaft not found" or "Tip type out of bounds" (std::runtime_error)
+    /// for a slot naming unknown parts or a tip type outside 0..4.
+    bool buscarTaco(const DatosUsuarioSala& usuario, std::size_t slot, Porra*& porra, Flecha*& flecha,
+                    double& durezaPunta) const;
 
     // ---- replays ------------------------------------------------------------------------------
     /// The manager's share of the general settings (the keys of the same names).
@@ -450,6 +489,23 @@ public:
     /// Rebuilt under `cerrojoCompetidores`.
     std::vector<Jugador*> jugadores;
     mutable std::mutex cerrojoCompetidores;
+    /// The competitors the set-up made for the match (teams, computer opponents), owned here
+    /// until the competitors are rebuilt; guarded by `cerrojoCompetidores`.
+    std::vector<std::unique_ptr<Jugador>> competidoresPropios;
+    /// The room's players and spectators (profiles of the player catalogue) and the catalogue
+    /// itself change under `cerrojoSala`.
+    std::vector<Jugador*> jugadoresSala;
+    std::vector<Jugador*> espectadoresSala;
+    mutable std::recursive_mutex cerrojoSala;
+    /// The game server's ping interval, seconds (from the room record).
+    std::int32_t intervaloPing = 0;
+    /// The venue's brands with their group (1 to 3), found in `catalogoMarcas`.
+    std::vector<std::pair<CommercialBrand*, std::int32_t>> marcasSala;
+    /// The brands catalogue, the cue-ball sets and the butt and shaft lists computer opponents
+    /// are built with (installed by start-up; empty lists when not).
+    std::vector<CommercialBrand*> catalogoMarcas;
+    const ListaCatalogo<Porra>* listaPorras = nullptr;
+    const ListaCatalogo<Flecha>* listaFlechas = nullptr;
     /// The player at this computer; not owned.
     Jugador* jugadorLocal = nullptr;
     /// The result of the session's match.
@@ -518,6 +574,8 @@ protected:
     /// and 1, whose view-side action releases the replay, the balls' history, the table's grid
     /// and the contact cache.
     virtual void sesionReplay();
+    /// The online match-hash exchange of a live session; false without a connection.
+    virtual bool intercambiarHashPartida();
     /// Builds the match crearPartidaBillar configured (a test may build its own kind).
     virtual std::shared_ptr<PartidaBillar> construirPartida(PartidaBillar::Configuracion configuracion);
     /// The online session with its reconnections, for `parametros` (empty when no launch

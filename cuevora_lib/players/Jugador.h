@@ -219,6 +219,11 @@ public:
     const ListaTacos& getTacosActuales() const { return *tacosActuales; }
     /// Makes the match cues the list in use (the online session, before it fills them).
     void usarTacosPartida() { tacosActuales = &tacosPartida; }
+    /// Empties the match cues and selects the first cue (a room user's cues are rebuilt).
+    void vaciarTacosPartida() {
+        tacosPartida.clear();
+        indiceTaco = 0;
+    }
     /// Whether the match cues are the list in use.
     bool usaTacosPartida() const { return tacosActuales == &tacosPartida; }
     /// 0-based index of the selected cue in the list in use.
