@@ -14,11 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "app/DoblesVista.h"
+#include "app/Vista.h"
 #include "match/Abortion.h"
 #include "match/JuegoPrueba.h"
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
+#include "offline/ControladorEspectadorOffline.h"
 #include "offline/JuegoBillarOffline.h"
+#include "players/ControlsProfile.h"
 #include "physics/GolpeTaco.h"
 #include "physics/SimData.h"
 #include "physics/Taco.h"
@@ -69,6 +73,13 @@ public:
 class JuegoLocal : public JuegoBillarOffline {
 public:
     std::function<void()> alCargar;
+    /// The answers of reiniciarApunte (check only, re-aim), and the calls it had.
+    bool aceptaComprobar = true, aceptaReapuntar = true;
+    std::vector<bool> reinicios;
+    bool reiniciarApunte(bool soloComprobar) override {
+        reinicios.push_back(soloComprobar);
+        return soloComprobar ? aceptaComprobar : aceptaReapuntar;
+    }
     using JuegoBillarOffline::trayectoriasPartida;
     std::function<bool(LineasSeguimiento&)> propias;
 
@@ -157,7 +168,7 @@ protected:
 // ---- the loop ------------------------------------------------------------------------------------
 
 TEST_F(JuegoOfflineTest, TheLoopRunsTheMenusTheRoomTheSeriesAndANewRackThenEnds) {
-    std::atomic<bool> rackPedido{false}, finSerie{false};
+    std::atomic<bool> rackPedido{false}, finSerie{false}, enMenus{false};
     VistaLocal vista(
         juego,
         [&](EstadoJuego e) {
@@ -166,13 +177,15 @@ TEST_F(JuegoOfflineTest, TheLoopRunsTheMenusTheRoomTheSeriesAndANewRackThenEnds)
             if (e == estadoJuego::FIN_SERIE) finSerie.store(true);
         },
         // Back in the menus after the session, the player stays there.
-        [&](EstadoJuego e) { return e == estadoJuego::INACTIVO && finSerie.load(); });
+        [&](EstadoJuego e) {
+            if (e != estadoJuego::INACTIVO || !finSerie.load()) return false;
+            enMenus.store(true);
+            return true;
+        });
     std::atomic<int> pasadas{0};
     juego.alCargar = [&] { ++pasadas; };
     HiloAcotado modelo([&] { ejecutarModeloOffline(juego); }, [&] { juego.abortar(); });
-    ASSERT_TRUE(esperarQue([&] { return finSerie.load() && juego.salaCargada.load() == 0 &&
-                                        juego.getEstado() == estadoJuego::INACTIVO; },
-                           60s));
+    ASSERT_TRUE(esperarQue([&] { return enMenus.load(); }, 60s));
     EXPECT_EQ(pasadas.load(), 1);
     juego.abortar();
     ASSERT_TRUE(modelo.termina());
@@ -397,4 +410,70 @@ TEST_F(ControlesOfflineTest, ThePreviewNeedsTheTrackingLinesAndABurstLeavesOnePa
     std::this_thread::sleep_for(50ms);
     std::lock_guard<std::mutex> g(previsor->cerrojo);
     EXPECT_EQ(previsor->solicitudPublicada, 10u);
+}
+
+// ---- moving the cue ball while aiming ------------------------------------------------------------
+
+namespace {
+
+class RendererBolaEnMano : public RendererGuion {
+public:
+    std::vector<std::array<float, 3>> movimientos;
+    void moveBallInHand(float x, float y, bool ajustar) override { movimientos.push_back({x, y, ajustar ? 1.0f : 0.0f}); }
+};
+
+}  // namespace
+
+TEST_F(ControlesOfflineTest, TheMoveCueBallKeyMovesTheBallWhileHeldAndReAimsOnRelease) {
+    RendererBolaEnMano renderer;
+    Vista vista;
+    vista.renderer = &renderer;
+    vista.vistaLista.fijar(true);
+    ControladorEspectadorOffline c(&vista, &juego, &juego, nullptr);
+    int fueraDelModo = 0;
+    std::vector<std::int32_t> camara;
+    c.actualizarEspectador = [&] { ++fueraDelModo; };
+    c.teclaCamara = [&](std::int32_t t) { camara.push_back(t); };
+    const std::int32_t tecla = mesa.ana->preferencias().controles.teclas[ControlsProfile::CT_MOVE_CUEBALL];
+    const auto mover = [&](double dx, double dy) {
+        std::lock_guard<std::mutex> g(c.cerrojoMovimiento);
+        c.movimiento[0] = dx;
+        c.movimiento[1] = dy;
+        c.pendiente = 1;
+    };
+
+    // Another key, or the key outside the aiming phase, or a refused check: no mode.
+    c.teclaPulsada(tecla + 1, 0);
+    partida->faseTurno.store(faseTurno::TURNO_INICIADO);
+    c.teclaPulsada(tecla, 0);
+    partida->faseTurno.store(faseTurno::APUNTANDO);
+    juego.aceptaComprobar = false;
+    c.teclaPulsada(tecla, 0);
+    EXPECT_FALSE(c.moviendoBlanca());
+    c.actualizar();
+    EXPECT_EQ(fueraDelModo, 1);
+
+    // The mode: each pending movement moves the ball by its opposite, scaled.
+    juego.aceptaComprobar = true;
+    c.teclaPulsada(tecla, 0);
+    ASSERT_TRUE(c.moviendoBlanca());
+    mover(10.0, -4.0);
+    c.actualizar();
+    c.actualizar();  // nothing pending: no move
+    ASSERT_EQ(renderer.movimientos.size(), 1u);
+    EXPECT_FLOAT_EQ(renderer.movimientos[0][0], static_cast<float>(-10.0 * 0.5 * 0.0065));
+    EXPECT_FLOAT_EQ(renderer.movimientos[0][1], static_cast<float>(4.0 * 0.5 * 0.0065));
+    EXPECT_EQ(renderer.movimientos[0][2], 1.0f);
+    EXPECT_EQ(fueraDelModo, 1);
+
+    // Release: a refused re-aim keeps the mode; an accepted one ends it. The key then goes to
+    // the camera keys either way.
+    juego.aceptaReapuntar = false;
+    c.teclaSoltada(tecla, 0);
+    EXPECT_TRUE(c.moviendoBlanca());
+    juego.aceptaReapuntar = true;
+    c.teclaSoltada(tecla, 0);
+    EXPECT_FALSE(c.moviendoBlanca());
+    EXPECT_EQ(camara, (std::vector<std::int32_t>{tecla, tecla}));
+    EXPECT_EQ(juego.reinicios, (std::vector<bool>{true, true, false, false}));
 }
