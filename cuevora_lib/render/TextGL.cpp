@@ -49,6 +49,10 @@ void TextGL::draw() {
     if (!usable()) return;
 
     const auto& s = composed.state;
+    // Mesa does not give the current colour back through glPopAttrib once FTGL has drawn, so
+    // it is put back by hand as well.
+    GLfloat colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    glGetFloatv(GL_CURRENT_COLOR, colour);
     glPushAttrib(GL_CURRENT_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glEnable(GL_COLOR_MATERIAL);
     glColor4f(s[kRed], s[kGreen], s[kBlue], s[kAlpha]);
@@ -59,6 +63,7 @@ void TextGL::draw() {
     font->Render(wideText.c_str(), -1, FTPoint(), FTPoint(), FTGL::RENDER_ALL);
     glPopMatrix();
     glPopAttrib();
+    glColor4fv(colour);
 }
 
 TextDimensions TextGL::measure(const std::wstring& wide) const {

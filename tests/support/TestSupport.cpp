@@ -38,7 +38,7 @@ void mirror(const fs::path& from, const fs::path& to) {
 struct Installation {
     Installation() {
         fs::create_directories(folder.path() / "bin");
-        for (const char* content : {"data", "lang"}) {
+        for (const char* content : {"data", "lang", "datafiles"}) {
             if (fs::is_directory(sourceDir() / content)) mirror(sourceDir() / content, folder.path() / content);
         }
     }

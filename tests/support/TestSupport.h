@@ -12,7 +12,7 @@ namespace cuevora::test {
 std::filesystem::path sourceDir();
 
 /// A private installation of the repository's content for this program: bin/ (the work folder
-/// that "..\data\x" and "..\lang\x" start from), data/ and lang/. Made on first use under the
+/// that "..\data\x" and "..\lang\x" start from), data/, lang/ and datafiles/. Made on first use under the
 /// temporary folder and removed when the program ends. Its folders are real and each file is a
 /// link to the repository's, so whatever a load writes beside its content (model caches) lands
 /// here and never in the checkout; model caches of the checkout (".gmt") are left out, so every
