@@ -653,6 +653,7 @@ void JuegoBillar::registrarResultadoPractica() {
 
 bool JuegoBillar::agregarJugador(std::unique_ptr<Jugador>& jugador) {
     if (!jugador || !catalogoJugadores) return false;
+    std::lock_guard<std::recursive_mutex> sala(cerrojoSala);  // the catalogue changes under the room's lock
     const std::string nombre = jugador->getIdentificador();
     Jugador* existente = nullptr;
     if (buscarElementoPorNombre(nombre, *catalogoJugadores, existente)) return false;

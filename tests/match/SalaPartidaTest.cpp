@@ -288,7 +288,7 @@ TEST_F(SalaTest, RulesOptionsTakeTheFirstFifteenValuesConvertedAndClamped) {
     Reglas8BallPrueba propias;
     juego.catalogosReplay.reglas = {&propias};
     propias.opciones.clear();
-    for (int i = 0; i < 20; ++i) propias.opciones.push_back(OpcionReglaBillar::entera("K" + std::to_string(i), "", "", 0, 0, 1000));
+    for (int i = 0; i < 20; ++i) propias.opciones.push_back(OpcionReglaBillar::entera(std::string("K").append(std::to_string(i)), "", "", 0, 0, 1000));
     propias.opciones[0] = OpcionReglaBillar::entera("INT", "", "", 1, 0, 3);
     propias.opciones[1] = OpcionReglaBillar::booleana("BOOL", "");
     propias.opciones[2] = OpcionReglaBillar::entera("NAN", "", "", 2, 0, 3);

@@ -32,6 +32,9 @@
 #include "physics/Mesa.h"
 #include "physics/SimData.h"
 #include "physics/Taco.h"
+#include "players/DatosSalaJuego.h"
+#include "players/DatosUsuarioSala.h"
+#include "players/NetDatInitPartidoClient.h"
 #include "players/PlayerStatsRepositoryLocal.h"
 #include "players/ResultadoPartido.h"
 #include "rules/AudienceBehaviourGeneric.h"
@@ -232,6 +235,7 @@ protected:
     ElementoJuego sala{"Test Hall", {"pool"}};
     ReglasSerie reglas;
     std::unique_ptr<Jugador> ana, luis;
+    ListaCatalogo<Jugador> perfiles;  // the player catalogue, when a test makes one
     JuegoSerie juego;
 };
 
@@ -272,17 +276,62 @@ TEST(SesionSala, TheTablesPhysicsTakesBallOnesRadius) {
 
 // ---- the series ----------------------------------------------------------------------------------
 
+// The local set-up screen's records, laid out byte by byte: the room (content by name, sets,
+// games, breaker and break policy) and one user per side carrying only its name and the
+// setting bytes 2, 1, 1, 2.
+template <std::size_t N>
+void ponerTexto(std::array<std::uint8_t, N>& b, std::size_t off, const std::string& t) {
+    std::copy(t.begin(), t.end(), b.begin() + static_cast<std::ptrdiff_t>(off));
+}
+template <std::size_t N>
+void ponerEntero(std::array<std::uint8_t, N>& b, std::size_t off, std::uint32_t v, int ancho) {
+    for (int i = 0; i < ancho; ++i) b.at(off + i) = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
 TEST_F(SesionTest, ALocalSeriesPlaysToItsEndAndSavesItsReplay) {
     Taco taco{&contenido.porra, &contenido.flecha, 0.74, 0.003f};
     juego.taco = &taco;
-    juego.datosPartido.juegosPorSet = 2;
-    juego.datosPartido.setsPorPartido = 1;
-    juego.datosPartido.politicaSaque = 0;  // alternate breaks
-    juego.datosPartido.saqueInicial = 1;
     juego.autoSaveReplay = true;
     juego.textoPartidoA = "Friendly 8 Ball match";
-    juego.semillaAleatoria = static_cast<std::uint32_t>(std::time(nullptr)) * 1213u;
     utiles_random::physicsGenerator().draw();
+
+    // The room as the set-up screen hands it over, through the player catalogue.
+    for (auto* j : {&ana, &luis}) {
+        (*j)->agregarTaco(&contenido.porra, &contenido.flecha, 0.74);
+        perfiles.push_back(std::move(*j));
+    }
+    juego.catalogoJugadores = &perfiles;
+    juego.jugadores.clear();
+    ASSERT_TRUE(contenido.tapete.colorActual());
+    DatosSalaJuego registro;
+    ponerTexto(registro.bytes, 4, reglas.getIdentificador());
+    ponerTexto(registro.bytes, 54, contenido.mesa.getIdentificador());
+    ponerTexto(registro.bytes, 104, contenido.tapete.getIdentificador());
+    ponerTexto(registro.bytes, 154, contenido.tapete.colorActual()->name);
+    ponerEntero(registro.bytes, 204, 20, 2);
+    ponerTexto(registro.bytes, 207, bolas.getIdentificador());
+    ponerTexto(registro.bytes, 309, sala.getIdentificador());
+    ponerEntero(registro.bytes, 359, 1, 2);  // sets
+    ponerEntero(registro.bytes, 361, 2, 2);  // games
+    ponerEntero(registro.bytes, 367, 1, 4);  // competitor 1 breaks first
+    ponerEntero(registro.bytes, 371, 0, 4);  // alternate breaks
+    for (std::size_t i = 0; i < reglas.opciones.size(); ++i)  // the options as they stand
+        ponerEntero(registro.bytes, 377 + 4 * i, static_cast<std::uint32_t>(reglas.valoresOpciones[i]), 4);
+    NetDatInitPartidoClient inicio;
+    inicio.semilla = NetDatInitPartidoClient::semillaLocal(std::time(nullptr));
+    for (const char* nombre : {"Ana", "Luis"}) {
+        NetDataMatchTeam equipo;
+        DatosUsuarioSala u;
+        ponerTexto(u.bytes, 8, nombre);
+        for (std::size_t k = 0; k < 4; ++k) u.bytes[209 + k] = k == 0 || k == 3 ? 2 : 1;
+        equipo.usuarios = {u};
+        inicio.equipos.push_back(equipo);
+    }
+    juego.estado.store(estadoJuego::INACTIVO);
+    ASSERT_EQ(juego.parsearDatosSala(registro), 0);
+    ASSERT_EQ(juego.prepararPartidaOnline(inicio), 0);
+    ASSERT_EQ(juego.jugadores.size(), 2u);
+    EXPECT_EQ(juego.semillaAleatoria, static_cast<std::uint32_t>(inicio.semilla));
 
     std::atomic<bool> previsorAlJugar{false}, publicoAlJugar{false};
     VistaJuego vista(juego, [&](EstadoJuego e) {
