@@ -19,9 +19,4 @@ std::uint32_t readBoundedCount(ByteCursor& cursor, std::size_t recordBytes, std:
     return count;
 }
 
-std::size_t reservable(const ByteCursor& cursor, std::uint32_t count, std::size_t itemSize) {
-    const std::size_t affordable = cursor.remaining() / (itemSize == 0 ? 1 : itemSize);
-    return count < affordable ? count : affordable;
-}
-
 }  // namespace record_reading_detail

@@ -21,9 +21,6 @@ namespace record_reading_detail {
 /// Reads a list count; throws BadRecord when it is above `maxCount` or when that many version
 /// prefixes, each followed by at least `recordBytes`, cannot fit in what is left.
 std::uint32_t readBoundedCount(ByteCursor& cursor, std::size_t recordBytes, std::uint32_t maxCount);
-/// The elements worth reserving for `count` items of `itemSize` bytes in memory: no more than
-/// the bytes left at the cursor could pay for.
-std::size_t reservable(const ByteCursor& cursor, std::uint32_t count, std::size_t itemSize);
 }  // namespace record_reading_detail
 
 /// Reads a list written by serializeEmbeddedList: a count and that many records, each with its
@@ -38,7 +35,7 @@ std::vector<T> deserializeBoundedList(ByteCursor& cursor, std::size_t recordByte
     static_assert(std::is_base_of_v<Serializable, T>, "records only");
     const std::uint32_t count = record_reading_detail::readBoundedCount(cursor, recordBytes, maxCount);
     std::vector<T> records;
-    records.reserve(record_reading_detail::reservable(cursor, count, sizeof(T)));
+    records.reserve(serializable_detail::reservable(cursor, count, sizeof(T)));
     for (std::uint32_t i = 0; i < count; ++i) {
         T record;
         deserializeEmbedded(cursor, record);

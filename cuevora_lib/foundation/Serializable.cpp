@@ -30,6 +30,11 @@ std::uint32_t readEmbeddedCount(ByteCursor& cursor) {
     return count;
 }
 
+std::size_t reservable(const ByteCursor& cursor, std::uint32_t count, std::size_t itemSize) {
+    const std::size_t affordable = cursor.remaining() / (itemSize == 0 ? 1 : itemSize);
+    return count < affordable ? count : affordable;
+}
+
 void writeEmbeddedCount(ByteVector& out, std::size_t count) {
     if (count > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("Too many records for a 4-byte count");

@@ -9,6 +9,7 @@
 // before the record reads itself (serializeEmbedded / deserializeEmbedded).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -55,7 +56,10 @@ ByteVector& serializeEmbeddedList(ByteVector& out, const std::vector<T>& records
 
 /// Reads a count and that many records, each constructed fresh, given the version found
 /// ahead of it and then read. Every record takes at least its 4-byte prefix, so a count
-/// larger than the bytes left raises BadRecord before anything is allocated.
+/// larger than the bytes left raises BadRecord before anything is allocated, and the list
+/// reserves no more records than the bytes left could pay for in memory. Readers of outside
+/// bytes whose records take more than their prefix use deserializeBoundedList
+/// (foundation/RecordReading.h), which also checks the count against those bytes.
 template <class T>
 std::vector<T> deserializeEmbeddedList(ByteCursor& cursor);
 
@@ -72,6 +76,9 @@ std::vector<std::shared_ptr<T>> deserializeEmbeddedSharedList(ByteCursor& cursor
 namespace serializable_detail {
 /// Reads a list count and checks that many version prefixes fit in what is left.
 std::uint32_t readEmbeddedCount(ByteCursor& cursor);
+/// The elements worth reserving for `count` items of `itemSize` bytes in memory: no more than
+/// the bytes left at the cursor could pay for.
+std::size_t reservable(const ByteCursor& cursor, std::uint32_t count, std::size_t itemSize);
 /// Appends a list count.
 void writeEmbeddedCount(ByteVector& out, std::size_t count);
 /// Raises the error for a null record in a list being written.
@@ -91,7 +98,7 @@ std::vector<T> deserializeEmbeddedList(ByteCursor& cursor) {
     static_assert(std::is_base_of_v<Serializable, T>, "records only");
     const std::uint32_t count = serializable_detail::readEmbeddedCount(cursor);
     std::vector<T> records;
-    records.reserve(count);
+    records.reserve(serializable_detail::reservable(cursor, count, sizeof(T)));
     for (std::uint32_t i = 0; i < count; ++i) {
         T record;
         deserializeEmbedded(cursor, record);
@@ -116,7 +123,7 @@ std::vector<std::shared_ptr<T>> deserializeEmbeddedSharedList(ByteCursor& cursor
     static_assert(std::is_base_of_v<Serializable, T>, "records only");
     const std::uint32_t count = serializable_detail::readEmbeddedCount(cursor);
     std::vector<std::shared_ptr<T>> records;
-    records.reserve(count);
+    records.reserve(serializable_detail::reservable(cursor, count, sizeof(T)));
     for (std::uint32_t i = 0; i < count; ++i) {
         auto record = std::make_shared<T>();
         deserializeEmbedded(cursor, *record);

@@ -3,7 +3,9 @@
 // relative to the including file's folder, whose texts are merged in first, so a file's own
 // texts win. Included files must lie inside the installation's language folder "..\lang" (or,
 // for a dictionary outside it, inside the folder of the file being loaded); cycles and chains
-// deeper than maxIncludeDepth are not followed.
+// deeper than maxIncludeDepth are not followed. Within one load a file is read at most once (an
+// include of a file read before gives its merged texts again, in the same override order), and
+// one load reads at most 256 files, so files that include each other many times load quickly.
 // A dictionary is normally loaded over the English file of its folder, so that texts missing
 // from a translation show in English. Texts may hold ids of other texts written "_304_" and the
 // placeholder "_{s}_" for values filled in at run time.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 namespace {
@@ -389,11 +390,12 @@ void GmtLoaderASE::leerNormales(AseScanner& s, GmtObj& malla) {
 void GmtLoaderASE::leerGruposVertice(AseScanner& s, GmtObj& malla) {
     leerBloque(s, [&](const std::string& t) {
         if (t != "*VERTEX_GROUP") return;
-        std::string nombre;
+        // One name text for the whole group, shared by all its entries.
+        std::shared_ptr<const std::string> nombre = nombreGrupoVacio();
         std::int32_t indice = 0;
         leerBloque(s, [&](const std::string& g) {
             if (g == "*NAME") {
-                nombre = s.requireToken();
+                nombre = std::make_shared<const std::string>(s.requireToken());
             } else if (g == "*INDEX") {
                 s.scanInt(indice);
             } else if (g == "*MESH_GVERTLIST") {

@@ -43,7 +43,7 @@ void exigirTextosCacheables(const GmtLoader& modelo, const std::string& ruta) {
         for (const GmtObj::CapaUV& capa : malla.capasUV) exigirTextoCacheable(capa.nombre, donde + " layer", ruta);
         for (const auto& grupo : malla.gruposVertice)
             for (const GmtObj::EntradaGrupo& entrada : grupo.second)
-                exigirTextoCacheable(entrada.nombre, donde + " vertex group", ruta);
+                exigirTextoCacheable(*entrada.nombre, donde + " vertex group", ruta);
     }
     for (const GmtLuz& luz : modelo.luces) exigirTextoCacheable(luz.nombre, "light", ruta);
 }

@@ -4,7 +4,10 @@
 #include "foundation/BinaryFields.h"
 #include "scene/LimitesModelo.h"
 
+#include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -37,6 +40,11 @@ std::uint32_t readCount(ByteCursor& cursor, std::size_t itemBytes) {
 }
 
 }  // namespace
+
+const std::shared_ptr<const std::string>& nombreGrupoVacio() {
+    static const auto vacio = std::make_shared<const std::string>();
+    return vacio;
+}
 
 GmtObj::GmtObj() : Serializable(kVersionActual) {}
 
@@ -71,7 +79,7 @@ ByteVector& GmtObj::serialize(ByteVector& out) const {
         for (const EntradaGrupo& entrada : entradas) {
             writeValue(out, entrada.grupo);
             writeValue(out, entrada.peso);
-            escribirCadenaU16(out, entrada.nombre);
+            escribirCadenaU16(out, *entrada.nombre);
         }
     }
 
@@ -110,6 +118,8 @@ ByteCursor& GmtObj::deserialize(ByteCursor& cursor) {
 
     gruposVertice.clear();
     if (version >= 1) {
+        // Every entry writes its group's name; entries read with one name share one text.
+        std::map<std::string, std::shared_ptr<const std::string>, std::less<>> nombres;
         const std::uint32_t agrupados = readCount(cursor, kBytesVerticeAgrupado);
         for (std::uint32_t i = 0; i < agrupados; ++i) {
             const auto vertice = cursor.read<std::int32_t>();
@@ -117,7 +127,10 @@ ByteCursor& GmtObj::deserialize(ByteCursor& cursor) {
             for (EntradaGrupo& entrada : entradas) {
                 entrada.grupo = cursor.read<std::int32_t>();
                 entrada.peso = cursor.read<float>();
-                entrada.nombre = leerCadenaU16(cursor);
+                std::string nombre = leerCadenaU16(cursor);
+                auto& compartido = nombres[nombre];
+                if (!compartido) compartido = std::make_shared<const std::string>(std::move(nombre));
+                entrada.nombre = compartido;
             }
             gruposVertice[vertice] = std::move(entradas);
         }

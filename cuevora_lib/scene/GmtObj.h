@@ -9,10 +9,14 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/Serializable.h"
+
+/// The empty group name, shared by every vertex-group entry that has no other.
+const std::shared_ptr<const std::string>& nombreGrupoVacio();
 
 class GmtObj : public Serializable {
 public:
@@ -48,8 +52,9 @@ public:
         std::int32_t grupo = 0;
         /// Weight of the vertex in the group.
         float peso = 0.0f;
-        /// Group name as the model writes it.
-        std::string nombre;
+        /// Group name as the model writes it: one text shared by every entry of the group
+        /// (never null), so a model with many grouped vertices keeps each name once.
+        std::shared_ptr<const std::string> nombre = nombreGrupoVacio();
     };
 
     GmtObj();

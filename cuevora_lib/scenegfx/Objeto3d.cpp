@@ -284,7 +284,7 @@ bool Objeto3d::crearVBOs() {
                 const auto grupos = gruposVertice.find(vertice);
                 if (grupos != gruposVertice.end()) {
                     for (std::size_t g = 0; g < grupos->second.size() && g < 4; ++g) {
-                        const auto it = std::find(articulaciones.begin(), articulaciones.end(), grupos->second[g].nombre);
+                        const auto it = std::find(articulaciones.begin(), articulaciones.end(), *grupos->second[g].nombre);
                         if (it == articulaciones.end()) continue;
                         j[g] = static_cast<std::int32_t>(it - articulaciones.begin());
                         p[g] = grupos->second[g].peso;

@@ -47,9 +47,9 @@ TEST(RecordReading, ListCountsAreCheckedAgainstTheLeastBytesOfTheirRecords) {
     EXPECT_EQ(deserializeBoundedList<Wide>(again, Wide::kBytesMinimos, 1000).size(), 2u);
     ByteCursor left(in);
     left.skip(4);
-    EXPECT_EQ(record_reading_detail::reservable(left, 300, sizeof(Wide)), 0u);
-    EXPECT_EQ(record_reading_detail::reservable(left, 300, 4), 300u);
-    EXPECT_EQ(record_reading_detail::reservable(left, 300, 8), 150u);
+    EXPECT_EQ(serializable_detail::reservable(left, 300, sizeof(Wide)), 0u);
+    EXPECT_EQ(serializable_detail::reservable(left, 300, 4), 300u);
+    EXPECT_EQ(serializable_detail::reservable(left, 300, 8), 150u);
 
     // A reader's own limit on the count.
     ByteCursor limited(two);

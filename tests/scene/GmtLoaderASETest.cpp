@@ -173,12 +173,25 @@ TEST(GmtLoaderASE, SampleMeshes) {
     ASSERT_EQ(banda.gruposVertice.size(), 3u);
     const auto& cero = banda.gruposVertice.at(0);
     ASSERT_EQ(cero.size(), 3u);
-    EXPECT_EQ(cero[0].nombre, "\"rail_c\"");
+    EXPECT_EQ(*cero[0].nombre, "\"rail_c\"");
     EXPECT_EQ(cero[0].grupo, 2);
     EXPECT_FLOAT_EQ(cero[0].peso, 0.125f);
-    EXPECT_EQ(cero[1].nombre, "\"rail_b\"");
-    EXPECT_EQ(cero[2].nombre, "\"rail_a\"");
+    EXPECT_EQ(*cero[1].nombre, "\"rail_b\"");
+    EXPECT_EQ(*cero[2].nombre, "\"rail_a\"");
     EXPECT_FLOAT_EQ(banda.gruposVertice.at(5).at(0).peso, 0.75f);
+    // The entries of one group hold one name text, whichever vertex they belong to; read back
+    // from the cache they share it again.
+    const auto compartidos = [](const GmtObj& m) {
+        const auto& grupos = m.gruposVertice;
+        EXPECT_EQ(grupos.at(0)[0].nombre.get(), grupos.at(5)[0].nombre.get());  // rail_c
+        EXPECT_EQ(grupos.at(0)[2].nombre.get(), grupos.at(1)[0].nombre.get());  // rail_a
+        EXPECT_NE(grupos.at(0)[0].nombre.get(), grupos.at(0)[1].nombre.get());
+    };
+    compartidos(banda);
+    TempDir dir;
+    const std::string gmt = (dir.path() / "muestra.gmt").string();
+    GmtLoaderBin(modelo, gmt);
+    compartidos(malla(GmtLoaderBin(gmt), "cushion1"));
 
     const GmtObj& borde = malla(modelo, "border_table");
     EXPECT_TRUE(borde.caras.empty());

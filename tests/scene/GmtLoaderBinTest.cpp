@@ -142,7 +142,7 @@ TEST(GmtLoaderBin, BodyLayoutOfRecordsAndVersionPrefixes) {
     cara.normales = {{{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}};
     cara.carasTextura = {{0, 0, 0}};
     malla.caras = {cara};
-    malla.gruposVertice[2] = {{5, 0.75f, "g"}};
+    malla.gruposVertice[2] = {{5, 0.75f, std::make_shared<const std::string>("g")}};
     malla.transformacion[12] = 3;
     malla.aristas = {{0, 2}};
     modelo.mallas = {malla};

@@ -80,7 +80,7 @@ void esperarMallasIguales(const GmtObj& a, const GmtObj& b, const std::string& d
         for (std::size_t k = 0; k < ia->second.size(); ++k) {
             EXPECT_EQ(ia->second[k].grupo, ib->second[k].grupo) << donde;
             EXPECT_EQ(bits(ia->second[k].peso), bits(ib->second[k].peso)) << donde;
-            EXPECT_EQ(ia->second[k].nombre, ib->second[k].nombre) << donde;
+            EXPECT_EQ(*ia->second[k].nombre, *ib->second[k].nombre) << donde;
         }
     }
     EXPECT_EQ(a.aristas, b.aristas) << donde;
@@ -167,8 +167,9 @@ ModeloPrueba modeloCompleto() {
     GmtObj::Cara otra;
     otra.vertices = {1, 3, 2};
     mesa.caras = {cara, otra};
-    mesa.gruposVertice[0] = {{2, 0.125f, "\"rail_c\""}, {0, 1.0f, "\"rail_a\""}};
-    mesa.gruposVertice[3] = {{1, 0.5f, "\"rail_b\""}};
+    const auto grupo = [](const char* nombre) { return std::make_shared<const std::string>(nombre); };
+    mesa.gruposVertice[0] = {{2, 0.125f, grupo("\"rail_c\"")}, {0, 1.0f, grupo("\"rail_a\"")}};
+    mesa.gruposVertice[3] = {{1, 0.5f, grupo("\"rail_b\"")}};
     mesa.aristas = {{0, 1}, {2, 3}};
     GmtObj vacia;
     vacia.nombre = "empty";

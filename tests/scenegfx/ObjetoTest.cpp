@@ -133,7 +133,7 @@ TEST_F(ObjetoGl, TextureCoordinateSetsFollowTheProgramsSamplers) {
     segunda.canal = 2;
     m.capasUV.push_back(segunda);
     m.caras[0].carasTextura.push_back({0, 1, 2});
-    m.gruposVertice[1] = {{0, 0.5f, "hueso"}};
+    m.gruposVertice[1] = {{0, 0.5f, std::make_shared<const std::string>("hueso")}};
 
     Objeto3d o(mallaDe(m));
     ASSERT_TRUE(o.material.program.build(ShaderInfo(shd)));
@@ -182,7 +182,7 @@ TEST_F(ObjetoGl, IndicesOutsideTheirListsAreRejectedNotRead) {
         {"negative vertex", [](GmtObj& m) { m.caras[0].vertices[0] = -1; }},
         {"texture face", [](GmtObj& m) { m.caras[0].carasTextura[0][1] = 7; }},
         {"texture layer", [](GmtObj& m) { m.caras[0].carasTextura.push_back({0, 0, 0}); }},
-        {"vertex group", [](GmtObj& m) { m.gruposVertice[5] = {{0, 1.0f, "x"}}; }},
+        {"vertex group", [](GmtObj& m) { m.gruposVertice[5] = {{0, 1.0f, std::make_shared<const std::string>("x")}}; }},
     };
     for (const Caso& c : casos) {
         GmtObj m = triangulo("t");
