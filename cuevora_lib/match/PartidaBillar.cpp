@@ -437,7 +437,6 @@ void PartidaBillar::despacharTurno() {
 
 void PartidaBillar::turnoJugadorRemoto() { throw std::logic_error("remote turns are not available"); }
 
-void PartidaBillar::turnoJugadorIA() { throw std::logic_error("Computer turns are not available"); }
 
 void PartidaBillar::procesarFinTiro() {
     // 1-2. A clock that ran out is the first thing the rules see.
@@ -546,6 +545,11 @@ void PartidaBillar::terminar(const DatosFinPartida& datos) {
         finPartida = copia;
     }
 
+    // A computer player thinking of its shot stops; its turn then ends without a shot.
+    {
+        std::lock_guard<std::recursive_mutex> guard(cerrojoJugador);
+        if (jugadorActual && !jugadorActual->esHumano()) jugadorActual->interrumpir();
+    }
     std::this_thread::sleep_for(pausaTerminar);
     pausada.exchange(0);
     senalApunte.activar();

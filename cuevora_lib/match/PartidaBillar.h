@@ -55,6 +55,7 @@ class Replay;
 class ReplayTiro;
 class ResultadoPartida;
 class ResultadoPartido;
+class Bola;
 class SimuladorFisicoBillar;
 class Taco;
 struct CurvaGolpe;
@@ -284,8 +285,24 @@ public:
     bool alternarOpcionTurno(std::int32_t clave);
     /// Places ball `indice` by hand at `punto` (ball in hand); answers whether it moved.
     bool moverBola(std::int32_t indice, const Vector3d& punto);
-    /// Asks the computer player in turn to plan its shot again.
+    /// Asks the computer player in turn to plan its shot again: interrupts its thinking and
+    /// wakes the aiming wait.
     void recalcularTiroIA();
+    /// The computer player's last planned aim (interactive mode), or null.
+    std::shared_ptr<const DatosApunteTiro> getTiroIA() const;
+    /// The unit vector of `taco`'s aim from its total elevation and its direction.
+    static Vector3d direccionTaco(const Taco& taco);
+    /// How far along the line from `a` with unit direction `u` a ball centred at `c` with
+    /// contact radius `radio` is first met; -0.0 without a hit (and for a start inside the
+    /// contact sphere, 0 or the exit behind it).
+    static double distanciaImpacto(const Vector3d& a, const Vector3d& u, const Vector3d& c, double radio);
+    /// The pocket (1-based) for an object ball at `c` struck from the ghost position `g`: one
+    /// within 0.05 m of the ball at once, else the smallest angle between (c - g) and the way
+    /// to the pocket; 0 for a table without pockets.
+    std::int32_t elegirTronera(const Vector3d& g, const Vector3d& c) const;
+
+    /// A request to plan the computer shot again, set from outside.
+    std::atomic<std::uint8_t> recalcular{0};
 
     // ---- serialisable part (the match's share of the online state) ------------------------
     ByteVector& serialize(ByteVector& out) const override;
@@ -375,12 +392,18 @@ protected:
     void vigilarReloj();
     /// A computer player's turn.
     virtual void turnoJugadorIA();
-    /// Puts the current player's cue at the cue ball.
-    virtual void colocarTacoEnBola() {}
-    /// Aims the current player's cue automatically.
-    virtual void apuntarAutomatico() {}
-    /// Applies a cue change the rules asked for.
-    virtual void aplicarCambioTaco() {}
+    /// Puts the current player's cue at the cue ball: stroke at rest, tip at the top of the cue
+    /// ball, no spin, the player's default elevation (within 0.1 and 88 degrees).
+    virtual void colocarTacoEnBola();
+    /// At a break or after a change of side, turns the current player's cue towards the rules'
+    /// target ball with a small random error (at most atan(radius / distance)).
+    virtual void apuntarAutomatico();
+    /// Takes the rules' pending cue state (a saved shot) and puts it on the current cue;
+    /// `tacoCambiado` tells whether there was one.
+    virtual void aplicarCambioTaco();
+    /// The computer player `jugador` thinks of its shot into `apunte`; in the interactive mode
+    /// it plans again on request until the shot is forced. An interruption plans again.
+    void pensarJugadorIA(Jugador& jugador, DatosApunteTiro& apunte, std::int32_t inicio);
 
     /// The turn's auxiliary thread (the listener of a local online turn), joined by the
     /// turn-end task.
@@ -453,6 +476,21 @@ private:
     std::atomic<bool> finVigilancia{false};
     // Program-clock time of the aiming wait's last stroke check, ms.
     std::uint32_t ultimaComprobacionGolpe = 0;
+
+    // The computer player's last plan, under cerrojoTiroIA.
+    std::shared_ptr<const DatosApunteTiro> tiroIA;
+    mutable std::mutex cerrojoTiroIA;
+    // The ball-in-hand drag's last move, program clock ms (one per process).
+    static std::atomic<std::uint32_t> ultimoMovimientoBola;
+    // Balls lifted off the table by hand, by index (under the ball lock).
+    std::vector<std::uint8_t> bolasLevantadas;
+    // Checks a move of `bola` to `destino` against the table; the allowed point into `salida`.
+    bool limitarMovimientoBola(const Bola& bola, Vector3d& salida, bool recortar, const Vector3d& destino, double dt) const;
+    // Resolves overlaps of `bola` placed at `candidato` with the other balls of `rack`.
+    bool separarBolas(const Bola& bola, const RackBolas& rack, std::size_t indice, const Vector3d& candidato,
+                      Vector3d& salida, double dt) const;
+    // The first callable ball in play hit along the line; its index or -1, its distance in `d`.
+    std::int32_t primeraBolaEnLinea(const RackBolas& rack, const Vector3d& a, const Vector3d& u, double& d);
 
     // Turn state under cerrojoJugador.
     Jugador* jugadorActual = nullptr;

@@ -37,6 +37,8 @@ using namespace std::chrono_literals;
 constexpr double kVelocidadMinimaTiro = 1e-8;
 // How long the clock watcher lives at least, ms.
 constexpr std::int32_t kVidaMinimaVigilante = 3000;
+// The longest stroke animation shown before a shot, seconds.
+constexpr double kAnimacionMaxima = 3.0;
 // Attempts to start the clock watcher when the system lacks threads.
 constexpr int kIntentosHilo = 50;
 
@@ -186,7 +188,9 @@ void PartidaBillar::animarGolpe(Taco& taco, double velocidad) {
     } catch (const CueStrokeCurve::Error&) {
         return;  // no stroke can be drawn for it: the shot goes straight to the balls
     }
-    for (double t = 0.001;; t += 0.002) {
+    // A stroke for a speed near 0 creeps for a very long time: the view is shown at most a few
+    // seconds of it, after which the shot goes on.
+    for (double t = 0.001; t <= kAnimacionMaxima; t += 0.002) {
         {
             std::lock_guard<std::mutex> turno(cerrojoTurno);
             if (!curva.evaluate(t, taco)) break;

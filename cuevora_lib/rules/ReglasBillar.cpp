@@ -1020,7 +1020,8 @@ void ReglasBillar::drawTexturedQuad(const Vector3d& centro, const Vector3d& tama
 // ---- saved shot and records -------------------------------------------------------------------
 
 SavedShotData ReglasBillar::crearTiroGuardado(const DatosApunteTiro& apunte, double desvioX, double desvioY) const {
-    SavedShotData tiro{apunte};
+    SavedShotData tiro;
+    tiro.apunte = apunte;
     tiro.apunte.desvioX = desvioX * radioBola;
     tiro.apunte.desvioY = desvioY * radioBola;
     return tiro;

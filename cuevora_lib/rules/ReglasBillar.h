@@ -65,9 +65,14 @@ struct FichaReglas {
     std::string imagen;
 };
 
-/// A saved shot: the aiming record of a shot to repeat, its tip offsets in metres.
+/// A saved shot: the aiming record of a shot to repeat, its tip offsets in metres. The match
+/// restores it on the cue of the next turn (a pending cue state), with the stroke position and
+/// the turn start (the shot's seed) of the saved shot, and the named cue when one is named.
 struct SavedShotData {
     DatosApunteTiro apunte;
+    double posicionGolpe = 0.0;   ///< the cue's stroke position at the shot, metres
+    std::int32_t inicioTurno = 0;  ///< the turn start of the shot, wall-clock seconds (its seed)
+    std::string taco;             ///< identifier of the cue to take, empty for the cue in use
 };
 
 class ReglasBillar : public ElementoJuegoGrafico,

@@ -308,6 +308,9 @@ void ReglasCarambola::registrarEventos(const std::vector<EventoTurno>& eventos) 
                         const double r = radioBola > 0.0 ? radioBola : 1.0;
                         tiroGuardado = std::make_shared<SavedShotData>(
                             crearTiroGuardado(apunte, taco->desvio[0] / r, taco->desvio[1] / r));
+                        // The repeated shot starts from the same stroke and with the same seed.
+                        tiroGuardado->posicionGolpe = taco->posicionTaco;
+                        tiroGuardado->inicioTurno = taco->semilla;
                     }
                 }
                 break;

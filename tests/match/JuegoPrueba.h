@@ -4,6 +4,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -11,6 +13,9 @@
 
 #include "foundation/LanguageFiles.h"
 #include "match/JuegoBillar.h"
+#include "match/PartidaBillar.h"
+#include "physics/SimFrameRing.h"
+#include "physics/SimuladorFisicoBillar.h"
 #include "support/IdiomaActual.h"
 #include "support/TestSupport.h"
 
@@ -61,6 +66,35 @@ public:
 private:
     WorkFolderScope carpeta_;
     IdiomaActual idioma_;
+};
+
+// The view: reads the manager's frame about every 2 ms, skips the showing of each shot and
+// wakes the match whenever it waits for the view.
+class VistaJuego {
+public:
+    VistaJuego(JuegoBillar& juego, PartidaBillar& p) : hilo_([this, &juego, &p] {
+        bool saltado = false;
+        while (!parar_.load()) {
+            SimData datos;
+            try {
+                juego.obtenerSimData(datos);
+            } catch (const std::exception&) {
+            }
+            const bool enCurso = p.getSimulador().getAnillo().estaActivo();
+            if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
+            saltado = enCurso;
+            if (!p.senalVista.estaActivo()) juego.despertarPartida();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }) {}
+    ~VistaJuego() {
+        parar_.store(true);
+        hilo_.join();
+    }
+
+private:
+    std::atomic<bool> parar_{false};
+    std::thread hilo_;
 };
 
 }  // namespace cuevora::test

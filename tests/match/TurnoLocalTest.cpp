@@ -100,35 +100,6 @@ struct Oyente : EscuchaEventosBillar_interface {
     }
 };
 
-// The view: reads the manager's frame about every 2 ms, skips the showing of each shot and
-// wakes the match whenever it waits for the view.
-class VistaJuego {
-public:
-    VistaJuego(JuegoBillar& juego, PartidaBillar& p) : hilo_([this, &juego, &p] {
-        bool saltado = false;
-        while (!parar_.load()) {
-            SimData datos;
-            try {
-                juego.obtenerSimData(datos);
-            } catch (const std::exception&) {
-            }
-            const bool enCurso = p.getSimulador().getAnillo().estaActivo();
-            if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
-            saltado = enCurso;
-            if (!p.senalVista.estaActivo()) juego.despertarPartida();
-            std::this_thread::sleep_for(2ms);
-        }
-    }) {}
-    ~VistaJuego() {
-        parar_.store(true);
-        hilo_.join();
-    }
-
-private:
-    std::atomic<bool> parar_{false};
-    std::thread hilo_;
-};
-
 class TurnoLocalTest : public ::testing::Test {
 protected:
     TurnoLocalTest() {
