@@ -144,7 +144,10 @@ void JuegoBillarOffline::prepararPartidaLocal() {
 
 // ---- the shot preview ---------------------------------------------------------------------------
 
-double JuegoBillarOffline::velocidadTiroComputadora(const Jugador&) const { return 0.0; }
+double JuegoBillarOffline::velocidadTiroComputadora(const PartidaBillar& partida) const {
+    const std::shared_ptr<const DatosApunteTiro> plan = partida.getTiroIA();
+    return plan ? plan->velocidad : 0.0;
+}
 
 bool JuegoBillarOffline::trayectoriasPartida(const PartidaBillar&, LineasSeguimiento&) const { return false; }
 
@@ -169,7 +172,7 @@ void JuegoBillarOffline::consultarJugadorEnTurno() {
     const auto [lado, numero] = p->getTurnoActual();
     trabajo.velocidad = esCompetidorLocalHumano(*p, lado, numero) && jugador->esHumano()
                             ? velocidadGolpe.load()
-                            : velocidadTiroComputadora(*jugador);
+                            : velocidadTiroComputadora(*p);
     if (!bolas) return;
     {
         std::lock_guard<std::mutex> g(cerrojoBolas);

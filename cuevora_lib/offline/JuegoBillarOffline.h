@@ -77,8 +77,9 @@ protected:
     virtual void jugarSesion() { ejecutarSesionPartidas(); }
     virtual void terminarSesion() { finSesion(); }
     virtual void verReplay() { sesionReplay(); }
-    /// The speed of the shot a computer player has chosen; 0 when it has chosen none.
-    virtual double velocidadTiroComputadora(const Jugador& jugador) const;
+    /// The speed of the shot the computer player in turn of `partida` has planned (m/s); 0 when
+    /// it has planned none.
+    virtual double velocidadTiroComputadora(const PartidaBillar& partida) const;
     /// Copies the match's own predicted paths into `out`; false when it has none.
     virtual bool trayectoriasPartida(const PartidaBillar& partida, LineasSeguimiento& out) const;
 
