@@ -15,19 +15,6 @@ DatosSalaJuego::DatosSalaJuego() {
     escribir<std::int32_t>(SEGUNDOS_EXT, 30);
 }
 
-std::string DatosSalaJuego::texto(std::size_t offset, std::size_t ancho) const {
-    if (offset + ancho > TAMANO) throw std::out_of_range("Room record field out of range");
-    const char* inicio = reinterpret_cast<const char*>(bytes.data() + offset);
-    const void* nul = std::memchr(inicio, 0, ancho);
-    return std::string(inicio, nul ? static_cast<const char*>(nul) - inicio : ancho);
-}
-
-void DatosSalaJuego::setTexto(std::size_t offset, std::size_t ancho, const std::string& valor) {
-    if (offset + ancho > TAMANO || ancho == 0) throw std::out_of_range("Room record field out of range");
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), ancho, std::uint8_t{0});
-    std::memcpy(bytes.data() + offset, valor.data(), std::min(valor.size(), ancho - 1));
-}
-
 std::int32_t DatosSalaJuego::valorOpcion(std::size_t i) const {
     if (i >= NUM_OPCIONES) throw std::out_of_range("Rules option slot out of range");
     return leer<std::int32_t>(OPCIONES + 4 * i);

@@ -6,7 +6,6 @@
 // Texts are read up to their first NUL and never past their field.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,10 +13,10 @@
 #include <vector>
 
 #include "players/MatchTimeoutCfg.h"
+#include "players/RegistroFijo.h"
 
-class DatosSalaJuego {
+class DatosSalaJuego : public RegistroFijo<665> {
 public:
-    static constexpr std::size_t TAMANO = 665;
     /// Number of rules option slots.
     static constexpr std::size_t NUM_OPCIONES = 15;
 
@@ -31,9 +30,6 @@ public:
 
     /// A record before reading: the shot clock's two times at 30 s, every other byte 0.
     DatosSalaJuego();
-
-    /// The raw bytes (a reader fills them whole).
-    std::array<std::uint8_t, TAMANO> bytes{};
 
     // ---- reading --------------------------------------------------------------------------
     std::string nombreReglas() const { return texto(REGLAS, ANCHO_NOMBRE); }
@@ -63,34 +59,7 @@ public:
     /// The room-data text when its field holds a NUL and the text is at least 3 characters.
     std::optional<std::string> datosSala() const;
 
-    // ---- building (the local set-up screen) -------------------------------------------------
-    /// Writes `valor` into the text field at `offset` of `ancho` bytes: cut to ancho - 1 bytes,
-    /// the rest of the field zero.
-    void setTexto(std::size_t offset, std::size_t ancho, const std::string& valor);
-    /// Writes a number little-endian at `offset`.
-    template <class T>
-    void escribir(std::size_t offset, T valor);
+    // ---- building (the local set-up screen; texts and numbers: setTexto, escribir) ----------
     /// The shot clock's fields from `cfg` (the inverse of leerTemporizador).
     void escribirTemporizador(const MatchTimeoutCfg& cfg);
-
-    /// The text of the field at `offset`, `ancho` bytes, up to its first NUL.
-    std::string texto(std::size_t offset, std::size_t ancho) const;
-    /// A number read little-endian at `offset`.
-    template <class T>
-    T leer(std::size_t offset) const;
 };
-
-template <class T>
-T DatosSalaJuego::leer(std::size_t offset) const {
-    using U = std::make_unsigned_t<T>;
-    U v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) v = static_cast<U>(v | (static_cast<U>(bytes.at(offset + i)) << (8 * i)));
-    return static_cast<T>(v);
-}
-
-template <class T>
-void DatosSalaJuego::escribir(std::size_t offset, T valor) {
-    using U = std::make_unsigned_t<T>;
-    const U v = static_cast<U>(valor);
-    for (std::size_t i = 0; i < sizeof(T); ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}

@@ -7,19 +7,6 @@
 
 #include "foundation/TextUtils.h"
 
-std::string DatosUsuarioSala::texto(std::size_t offset, std::size_t ancho) const {
-    if (offset + ancho > TAMANO) throw std::out_of_range("User record field out of range");
-    const char* inicio = reinterpret_cast<const char*>(bytes.data() + offset);
-    const void* nul = std::memchr(inicio, 0, ancho);
-    return std::string(inicio, nul ? static_cast<const char*>(nul) - inicio : ancho);
-}
-
-void DatosUsuarioSala::setTexto(std::size_t offset, std::size_t ancho, const std::string& valor) {
-    if (offset + ancho > TAMANO || ancho == 0) throw std::out_of_range("User record field out of range");
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), ancho, std::uint8_t{0});
-    std::memcpy(bytes.data() + offset, valor.data(), std::min(valor.size(), ancho - 1));
-}
-
 std::string DatosUsuarioSala::nacionalidad() const {
     const std::string codigo = toLower(texto(NACIONALIDAD, ANCHO_NACIONALIDAD));
     return codigo.empty() ? "us" : codigo;

@@ -6,13 +6,13 @@
 // NUL and never past their field.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 
-class DatosUsuarioSala {
+#include "players/RegistroFijo.h"
+
+class DatosUsuarioSala : public RegistroFijo<731> {
 public:
-    static constexpr std::size_t TAMANO = 731;
     static constexpr std::size_t NUM_TACOS = 4;
 
     // Offsets of the fields and widths of the texts.
@@ -30,9 +30,6 @@ public:
         std::string flecha;
         std::int8_t tipoPunta = 0;
     };
-
-    /// The raw bytes (all zero as constructed).
-    std::array<std::uint8_t, TAMANO> bytes{};
 
     // ---- reading --------------------------------------------------------------------------
     std::uint32_t uid() const { return leer<std::uint32_t>(UID); }
@@ -59,34 +56,7 @@ public:
     /// Cue slot `i` (0..3).
     SlotTaco taco(std::size_t i) const;
 
-    // ---- building (the local set-up screen) -------------------------------------------------
-    /// Writes `valor` into the text field at `offset` of `ancho` bytes: cut to ancho - 1 bytes,
-    /// the rest of the field zero.
-    void setTexto(std::size_t offset, std::size_t ancho, const std::string& valor);
-    /// Writes a number little-endian at `offset`.
-    template <class T>
-    void escribir(std::size_t offset, T valor);
+    // ---- building (the local set-up screen; texts and numbers: setTexto, escribir) ----------
     /// Fills cue slot `i` (0..3).
     void setTaco(std::size_t i, const SlotTaco& slot);
-
-    /// The text of the field at `offset`, `ancho` bytes, up to its first NUL.
-    std::string texto(std::size_t offset, std::size_t ancho) const;
-    /// A number read little-endian at `offset`.
-    template <class T>
-    T leer(std::size_t offset) const;
 };
-
-template <class T>
-T DatosUsuarioSala::leer(std::size_t offset) const {
-    using U = std::make_unsigned_t<T>;
-    U v = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) v = static_cast<U>(v | (static_cast<U>(bytes.at(offset + i)) << (8 * i)));
-    return static_cast<T>(v);
-}
-
-template <class T>
-void DatosUsuarioSala::escribir(std::size_t offset, T valor) {
-    using U = std::make_unsigned_t<T>;
-    const U v = static_cast<U>(valor);
-    for (std::size_t i = 0; i < sizeof(T); ++i) bytes.at(offset + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
