@@ -321,8 +321,7 @@ TEST_F(ColocacionTest, BallsPlacedByHand) {
     ASSERT_TRUE(p->moverBola(static_cast<std::int32_t>(blanca), Vector3d(0.0, 0.3 - toque + 1e-6, 0.0)));
     EXPECT_NEAR(bola(blanca).position.y, 0.3 - toque, 1e-9);
 
-    // Near a cushion a short interval moves at most 0.04 m per call; a drag across the
-    // cushion stops before it.
+    // Near a cushion (here the side pocket's mouth) a short interval moves at most 0.04 m a call.
     bola(blanca).position = Vector3d(W / 2.0 - 0.1, 0.0, 0.0);
     ASSERT_TRUE(p->moverBola(static_cast<std::int32_t>(blanca), Vector3d(W / 2.0 - 2.0 * r, 0.0, 0.0)));
     EXPECT_NEAR(bola(blanca).position.x, W / 2.0 - 0.06, 1e-9);
@@ -342,6 +341,33 @@ TEST_F(ColocacionTest, BallsPlacedByHand) {
         EXPECT_NEAR(bola(blanca).position.y, -0.4, 1e-12);
     }
     (void)L;
+}
+
+TEST_F(ColocacionTest, ADragAcrossACushionStopsJustBeforeTheContact) {
+    const std::size_t blanca = mesa.bolas.cueBallIndex;
+    soloEnMesa({blanca});
+    bola(blanca).setPlacementArea(&mesa.reglas.zonaMesa);
+    const double W = contenidoPool().mesa.ancho();
+    // Along the side cushion between the pockets, from 0.1 m inside it.
+    const Vector3d desde(W / 2.0 - 0.1, 0.5, 0.0);
+    Bola sonda = bola(blanca);
+    sonda.position = desde;
+    sonda.velocity = Vector3d(1.0, 0.0, 0.0);
+    sonda.tableContacts.clear();
+    sonda.onSurface = false;
+    double t = 0.0;
+    ContactoMesa contacto;
+    ASSERT_TRUE(contenidoPool().mesa.detectarContacto(sonda, t, contacto, 1.0, 1.0));
+    const double xContacto = desde.x + t;
+
+    bola(blanca).position = desde;
+    for (int k = 0; k < 6; ++k) {
+        std::this_thread::sleep_for(5ms);
+        p->moverBola(static_cast<std::int32_t>(blanca), Vector3d(W / 2.0 + 0.05, 0.5, 0.0));
+        ASSERT_LE(bola(blanca).position.x, xContacto) << k;
+    }
+    EXPECT_NEAR(bola(blanca).position.x, xContacto, 1e-6);
+    EXPECT_EQ(bola(blanca).position.y, 0.5);
 }
 
 // ---- the computer's turn through the match -------------------------------------------------------
