@@ -20,3 +20,13 @@ void reabrirLimitadores(LimitadoresSonido& l, std::uint32_t t) {
     reabrirSi(l.golpeTaco, t - l.golpeTaco.ultimo > 5);
     reabrirSi(l.choqueFuerte, t - l.choqueFuerte.ultimo > 5);
 }
+
+void ControlSonido_interface::setMenuMusicLevel(const std::string&, float nivel) {
+    std::lock_guard<std::mutex> lock(cerrojoMusicaMenu_);
+    nivelMusicaMenu_ = nivel;
+}
+
+float ControlSonido_interface::menuMusicLevel() const {
+    std::lock_guard<std::mutex> lock(cerrojoMusicaMenu_);
+    return nivelMusicaMenu_;
+}

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "foundation/EscuchaEventosBillar.h"
@@ -67,6 +68,17 @@ public:
     /// Fades the loading music out when it is playing.
     virtual void stopLoadingMusic() = 0;
 
+    /// The menu music's gain factor `ganancia` takes `nivel`, which is kept as the menu-music
+    /// level. The base keeps the level only; a controller with menu music overrides it and
+    /// calls the base.
+    virtual void setMenuMusicLevel(const std::string& ganancia, float nivel);
+    /// The menu-music level last set (0 until set).
+    float menuMusicLevel() const;
+
     /// The controller's limiters; the frame step reopens them.
     LimitadoresSonido limitadores;
+
+private:
+    mutable std::mutex cerrojoMusicaMenu_;
+    float nivelMusicaMenu_ = 0.0f;
 };

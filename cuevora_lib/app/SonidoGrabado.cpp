@@ -106,3 +106,14 @@ std::vector<ControlSonidoGrabador::Reproduccion> ControlSonidoGrabador::reproduc
     std::lock_guard<std::mutex> lock(cerrojo_);
     return reproducciones_;
 }
+
+void ControlSonidoGrabador::setMenuMusicLevel(const std::string& ganancia, float nivel) {
+    ControlSonido_interface::setMenuMusicLevel(ganancia, nivel);
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    gananciaMusicaMenu_ = ganancia;
+}
+
+std::string ControlSonidoGrabador::gananciaMusicaMenu() const {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    return gananciaMusicaMenu_;
+}

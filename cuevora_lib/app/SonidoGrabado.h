@@ -4,6 +4,7 @@
 // entries dropped beyond `limite`, so that a long run stays small).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,8 @@ public:
     void stopMenuMusic() override;
     void startLoadingMusic() override;
     void stopLoadingMusic() override;
+    /// Keeps the level and the factor's name.
+    void setMenuMusicLevel(const std::string& ganancia, float nivel) override;
 
     /// A copy of the events played so far.
     std::vector<Reproduccion> reproducciones() const;
@@ -75,6 +78,8 @@ public:
     std::vector<std::string> llamadas() const;
     /// The volumes of the last applyVolumes (zeros before any).
     std::array<float, NUM_VOLUMENES_SONIDO> volumenes() const;
+    /// The name of the last menu-music gain factor set.
+    std::string gananciaMusicaMenu() const;
 
     static constexpr std::size_t limite = 4096;
 
@@ -85,4 +90,5 @@ private:
     std::vector<Reproduccion> reproducciones_;
     std::vector<std::string> llamadas_;
     std::array<float, NUM_VOLUMENES_SONIDO> volumenes_{};
+    std::string gananciaMusicaMenu_;
 };

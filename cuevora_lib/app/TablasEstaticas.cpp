@@ -25,15 +25,25 @@ const std::map<int, std::string>& cursoresNavegador() {
 
 namespace {
 
-void cargarSonidoBoton(const wchar_t* ruta) {
+// Kept for the whole run and never destroyed: the sounds belong to the sound engine, which may
+// be gone when static objects are destroyed.
+std::array<std::shared_ptr<EventoSonido>, 2>& botones() {
+    static auto* sonidos = new std::array<std::shared_ptr<EventoSonido>, 2>();
+    return *sonidos;
+}
+
+std::shared_ptr<EventoSonido> cargarSonidoBoton(const wchar_t* ruta) {
     try {
-        shellSoundSystem().loadSoundEvent(ruta, false, 1.0f, true);
+        return shellSoundSystem().loadSoundEvent(ruta, false, 1.0f, true);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Button sound not loaded: %s\n", error.what());
+        return nullptr;
     }
 }
 
 }  // namespace
+
+const std::array<std::shared_ptr<EventoSonido>, 2>& sonidosBoton() { return botones(); }
 
 void inicializarProceso() {
     static std::once_flag una;
@@ -42,8 +52,8 @@ void inicializarProceso() {
         inicializarEntrada();
         initShaderTables();
         startTextureLoader();
-        cargarSonidoBoton(SONIDO_BOTON_CLICK);
-        cargarSonidoBoton(SONIDO_BOTON_BEEP);
+        botones()[0] = cargarSonidoBoton(SONIDO_BOTON_CLICK);
+        botones()[1] = cargarSonidoBoton(SONIDO_BOTON_BEEP);
     });
 }
 

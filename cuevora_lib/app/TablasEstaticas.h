@@ -6,7 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+
+class EventoSonido;
 
 /// One entry of the country table: two-letter code and English name.
 struct Pais {
@@ -38,6 +41,10 @@ const std::map<int, std::string>& cursoresNavegador();
 /// The button sounds, loaded through the sound system once each.
 inline constexpr const wchar_t* SONIDO_BOTON_CLICK = L"../Data/sound/game/botonClick.wav";
 inline constexpr const wchar_t* SONIDO_BOTON_BEEP = L"../Data/sound/game/botonBeep.wav";
+
+/// The two button sounds (click, beep) as the first step loaded them; null where one could not
+/// be loaded or before the step ran. The renderer gives them the interface volume.
+const std::array<std::shared_ptr<EventoSonido>, 2>& sonidosBoton();
 
 /// The process's first step: resets the contact-basis cache, makes the shader tables (the ambient
 /// defaults among them), starts the texture loader thread and loads the two button sounds (a

@@ -84,7 +84,7 @@ bool ElementoJuegoGrafico::descargarGfx() {
 
 bool ElementoJuegoGrafico::gfxCargado() const { return gfxLoaded; }
 
-void ElementoJuegoGrafico::setGainFactor(const std::string&) {}
+void ElementoJuegoGrafico::setGainFactor(const std::string&, float) {}
 
 bool ElementoJuegoGrafico::copiarGfx(const ElementoJuegoGrafico& otro) {
     if (otro.scene) escena().cargarDesdeObjetos(*otro.scene);

@@ -46,8 +46,9 @@ public:
     virtual bool descargarGfx();
     /// True while the scene holds the loaded graphics.
     virtual bool gfxCargado() const;
-    /// Applies a named gain factor to the element's sounds (the base has none).
-    virtual void setGainFactor(const std::string& nombreGanancia);
+    /// The gain factor `nombreGanancia` of every sound of the element takes `valor` (the base
+    /// has no sounds).
+    virtual void setGainFactor(const std::string& nombreGanancia, float valor);
     /// Rebuilds this element's scene from the objects of `otro`'s and takes over its loaded
     /// state. Returns true.
     virtual bool copiarGfx(const ElementoJuegoGrafico& otro);

@@ -526,6 +526,12 @@ public:
     std::int32_t simBufferSize = 50;
     std::int32_t simBufferInterval_ms = 2;
     std::int32_t replayFidelity = 0;
+    /// The seed of the next rack a player asked for (`recolocarRack`).
+    std::atomic<std::int32_t> semillaRack{0};
+    /// Set when a player asks for a new rack; the match re-racks and clears it.
+    std::atomic<std::uint8_t> recolocarRack{0};
+    /// The match clock value the head-up display keeps (ms).
+    std::atomic<std::int64_t> relojPartida{0};
     /// Subscriptions to the rules' events, made on `reglasSuscritas`.
     std::vector<std::uint64_t> suscripciones;
     ReglasBillar* reglasSuscritas = nullptr;

@@ -5,6 +5,11 @@
 #include "scene/CallbackCarga.h"
 #include "scene/ShaderBindingGL.h"
 #include "scenegfx/Escena.h"
+#include "foundation/LanguageFiles.h"
+#include "foundation/TextUtils.h"
+#include "render/GUIJobOnlineAvatarRetrieve_interface.h"
+#include "render/HeadUpDisplayFake.h"
+#include "render/SistemaVentanas_interface.h"
 
 #include <GL/glew.h>
 
@@ -18,7 +23,11 @@ OGL::OGL(JuegoBillar* juego, Vista* vista, const GraphicsConfig& config, Control
       config_(config),
       controlSonido_(sonido),
       intercambiar_(std::move(intercambiar)),
-      bombear_(std::move(bombear)) {
+      bombear_(std::move(bombear)),
+      hud_(std::make_unique<HeadUpDisplayFake>()) {
+    suavizados_ = {SmoothingRecord::con(10.0, 1.0, 0.1, 0.45, 1.5, 500),
+                   SmoothingRecord::con(40.0, 1.0, 0.1, 0.45, 1.5, 400),
+                   SmoothingRecord::con(15.0, 1.0, 0.0, 0.2, 1.5, 250)};
     glewExperimental = GL_TRUE;
     const GLenum estado = glewInit();
     if (estado != GLEW_OK)
@@ -35,9 +44,17 @@ OGL::OGL(JuegoBillar* juego, Vista* vista, const GraphicsConfig& config, Control
     glClearColor(229 / 255.0f, 229 / 255.0f, 229 / 255.0f, 1.0f);
 }
 
-void OGL::pasteText(const std::string&) {}
+OGL::~OGL() {
+    // No event may reach a renderer being destroyed; the jobs and the window system go before
+    // the display they may still refer to.
+    cerrar();
+    trabajosAvatar_.clear();
+    ventanas_.reset();
+}
 
-std::string OGL::copySelectedText(bool) { return {}; }
+void OGL::initCameras() {}
+
+void OGL::loadResources() {}
 
 void OGL::resize(std::int32_t width, std::int32_t height, std::int32_t mode) {
     config_.current.width = width;
@@ -49,6 +66,17 @@ void OGL::resize(std::int32_t width, std::int32_t height, std::int32_t mode) {
 void OGL::renderGuiOnlyFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (intercambiar_) intercambiar_();
+}
+
+void OGL::loadMiscTexts() {
+    const std::string carpeta = "..\\lang\\misc";
+    textosMisc_.load(utf8ToWide(getLanguageFile(carpeta)), utf8ToWide(getDefaultLanguageFile(carpeta)));
+}
+
+std::int32_t OGL::maxVaryingFloats() {
+    GLint valor = 0;
+    glGetIntegerv(GL_MAX_VARYING_FLOATS, &valor);
+    return valor;
 }
 
 bool OGL::saveGraphicsSettings(const GraphicsConfig& config) { return guardarGfxIni(config, rutaGfxIni); }

@@ -27,6 +27,7 @@
 #include "players/ControlsProfile.h"
 #include "players/Jugador.h"
 #include "support/CatalogoTacos.h"
+#include "support/RendererVacio.h"
 #include "support/RelojFalso.h"
 #include "support/TestSupport.h"
 
@@ -68,20 +69,11 @@ public:
     void anotar(std::string op, std::vector<double> args = {}) { llamadas.push_back({std::move(op), std::move(args)}); }
 };
 
-class RendererAnotador : public Renderer {
+class RendererAnotador : public cuevora::test::RendererVacio {
 public:
     explicit RendererAnotador(Anotador& a) : a_(a) {}
     bool controlCamara = false;
     bool animando = false;
-
-    void pasteText(const std::string&) override {}
-    std::string copySelectedText(bool) override { return {}; }
-    void resize(std::int32_t, std::int32_t, std::int32_t) override {}
-    void renderGuiOnlyFrame() override {}
-    void flashWindow() override {}
-    bool applyDisplayMode() override { return true; }
-    void pumpMessageStep(const PasoFrame&) override {}
-    void getGraphicsConfig(GraphicsConfig&) override {}
 
     void refreshHudTimers() override { a_.anotar("refreshHudTimers"); }
     void panCamera(float x, float y, bool b) override { a_.anotar("panCamera", {x, y, double(b)}); }

@@ -8,10 +8,11 @@
 
 #include "app/GUIMessageBox_interface.h"
 #include "app/Renderer.h"
+#include "support/RendererVacio.h"
 
 // A renderer whose pump runs a script of (render, quit) passes; once the script is used up every
 // pass quits.
-class RendererGuion : public Renderer {
+class RendererGuion : public cuevora::test::RendererVacio {
 public:
     std::vector<std::pair<bool, bool>> guion;
     int pasadas = 0;
@@ -23,9 +24,7 @@ public:
 
     void pasteText(const std::string& text) override { pegados.push_back(text); }
     std::string copySelectedText(bool) override { return seleccion; }
-    void resize(std::int32_t, std::int32_t, std::int32_t) override {}
     void renderGuiOnlyFrame() override { ++framesGui; }
-    void flashWindow() override {}
     bool applyDisplayMode() override { return true; }
     void pumpMessageStep(const PasoFrame& paso) override {
         if (enCadaPasada) enCadaPasada();

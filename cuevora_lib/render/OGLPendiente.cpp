@@ -1,0 +1,54 @@
+// The renderer operations whose behaviour belongs to the frame, the cameras, the graphics
+// options and the table graphics: until those are built, each keeps only the renderer state the
+// view and the controllers read back (the active camera, the settings), and draws nothing.
+#include "render/OGL.h"
+
+void OGL::loadTable() {}
+void OGL::unloadTable() {}
+void OGL::setActiveCamera(std::int32_t index) { indiceCamara_ = index; }
+void OGL::updateFrame() {}
+void OGL::updateCameraMode() {}
+void OGL::panCamera(float, float, bool) {}
+void OGL::rotateCamera(float) {}
+void OGL::orbitCamera(float) {}
+void OGL::updateCameraFollow() {}
+void OGL::zoomCamera(float) {}
+Vector3d OGL::getCameraDirection(float) { return {}; }
+Vector3d OGL::getViewDirection(float, float) { return {}; }
+void OGL::tiltCamera(float) {}
+void OGL::selectCameraView() {}
+void OGL::renderCallbackFrame() { renderGuiOnlyFrame(); }
+bool OGL::isCameraAnimating() { return false; }
+void OGL::setCameraControl(bool, bool) {}
+bool OGL::getCameraControl() { return false; }
+void OGL::setBloom(bool on) { config_.bloom = on; }
+void OGL::setFixedDepthOfField(bool on) { config_.fixedDof = on; }
+void OGL::setVsync(bool on) { config_.current.vsync = on; }
+void OGL::setSmaa(std::int32_t level) { config_.smaa = level; }
+void OGL::setBlur(bool on) { config_.blur = on; }
+void OGL::setBlurQuality(std::int32_t quality) { config_.blurQuality = quality; }
+void OGL::cycleSsao() {}
+void OGL::setAntialiasing(std::int32_t level) { config_.antialiasing = level; }
+BolaElegida OGL::pickBall(std::int32_t, std::int32_t) { return {}; }
+std::array<float, 6> OGL::getProjectionParams() { return {}; }
+void OGL::clearPickedBall() {}
+void OGL::resetCameraDistance() {}
+void OGL::onF8Key() {}
+void OGL::onF9Key() {}
+void OGL::findBallAt(std::int32_t, std::int32_t) {}
+void OGL::moveBallInHand(float, float, bool) {}
+void OGL::placeBallInHand(float, const Vector3d&) {}
+void OGL::setPanoramicView(bool, bool) {}
+bool OGL::isPanoramicView() { return false; }
+void OGL::setFocusView(bool) {}
+bool OGL::applyGraphicsConfig(const GraphicsConfig& config) {
+    config_ = config;
+    return saveGraphicsSettings(config_);
+}
+void OGL::setAimCameraFlag(bool on) { banderaMira_ = on ? 1 : 0; }
+void OGL::markCameraDirty() {}
+void OGL::adjustExposure(float) {}
+void OGL::adjustGamma(float) {}
+void OGL::adjustGrayMix(float) {}
+void OGL::markEventPending() {}
+void OGL::pumpMessageStep(const PasoFrame& paso) { paso(true, false); }
