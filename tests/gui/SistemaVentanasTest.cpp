@@ -28,6 +28,7 @@
 #include "gui/SistemaVentanas.h"
 #include "match/GameStateReader.h"
 #include "support/RelojFalso.h"
+#include "support/RendererVacio.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
 
@@ -36,15 +37,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // A renderer that only has graphics settings.
-class RendererFalso : public Renderer {
+class RendererFalso : public cuevora::test::RendererVacio {
 public:
-    void pasteText(const std::string&) override {}
-    std::string copySelectedText(bool) override { return {}; }
-    void resize(std::int32_t, std::int32_t, std::int32_t) override {}
-    void renderGuiOnlyFrame() override {}
-    void flashWindow() override {}
     bool applyDisplayMode() override { return true; }
-    void pumpMessageStep(const PasoFrame&) override {}
     void getGraphicsConfig(GraphicsConfig& config) override {
         config = GraphicsConfig{};
         config.current.width = 640;
