@@ -14,7 +14,8 @@ namespace {
 std::mutex constructorMutex;
 ConstructorMaquinaPantallas constructorInstalado;
 
-// The least machine: state 0 raises the view-ready flag and leaves for state 1, where the view
+// The least machine: state 0 starts the renderer's cameras and GL, raises the view-ready flag
+// and leaves for state 1, where the view
 // rests, drawing frames with the GUI only, until the screens install their machine.
 std::shared_ptr<StateMachineState> maquinaMinima(Vista& vista) {
     auto reposo = std::make_shared<std::shared_ptr<StateMachineState>>(std::make_shared<StateMachineState>(
@@ -27,6 +28,7 @@ std::shared_ptr<StateMachineState> maquinaMinima(Vista& vista) {
     return std::make_shared<StateMachineState>(
         0, std::map<int, StateMachineState::Destino>{{1, reposo}}, nullptr,
         [&vista] {
+            vista.renderer->initCameras();
             vista.vistaLista.activar();
             return 1;
         },

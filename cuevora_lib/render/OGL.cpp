@@ -8,7 +8,12 @@
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
 #include "render/GUIJobOnlineAvatarRetrieve_interface.h"
+#include "render/FuncionesFbo.h"
 #include "render/HeadUpDisplayFake.h"
+#include "match/JuegoBillar.h"
+#include "platform/Clock.h"
+#include "scene/Malla3D.h"
+#include "scenegfx/ObjetoDinamico.h"
 #include "render/SistemaVentanas_interface.h"
 
 #include <GL/glew.h>
@@ -25,23 +30,23 @@ OGL::OGL(JuegoBillar* juego, Vista* vista, const GraphicsConfig& config, Control
       intercambiar_(std::move(intercambiar)),
       bombear_(std::move(bombear)),
       hud_(std::make_unique<HeadUpDisplayFake>()) {
+    // No GL here: the context is started by initGraphics.
+    fbo_ = std::make_unique<FuncionesFbo>();
+    sombraBolas_ = std::make_unique<ObjetoDinamico>(std::make_shared<Malla3D>(), "sombraBolas");
+    relojFrame_ = static_cast<std::uint32_t>(platform::programClockMs());
+    deltaFrame_ = 1;
+    relojAnterior_ = relojFrame_ - 1;
+    generador_.reseed(1);
     suavizados_ = {SmoothingRecord::con(10.0, 1.0, 0.1, 0.45, 1.5, 500),
                    SmoothingRecord::con(40.0, 1.0, 0.1, 0.45, 1.5, 400),
                    SmoothingRecord::con(15.0, 1.0, 0.0, 0.2, 1.5, 250)};
-    glewExperimental = GL_TRUE;
-    const GLenum estado = glewInit();
-    if (estado != GLEW_OK)
-        throw std::runtime_error(std::string("GLEW could not start: ") +
-                                 reinterpret_cast<const char*>(glewGetErrorString(estado)));
-    if (!GLEW_VERSION_2_1 || !(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object))
-        throw std::runtime_error("OpenGL 2.1 with frame-buffer objects is required");
-    // Game elements send their object matrices and the cue its bending values from now on.
+    // Game elements send their object matrices and the cue its bending values, and load their
+    // scenes with the scene loader, which keeps the window responsive.
     installShaderBinding();
-    // Game elements load their scenes with the scene loader, which keeps the window responsive.
     instalarEscenasGraficas();
     instalarCallbackCarga(&callbackCarga);
-    glViewport(0, 0, config_.current.width, config_.current.height);
-    glClearColor(229 / 255.0f, 229 / 255.0f, 229 / 255.0f, 1.0f);
+    // Billiards events reach the renderer's queue from now on.
+    if (juego_) juego_->addListener(this);
 }
 
 OGL::~OGL() {
@@ -52,9 +57,10 @@ OGL::~OGL() {
     ventanas_.reset();
 }
 
-void OGL::initCameras() {}
-
-void OGL::loadResources() {}
+void OGL::initCameras() {
+    // The camera set is built with the cameras; GL starts at the end.
+    initGraphics();
+}
 
 void OGL::resize(std::int32_t width, std::int32_t height, std::int32_t mode) {
     config_.current.width = width;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,12 +19,18 @@
 #include "app/GraphicsConfig.h"
 #include "app/Renderer.h"
 #include "foundation/EscuchaEventosBillar.h"
+#include "foundation/RandomGeneratorUInt.h"
 #include "foundation/StringsStore.h"
 #include "foundation/Vector3d.h"
 #include "render/GUI.h"
+#include "render/RegistrosGraficos.h"
 #include "render/SmoothingRecord.h"
+#include "scene/Material3D.h"
 
 class ControlSonido_interface;
+class Malla3D;
+class ObjetoDinamico;
+struct FuncionesFbo;
 class ElementoJuegoGrafico;
 class EscenaGrafica;
 class HeadUpDisplayInterface;
@@ -32,17 +39,36 @@ class Jugador;
 class SistemaVentanas_interface;
 class Vista;
 
+/// The settings with the high-quality preset when the card is one the game knows: the maker is
+/// recognised by the whole words "amd" or "ati" (a list of AMD models) or "nvidia" (a list of
+/// NVIDIA models) in `vendedor`, the model by the first list entry found in `renderizador`
+/// (both compared in lower case). Otherwise the settings unchanged.
+GraphicsConfig aplicarPresetTarjeta(const GraphicsConfig& config, const std::string& vendedor,
+                                    const std::string& renderizador);
+
+/// Viewport (0, 0, width, height); projection = perspective of vertical field of view `fov`
+/// (degrees), aspect width / height, near plane `cerca` and far plane 100; model-view =
+/// identity. The size is kept as the current viewport size.
+void setViewportPerspective(std::int32_t width, std::int32_t height, float fov, float cerca);
+/// The size the last setViewportPerspective set.
+std::array<std::int32_t, 2> tamanoVistaActual();
+
 class OGL : public Renderer, public GUI, public EscuchaEventosBillar {
 public:
+    /// The renderer's own content.
+    static constexpr const char* RUTA_SOMBRA_BOLAS = "../Data/common/models/sombraBolas.xml";
+    static constexpr const char* RUTA_TEXTURA_MIRA = "../data/common/textures/mira.tga";
+    static constexpr const char* RUTA_SHADER_MIRA = "../data/common/shaders/color.shd";
+
     /// Most avatar jobs the renderer keeps at once.
     static constexpr std::size_t MAX_TRABAJOS_AVATAR = 1024;
     /// Most scenes warmUpScenes takes.
     static constexpr std::size_t MAX_ESCENAS_PRECALENTAR = 1024;
 
-    /// Starts the renderer on the current context: `intercambiar` shows a drawn frame (swaps the
-    /// window's buffers), `bombear` runs pending window messages during long loads. Throws
-    /// std::runtime_error when GLEW cannot start or the context lacks OpenGL 2.1 with frame-buffer
-    /// objects.
+    /// Builds the renderer without touching GL (initGraphics starts GL later): `intercambiar`
+    /// shows a drawn frame (swaps the window's buffers), `bombear` runs pending window messages
+    /// during long loads. The renderer listens to the match manager's billiards events from now
+    /// on.
     OGL(JuegoBillar* juego, Vista* vista, const GraphicsConfig& config, ControlSonido_interface* sonido,
         std::function<void()> intercambiar, std::function<void()> bombear);
     ~OGL() override;
@@ -153,6 +179,34 @@ public:
     void pumpMessageStep(const PasoFrame& paso) override;
     void getGraphicsConfig(GraphicsConfig& config) override { config = config_; }
 
+    // ---- GL start-up and the renderer's own routines -------------------------------------------
+    /// Starts GL on the current context, once, at the end of initCameras: extensions, the
+    /// frame-buffer entry points, the GL texts of the system information, the capability
+    /// checks, the first-run quality preset, the default state, the quality values and the frame
+    /// targets, calling the message pump between the last steps. Returns true; throws
+    /// std::runtime_error "Error initializing Glew.", "Error initializing WGlew.", error text 2
+    /// (no OpenGL 2.1) or "Your graphics card doesn't support FBO.".
+    bool initGraphics();
+    /// A copy of `config` with the high-quality preset when this GL's card is recognised.
+    GraphicsConfig detectGpuQuality(const GraphicsConfig& config);
+    /// Viewport (0, 0, width, height), an orthographic projection over origin .. origin +
+    /// extent in x and y and depth -10..10, model-view identity; origin and extent are kept.
+    void setOrthoProjection(std::int32_t width, std::int32_t height, const std::array<float, 3>& origen,
+                            const std::array<float, 3>& extension);
+    /// Refills the neighbour lists of the ball graphics: for each ball in play, up to
+    /// min(limit, 6) balls in play whose gap is under 1.25 radii, taken in set order, weighted
+    /// 1 / (20000 gap² + 1), coloured by their graphic or the colour table. With no limit or no
+    /// colour table every list is emptied.
+    void updateBallNeighbours(std::vector<VecinosBola>& registros) const;
+    /// Draws the aim line at `punto` (metres, on the cloth) for a ball of radius `radioBola1`:
+    /// the square marker, then one strip segment between each two aim-line heights.
+    void drawAimLine(const Vector3d& punto, double radioBola1);
+    /// Applies the cue's pose to the current matrix (position, bearing, elevation, tip offsets)
+    /// and, seen from any camera but the plan view, the tip's bend near the ball.
+    void applyCuePose(const PoseTaco& pose) const;
+    /// The frame-buffer functions initGraphics took.
+    const FuncionesFbo& funcionesFbo() const { return *fbo_; }
+
     // ---- further operations ----------------------------------------------------------------
     /// The camera elevation (degrees) that keeps a player's aiming view above the cue: base
     /// angle `d` raised by atan(A / b) for the height term `c` and distance `b` (metres), A
@@ -185,7 +239,37 @@ public:
     const StringsStore& textosMisc() const { return textosMisc_; }
 
 protected:
+    /// What the GL context offers, as the start-up tests it.
+    struct CapacidadesGL {
+        bool glew = false;    ///< the extension loader started
+        bool glx = false;     ///< the window-system extension loader started
+        bool gl21 = false;    ///< OpenGL 2.1
+        bool gl30 = false;    ///< OpenGL 3.0
+        bool arbFbo = false;  ///< GL_ARB_framebuffer_object
+        bool extFbo = false;  ///< GL_EXT_framebuffer_object
+    };
+    /// Starts the extension loaders and reads what the context offers.
+    virtual CapacidadesGL consultarCapacidades();
+    /// Runs the window's message pump (long steps call it between them).
+    virtual void bombear();
+
     // ---- steps that other parts of the renderer fill in ----------------------------------------
+    /// The active camera's field of view, degrees (the default view's until cameras exist).
+    virtual float campoVisionCamaraActiva() const { return 45.0f; }
+    /// GL start-up: loads the two shared blur programs.
+    virtual void loadBlurShaders() {}
+    /// GL start-up: creates the frame textures.
+    virtual void createPostTextures() {}
+    /// GL start-up: creates the frame target (no render buffers until the first size).
+    virtual void createFrameTarget() {}
+    /// GL start-up: loads the post-processing programs.
+    virtual void loadPostShaders() {}
+    /// GL start-up: creates the post passes.
+    virtual void createPostEffects() {}
+    /// Loads the scene at `ruta` and gives the mesh and material of its first object; false
+    /// when the scene has no object. The scene loader's errors pass through.
+    virtual bool cargarPrimerObjeto(const std::string& ruta, std::shared_ptr<Malla3D>& malla, Material3D& material);
+
     /// Builds the intro cameras shown while a match is set up.
     virtual void buildIntroCameras() {}
     /// Steps the intro-camera sequence.
@@ -251,6 +335,42 @@ protected:
     Mesa* mesa_ = nullptr;
     BilliardsBallsetGfx* bolasGfx_ = nullptr;
     Escenario* escenario_ = nullptr;
+
+    /// The orbit camera's controller values.
+    struct ControlOrbita {
+        float azimut = 270.0f;          ///< degrees
+        float elevacion = 15.0f;        ///< degrees
+        float factorDistancia = 1.0f;
+    };
+
+    std::unique_ptr<FuncionesFbo> fbo_;
+    std::array<float, 3> origenOrto_{};
+    std::array<float, 3> extensionOrto_{};
+    /// The aim marker, the aim line's strip and its square marker, and the fade.
+    Material3D materialMira_;
+    Material3D materialLineaTira_;
+    Material3D materialLineaMarca_;
+    Material3D materialFundido_;
+    /// The ball shadow: the shadow scene's first mesh with a transparent copy of its material,
+    /// turned and scaled by the renderer.
+    std::unique_ptr<ObjetoDinamico> sombraBolas_;
+    /// Set when the aim marker's matrix is wanted with the next frame.
+    std::uint8_t pedirMatrizMira_ = 0;
+    /// Most neighbours a ball graphic takes, and the colours of ball numbers (RGBA).
+    std::int32_t limiteVecinos_ = 0;
+    std::map<int, std::vector<std::array<float, 4>>> coloresBolas_;
+    /// The aim line's heights above the cloth, metres.
+    std::vector<float> alturasLinea_;
+    /// A text-keyed map handed to the head-up display when it is made.
+    std::map<std::string, std::int32_t> mapaTextos_;
+    utiles_random::RandomGeneratorUInt generador_;
+    std::int32_t segundoIndiceCamara_ = 3;
+    /// The zoom and panoramic cameras' value.
+    float valorCamara_ = 35.0f;
+    ControlOrbita orbita_;
+    /// Frame time (ms) since the last frame, and the frame clock before it.
+    std::uint32_t deltaFrame_ = 1;
+    std::uint32_t relojAnterior_ = 0;
 
     /// The avatar jobs, oldest first.
     std::vector<std::unique_ptr<GUIJobOnlineAvatarRetrieve_interface>> trabajosAvatar_;

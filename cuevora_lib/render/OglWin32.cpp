@@ -46,7 +46,6 @@ OglWin32::OglWin32(JuegoBillar* juego, Vista* vista, ControlSonido_interface* so
     : GUI_GLWINAPI(std::move(sistema)),
       OGL(juego, vista, (crearVentanaOTerminar(*this, *config), *config), sonido,
           [this] { sistema_->swapBuffers(); }, drainWindowMessages) {
-    sistema_->setSwapInterval(config_.current.vsync ? 1 : 0);
     try {
         sonidoTurno = shellSoundSystem().loadSoundEvent(L"..\\data\\sound\\ui/notify_turn.wav", false, 1.0f, true);
         if (sonidoTurno) shellSoundSystem().setGainFactor(*sonidoTurno, "", 0.25f);
@@ -109,6 +108,11 @@ void OglWin32::resize(std::int32_t width, std::int32_t height, std::int32_t mode
         config_.window.height = height;
     }
     OGL::resize(width, height, mode);
+}
+
+void OglWin32::setVsync(bool on) {
+    OGL::setVsync(on);
+    sistema_->setSwapInterval(on ? 1 : 0);
 }
 
 void OglWin32::flashWindow() {

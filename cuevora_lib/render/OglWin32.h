@@ -28,6 +28,8 @@ public:
 
     void resize(std::int32_t width, std::int32_t height, std::int32_t mode) override;
     void flashWindow() override;
+    /// Keeps the setting and sets the window's swap interval (1 with vertical sync, else 0).
+    void setVsync(bool on) override;
     bool applyDisplayMode() override;
     void pumpMessageStep(const PasoFrame& paso) override;
 

@@ -101,6 +101,8 @@ TEST_F(Ventana, OpensInEachDisplayModeWithACompatibilityContext) {
         SDL_Window* w = ventana->sistema().window();
         ASSERT_NE(w, nullptr);
         EXPECT_STREQ(SDL_GetWindowTitle(w), "Cuevora");
+        // GL starts once the view asks for the cameras.
+        ASSERT_NO_THROW(ventana->initCameras());
         EXPECT_TRUE(GLEW_VERSION_2_1);
         EXPECT_TRUE(GLEW_VERSION_3_0 || GLEW_ARB_framebuffer_object || GLEW_EXT_framebuffer_object);
         GLint perfil = 0;

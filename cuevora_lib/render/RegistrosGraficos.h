@@ -1,0 +1,36 @@
+// Small records the renderer's per-frame routines work on: the neighbour lists of one ball's
+// graphics (the nearby balls whose colour it reflects) and the pose of the cue's graphics.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+class Bola;
+
+/// The neighbour lists of one ball graphic: up to six nearby balls, each with the direction
+/// from it to this ball, its colour and a weight that falls with the gap between them.
+struct VecinosBola {
+    static constexpr std::size_t kMaxVecinos = 6;
+
+    const Bola* bola = nullptr;       ///< the ball drawn (not owned)
+    std::vector<float> color;         ///< the graphic's own colour values (RGB first), may be empty
+    std::array<std::array<float, 3>, kMaxVecinos> direcciones{};  ///< unit vectors, neighbour to ball
+    std::array<std::array<float, 3>, kMaxVecinos> colores{};      ///< RGB of each neighbour
+    std::array<float, kMaxVecinos> pesos{};                       ///< 0 for an unfilled entry
+    std::int32_t numEntradas = 0;     ///< entries in use (unfilled ones keep weight 0)
+};
+
+/// Where the cue's graphics stand and how they are bent, as the cue drawing keeps them.
+struct PoseTaco {
+    std::array<double, 3> posicion{};     ///< metres
+    double rumbo = 0.0;                   ///< degrees about z
+    std::array<double, 3> elevaciones{};  ///< degrees, summed
+    double distanciaPunta = 0.0;          ///< tip to ball, metres
+    double longitudPivote = 0.0;          ///< the shaft's pivot length, metres
+    double offsetPunta = 0.0;             ///< metres
+    double radioBola = 0.0;               ///< the current ball's radius, metres
+    std::array<double, 2> verticales{};   ///< vertical tip offsets, metres, summed
+    double lateral = 0.0;                 ///< side tip offset, metres
+    std::uint32_t banderas = 0;           ///< cue state; bit value 2 keeps the tip straight
+};
