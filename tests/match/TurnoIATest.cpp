@@ -482,6 +482,19 @@ TEST_F(TurnoIATest, InteractiveModePlansAgainOnRequestAndTheForcedShotUsesTheNew
         ASSERT_TRUE(esperarQue([&] { return plan.planes.load() == 2 && p->getTiroIA() != nullptr; }));
         EXPECT_DOUBLE_EQ(p->getTiroIA()->direccion, 20.0);
 
+        // A ball placed for the computer side asks for a new plan.
+        const std::int32_t blanca = static_cast<std::int32_t>(mesa.bolas.cueBallIndex);
+        Vector3d donde;
+        {
+            std::lock_guard<std::mutex> g(mesa.cerrojoBolas);
+            Bola& b = mesa.bolas.balls[static_cast<std::size_t>(blanca)];
+            b.setPlacementArea(&mesa.reglas.zonaMesa);
+            donde = b.position;
+        }
+        ASSERT_TRUE(juego.moverBola(blanca, donde.x + 0.01, donde.y));
+        ASSERT_TRUE(esperarQue([&] { return plan.planes.load() == 3 && p->getTiroIA() != nullptr; }));
+        EXPECT_DOUBLE_EQ(p->getTiroIA()->direccion, 30.0);
+
         // Forcing the shot plays the newest plan.
         p->tiroForzado.exchange(1);
         p->senalApunte.activar();
@@ -489,9 +502,9 @@ TEST_F(TurnoIATest, InteractiveModePlansAgainOnRequestAndTheForcedShotUsesTheNew
         p->terminar(DatosFin(1, 0));
         ASSERT_TRUE(modelo.termina(20s));
     }
-    EXPECT_EQ(plan.planes.load(), 2);
+    EXPECT_EQ(plan.planes.load(), 3);
     std::lock_guard<std::mutex> g(cerrojo);
-    EXPECT_EQ(eventos, (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(eventos, (std::vector<int>{0, 1, 0, 1, 0, 1}));
 }
 
 TEST_F(TurnoIATest, AnAimThatIsNotANumberIsAnErrorOfTheTurnNeverAShot) {
