@@ -333,15 +333,15 @@ void HeadUpDisplay::render() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // The compact scoreboard, the banner and the countdown band come first; they follow the
-    // match state and draw nothing until it has filled them.
+    // The compact scoreboard, the banner and the countdown band come first; their panels are
+    // not drawn yet.
     drawIfShown(*message);
     drawIfShown(*announcement);
     // The bottom bar's texts.
     drawIfShown(*statusRight);
     drawIfWritten(*statusLeft);
     drawIfWritten(*statusCentre);
-    // The shot clock follows the match's timeout, which the match state hands over.
+    // The shot clock would come here; it is not drawn yet.
     drawIfShown(*feedback);
     for (const auto& line : optionLines) drawIfShown(*line);
     glPopAttrib();
@@ -368,7 +368,7 @@ std::string HeadUpDisplay::countdownLabel(std::int32_t seconds) const {
     return misc.getText(32) + clock;
 }
 
-// The operations below follow the match; the panels they fill are drawn from the match state.
+// The operations below follow the match.
 
 void HeadUpDisplay::hideAll() {
     fadeOutBanner(0);
@@ -388,7 +388,8 @@ bool HeadUpDisplay::isBannerVisible() { return bannerTimer.value() > 0.000001f; 
 float HeadUpDisplay::getBannerLevel() { return bannerTimer.value(); }
 
 void HeadUpDisplay::onMatchState(HudMatchState state) {
-    // Only the turn is followed here; the scoreboard, banner and shot clock read the rest.
+    // Only the turn is followed so far; the scoreboard, banner, announcements and shot clock
+    // do not read the match state yet.
     setTurn(state.turn.first, state.turn.second);
 }
 
@@ -471,7 +472,7 @@ void HeadUpDisplay::showMessage(const std::string& text, std::int32_t ms) {
 void HeadUpDisplay::hideMessage(bool immediate) { message->hide(immediate); }
 
 void HeadUpDisplay::showTurnOptions(bool) {
-    // The option lines are filled from the rules' turn options with the match state.
+    // Not filled yet from the rules' turn options: the lines stay empty until then.
 }
 
 void HeadUpDisplay::hideTurnOptions(bool immediate) {

@@ -1,6 +1,7 @@
 // Captures what immediate-mode drawing sends to GL, through GL's own feedback mode: every
 // polygon comes back as its vertices in window coordinates with colour and the first texture
-// unit's coordinates, so tests compare shapes with the numbers they expect.
+// unit's coordinates, so tests compare shapes with the numbers they expect. Also the small
+// pictures the drawing tests read back.
 #pragma once
 
 #include <GL/glew.h>
@@ -54,6 +55,20 @@ inline void proyeccionPixeles(int w, int h) {
     glOrtho(0, w, 0, h, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+/// A `w` x `h` RGBA8 texture of `rgba` (rows bottom-up), nearest filtering and clamped to the
+/// edge, left bound on GL_TEXTURE_2D. The caller deletes it.
+inline GLuint texturaExacta(int w, int h, const unsigned char* rgba) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
 }
 
 /// The model z that `depth` (window depth under proyeccionPixeles) came from.

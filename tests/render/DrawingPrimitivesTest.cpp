@@ -129,17 +129,7 @@ TEST_F(Primitivas, TaperedLineShorterThanItsTipIsAllTip) {
     EXPECT_NEAR(tris[4][0].y, 55, 1e-3f);
 }
 
-TEST_F(Primitivas, ScreenQuadKeepsMatricesAndEnableBitsAndFlipsItsTexture) {
-    // A texture of two rows: red below, green above.
-    const unsigned char texels[] = {255, 0, 0, 255, 0, 255, 0, 255};
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glEnable(GL_TEXTURE_2D);
-
+TEST_F(Primitivas, ScreenQuadKeepsMatricesAndEnableBits) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glRotatef(30, 0, 0, 1);
@@ -151,20 +141,13 @@ TEST_F(Primitivas, ScreenQuadKeepsMatricesAndEnableBitsAndFlipsItsTexture) {
     glGetFloatv(GL_PROJECTION_MATRIX, proyeccion.data());
     glGetFloatv(GL_MODELVIEW_MATRIX, modelo.data());
 
-    const float w = static_cast<float>(gl->width());
-    const float h = static_cast<float>(gl->height());
+    // Depth testing is off while it draws: a quad behind a cleared depth of 0 still shows.
+    glClearDepth(0.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    drawScreenQuad(w, h, 1.0f, {0, 0, 0});
-    EXPECT_EQ(gl->pixel(10, 10), (cuevora::test::Rgba8{255, 0, 0, 255}));
-    EXPECT_EQ(gl->pixel(10, gl->height() - 10), (cuevora::test::Rgba8{0, 255, 0, 255}));
-    drawScreenQuad(w, h, -1.0f, {0, 0, 0});
-    EXPECT_EQ(gl->pixel(10, 10), (cuevora::test::Rgba8{0, 255, 0, 255}));
-    EXPECT_EQ(gl->pixel(10, gl->height() - 10), (cuevora::test::Rgba8{255, 0, 0, 255}));
-    // A half-size quad at (64, 0) leaves the left half alone.
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawScreenQuad(w / 2, h, 1.0f, {w / 2, 0, 0});
-    EXPECT_EQ(gl->pixel(10, 10), (cuevora::test::Rgba8{0, 0, 0, 0}));
-    EXPECT_EQ(gl->pixel(gl->width() - 10, 10), (cuevora::test::Rgba8{255, 0, 0, 255}));
+    glClearDepth(1.0);
+    glColor4f(0, 0, 1, 1);
+    drawScreenQuad(64, 64, 1.0f, {0, 0, 0});
+    EXPECT_EQ(gl->pixel(10, 10), (cuevora::test::Rgba8{0, 0, 255, 255}));
 
     std::array<float, 16> proyeccionDespues{}, modeloDespues{};
     glGetFloatv(GL_PROJECTION_MATRIX, proyeccionDespues.data());
@@ -175,6 +158,28 @@ TEST_F(Primitivas, ScreenQuadKeepsMatricesAndEnableBitsAndFlipsItsTexture) {
     EXPECT_EQ(modeloDespues, modelo);
     EXPECT_EQ(modo, GL_MODELVIEW);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    glDisable(GL_DEPTH_TEST);
+}
+
+TEST_F(Primitivas, ScreenQuadFlipsItsTextureForANegativeSign) {
+    // A texture of two rows: red below, green above.
+    const unsigned char texels[] = {255, 0, 0, 255, 0, 255, 0, 255};
+    const GLuint tex = cuevora::test::texturaExacta(1, 2, texels);
+    glEnable(GL_TEXTURE_2D);
+    const float w = static_cast<float>(gl->width());
+    const float h = static_cast<float>(gl->height());
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawScreenQuad(w, h, 1.0f, {0, 0, 0});
+    EXPECT_EQ(gl->pixel(10, 10), (cuevora::test::Rgba8{255, 0, 0, 255}));
+    EXPECT_EQ(gl->pixel(10, gl->height() - 10), (cuevora::test::Rgba8{0, 255, 0, 255}));
+    drawScreenQuad(w, h, -1.0f, {0, 0, 0});
+    EXPECT_EQ(gl->pixel(10, 10), (cuevora::test::Rgba8{0, 255, 0, 255}));
+    EXPECT_EQ(gl->pixel(10, gl->height() - 10), (cuevora::test::Rgba8{255, 0, 0, 255}));
+    // A half-size quad at the middle leaves the left half alone.
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawScreenQuad(w / 2, h, 1.0f, {w / 2, 0, 0});
+    EXPECT_EQ(gl->pixel(10, 10), (cuevora::test::Rgba8{0, 0, 0, 0}));
+    EXPECT_EQ(gl->pixel(gl->width() - 10, 10), (cuevora::test::Rgba8{255, 0, 0, 255}));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     glDisable(GL_TEXTURE_2D);
     glDeleteTextures(1, &tex);

@@ -356,6 +356,30 @@ TEST_F(Hud, TextsWithoutAFontAreNotDrawn) {
     for (std::uint8_t v : px) ASSERT_EQ(v, 0);
 }
 
+TEST_F(Hud, WithoutPicturesShadersOrFlagsThePanelsStayUntextured) {
+    // An installation with the fonts and texts but an empty data folder.
+    cuevora::test::TempDir vacia;
+    std::filesystem::create_directories(vacia.path() / "bin");
+    std::filesystem::create_directories(vacia.path() / "data");
+    std::filesystem::create_directory_symlink(contentDir() / "lang", vacia.path() / "lang");
+    std::filesystem::create_directory_symlink(contentDir() / "datafiles", vacia.path() / "datafiles");
+    cuevora::test::WorkFolderScope alli(vacia.path() / "bin");
+    auto hud = crear(dosLados());
+    EXPECT_TRUE(hud->flagAtlas.subtextures.empty());
+    for (const Material3D* m : {&hud->namesBackground, &hud->plainRed, &hud->maskedFlag, &hud->bannerFlag}) {
+        EXPECT_TRUE(m->getTextureStages().empty());
+        EXPECT_EQ(m->program.getId(), 0);
+    }
+    // Drawn all the same, in the current colour.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor4f(0, 0, 1, 1);
+    drawHudQuad(20, 20, 10, 10, 0, &hud->namesBackground, 1.0f);
+    EXPECT_EQ(gl->pixel(20, 20)[2], 255);
+    ASSERT_TRUE(hud->message->getFont());
+    hud->showMessage("still drawn", 3000);
+    hud->render();
+}
+
 TEST_F(Hud, PanelMaterialsAreBuiltInTableOrderAndTransparent) {
     auto hud = crear(dosLados());
     const char* fotos[] = {"namesBackground.png", "racetoBackground.png", "scoreBackground.png",
@@ -440,12 +464,7 @@ TEST_F(Hud, QuadCornersAndTextureCoordinatesAndItsMirror) {
 
     // A picture red on the left and green on the right, mirrored by a negative width.
     const unsigned char texeles[] = {255, 0, 0, 255, 0, 255, 0, 255};
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texeles);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const GLuint tex = cuevora::test::texturaExacta(2, 1, texeles);
     Material3D m(true);
     auto stage = std::make_shared<TextureStage>(1, TextureStage::kRefraction, 1, "colormap", static_cast<int>(tex), 1.0f);
     m.addTextureStage(stage);

@@ -96,13 +96,7 @@ protected:
         cuevora::test::proyeccionPixeles(gl->width(), gl->height());
         // Rows bottom-up as GL stores them: red, green below; blue, white above.
         const unsigned char texels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        tex = cuevora::test::texturaExacta(2, 2, texels);
         glEnable(GL_TEXTURE_2D);
         auto stage = std::make_shared<TextureStage>(1, TextureStage::kDiffuse, 1, "colormap", -1, 1.0f);
         stage->width = 2;

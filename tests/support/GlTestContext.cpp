@@ -25,6 +25,10 @@ void startVideo() {
     static const bool started = [] {
         ensureXDisplay();
         ::setenv("SDL_VIDEODRIVER", "x11", 0);
+        // No shader cache on disk: its writer thread may still run when the program ends and
+        // the leak checker stops every thread (the checker's tracer then crashes), and tests
+        // write nothing outside their temporary folders.
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("SDL video did not start");
         return true;
     }();
