@@ -439,6 +439,7 @@ public:
     Planificador() : Jugador("Plan", "Plan", "Plan", 2, "es", "", false, 0, 0, false) {}
     bool esHumano() const override { return false; }
     void pensar(DatosApunteTiro& salida, const RackBolas& bolas, Mesa&, std::int32_t) override {
+        std::this_thread::sleep_for(espera);
         const int n = ++planes;
         salida = DatosApunteTiro{};
         salida.velocidad = roto ? NAN : 1.0;
@@ -451,7 +452,32 @@ public:
     }
     std::atomic<int> planes{0};
     bool roto = false;
+    std::chrono::milliseconds espera{0};
 };
+
+TEST_F(TurnoIATest, AClockThatRunsOutWhileTheComputerThinksStillLetsItShoot) {
+    Planificador plan;
+    plan.espera = 2500ms;
+    plan.setTaco(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
+    mesa.competidores[0] = &plan;
+    juego.jugadores = mesa.competidores;
+    juego.datosPartido.temporizador.enabled = true;
+    juego.datosPartido.temporizador.seconds = 1;
+    juego.datosPartido.temporizador.extensions = 0;
+    auto p = empezar();
+    std::atomic<bool> agotado{false};
+    {
+        VistaJuego vista(juego, *p);
+        HiloRepetido mirar([&] { if (p->tiempoAgotado.load()) agotado.store(true); }, 1ms);
+        HiloAcotado modelo([&] { p->jugar(); }, [&] { p->abortar(); });
+        ASSERT_TRUE(esperarQue([&] { return mesa.reglas.juzgados.load() >= 1; }, 20s));
+        p->terminar(DatosFin(1, 0));
+        ASSERT_TRUE(modelo.termina(20s));
+    }
+    EXPECT_TRUE(agotado.load());
+    EXPECT_EQ(plan.planes.load(), 1);
+    EXPECT_EQ(p->tiempoAgotado.load(), 0);
+}
 
 TEST_F(TurnoIATest, InteractiveModePlansAgainOnRequestAndTheForcedShotUsesTheNewPlan) {
     Planificador plan;
