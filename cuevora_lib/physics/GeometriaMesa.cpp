@@ -216,6 +216,11 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
                                                true)) {
                         continue;
                     }
+                    // The front edge of the cushion's cloth-covered top is the nose line: a ball
+                    // whose centre lies below it meets the cushion there, and the cushion's
+                    // faces answer that; bounced off the top's edge instead, the ball was sent
+                    // up along the top's slope, rose to the nose and left the table.
+                    if (tipo == BORDE_TAPETE && borde && vector.z < 0.0) continue;
                     const double tc = s / rapidez;
                     if (!(tc < mejor)) continue;
                     if (tipo != TAPETE && !bola.tableContacts.empty() && !frenteA(*e, bola)) continue;

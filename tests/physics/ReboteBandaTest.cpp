@@ -169,11 +169,12 @@ TEST(CushionRebound, PrintsTheReboundTableOnRequest) {
     }
 }
 
-// A stun ball struck flat straight across the pool table, at any speed the cue allows, stays on
-// the table in both cushion models: a cushion hit may not drive it into the slate to bounce off,
-// so it never rises to the cushion nose, where the next cushion would throw it over the rail.
-TEST(CushionRebound, AFlatShotAtAnySpeedStaysOnThePoolTable) {
-    for (const MesaEnviada& m : {kMesas[0]}) {
+// A stun ball struck flat straight across the pool and snooker tables, at any speed the cue
+// allows, stays on the table in both cushion models: a cushion hit may not drive it into the
+// slate to bounce off, nor may the edge of the cushion's top send it up, so it never rises to the
+// cushion nose, where the next cushion would throw it over the rail.
+TEST(CushionRebound, AFlatShotAtAnySpeedStaysOnThePoolAndSnookerTables) {
+    for (const MesaEnviada& m : {kMesas[0], kMesas[1]}) {
         ContenidoMesa& c = m.contenido();
         const double r = c.bolas.balls[c.bolas.cueBallIndex].radius;
         const double nariz = c.mesa.alturaBanda() - r;
