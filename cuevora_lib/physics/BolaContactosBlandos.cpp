@@ -16,6 +16,8 @@
 namespace {
 
 constexpr double kSubpasoMaximo = 0.0003;  // seconds
+// Gravity, m/s^2.
+constexpr double kGravedad = 9.8;
 
 // Game-type bits of the table a contact was made on.
 constexpr std::int32_t kPool = 1 << 0;
@@ -47,6 +49,8 @@ void Bola::resolverContactosBlandos(double dt) {
     const Vector3d p0 = position;
     const Quaternion q0 = orientation;
     const bool enSuperficie0 = onSurface;
+    const double vz0 = velocity.z;
+    double nariz = 0.0;
     const ElementoFisicoMesa elemento0 = restingElement;
     bool soloSuelo = true;
     const double inercia = 0.4 * mass * radius * radius;
@@ -63,6 +67,7 @@ void Bola::resolverContactosBlandos(double dt) {
         restingElement = c.element;
         entrarMarcoLocal(c.element.basis ? *c.element.basis : buildContactBasis(c.normal));
         soloSuelo = soloSuelo && c.floor != 0;
+        nariz = std::max(nariz, c.leverHeight);
 
         double J = penetracion(c, position, radius);
         c.penetration = J;
@@ -91,6 +96,12 @@ void Bola::resolverContactosBlandos(double dt) {
             // The push out of the face, through the nose's line of action (kept within the ball).
             const double seno = std::clamp(h / radius, -1.0, 1.0);
             velocity.z += std::cos(std::asin(seno)) * F * paso / mass;
+            // No face returns a ball faster than it came in (a contact made without an approach
+            // speed is not limited). The spring is integrated from the position the free step
+            // left, so a fast ball in a long step (11 m/s in 1 ms) starts the sub-steps deep in
+            // the face, where the stiff spring's explicit steps would throw it out many times
+            // faster, and, from the next face, to numbers that are not finite.
+            if (c.approachSpeed > 0.0 && velocity.z > c.approachSpeed) velocity.z = c.approachSpeed;
 
             // The torque of the push about the face's tangent.
             const double D = F * paso * factorPar(c) * static_cast<double>(coef.cfFriction) * h / inercia / K;
@@ -119,6 +130,15 @@ void Bola::resolverContactosBlandos(double dt) {
     if (soloSuelo) {
         if (position.z < 0.0) position.z = 1e-10;
         if (velocity.z < 0.0) velocity.z = 0.0;
+    }
+    // A ball whose centre lies below the noses it pressed rises no higher than 0.9 of the
+    // nose's height above its centre: from there, the next cushion would meet it over the nose
+    // and throw it over the rail. An upward speed it had in flight is kept.
+    if (radius + position.z < nariz) {
+        const double holgura = 0.9 * (nariz - radius) - std::max(position.z, 0.0);
+        const double maxima = holgura > 0.0 ? std::sqrt(2.0 * kGravedad * holgura) : 0.0;
+        const double tope = std::max(enSuperficie0 ? 0.0 : vz0, maxima);
+        if (velocity.z > tope) velocity.z = tope;
     }
 
     // The impact points drawn on the cushion follow the ball along the face.

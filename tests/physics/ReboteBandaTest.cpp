@@ -50,10 +50,10 @@ struct TiroSolo {
     std::vector<EventoTurno> eventos;
     double dt = 0.0;  ///< the step, seconds
 
-    TiroSolo(ContenidoMesa& c, const Vector3d& desde, const Vector3d& velocidad) : bolas(c.bolas) {
-        // The step a match plays with: the finer one with the finer physics.
+    TiroSolo(ContenidoMesa& c, const Vector3d& desde, const Vector3d& velocidad, double paso = 0.0) : bolas(c.bolas) {
+        // The step a match plays with (the finer one with the finer physics) unless given.
         SimConfig config;
-        config.dt = betaPhysics() ? 0.0005 : 0.001;
+        config.dt = paso > 0.0 ? paso : betaPhysics() ? 0.0005 : 0.001;
         for (Bola& b : bolas.balls) {
             b.present = false;
             b.position = {0.0, 0.0, 0.0};
@@ -188,6 +188,25 @@ TEST(CushionRebound, AFlatShotAtAnySpeedStaysOnThePoolAndSnookerTables) {
                 EXPECT_TRUE(tiro.blanca().estaEnJuego()) << m.nombre << " soft " << blando << " at " << v;
                 EXPECT_LT(alto, nariz) << m.nombre << " soft " << blando << " at " << v;
             }
+        }
+    }
+}
+
+// The soft cushion model at the standard 1 ms step: a fast ball goes deep into a cushion within
+// one step, and the stiff spring's sub-steps from there may neither return it faster than it
+// came in nor lift it to the nose, so a flat shot at any speed the cue allows stays finite, ends
+// and stays on the table (it went non-finite from 11 m/s on the pool table).
+TEST(CushionRebound, TheSoftCushionsStayStableAtTheStandardStep) {
+    FisicaFina fina(true);
+    for (const MesaEnviada& m : {kMesas[0], kMesas[1]}) {
+        ContenidoMesa& c = m.contenido();
+        for (double v : {9.0, 11.0, 12.0, 13.0, SimuladorFisicoBillar::VELOCIDAD_MAXIMA}) {
+            std::unique_ptr<TiroSolo> tiro;
+            EXPECT_NO_THROW(tiro = std::make_unique<TiroSolo>(c, Vector3d(0.0, -0.3, 0.0), Vector3d(v, 0.0, 0.0), 0.001))
+                << m.nombre << " at " << v;
+            if (!tiro) continue;
+            EXPECT_TRUE(tiro->blanca().estaEnJuego()) << m.nombre << " at " << v;
+            EXPECT_EQ(tiro->blanca().velocity, Vector3d()) << m.nombre << " at " << v;
         }
     }
 }
