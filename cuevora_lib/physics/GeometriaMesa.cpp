@@ -10,6 +10,10 @@
 
 namespace {
 
+// Metres beyond the travel to the earliest contact found under which a triangle's plane is
+// still tested (far above the rounding of the contact distance).
+constexpr double kMargenPlano = 1e-9;
+
 // Triangles remembered by one contact search so that each is tested once (beyond this many,
 // the rest are tested as often as they are listed).
 constexpr std::size_t kMaxVistos = 128;
@@ -203,12 +207,19 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
             if (numVistos < vistos.size()) vistos[numVistos++] = e;
             return false;
         };
+        // Two cheap tests leave out triangles that cannot be met: one the ball moves along or
+        // away from (the test the contact routine makes first, on the same numbers), and one
+        // whose plane lies farther ahead than the ball travels before the earliest contact
+        // found so far (any contact with the triangle is at least that far along the way).
+        const Vector3d direccion = bola.velocity.normalized();
         const auto buscarEnCelda = [&](const CeldaMesa& celda) {
             for (int tipo = 0; tipo < CeldaMesa::kTipos; ++tipo) {
                 if (betaPhysics && tipo == SUPERIOR_BANDA && 0.99 * alturaBanda_ > p.z) continue;
                 for (const ElementoFisicoMesa* e : celda.listas[static_cast<std::size_t>(tipo)]) {
                     if (yaVisto(e)) continue;
                     const TrianglePlane& t = e->plane;
+                    if (direccion.dot(t.normal) > static_cast<double>(-1e-20f)) continue;
+                    if (t.normal.dot(centro) - t.normal.dot(t.p0) - r > rapidez * mejor + kMargenPlano) continue;
                     double s = 0.0;
                     Vector3d vector;
                     bool borde = false;
