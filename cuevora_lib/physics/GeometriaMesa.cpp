@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -199,12 +200,21 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
         // Every element of a cell, type by type; only a strictly earlier contact replaces the
         // one found so far. A triangle listed in several of the cells searched is tested once:
         // a second test would find the same time, which never replaces the one found.
-        std::array<const ElementoFisicoMesa*, kMaxVistos> vistos;
+        // The triangles tested so far, in a small open-addressed set: a triangle's hash is its
+        // address. Beyond kMaxVistos triangles the rest are tested as often as listed.
+        std::array<const ElementoFisicoMesa*, 2 * kMaxVistos> vistos{};
         std::size_t numVistos = 0;
         const auto yaVisto = [&](const ElementoFisicoMesa* e) {
-            for (std::size_t i = 0; i < numVistos; ++i)
+            const auto clave = reinterpret_cast<std::uintptr_t>(e);
+            std::size_t i = static_cast<std::size_t>((clave >> 4) * 0x9E3779B97F4A7C15ull >> 56) % vistos.size();
+            while (vistos[i] != nullptr) {
                 if (vistos[i] == e) return true;
-            if (numVistos < vistos.size()) vistos[numVistos++] = e;
+                i = (i + 1) % vistos.size();
+            }
+            if (numVistos < kMaxVistos) {
+                vistos[i] = e;
+                ++numVistos;
+            }
             return false;
         };
         // Two cheap tests leave out triangles that cannot be met: one the ball moves along or
