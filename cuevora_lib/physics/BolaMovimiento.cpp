@@ -327,14 +327,23 @@ void Bola::aplicarImperfeccionTapete(double dt, double velocidad, double precisi
 }
 
 void Bola::desgastarMarcas(double dt) {
-    const Vector3d abajo(0.0, 0.0, -1.0);
+    if (marks.empty()) return;
     const float desgaste = static_cast<float>(dt * 0.007 / 0.001);
+    const double eje = markAxis.length();
     for (Marca& m : marks) {
-        // Where the spot lies now: turned with the ball since it was made.
-        const Quaternion giro = orientation.multiply(inversa(m.ballOrientation)).multiply(m.spotOrientation);
-        const Vector3d direccion = rotarPunto(giro, markAxis);
-        if (direccion.angleTo(abajo) < std::asin(static_cast<double>(m.size) / radius))
-            m.strength = std::max(0.05f, std::min(m.strength, m.strength - desgaste));
+        // The spot touches the cloth when the angle between where it lies now (the mark axis
+        // turned with the ball since the spot was made) and straight down is below
+        // asin(size / r); compared through the cosines, without inverse trigonometry: only the
+        // height of the turned axis is needed, from the third row of the rotation.
+        const double x = static_cast<double>(m.size) / radius;
+        if (!(x >= 0.0 && x <= 1.0)) continue;
+        const Quaternion q = orientation.multiply(inversa(m.ballOrientation)).multiply(m.spotOrientation);
+        const double n2 = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+        if (!(n2 > 0.0)) continue;
+        const double altura = (2.0 * (q.x * q.z - q.w * q.y) * markAxis.x + 2.0 * (q.y * q.z + q.w * q.x) * markAxis.y +
+                               (q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z) * markAxis.z) /
+                              n2;
+        if (-altura > std::sqrt(1.0 - x * x) * eje) m.strength = std::max(0.05f, std::min(m.strength, m.strength - desgaste));
     }
 }
 
