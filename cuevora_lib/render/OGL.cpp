@@ -15,6 +15,9 @@
 #include "scene/Malla3D.h"
 #include "scenegfx/ObjetoDinamico.h"
 #include "render/SistemaVentanas_interface.h"
+#include "render/FrameBufferObject.h"
+#include "render/PostFX.h"
+#include "render/TexturaGL.h"
 
 #include <GL/glew.h>
 
@@ -55,18 +58,20 @@ OGL::~OGL() {
     cerrar();
     trabajosAvatar_.clear();
     ventanas_.reset();
+    // The renderer's own GL objects go while the window's context still exists (the main window
+    // destroys its context after the renderer).
+    liberarRecursos();
+}
+
+void OGL::liberarRecursos() {
+    materialMira_.removeTextureStage(-1);
+    materialMira_.program.release();
+    if (sombraBolas_) sombraBolas_->liberar();
 }
 
 void OGL::initCameras() {
     // The camera set is built with the cameras; GL starts at the end.
     initGraphics();
-}
-
-void OGL::resize(std::int32_t width, std::int32_t height, std::int32_t mode) {
-    config_.current.width = width;
-    config_.current.height = height;
-    config_.current.mode = mode;
-    glViewport(0, 0, width, height);
 }
 
 void OGL::renderGuiOnlyFrame() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <cstdint>
 #include <functional>
@@ -26,8 +27,19 @@
 #include "render/RegistrosGraficos.h"
 #include "render/SmoothingRecord.h"
 #include "scene/Material3D.h"
+#include "scene/ShaderProgram.h"
 
 class ControlSonido_interface;
+class FrameBufferObject;
+class FXbloom;
+class FXDepthField;
+class FXHdr;
+class FXSceneComposer;
+class FXSmaa;
+class FXssao;
+class PostFX;
+class TexturaGL;
+struct TamanoPost;
 class Malla3D;
 class ObjetoDinamico;
 struct FuncionesFbo;
@@ -52,6 +64,8 @@ GraphicsConfig aplicarPresetTarjeta(const GraphicsConfig& config, const std::str
 void setViewportPerspective(std::int32_t width, std::int32_t height, float fov, float cerca);
 /// The size the last setViewportPerspective set.
 std::array<std::int32_t, 2> tamanoVistaActual();
+/// Records a new viewport size (a resize).
+void fijarTamanoVista(std::int32_t width, std::int32_t height);
 
 class OGL : public Renderer, public GUI, public EscuchaEventosBillar {
 public:
@@ -204,6 +218,17 @@ public:
     /// Applies the cue's pose to the current matrix (position, bearing, elevation, tip offsets)
     /// and, seen from any camera but the plan view, the tip's bend near the ball.
     void applyCuePose(const PoseTaco& pose) const;
+    /// The depth texture's share of the window's size for a blur quality: 1 from 3 on, else
+    /// 1 / 2^min(3 - quality, 2).
+    static float factorTexturaProfundidad(std::int32_t calidad);
+    /// Destroys the depth-of-field pass and makes it again when `fixedDOF` or `blur` is on.
+    void rebuildDepthOfField();
+    /// Destroys the SMAA pass and makes it again when `smaa` is not 0.
+    void rebuildSmaa();
+    /// Destroys the multisample target and makes it again when `antialiasing` is above 0 and
+    /// the driver offers multisampled frame buffers.
+    void rebuildMultisampleTarget();
+
     /// The frame-buffer functions initGraphics took.
     const FuncionesFbo& funcionesFbo() const { return *fbo_; }
 
@@ -258,14 +283,22 @@ protected:
     virtual float campoVisionCamaraActiva() const { return 45.0f; }
     /// GL start-up: loads the two shared blur programs.
     virtual void loadBlurShaders() {}
-    /// GL start-up: creates the frame textures.
-    virtual void createPostTextures() {}
-    /// GL start-up: creates the frame target (no render buffers until the first size).
-    virtual void createFrameTarget() {}
-    /// GL start-up: loads the post-processing programs.
-    virtual void loadPostShaders() {}
-    /// GL start-up: creates the post passes.
-    virtual void createPostEffects() {}
+    /// GL start-up and every resize: (re)creates the scene, overlay, fade and depth textures.
+    virtual void createPostTextures();
+    /// GL start-up: creates the frame target (texture mode, no GL object until the first bind).
+    virtual void createFrameTarget();
+    /// GL start-up: loads the nine post-processing programs; a build error passes through.
+    virtual void loadPostShaders();
+    /// GL start-up: creates the ambient-occlusion and luminance passes, the bloom pass when on,
+    /// the depth-of-field pass and the composer.
+    virtual void createPostEffects();
+    /// Whether the driver offers multisampled frame buffers.
+    virtual bool multimuestraDisponible();
+    /// The number of shots of the current replay (0 without one), read under its lock.
+    virtual std::int32_t tirosReplayActual();
+    /// Releases the aim marker's texture and program and the ball shadow's mesh, texture,
+    /// program and buffers (what loadResources made); a later loadResources makes them again.
+    void liberarRecursos();
     /// Loads the scene at `ruta` and gives the mesh and material of its first object; false
     /// when the scene has no object. The scene loader's errors pass through.
     virtual bool cargarPrimerObjeto(const std::string& ruta, std::shared_ptr<Malla3D>& malla, Material3D& material);
@@ -371,6 +404,49 @@ protected:
     /// Frame time (ms) since the last frame, and the frame clock before it.
     std::uint32_t deltaFrame_ = 1;
     std::uint32_t relojAnterior_ = 0;
+
+    // ---- frame targets, post programs and passes ----------------------------------------------
+    /// The post programs, in the order of kArchivosPost.
+    enum ProgramaPost : std::size_t {
+        kPrgFrame, kPrgFinalFrame, kPrgBlurV, kPrgBlurH, kPrgNormalDepth, kPrgNormalDepthSsao, kPrgSsaoMezcla,
+        kPrgFalloff, kPrgSoloGeometria
+    };
+    static constexpr const char* kCarpetaShaders = "../data/common/shaders/";
+    static constexpr std::array<const char*, 9> kArchivosPost{
+        "frame.shd", "finalFrame.shd", "blurV.shd", "blurH.shd", "normaldepth.shd", "normaldepthSSAO.shd",
+        "SSAOMezcla.shd", "falloff.shd", "sologeometria.shd"};
+    /// The longest wait for the match engine to let the replay's shots go (out of memory in a
+    /// resize).
+    static constexpr std::chrono::seconds kEsperaTirosReplay{3};
+
+    /// The size records of bloom, depth of field and SMAA ({w, h, 60, 32}) and of the others
+    /// ({w, h, colour depth, 32}).
+    TamanoPost tamanoPases() const;
+    TamanoPost tamanoPasesColor() const;
+    /// Steps 2 to 7 of a resize.
+    void redimensionarObjetivos(std::int32_t width, std::int32_t height);
+    /// Stops the instant replay and waits (kEsperaTirosReplay at most) until the current replay
+    /// holds no shots; whether it held any. std::runtime_error when the wait runs out.
+    bool liberarTirosReplay();
+    /// Changes composer parameter `indice` by `delta` (kept at 0 or above when asked) and sends
+    /// the four again.
+    void ajustarCompositor(std::size_t indice, float delta, bool sinNegativos);
+
+    std::array<ShaderProgram, 9> programasPost_;
+    std::shared_ptr<FrameBufferObject> objetivoFrame_;
+    std::unique_ptr<FrameBufferObject> objetivoMultimuestra_;
+    std::unique_ptr<TexturaGL> texturaEscena_;
+    std::unique_ptr<TexturaGL> texturaOverlay_;
+    std::unique_ptr<TexturaGL> texturaFundido_;
+    std::unique_ptr<TexturaGL> texturaProfundidad_;
+    std::unique_ptr<FXbloom> bloom_;
+    std::unique_ptr<FXDepthField> profundidadCampo_;
+    std::unique_ptr<FXSmaa> smaa_;
+    std::unique_ptr<FXssao> ssao_;
+    std::unique_ptr<FXHdr> hdr_;
+    std::unique_ptr<FXSceneComposer> compositor_;
+    /// The ball-reflection fix pass, made with the ball graphics (none until they exist).
+    std::unique_ptr<PostFX> arreglarReflejos_;
 
     /// The avatar jobs, oldest first.
     std::vector<std::unique_ptr<GUIJobOnlineAvatarRetrieve_interface>> trabajosAvatar_;

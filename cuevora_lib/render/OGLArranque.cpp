@@ -101,6 +101,8 @@ void setViewportPerspective(std::int32_t width, std::int32_t height, float fov, 
 
 std::array<std::int32_t, 2> tamanoVistaActual() { return tamanoVista; }
 
+void fijarTamanoVista(std::int32_t width, std::int32_t height) { tamanoVista = {width, height}; }
+
 // ---- GL start-up ---------------------------------------------------------------------------------
 
 OGL::CapacidadesGL OGL::consultarCapacidades() {
@@ -207,6 +209,10 @@ bool OGL::cargarPrimerObjeto(const std::string& ruta, std::shared_ptr<Malla3D>& 
 }
 
 void OGL::loadResources() {
+    // What an earlier load made is released first: its textures would otherwise stay in the
+    // texture cache for good and be served again to a later load of the same path.
+    liberarRecursos();
+
     // The ball shadow: the first object of its scene, drawn transparent, turned a quarter about
     // z and twice its size.
     std::shared_ptr<Malla3D> malla;

@@ -21,14 +21,6 @@ void OGL::renderCallbackFrame() { renderGuiOnlyFrame(); }
 bool OGL::isCameraAnimating() { return false; }
 void OGL::setCameraControl(bool, bool) {}
 bool OGL::getCameraControl() { return false; }
-void OGL::setBloom(bool on) { config_.bloom = on; }
-void OGL::setFixedDepthOfField(bool on) { config_.fixedDof = on; }
-void OGL::setVsync(bool on) { config_.current.vsync = on; }
-void OGL::setSmaa(std::int32_t level) { config_.smaa = level; }
-void OGL::setBlur(bool on) { config_.blur = on; }
-void OGL::setBlurQuality(std::int32_t quality) { config_.blurQuality = quality; }
-void OGL::cycleSsao() {}
-void OGL::setAntialiasing(std::int32_t level) { config_.antialiasing = level; }
 BolaElegida OGL::pickBall(std::int32_t, std::int32_t) { return {}; }
 std::array<float, 6> OGL::getProjectionParams() { return {}; }
 void OGL::clearPickedBall() {}
@@ -41,14 +33,7 @@ void OGL::placeBallInHand(float, const Vector3d&) {}
 void OGL::setPanoramicView(bool, bool) {}
 bool OGL::isPanoramicView() { return false; }
 void OGL::setFocusView(bool) {}
-bool OGL::applyGraphicsConfig(const GraphicsConfig& config) {
-    config_ = config;
-    return saveGraphicsSettings(config_);
-}
 void OGL::setAimCameraFlag(bool on) { banderaMira_ = on ? 1 : 0; }
 void OGL::markCameraDirty() {}
-void OGL::adjustExposure(float) {}
-void OGL::adjustGamma(float) {}
-void OGL::adjustGrayMix(float) {}
 void OGL::markEventPending() {}
 void OGL::pumpMessageStep(const PasoFrame& paso) { paso(true, false); }

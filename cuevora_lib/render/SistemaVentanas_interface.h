@@ -94,6 +94,16 @@ public:
     /// Enables or disables the replay screen's window and sets its alpha.
     virtual void setVentanaReplay(bool habilitada, float alfa) = 0;
 
+    /// The GUI's frame: time pulse, windows, drawing (over whatever the frame drew).
+    virtual void renderizar() = 0;
+    /// The window's new size in pixels.
+    virtual void redimensionar(std::int32_t width, std::int32_t height) = 0;
+    /// Whether the online room screen is visible, and whether it captures the input.
+    virtual bool playingVisible() = 0;
+    virtual bool playingCapturaEntrada() = 0;
+    /// The replay screen's playback bar follows the replay shown (every frame of the replay view).
+    virtual void actualizarReproduccionReplay() = 0;
+
     /// Set while the GUI shows a screen over the game (the input controllers give it the
     /// keyboard and mouse then).
     std::uint8_t pantallaMostrada = 0;

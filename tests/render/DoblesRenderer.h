@@ -173,6 +173,14 @@ public:
         alfaReplay = alfa;
         d.push_back(std::string("gui.setVentanaReplay(") + (habilitada ? "1" : "0") + "," + num(alfa) + ")");
     }
+    void renderizar() override { d.push_back("gui.renderizar"); }
+    void redimensionar(std::int32_t w, std::int32_t h) override {
+        d.push_back("gui.redimensionar(" + std::to_string(w) + "," + std::to_string(h) + ")");
+    }
+    bool playing = false, capturaPlaying = false;
+    bool playingVisible() override { return playing; }
+    bool playingCapturaEntrada() override { return capturaPlaying; }
+    void actualizarReproduccionReplay() override { d.push_back("gui.actualizarReproduccionReplay"); }
 };
 
 class TrabajoAvatarGrabador : public GUIJobOnlineAvatarRetrieve_interface {
