@@ -71,6 +71,8 @@ protected:
         renderer->initGraphics();
         renderer->createGui();
         diario.clear();
+        // Start-up may have written the settings; what the tests check is what comes after.
+        std::filesystem::remove(carpeta_.path() / "gfx.ini");
     }
     void TearDown() override {
         renderer.reset();
