@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <filesystem>
+#include <initializer_list>
 
 using cuevora::test::ModeloPrueba;
 using cuevora::test::TempDir;
@@ -48,6 +49,25 @@ ByteVector mapaBytes(const char* bitmap, std::int32_t tipo, float cantidad) {
     ByteVector out;
     out << bitmap << tipo << cantidad;
     return out;
+}
+
+// A body the reader must refuse, with a text its error must hold.
+struct CuerpoMalo {
+    const char* nombre;
+    ByteVector cuerpo;
+    const char* texto;
+};
+
+void esperarRechazados(std::initializer_list<CuerpoMalo> casos) {
+    TempDir dir;
+    for (const CuerpoMalo& caso : casos) {
+        try {
+            leerCuerpo(dir, caso.cuerpo);
+            ADD_FAILURE() << caso.nombre << ": loaded";
+        } catch (const ModelFileError& error) {
+            EXPECT_NE(std::string(error.what()).find(caso.texto), std::string::npos) << caso.nombre << ": " << error.what();
+        }
+    }
 }
 
 }  // namespace
@@ -336,11 +356,6 @@ TEST(GmtLoaderBin, DamagedFilesAreLoadFailuresWithTheirCode) {
 }
 
 TEST(GmtLoaderBin, InconsistentBodiesAreRefused) {
-    struct Caso {
-        const char* nombre;
-        ByteVector cuerpo;
-        const char* texto;
-    };
     auto conMalla = [](auto cambiar) {
         ModeloPrueba modelo = cuevora::test::modeloCompleto();
         cambiar(modelo.mallas[0]);
@@ -355,7 +370,7 @@ TEST(GmtLoaderBin, InconsistentBodiesAreRefused) {
     ByteVector cuentaEnorme;
     cuentaEnorme << std::uint32_t{0} << std::uint32_t{1} << std::int32_t{2} << "m" << std::uint32_t{0} << ""
                  << std::uint32_t{0xFFFFFFF0u};  // vertex count far beyond the body
-    const Caso casos[] = {
+    esperarRechazados({
         {"face vertex", conMalla([](GmtObj& m) { m.caras[0].vertices[2] = 4; }), "face 0 vertex 4"},
         {"negative face vertex", conMalla([](GmtObj& m) { m.caras[1].vertices[0] = -1; }), "vertex -1"},
         {"texture coordinate", conMalla([](GmtObj& m) { m.caras[0].carasTextura[1][0] = 1; }), "texture coordinate 1"},
@@ -366,26 +381,12 @@ TEST(GmtLoaderBin, InconsistentBodiesAreRefused) {
         {"unknown record version", version3, "version 3"},
         {"trailing bytes", sobrante, "bytes left"},
         {"count beyond the body", cuentaEnorme, "truncated"},
-    };
-    TempDir dir;
-    for (const Caso& caso : casos) {
-        try {
-            leerCuerpo(dir, caso.cuerpo);
-            ADD_FAILURE() << caso.nombre << ": loaded";
-        } catch (const ModelFileError& error) {
-            EXPECT_NE(std::string(error.what()).find(caso.texto), std::string::npos) << caso.nombre << ": " << error.what();
-        }
-    }
+    });
 }
 
 // What a model may hold is bounded whatever the file claims: a cache that decompresses to
 // millions of tiny records is refused while it is read, with an error naming the limit.
 TEST(GmtLoaderBin, ModelsBeyondTheLimitsAreRefusedWhileRead) {
-    struct Caso {
-        const char* nombre;
-        ByteVector cuerpo;
-        const char* texto;
-    };
     ModeloPrueba muchas;
     muchas.mallas.resize(limites_modelo::kMaxRegistros + 1);
     ModeloPrueba materiales;
@@ -396,19 +397,10 @@ TEST(GmtLoaderBin, ModelsBeyondTheLimitsAreRefusedWhileRead) {
     ModeloPrueba vertices;
     vertices.mallas.resize(1);
     vertices.mallas[0].vertices.assign(limites_modelo::kMaxElementos + 1, {});
-    const Caso casos[] = {
+    esperarRechazados({
         {"meshes", cuerpoDe(muchas), "List of 65537 records (at most 65536)"},
         {"materials", cuerpoDe(materiales), "List of 65537 records (at most 65536)"},
         {"edges over the meshes", cuerpoDe(aristas), "holds more than 2097152 edges"},
         {"vertices of one mesh", cuerpoDe(vertices), "mesh list of 2097153 elements"},
-    };
-    TempDir dir;
-    for (const Caso& caso : casos) {
-        try {
-            leerCuerpo(dir, caso.cuerpo);
-            ADD_FAILURE() << caso.nombre << ": loaded";
-        } catch (const ModelFileError& error) {
-            EXPECT_NE(std::string(error.what()).find(caso.texto), std::string::npos) << caso.nombre << ": " << error.what();
-        }
-    }
+    });
 }
