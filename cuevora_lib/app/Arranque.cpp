@@ -56,6 +56,19 @@ void instalarPiezasPrograma(PiezasPrograma nuevas) {
     piezasInstaladas = std::move(nuevas);
 }
 
+bool pasosFinalesArranque(const ObservadorArranque& observador) {
+    const auto paso = [&](const char* nombre) {
+        if (observador) observador(nombre);
+    };
+    paso("oldNicknames");
+    borrarLocucionesAntiguas(playerNamesFolder);
+    paso("errorTexts");
+    if (!cargarTextosError()) return false;
+    paso("seed");
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return true;
+}
+
 int initApplication(const std::vector<std::string>& argumentos, const ObservadorArranque& observador) {
     const auto paso = [&](const char* nombre) {
         if (observador) observador(nombre);
@@ -82,12 +95,7 @@ int initApplication(const std::vector<std::string>& argumentos, const Observador
         if (!loadGeneralConfig()) return 1;
         paso("gfxSettings");
         loadGfxSettings(rutaGfxIni, documentoGfxIni, graphicsConfig);
-        paso("oldNicknames");
-        borrarLocucionesAntiguas(playerNamesFolder);
-        paso("errorTexts");
-        if (!cargarTextosError()) return 1;
-        paso("seed");
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        if (!pasosFinalesArranque(observador)) return 1;
         paso("launchNote");
         const OnlineLaunchParams* lanzamiento = processGlobals.onlineLaunch;
         launchNote = notaLanzamiento(lanzamiento != nullptr, lanzamiento ? lanzamiento->roomId : 0,

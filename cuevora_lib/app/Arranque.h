@@ -53,6 +53,12 @@ void instalarPiezasPrograma(PiezasPrograma piezas);
 /// Called with the name of each start-up step just before it runs (tests watch the order).
 using ObservadorArranque = std::function<void(const std::string& paso)>;
 
+/// The closing steps of both game programs' start-up, each named to `observador` just before it
+/// runs: "oldNicknames" (outdated spoken nicknames removed), "errorTexts" (the error texts
+/// loaded) and "seed" (the C generator seeded with the time). False when the error texts failed
+/// and their fatal reporter returned; no later step runs then.
+bool pasosFinalesArranque(const ObservadorArranque& observador);
+
 /// The start-up: every step in order, then runGame. `argumentos` is the command line, the
 /// program's name first. Returns runGame's result; 1 when a step failed and its fatal
 /// reporter returned.

@@ -15,8 +15,8 @@ std::mutex constructorMutex;
 ConstructorMaquinaPantallas constructorInstalado;
 
 // The least machine: state 0 starts the renderer's cameras and GL, raises the view-ready flag
-// and leaves for state 1, where the view
-// rests, drawing frames with the GUI only, until the screens install their machine.
+// and leaves for state 1, where the view rests, drawing frames with the GUI only, until the
+// screens install their machine.
 std::shared_ptr<StateMachineState> maquinaMinima(Vista& vista) {
     auto reposo = std::make_shared<std::shared_ptr<StateMachineState>>(std::make_shared<StateMachineState>(
         1, std::map<int, StateMachineState::Destino>{}, nullptr,

@@ -14,7 +14,6 @@
 #include "offline/LineaComandosOffline.h"
 
 #include <cstdlib>
-#include <ctime>
 #include <exception>
 
 namespace {
@@ -56,12 +55,7 @@ int arranqueOffline(const std::vector<std::string>& argumentos, const Observador
         paso("settings");
         if (!loadGeneralConfig()) return 1;
         loadGfxSettings(rutaGfxIni, documentoGfxIni, graphicsConfig);
-        paso("oldNicknames");
-        borrarLocucionesAntiguas(playerNamesFolder);
-        paso("errorTexts");
-        if (!cargarTextosError()) return 1;
-        paso("seed");
-        std::srand(static_cast<unsigned>(std::time(nullptr)));
+        if (!pasosFinalesArranque(observador)) return 1;
         paso("runGame");
         return runGame();
     } catch (const std::exception& error) {

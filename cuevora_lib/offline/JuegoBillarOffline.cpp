@@ -15,6 +15,7 @@
 #include "rules/RestriccionesPartida.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -200,27 +201,22 @@ bool JuegoBillarOffline::obtenerLineasSeguimiento(LineasSeguimiento& out) {
 
 // ---- shot controls ------------------------------------------------------------------------------
 
-void JuegoBillarOffline::ajustarVelocidadGolpe(double delta) {
-    if (!std::isfinite(delta) || !jugando(*this)) return;
+bool JuegoBillarOffline::fijarVelocidadAlTaco(double valor) {
+    if (!std::isfinite(valor) || !jugando(*this)) return false;
     const std::shared_ptr<PartidaBillar> p = getPartida();
-    if (!p) return;
+    if (!p) return false;
     Jugador* jugador = p->getJugadorActual();
     const std::shared_ptr<Taco> taco = jugador ? jugador->getTacoActual() : nullptr;
-    if (!taco) return;
-    velocidadGolpe.store(
-        limitarVelocidadTaco(velocidadGolpe.load() - delta * 0.1, velocidadMaximaTaco(taco->potenciaMedia())));
-    consultarJugadorEnTurno();
+    if (!taco) return false;
+    velocidadGolpe.store(limitarVelocidadTaco(valor, velocidadMaximaTaco(taco->potenciaMedia())));
+    return true;
 }
 
-void JuegoBillarOffline::setVelocidadGolpe(double valor) {
-    if (!std::isfinite(valor) || !jugando(*this)) return;
-    const std::shared_ptr<PartidaBillar> p = getPartida();
-    if (!p) return;
-    Jugador* jugador = p->getJugadorActual();
-    const std::shared_ptr<Taco> taco = jugador ? jugador->getTacoActual() : nullptr;
-    if (!taco) return;
-    velocidadGolpe.store(limitarVelocidadTaco(valor, velocidadMaximaTaco(taco->potenciaMedia())));
+void JuegoBillarOffline::ajustarVelocidadGolpe(double delta) {
+    if (std::isfinite(delta) && fijarVelocidadAlTaco(velocidadGolpe.load() - delta * 0.1)) consultarJugadorEnTurno();
 }
+
+void JuegoBillarOffline::setVelocidadGolpe(double valor) { fijarVelocidadAlTaco(valor); }
 
 bool JuegoBillarOffline::finalizarApunte() {
     const std::shared_ptr<PartidaBillar> p = getPartida();

@@ -86,6 +86,9 @@ protected:
 private:
     // One pass of the loop after the menus.
     void pasadaLocal();
+    // In state 5 with a match and a cue in turn: the shot speed set to `valor` held to that
+    // cue's limits; false (nothing changed) otherwise.
+    bool fijarVelocidadAlTaco(double valor);
 };
 
 /// The offline program's Model thread after the parent controller: the local loop of `juego` (a

@@ -1,0 +1,32 @@
+#include "programa/PiezasJuego.h"
+
+#include "app/ProcessGlobals.h"
+#include "app/TablasEstaticas.h"
+#include "content/CargaCatalogos.h"
+#include "foundation/TextUtils.h"
+#include "match/JuegoBillar.h"
+#include "render/OglWin32.h"
+#include "sound/ControlSonido.h"
+
+#include <memory>
+
+PiezasPrograma prepararProgramaJuego() {
+    const bool conSonido = startProgramSound();
+    inicializarProceso();
+    PiezasPrograma piezas{
+        .crearVentana =
+            [](JuegoBillar& juego, Vista& vista, ControlSonido_interface& sonido, GraphicsConfig& config) {
+                return std::unique_ptr<Renderer>(std::make_unique<OglWin32>(&juego, &vista, &sonido, &config));
+            },
+        .drenarMensajes = drainWindowMessages,
+        .cargarCatalogos =
+            [] {
+                loadCatalogues(utf8ToWide(profilesFolder.string()));
+                // New players join the player catalogue; start-up gave the manager the profiles
+                // folder they are saved in.
+                processGlobals.gameManager->catalogoJugadores = &elementCatalogue().jugadores;
+            },
+    };
+    if (conSonido) piezas.crearControlSonido = createSoundController;
+    return piezas;
+}
