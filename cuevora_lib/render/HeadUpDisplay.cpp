@@ -57,13 +57,11 @@ void buildProgram(Material3D& material, const char* shader) {
     }
 }
 
-// Sends the sampler units, "opac" and "factorDiffuse" of the material's program.
-void sendUniforms(Material3D& material, const std::vector<std::pair<const char*, int>>& samplers) {
+// Sends "opac" and "factorDiffuse" of the material's program. Its samplers were pointed at
+// their units by the build, in the order the description lists them.
+void sendUniforms(Material3D& material) {
     if (material.program.getId() <= 0 || !material.program.use()) return;
     const auto program = static_cast<GLuint>(material.program.getId());
-    for (const auto& [name, unit] : samplers) {
-        if (const GLint at = glGetUniformLocation(program, name); at != -1) glUniform1i(at, unit);
-    }
     if (const GLint at = glGetUniformLocation(program, "opac"); at != -1) glUniform1f(at, material.opacity);
     if (const GLint at = glGetUniformLocation(program, "factorDiffuse"); at != -1)
         glUniform3f(at, static_cast<float>(material.diffuse[0]), static_cast<float>(material.diffuse[1]),
@@ -77,7 +75,7 @@ void texturedMaterial(Material3D& material, const char* picture) {
     buildProgram(material, kColorShader);
     material.opacity = 1.0f;
     material.diffuse = {1, 1, 1};
-    sendUniforms(material, {{"colormap", 0}});
+    sendUniforms(material);
 }
 
 void plainMaterial(Material3D& material, std::array<double, 3> colour, float opacity) {
@@ -85,7 +83,7 @@ void plainMaterial(Material3D& material, std::array<double, 3> colour, float opa
     buildProgram(material, kPlainShader);
     material.diffuse = colour;
     material.opacity = opacity;
-    sendUniforms(material, {});
+    sendUniforms(material);
 }
 
 void drawIfShown(TextGL& text) {
@@ -253,11 +251,11 @@ void HeadUpDisplay::createMaterials() {
     maskedFlag.addTextureFromFile(atlasPicture, stageFor(1, "colormap"));
     maskedFlag.addTextureFromFile(kFlagMask, stageFor(2, "mask"));
     buildProgram(maskedFlag, kMaskedFlagShader);
-    sendUniforms(maskedFlag, {{"colormap", 0}, {"mask", 1}});
+    sendUniforms(maskedFlag);
     bannerFlag.transparent = true;
     bannerFlag.addTextureFromFile(atlasPicture, stageFor(1, "colormap"));
     buildProgram(bannerFlag, kBannerFlagShader);
-    sendUniforms(bannerFlag, {{"colormap", 0}});
+    sendUniforms(bannerFlag);
 }
 
 void HeadUpDisplay::setFontSizes() {
@@ -282,6 +280,12 @@ void HeadUpDisplay::placeStatusRight() {
     statusRight->state[TextGLHandler::kY] = 5.0f * g;
 }
 
+void HeadUpDisplay::placeMessage() {
+    const TextDimensions d = message->getDimensions();
+    message->state[TextGLHandler::kX] = (static_cast<float>(screenWidth) - d[0]) / 2.0f;
+    message->state[TextGLHandler::kY] = 0.65f * static_cast<float>(screenHeight) - 40.0f - d[1];
+}
+
 void HeadUpDisplay::setElementPositions() {
     try {
         const float w = static_cast<float>(screenWidth);
@@ -293,7 +297,7 @@ void HeadUpDisplay::setElementPositions() {
         };
         announcement->state[TextGLHandler::kScale] = h * g / 1080.0f;
         centre(*announcement, 0.65f * h);
-        centre(*message, 0.65f * h - 40.0f - message->getDimensions()[1]);
+        placeMessage();
         placeStatusRight();
         centre(*feedback, 0.25f * h);
         const float h0 = optionLines[0]->getDimensions("0")[1];
@@ -424,19 +428,19 @@ void HeadUpDisplay::setMatchResult(std::int32_t show, std::shared_ptr<ResultadoP
     matchResult = std::move(result);
     if (show == 0) return;
     bannerTimer.fadeIn();
-    if (matchResult) {
-        bannerCentre->show();
-        for (const auto& t : bannerNames) t->show();
-    }
+    showBannerTexts();
 }
 
 void HeadUpDisplay::showBanner(std::int32_t holdMs) {
     bannerTimer.hold = holdMs < 0 ? -1 : holdMs;
     bannerTimer.fadeIn();
-    if (matchResult) {
-        bannerCentre->show();
-        for (const auto& t : bannerNames) t->show();
-    }
+    showBannerTexts();
+}
+
+void HeadUpDisplay::showBannerTexts() {
+    if (!matchResult) return;
+    bannerCentre->show();
+    for (const auto& t : bannerNames) t->show();
 }
 
 void HeadUpDisplay::fadeOutBanner(std::int32_t) { bannerTimer.fadeOut(); }
@@ -463,9 +467,7 @@ void HeadUpDisplay::hideStatusLeft(bool immediate) { statusLeft->hide(immediate)
 
 void HeadUpDisplay::showMessage(const std::string& text, std::int32_t ms) {
     message->setText(text);
-    const TextDimensions d = message->getDimensions();
-    message->state[TextGLHandler::kX] = (static_cast<float>(screenWidth) - d[0]) / 2.0f;
-    message->state[TextGLHandler::kY] = 0.65f * static_cast<float>(screenHeight) - 40.0f - d[1];
+    placeMessage();
     message->showFor(static_cast<std::uint32_t>(ms), true);
 }
 

@@ -171,6 +171,10 @@ private:
     /// the countdown text's dimensions fixed from its sample.
     void setFontSizes();
     void placeStatusRight();
+    /// The message centred across the window, 40 pixels and its height below 0.65 H.
+    void placeMessage();
+    /// With a match result: the banner's centre text and names are shown.
+    void showBannerTexts();
     /// Misc text 32 followed by " mm:ss" of `seconds`.
     std::string countdownLabel(std::int32_t seconds) const;
     std::shared_ptr<FTFont> font(FontId id) const { return fonts[static_cast<std::size_t>(id)].font; }

@@ -65,13 +65,9 @@ void OGL::createFrameTarget() { objetivoFrame_ = std::make_shared<FrameBufferObj
 void OGL::loadPostShaders() {
     for (std::size_t i = 0; i < kArchivosPost.size(); ++i) {
         programasPost_[i].release();
+        // The build points each sampler at the unit of its place in the description: the
+        // screen-quad programs read their source ("colormap", listed first) on unit 0.
         programasPost_[i].build(ShaderInfo(std::string(kCarpetaShaders) + kArchivosPost[i]));
-    }
-    // The screen-quad programs read their source on unit 0.
-    for (ProgramaPost p : {kPrgFrame, kPrgFinalFrame, kPrgBlurV, kPrgBlurH, kPrgFalloff}) {
-        if (!programasPost_[p].use()) continue;
-        glUniform1i(glGetUniformLocation(static_cast<GLuint>(programasPost_[p].getId()), "colormap"), 0);
-        glUseProgram(0);
     }
 }
 
@@ -208,7 +204,7 @@ void OGL::redimensionarObjetivos(std::int32_t width, std::int32_t height) {
     if (ventanas_) ventanas_->redimensionar(width, height);
     hud_->setScreenSize(width, height);
     createPostTextures();
-    const TamanoPost tamano{width, height, 60, 32};
+    const TamanoPost tamano = tamanoPases();
     for (PostFX* pase : std::initializer_list<PostFX*>{bloom_.get(), profundidadCampo_.get(), smaa_.get(), arreglarReflejos_.get()})
         if (pase) pase->resize(tamano);
     // The owner takes the new settings (which writes "gfx.ini") and refreshes its copy.

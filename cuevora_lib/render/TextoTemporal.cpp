@@ -75,7 +75,7 @@ bool TextoTemporal::isActive() const {
 TextFXBlink::TextFXBlink(std::uint32_t first, std::uint32_t second, std::uint32_t countIn)
     : firstPart(first), secondPart(second), count(countIn) {}
 
-void TextFXBlink::start() { start_ = static_cast<std::uint32_t>(platform::programClockMs()); }
+void TextFXBlink::start() { start_ = now(); }
 
 void TextFXBlink::update() {
     const std::uint64_t period = std::uint64_t{firstPart} + secondPart;
@@ -83,7 +83,7 @@ void TextFXBlink::update() {
         state[kAlpha] = 1.0f;
         return;
     }
-    const std::uint32_t t = static_cast<std::uint32_t>(platform::programClockMs());
+    const std::uint32_t t = now();
     const float d = static_cast<float>(t - start_) / static_cast<float>(period);
     const float f = d - std::floor(d);
     float alpha = f < 0.5f ? 2.0f * f : 2.0f - 2.0f * f;

@@ -12,7 +12,7 @@
 
 #include "match/JuegoBillar.h"
 #include "render/GUIJobOnlineAvatarRetrieve_interface.h"
-#include "render/HeadUpDisplayInterface.h"
+#include "render/HeadUpDisplayFake.h"
 #include "render/OGL.h"
 #include "render/SistemaVentanas_interface.h"
 
@@ -28,7 +28,8 @@ inline std::string num(double v) {
     return s;
 }
 
-class HudGrabador : public HeadUpDisplayInterface {
+/// The empty display with the operations the renderer's tests watch written into the journal.
+class HudGrabador : public HeadUpDisplayFake {
 public:
     explicit HudGrabador(Diario& diario) : d(diario) {}
     Diario& d;
@@ -40,45 +41,31 @@ public:
         escala = g;
         d.push_back("hud.setScale(" + num(g) + ")");
     }
-    void reserved3() override {}
     bool isBannerVisible() override { return banner; }
     float getBannerLevel() override { return banner ? 1.0f : 0.0f; }
     void onMatchState(HudMatchState) override { d.push_back("hud.onMatchState"); }
     void startCountdown(std::int32_t s) override { d.push_back("hud.startCountdown(" + std::to_string(s) + ")"); }
     void hideCountdown() override { d.push_back("hud.hideCountdown"); }
-    std::pair<std::int32_t, std::int32_t> getTurn() override { return {0, 0}; }
-    void setTurn(std::int32_t, std::int32_t) override {}
-    void setFps(float) override {}
     float getScale() override { return escala; }
     void render() override { d.push_back("hud.render"); }
     void setScreenSize(std::int32_t w, std::int32_t h) override {
         d.push_back("hud.setScreenSize(" + std::to_string(w) + "," + std::to_string(h) + ")");
     }
-    void setShotClockLimit(float) override {}
     void hideAnnouncement(bool i) override { d.push_back(std::string("hud.hideAnnouncement(") + (i ? "1" : "0") + ")"); }
     void setMatchResult(std::int32_t, std::shared_ptr<ResultadoPartido>) override { d.push_back("hud.setMatchResult"); }
     void showBanner(std::int32_t ms) override { d.push_back("hud.showBanner(" + std::to_string(ms) + ")"); }
     void fadeOutBanner(std::int32_t) override { d.push_back("hud.fadeOutBanner"); }
-    void disableScoreboard() override {}
     void setStatusRight(const std::string& t) override { d.push_back("hud.setStatusRight(" + t + ")"); }
-    void hideStatusRight() override {}
     void showShotSensitivity(float v, std::int32_t ms) override {
         d.push_back("hud.showShotSensitivity(" + num(v) + "," + std::to_string(ms) + ")");
     }
-    void setStatusLeft(const std::string&) override {}
-    void hideStatusLeft(bool) override {}
     void showMessage(const std::string& t, std::int32_t ms) override {
         d.push_back("hud.showMessage(" + t + "," + std::to_string(ms) + ")");
     }
-    void hideMessage(bool) override {}
     void showTurnOptions(bool sinTeclas) override {
         d.push_back(std::string("hud.showTurnOptions(") + (sinTeclas ? "1" : "0") + ")");
     }
-    void hideTurnOptions(bool) override {}
     void setClockValue(double v) override { d.push_back("hud.setClockValue(" + num(v) + ")"); }
-    void clearClockValue() override {}
-    void reserved32(std::int32_t) override {}
-    void hideShotClock(bool) override {}
 };
 
 class VentanasGrabadoras : public SistemaVentanas_interface {

@@ -11,6 +11,7 @@
 #include "render/DoblesRenderer.h"
 #include "render/FuncionesFbo.h"
 #include "render/HeadUpDisplayFake.h"
+#include "render/PruebaRenderer.h"
 #include "scene/DescripcionEscena.h"
 #include "scene/GmtLoaderASE.h"
 #include "scene/Malla3D.h"
@@ -80,42 +81,12 @@ protected:
     }
 };
 
-class ArranqueTest : public GlTest {
+class ArranqueTest : public PruebaRenderer<OGLArranque> {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        rutaAnterior_ = rutaGfxIni;
-        rutaGfxIni = (carpeta_.path() / "gfx.ini").wstring();
-        creadoAnterior_ = processGlobals.gfxIniCreated;
-        processGlobals.gfxIniCreated = 0;
-        instalarFabricaSistemaVentanas([this](JuegoBillar*, Vista*) {
-            auto v = std::make_unique<VentanasGrabadoras>(diario);
-            gui = v.get();
-            return v;
-        });
-        juego = std::make_unique<JuegoPrueba>();
-        renderer = std::make_unique<OGLArranque>(juego.get(), config, &control, diario);
+        PruebaRenderer::SetUp();
+        crearRenderer();
     }
-    void TearDown() override {
-        renderer.reset();
-        juego.reset();
-        instalarFabricaSistemaVentanas({});
-        rutaGfxIni = rutaAnterior_;
-        processGlobals.gfxIniCreated = creadoAnterior_;
-        renderQuality() = RenderQuality();
-        GlTest::TearDown();
-    }
-
-    TempDir carpeta_;
-    WorkFolderScope trabajo_{sourceDir() / "bin"};
-    std::wstring rutaAnterior_;
-    std::uint8_t creadoAnterior_ = 0;
-    Diario diario;
-    GraphicsConfig config;
-    ControlSonidoGrabador control;
-    std::unique_ptr<JuegoPrueba> juego;
-    std::unique_ptr<OGLArranque> renderer;
-    VentanasGrabadoras* gui = nullptr;
 };
 
 std::string textoGL(GLenum nombre) { return reinterpret_cast<const char*>(glGetString(nombre)); }
@@ -124,7 +95,7 @@ std::string textoGL(GLenum nombre) { return reinterpret_cast<const char*>(glGetS
 
 TEST(RendererConstruccion, SetsItsStartValuesWithoutGlAndListensToTheMatch) {
     // No context is current here: construction must not need one.
-    WorkFolderScope trabajo(sourceDir() / "bin");
+    WorkFolderScope trabajo(contentDir() / "bin");
     Diario diario;
     GraphicsConfig config;
     config.hudScale = 1.5f;
@@ -388,14 +359,8 @@ TEST_F(ArranqueTest, LoadResourcesMakesTheShadowAndTheAimMarker) {
 }
 
 TEST_F(ArranqueTest, LoadResourcesTakesTheShadowFromTheRealShadowScene) {
-    // The shadow scene is loaded by the scene loader from a copy of the content, since a load
-    // may write a model cache beside it.
-    TempDir instalacion;
-    std::filesystem::create_directories(instalacion.path() / "bin");
-    std::filesystem::create_directories(instalacion.path() / "data");
-    std::filesystem::copy(sourceDir() / "data" / "common", instalacion.path() / "data" / "common",
-                          std::filesystem::copy_options::recursive);
-    WorkFolderScope trabajo(instalacion.path() / "bin");
+    // The shadow scene is loaded by the scene loader from the private content installation,
+    // where the model cache a load writes beside it stays out of the checkout.
     renderer->escenaReal = true;
     renderer->loadResources();
 
@@ -614,7 +579,7 @@ TEST_F(ArranqueTest, TheCuePoseFollowsItsFormulaWithAndWithoutTheTipBend) {
 }
 
 TEST(RendererContenido, TheShadowModelIsOneTexturedSquare) {
-    WorkFolderScope trabajo(sourceDir() / "bin");
+    WorkFolderScope trabajo(contentDir() / "bin");
     const DescripcionEscena descripcion = DescripcionEscena::leer(OGL::RUTA_SOMBRA_BOLAS);
     ASSERT_EQ(descripcion.objetos.size(), 1u);
     const GmtLoaderASE modelo(descripcion.baseModelo + ".ase");

@@ -8,6 +8,7 @@
 #include "render/DoblesRenderer.h"
 #include "render/FrameBufferObject.h"
 #include "render/PostFX.h"
+#include "render/PruebaRenderer.h"
 #include "render/TexturaGL.h"
 #include "scene/RenderQuality.h"
 #include "support/GlTestContext.h"
@@ -50,38 +51,17 @@ protected:
     std::int32_t tirosReplayActual() override { return tiros; }
 };
 
-class PostTest : public GlTest {
+class PostTest : public PruebaRenderer<OGLPost> {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        rutaAnterior_ = rutaGfxIni;
-        rutaGfxIni = (carpeta_.path() / "gfx.ini").wstring();
-        creadoAnterior_ = processGlobals.gfxIniCreated;
-        processGlobals.gfxIniCreated = 1;  // not the first run: start-up writes no settings
-        instalarFabricaSistemaVentanas([this](JuegoBillar*, Vista*) {
-            auto v = std::make_unique<VentanasGrabadoras>(diario);
-            gui = v.get();
-            return v;
-        });
+        PruebaRenderer::SetUp();
         config.current.width = 160;
         config.current.height = 120;
         config.current.vsync = false;
-        juego = std::make_unique<JuegoPrueba>();
-        renderer = std::make_unique<OGLPost>(juego.get(), config, &control, diario);
+        crearRenderer();
         renderer->initGraphics();
         renderer->createGui();
         diario.clear();
-        // Start-up may have written the settings; what the tests check is what comes after.
-        std::filesystem::remove(carpeta_.path() / "gfx.ini");
-    }
-    void TearDown() override {
-        renderer.reset();
-        juego.reset();
-        instalarFabricaSistemaVentanas({});
-        rutaGfxIni = rutaAnterior_;
-        processGlobals.gfxIniCreated = creadoAnterior_;
-        renderQuality() = RenderQuality();
-        GlTest::TearDown();
     }
 
     std::uintmax_t tamanoGfxIni() const {
@@ -89,17 +69,6 @@ protected:
         const auto t = std::filesystem::file_size(carpeta_.path() / "gfx.ini", e);
         return e ? 0 : t;
     }
-
-    TempDir carpeta_;
-    WorkFolderScope trabajo_{sourceDir() / "bin"};
-    std::wstring rutaAnterior_;
-    std::uint8_t creadoAnterior_ = 0;
-    Diario diario;
-    GraphicsConfig config;
-    ControlSonidoGrabador control;
-    std::unique_ptr<JuegoPrueba> juego;
-    std::unique_ptr<OGLPost> renderer;
-    VentanasGrabadoras* gui = nullptr;
 };
 
 struct Formato {

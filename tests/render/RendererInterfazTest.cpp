@@ -10,6 +10,7 @@
 #include "players/Jugador.h"
 #include "players/RutasAvatar.h"
 #include "render/DoblesRenderer.h"
+#include "render/PruebaRenderer.h"
 #include "rules/ReglasEstadoData.h"
 #include "rules/ReglasSnooker.h"
 #include "rules/RestriccionesPartida.h"
@@ -52,40 +53,29 @@ const std::vector<std::string> kOperaciones = {
     "markCameraDirty", "adjustExposure", "adjustGamma", "adjustGrayMix", "requestNewRack", "requestOnlineAvatar",
     "findAvatarEntry", "releaseAvatarEntry", "markEventPending", "pumpMessageStep", "getGraphicsConfig"};
 
-class RendererTest : public GlTest {
+class RendererTest : public PruebaRenderer<OGLPrueba> {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        rutaAnterior_ = rutaGfxIni;
-        rutaGfxIni = (carpeta_.path() / "gfx.ini").wstring();
+        PruebaRenderer::SetUp();
         carpetaAvatarAnterior_ = getCarpetaAvatar();
         setCarpetaAvatar((carpeta_.path() / "avatar").wstring());
         installSoundSystem(&sonidos);
-        instalarFabricaSistemaVentanas([this](JuegoBillar*, Vista*) {
-            auto v = std::make_unique<VentanasGrabadoras>(diario);
-            gui = v.get();
-            return v;
-        });
         instalarFabricaTrabajoAvatar([this](std::int32_t id, const std::string& uid, const std::string& nombre) {
             auto t = std::make_unique<TrabajoAvatarGrabador>(id, uid, nombre);
             trabajos.push_back(t.get());
             return t;
         });
-        juego = std::make_unique<JuegoPrueba>();
-        renderer = std::make_unique<OGLPrueba>(juego.get(), config, &control, diario);
+        crearRenderer();
         auto h = std::make_unique<HudGrabador>(diario);
         hud = h.get();
         renderer->usarHud(std::move(h));
     }
     void TearDown() override {
         renderer.reset();
-        juego.reset();
-        instalarFabricaSistemaVentanas({});
         instalarFabricaTrabajoAvatar({});
         installSoundSystem(nullptr);
-        rutaGfxIni = rutaAnterior_;
         setCarpetaAvatar(carpetaAvatarAnterior_);
-        GlTest::TearDown();
+        PruebaRenderer::TearDown();
     }
     // Creates the GUI and forgets the calls made while it started.
     void conGui() {
@@ -94,18 +84,9 @@ protected:
         diario.clear();
     }
 
-    TempDir carpeta_;
-    WorkFolderScope trabajo_{sourceDir() / "bin"};
-    std::wstring rutaAnterior_;
     std::wstring carpetaAvatarAnterior_;
-    Diario diario;
-    GraphicsConfig config;
     SoundSystemGrabador sonidos;
-    ControlSonidoGrabador control;
-    std::unique_ptr<JuegoPrueba> juego;
-    std::unique_ptr<OGLPrueba> renderer;
     HudGrabador* hud = nullptr;
-    VentanasGrabadoras* gui = nullptr;
     std::vector<TrabajoAvatarGrabador*> trabajos;
 };
 
