@@ -2,6 +2,7 @@
 # Remakes the enciphered twins of the content that the game reads only enciphered, from the
 # plain sources kept in the repository:
 #   data/common/surfaces/source/NAME.srf  ->  data/common/surfaces/NAME.srfx
+#   data/locations/VENUE/source/NAME      ->  data/locations/VENUE/NAMEx   (graphics profile includes)
 # Builds the small enciphering tool first (in build-tools/ beside the sources).
 set -euo pipefail
 
@@ -15,5 +16,10 @@ pairs=()
 for source in "$root"/data/common/surfaces/source/*.srf; do
   name="$(basename "$source")"
   pairs+=("$source" "$root/data/common/surfaces/${name}x")
+done
+for source in "$root"/data/locations/*/source/*; do
+  [ -f "$source" ] || continue
+  venue="$(dirname "$(dirname "$source")")"
+  pairs+=("$source" "$venue/$(basename "$source")x")
 done
 "$build/bin/cuevora_encipher" "${pairs[@]}"

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "content/CatalogoReglas.h"
+#include "content/Escenario.h"
 #include "foundation/ElementoJuegoGrafico.h"
 #include "foundation/ExceptionElemNoCryptedExists.h"
 #include "foundation/FatalError.h"
@@ -29,9 +30,9 @@ namespace {
 std::mutex cerrojoFabricaEscenario;
 FabricaEscenario fabricaEscenario;
 
-// Until the venue library installs its maker: the venue's common keys and its scene file.
+// The venue, unless a test installed another maker.
 std::unique_ptr<ElementoJuego> escenarioBasico(const std::string& ruta) {
-    return std::make_unique<ElementoJuegoGrafico>(ruta);
+    return std::make_unique<Escenario>(utf8ToWide(ruta));
 }
 
 FabricaEscenario fabricaEscenarioActual() {

@@ -62,8 +62,7 @@ void loadPlayerList(const std::string& extension, const std::wstring& carpeta, C
 
 /// Makes a venue from its file (UTF-8 game path); throws what the venue's loader throws.
 using FabricaEscenario = std::function<std::unique_ptr<ElementoJuego>(const std::string& ruta)>;
-/// Installs the venue maker of the venue library; an empty one puts back the plain one, which
-/// reads the element file's common keys and its scene file only.
+/// Installs another venue maker; an empty one puts back the venue (Escenario).
 void instalarFabricaEscenario(FabricaEscenario fabrica);
 
 /// Name under which a profile that fails to load is set aside while its backups are tried:

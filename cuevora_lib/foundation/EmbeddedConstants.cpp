@@ -10,6 +10,7 @@ const std::string_view digestIntegerTag = "CpmHG";
 const std::string_view digestFloatTag = "o3SARj0";
 const std::string_view digestDoubleTag = "eWYqRQ8H";
 const std::string_view elementDigestConstant = "b8xg4i15wz72";
+const std::string_view venueDigestConstant = "Lq5eNv2cWj8rTa";
 const std::string_view surfaceDigestSalt = "Qm4vTz8hWc";
 const std::string_view tableDigestSaltHeight = "hK3tRw9zLqa";
 const std::string_view tableDigestSaltWidth = "Vx7pQe";

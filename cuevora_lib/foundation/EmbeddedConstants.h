@@ -27,6 +27,8 @@ extern const std::string_view digestDoubleTag;
 
 /// Mixed into the content digest of every game element (12 lowercase letters and digits).
 extern const std::string_view elementDigestConstant;
+/// Mixed into the content digest of every venue, between the element digest and the sponsors' (14 characters).
+extern const std::string_view venueDigestConstant;
 /// Mixed into the digest of every surface type, between its restitution and rotation (10 characters).
 extern const std::string_view surfaceDigestSalt;
 /// Mixed into the table digest after the cushion height (11 characters), after the playing

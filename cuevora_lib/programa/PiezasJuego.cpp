@@ -3,6 +3,7 @@
 #include "app/ProcessGlobals.h"
 #include "app/TablasEstaticas.h"
 #include "content/CargaCatalogos.h"
+#include "content/Escenario.h"
 #include "foundation/TextUtils.h"
 #include "match/JuegoBillar.h"
 #include "render/OglWin32.h"
@@ -13,6 +14,7 @@
 PiezasPrograma prepararProgramaJuego() {
     const bool conSonido = startProgramSound();
     inicializarProceso();
+    instalarEscenarioIA();
     PiezasPrograma piezas{
         .crearVentana =
             [](JuegoBillar& juego, Vista& vista, ControlSonido_interface& sonido, GraphicsConfig& config) {

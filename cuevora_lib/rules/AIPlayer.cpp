@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <utility>
 
+#include "foundation/ElementoJuegoGrafico.h"
 #include "foundation/RandomGeneratorPhysics.h"
 #include "foundation/TextUtils.h"
 #include "physics/Bola.h"
@@ -30,11 +32,26 @@ Vector3d plano(const Vector3d& v) { return {v.x, v.y, 0.0}; }
 // z of a x b for horizontal vectors.
 double cruzZ(const Vector3d& a, const Vector3d& b) { return a.x * b.y - a.y * b.x; }
 
+std::mutex cerrojoFabricaEscenario;
+AIPlayer::FabricaEscenario fabricaEscenario;
+
+std::unique_ptr<ElementoJuego> crearEscenarioIA() {
+    std::lock_guard<std::mutex> guard(cerrojoFabricaEscenario);
+    if (fabricaEscenario) return fabricaEscenario();
+    return std::make_unique<ElementoJuegoGrafico>();
+}
+
 }  // namespace
+
+void AIPlayer::instalarFabricaEscenario(FabricaEscenario fabrica) {
+    std::lock_guard<std::mutex> guard(cerrojoFabricaEscenario);
+    fabricaEscenario = std::move(fabrica);
+}
 
 AIPlayer::AIPlayer(const std::string& nombre, const std::string& perfil_, const ListaCatalogo<Porra>& porras,
                    const ListaCatalogo<Flecha>& flechas, ReglasBillar* reglas)
-    : Jugador(nombre, utf8ToWide(perfil_), porras, flechas), reglasIA(reglas), perfil(perfil_) {}
+    : Jugador(nombre, utf8ToWide(perfil_), porras, flechas), reglasIA(reglas), perfil(perfil_),
+      escenarioIA(crearEscenarioIA()) {}
 
 AIPlayer::~AIPlayer() = default;
 
@@ -90,7 +107,7 @@ std::unique_ptr<SimuladorFisicoBillar> AIPlayer::crearSimulador(RackBolas& bolas
     config.numMarcos = 2;
     config.intervaloMs = 1;
     config.dt = 0.001;
-    return std::make_unique<SimuladorFisicoBillar>(config, *mesaIA, bolas, nullptr,
+    return std::make_unique<SimuladorFisicoBillar>(config, *mesaIA, bolas, escenarioIA.get(),
                                                    std::make_shared<utiles_random::RandomGeneratorPhysics>());
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,17 @@ public:
     ~AIPlayer() override;
     AIPlayer(const AIPlayer&) = delete;
     AIPlayer& operator=(const AIPlayer&) = delete;
+
+    /// Makes the private, empty venue each opponent owns. The venue lives above the rules: the
+    /// content library installs its maker at start-up; until then the venue is a plain element.
+    using FabricaEscenario = std::function<std::unique_ptr<ElementoJuego>()>;
+    /// Installs the maker (an empty callable puts the plain element back).
+    static void instalarFabricaEscenario(FabricaEscenario fabrica);
+    /// The opponent's private venue, made by the constructor and handed to its private
+    /// simulator, which keeps it for its owner and never reads it.
+    ElementoJuego* getEscenarioIA() const { return escenarioIA.get(); }
+    /// The private simulator (null before the first `pensar`).
+    const SimuladorFisicoBillar* getSimuladorIA() const { return simuladorIA.get(); }
 
     /// The profile file it was asked to play with, as given.
     const std::string& getPerfil() const { return perfil; }
@@ -189,5 +201,6 @@ private:
     void lanzarSiInterrumpido();
 
     std::string perfil;
+    std::unique_ptr<ElementoJuego> escenarioIA;
     const Mesa* mesaSimulador = nullptr;  ///< the table the private simulator was made for
 };
