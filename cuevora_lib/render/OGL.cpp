@@ -69,11 +69,6 @@ void OGL::liberarRecursos() {
     if (sombraBolas_) sombraBolas_->liberar();
 }
 
-void OGL::initCameras() {
-    // The camera set is built with the cameras; GL starts at the end.
-    initGraphics();
-}
-
 void OGL::renderGuiOnlyFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (intercambiar_) intercambiar_();

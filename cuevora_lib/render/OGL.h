@@ -23,6 +23,8 @@
 #include "foundation/RandomGeneratorUInt.h"
 #include "foundation/StringsStore.h"
 #include "foundation/Vector3d.h"
+#include "render/Camara.h"
+#include "render/CameraTransition.h"
 #include "render/GUI.h"
 #include "render/RegistrosGraficos.h"
 #include "render/SmoothingRecord.h"
@@ -30,6 +32,11 @@
 #include "scene/ShaderProgram.h"
 
 class ControlSonido_interface;
+class GameStateReader;
+class RackBolas;
+class ReglasBillar;
+class Taco;
+struct SimData;
 class FrameBufferObject;
 class FXbloom;
 class FXDepthField;
@@ -253,6 +260,77 @@ public:
     /// Writes "gfx.ini" whole from `config`; true when it was written. Shows nothing.
     static bool saveGraphicsSettings(const GraphicsConfig& config);
 
+    // ---- cameras (OGLCamaras.cpp) ----------------------------------------------------------------
+    /// The numbers of the camera set.
+    enum NumeroCamara : std::int32_t {
+        kCamaraCabeza,       ///< head camera: aims along the cue while the player aims
+        kCamaraPlanta,       ///< plan view (orthographic)
+        kCamaraCaptura,      ///< capture camera of the tiled capture
+        kCamaraLibre,        ///< free camera
+        kCamaraFondoMas,     ///< end camera beyond +y
+        kCamaraFondoMenos,   ///< end camera beyond -y
+        kCamaraCenital,      ///< overhead camera
+        kNumCamaras
+    };
+    /// The camera of number `numero` as the set defines it, its update function bound to this
+    /// renderer; std::runtime_error "Camera not initialized" for a number the set lacks.
+    std::shared_ptr<Camara> crearCamara(std::int32_t numero);
+    /// The LOD distance factor of a field of view (degrees): 1 + (fov - 20) × 0.95 / 7, held
+    /// within [0.00001, 10000].
+    static float lodDistanceFactor(float fov);
+    /// The plan view's box for a window of w × h pixels over a table of length `largo` (y) and
+    /// width `ancho` (x), metres, with margin factor `margen` (1.25 or 1.55): left, bottom, 0,
+    /// width, height, 5.
+    static std::array<float, 6> cajaVistaPlanta(std::int32_t w, std::int32_t h, double largo, double ancho,
+                                                double margen);
+    /// One smooth-steering value over `t` seconds: the acceleration, or -10 × the velocity when
+    /// it is 0, moves the value and the velocity (a velocity that would change sign stops); the
+    /// acceleration is spent. The change of the value (0 when both are 0).
+    static float integrateCameraValue(float& aceleracion, float& velocidad, float t);
+
+    /// The first step of the frame's camera work: chooses the drawn camera for the game state,
+    /// the screen and the turn phase (and re-poses the head camera while the local player aims).
+    void chooseCamera();
+    /// Poses `camara` (an orbit camera; nothing for another kind or without a cue) from the cue,
+    /// the cue ball and the current player's settings.
+    void aimHeadCamera(Camara& camara);
+    /// Runs the drawn camera's update function, sets the LOD distance factor from its field of
+    /// view and takes its view matrix for the frame.
+    void prepararCamaraDibujada();
+    /// Smooth steering of the drawn camera over this frame (the last step of the camera work).
+    void smoothCameraStep();
+    /// The frame's camera work: choice, update function, LOD factor and view matrix, smooth
+    /// steering. Returns whether a fade exists.
+    bool updateCamera();
+    /// Draws the red target marker of a detached camera on the cloth (overlay scene).
+    void drawCameraTargetMarker();
+    /// Whether a plan view is drawn: the active camera's top-view flag, or the from-snapshot's
+    /// while a transition exists.
+    bool isTopViewInUse() const;
+    /// The drawn camera's view matrix of this frame (column-major).
+    std::array<float, 16> matrizVista() const { return matrizVista_.m; }
+    /// The camera set (empty before initCameras).
+    const std::vector<std::shared_ptr<Camara>>& camaras() const { return camaras_; }
+    /// The camera drawn this frame.
+    const std::shared_ptr<Camara>& camaraActual() const { return camaraActual_; }
+    /// Takes the snapshot's values that the cameras read: turn phase, ball set, cue, rules and
+    /// the called ball.
+    void tomarInstantaneaCamaras(const SimData& datos);
+
+    // ---- camera update functions (run every frame for the drawn camera) ---------------------
+    /// Viewport over the window (recorded), perspective of the camera's field of view and near
+    /// plane, far plane 100, model-view identity.
+    void setPerspective(Camara& camara);
+    void plainCameraUpdate(Camara& camara);
+    /// setPerspective, then the ball follow.
+    void followCameraUpdate(Camara& camara);
+    /// setPerspective and, unless a transition exists, the end view from beyond `signo` × y.
+    void sideCameraUpdate(Camara& camara, float signo);
+    /// setPerspective and, unless a transition exists, the view from (0, 0, 8).
+    void overheadCameraUpdate(Camara& camara);
+    /// The orthographic plan view over the table, its box kept for getProjectionParams.
+    void topCameraUpdate(Camara& camara);
+
     /// Takes the queued billiards events and callables of the renderer (once per pass).
     void processQueuedEvents() {}
 
@@ -280,7 +358,7 @@ protected:
 
     // ---- steps that other parts of the renderer fill in ----------------------------------------
     /// The active camera's field of view, degrees (the default view's until cameras exist).
-    virtual float campoVisionCamaraActiva() const { return 45.0f; }
+    virtual float campoVisionCamaraActiva() const;
     /// GL start-up: loads the two shared blur programs.
     virtual void loadBlurShaders() {}
     /// GL start-up and every resize: (re)creates the scene, overlay, fade and depth textures.
@@ -302,6 +380,83 @@ protected:
     /// Loads the scene at `ruta` and gives the mesh and material of its first object; false
     /// when the scene has no object. The scene loader's errors pass through.
     virtual bool cargarPrimerObjeto(const std::string& ruta, std::shared_ptr<Malla3D>& malla, Material3D& material);
+
+    // ---- camera state ---------------------------------------------------------------------------
+    /// Acceleration and velocity of one smoothly steered value.
+    struct EjeSuave {
+        float aceleracion = 0.0f;
+        float velocidad = 0.0f;
+    };
+    /// The smooth-steering state: azimuth (or yaw), elevation (or pitch), distance, field of view.
+    struct SuavizadoCamara {
+        EjeSuave azimut, elevacion, distancia, campo;
+    };
+    /// The snapshot's values the cameras read, copied at the start of each frame.
+    struct InstantaneaCamaras {
+        std::int32_t faseTurno = 1;
+        const RackBolas* bolas = nullptr;
+        std::shared_ptr<Taco> taco;
+        ReglasBillar* reglas = nullptr;
+        std::int32_t bolaNominada = -1;
+    };
+    /// Builds the camera set and resets the camera state (initCameras without its texts and GL):
+    /// competitor pairs -1, smoothing 0, cameras 0 to 6, camera 0 current and attached, the
+    /// snapshot's values forgotten.
+    void construirCamaras();
+    /// The match's game-state reader (null without a match manager).
+    const GameStateReader* lector() const;
+    /// The camera [active index], or null when the set has no such camera.
+    Camara* camaraActiva() const;
+    /// Whether smooth steering applies to `camara`: its smooth flag and the local player's
+    /// "camUseSmooth".
+    bool suavizadoAplica(const Camara* camara) const;
+    /// The frame's seconds for steering: max(frame ms, 1) × 0.001.
+    float segundosFrame() const;
+    /// Whether a transition exists that is not done.
+    bool transicionEnCurso() const { return transicion_ && !transicion_->terminada; }
+    /// The lowest elevation of the head camera for the current cue at distance `distancia`.
+    float elevacionMinimaCabeza(float distancia);
+    /// The second half of followCameraUpdate: eases an orbit camera's target toward the
+    /// followed ball during the local player's shot.
+    void seguirBola(Camara& camara);
+    /// The view direction the last scene pass published, and its unit horizontal normal and
+    /// direction in the table plane (false when it has no horizontal length).
+    bool ejesPaneo(Vector3d& normal, Vector3d& frente) const;
+    /// The focus view's eye placement of aimHeadCamera (the focus view comes with the
+    /// transitions).
+    virtual void aplicarOjoFoco(CameraHandlingParamsCircular& /*parametros*/) {}
+    /// Brings the head camera back when direct control ends while aiming (a turn transition).
+    virtual void transitionToHeadCamera() {}
+
+    std::vector<std::shared_ptr<Camara>> camaras_;
+    std::shared_ptr<Camara> camaraActual_;
+    /// A yaw-pitch-roll camera at the origin, drawn in the menus when no intro camera exists.
+    std::shared_ptr<Camara> camaraMenu_;
+    /// The intro cameras and the intro index.
+    std::vector<std::shared_ptr<Camara>> camarasIntro_;
+    std::int32_t indiceIntro_ = 0;
+    /// The one camera transition (none while null).
+    std::unique_ptr<CameraTransition> transicion_;
+    SuavizadoCamara suavizadoCamara_;
+    /// The elevation last given to the head camera, degrees.
+    float elevacionCabeza_ = 15.0f;
+    /// The panoramic view's field of view, degrees.
+    float campoPanoramico_ = 25.0f;
+    std::uint8_t panoramica_ = 0;
+    std::uint8_t panoramicaApunte_ = 0;
+    std::uint8_t vistaFoco_ = 0;
+    std::uint8_t focoAplicado_ = 0;
+    /// Set when a shot starts, cleared when aiming starts.
+    std::uint8_t seguimientoIniciado_ = 0;
+    /// The ball follow eases at a fixed 2 m/s.
+    std::uint8_t sinSuavizadoSeguimiento_ = 0;
+    /// The plan view's box: left, bottom, 0, width, height, 5.
+    std::array<float, 6> cajaPlanta_{};
+    /// The free-flight point that getCameraDirection and getViewDirection move.
+    Vector3d puntoVuelo_{0.0, 2.0, -1.0};
+    /// The drawn camera's view matrix of this frame.
+    Matrix4f matrizVista_;
+    InstantaneaCamaras instantanea_;
 
     /// Builds the intro cameras shown while a match is set up.
     virtual void buildIntroCameras() {}
