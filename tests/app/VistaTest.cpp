@@ -183,7 +183,7 @@ TEST_F(VistaTest, TheLoopRunsTasksInOrderAndSurvivesALostConnection) {
     EXPECT_EQ(tareas, (std::vector<int>{1, 2}));
     EXPECT_EQ(escucha.tipos, std::vector<std::int32_t>{EventoTurno::TIPO_TEXTO});
     EXPECT_EQ(juego.partida->getCodigoAborto(), PartidaBillar::ABORTO_CONEXION);
-    EXPECT_EQ(juego.partida->getMensajeAborto(), "From GFX thread to model: reset by peer");
+    EXPECT_EQ(juego.partida->getMensajeAborto(), "From GFX thread to model: Connection error: reset by peer");
     EXPECT_TRUE(vista.textoAborto.empty());
     EXPECT_EQ(juego.abortado.load(), 1);  // the quit ended the loop and stopped the manager
     juego.removeListener(&escucha);
