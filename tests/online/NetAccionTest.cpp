@@ -264,8 +264,12 @@ TEST(NetAccionTest, EveryTypeCarriesItsFieldsAtTheirOffsetsBothWays) {
             std::fill(ocupado.begin() + campo.offset, ocupado.begin() + campo.offset + campo.bytes.size(), true);
         }
         for (std::size_t i = 0; i < ocupado.size(); ++i)
-            if (!ocupado[i]) EXPECT_EQ(recibido->bytes[i], 0) << "byte " << i;
-        if (tipos::llevaDatosAdjuntos(caso.tipo)) EXPECT_EQ(recibido->adjunto, enviado.adjunto);
+            if (!ocupado[i]) {
+                EXPECT_EQ(recibido->bytes[i], 0) << "byte " << i;
+            }
+        if (tipos::llevaDatosAdjuntos(caso.tipo)) {
+            EXPECT_EQ(recibido->adjunto, enviado.adjunto);
+        }
     }
 }
 
