@@ -55,6 +55,8 @@ IMAGES = {
     "ArrowRight": (42, 32, 12, 12),
     "Tick": (56, 32, 12, 12),
     "Dot": (70, 32, 12, 12),
+    "ButtonSelectPrev": (86, 32, 20, 22),
+    "ButtonSelectNext": (108, 32, 20, 22),
 }
 
 
@@ -89,6 +91,12 @@ def draw_images(path):
     d.line(at("Tick", [(1, 6), (4, 10), (11, 1)]), fill=white, width=2)
     x, y = IMAGES["Dot"][:2]
     d.ellipse([x + 2, y + 2, x + 9, y + 9], fill=white)
+    # The carrousels' arrows: a white chevron on a round dark disc.
+    for name, points in (("ButtonSelectPrev", [(13, 5), (6, 11), (13, 17)]),
+                         ("ButtonSelectNext", [(7, 5), (14, 11), (7, 17)])):
+        x, y = IMAGES[name][:2]
+        d.ellipse([x + 0, y + 1, x + 19, y + 20], fill=(0, 0, 0, 160))
+        d.line([(x + px, y + py) for px, py in points], fill=white, width=3)
     picture.save(path)
 
 
@@ -240,10 +248,35 @@ def button_look(name, fill, hover, pushed, with_box=True):
         states = [state("Normal", "normal", "label"), state("Hover", "hover", "label_hover"),
                   state("Pushed", "pushed", "label"), state("PushedOff", "hover", "label"),
                   state("Disabled", "disabled", "label_disabled")]
-    else:
-        states = [state("Normal", "label"), state("Hover", "label_hover"), state("Pushed", "label_hover"),
-                  state("PushedOff", "label"), state("Disabled", "label_disabled")]
-    return look(name, prop("Size", "{{0, 96}, {0, 28}}"), *sections, *states)
+        return look(name, prop("Size", "{{0, 96}, {0, 28}}"), *sections, *states)
+    # A text alone, in the colours of its four text-colour properties (the flash buttons of the
+    # menus set them every frame).
+    roles = (("Normal", "NormalTextColour", TEXT), ("Hover", "HoverTextColour", TEXT_HOVER),
+             ("Pushed", "PushedTextColour", TEXT_HOVER), ("PushedOff", "NormalTextColour", TEXT),
+             ("Disabled", "DisabledTextColour", TEXT_DISABLED))
+    definitions = [colour_definition(p, c) for p, c in (("NormalTextColour", TEXT), ("HoverTextColour", TEXT_HOVER),
+                                                        ("PushedTextColour", TEXT_HOVER),
+                                                        ("DisabledTextColour", TEXT_DISABLED))]
+    sections = [section("label", '<TextComponent><VertFormat type="CentreAligned" />'
+                                 '<HorzFormatProperty name="HorzLabelFormatting" /></TextComponent>')]
+    states = [f'<StateImagery name="{s}"><Layer><Section section="label"><ColourProperty name="{p}" />'
+              '</Section></Layer></StateImagery>' for s, p, _ in roles]
+    return look(name, *definitions,
+                '<PropertyDefinition name="HorzLabelFormatting" initialValue="CentreAligned" redrawOnWrite="true" '
+                'type="HorizontalTextFormatting" />',
+                prop("Size", "{{0, 96}, {0, 28}}"), *sections, *states)
+
+
+def image_button_look():
+    """A button drawn as its image property of each state (the carrousels' arrows)."""
+    roles = ("Normal", "Hover", "Pushed", "Disabled")
+    definitions = [f'<PropertyDefinition name="{r}Image" initialValue="" redrawOnWrite="true" type="Image" />'
+                   for r in roles]
+    sections = [section(r.lower(), '<ImageryComponent><ImageProperty name="' + r + 'Image" />'
+                                   '<VertFormat type="Stretched" /><HorzFormat type="Stretched" /></ImageryComponent>')
+                for r in roles]
+    states = [state(r, r.lower()) for r in roles] + [state("PushedOff", "hover")]
+    return look("ImageButton", *definitions, prop("Size", "{{0, 20}, {0, 22}}"), *sections, *states)
 
 
 def arrow_button_look(direction):
@@ -481,6 +514,7 @@ def looknfeel_xml():
     looks = [
         button_look("Button", FELT, FELT_HOVER, FELT_PUSHED),
         button_look("TextButton", FELT, FELT_HOVER, FELT_PUSHED, with_box=False),
+        image_button_look(),
         *(arrow_button_look(d) for d in ("Up", "Down", "Left", "Right")),
         thumb_look("HorizontalScrollbarThumb"), thumb_look("VerticalScrollbarThumb"),
         scrollbar_look("HorizontalScrollbar", False), scrollbar_look("VerticalScrollbar", True),
@@ -515,6 +549,7 @@ def animations_xml():
 MAPPINGS = [
     ("Button", "CEGUI/PushButton", "Core/Button", "Button"),
     ("TextButton", "CEGUI/PushButton", "Core/Button", "TextButton"),
+    ("ImageButton", "CEGUI/PushButton", "Core/Button", "ImageButton"),
     ("ArrowUpButton", "CEGUI/PushButton", "Core/Button", "ArrowUpButton"),
     ("ArrowDownButton", "CEGUI/PushButton", "Core/Button", "ArrowDownButton"),
     ("ArrowLeftButton", "CEGUI/PushButton", "Core/Button", "ArrowLeftButton"),

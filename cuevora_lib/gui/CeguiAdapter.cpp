@@ -402,6 +402,45 @@ CEGUI::Window* eventChild(const CEGUI::EventArgs& args) {
     return eventWindow(args);
 }
 
+MouseEventInfo mouseEventInfo(const CEGUI::EventArgs& args) {
+    MouseEventInfo info;
+    if (const auto* mouse = dynamic_cast<const CEGUI::MouseEventArgs*>(&args)) {
+        info.x = mouse->position.d_x;
+        info.y = mouse->position.d_y;
+        info.dx = mouse->moveDelta.d_x;
+        info.dy = mouse->moveDelta.d_y;
+        info.wheel = mouse->wheelChange;
+    }
+    return info;
+}
+
+unsigned int keyEventScanCode(const CEGUI::EventArgs& args) {
+    const auto* key = dynamic_cast<const CEGUI::KeyEventArgs*>(&args);
+    return key ? static_cast<unsigned int>(key->scancode) : 0u;
+}
+
+unsigned int keyEventCodePoint(const CEGUI::EventArgs& args) {
+    const auto* key = dynamic_cast<const CEGUI::KeyEventArgs*>(&args);
+    return key ? static_cast<unsigned int>(key->codepoint) : 0u;
+}
+
+CEGUI::Vector2f windowToScreen(const CEGUI::Window* window, const CEGUI::UVector2& point) {
+    // 0.8 has no window-to-screen conversion: the window's outer rectangle on the screen plus
+    // the point taken against the window's pixel size, as 0.7 computed it.
+    const CEGUI::Vector2f base = window->getUnclippedOuterRect().get().getPosition();
+    return base + CEGUI::CoordConverter::asAbsolute(point, window->getPixelSize(), false);
+}
+
+bool isButtonPushed(const CEGUI::Window* window) {
+    const auto* button = dynamic_cast<const CEGUI::ButtonBase*>(window);
+    return button && button->isPushed();
+}
+
+bool isButtonHovering(const CEGUI::Window* window) {
+    const auto* button = dynamic_cast<const CEGUI::ButtonBase*>(window);
+    return button && button->isHovering();
+}
+
 // ---- per frame and input -----------------------------------------------------------------------
 
 void renderGUI() {

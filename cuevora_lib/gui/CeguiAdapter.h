@@ -198,6 +198,36 @@ CEGUI::Window* eventWindow(const CEGUI::EventArgs& args);
 /// The child window an "AddedChild" or "RemovedChild" event is about (null for other events).
 CEGUI::Window* eventChild(const CEGUI::EventArgs& args);
 
+/// 0.7 names of the input events the widgets listen to (the same in 0.8).
+inline constexpr const char* EventMouseWheel = "MouseWheel";
+inline constexpr const char* EventMouseMove = "MouseMove";
+inline constexpr const char* EventMouseButtonDown = "MouseButtonDown";
+inline constexpr const char* EventMouseButtonUp = "MouseButtonUp";
+inline constexpr const char* EventCharacterKey = "CharacterKey";
+inline constexpr const char* EventDestructionStarted = "DestructionStarted";
+
+/// What a mouse event carries, in CEGUI's top-down screen pixels.
+struct MouseEventInfo {
+    float x = 0, y = 0;    ///< pointer position
+    float dx = 0, dy = 0;  ///< movement since the previous position
+    float wheel = 0;       ///< wheel change
+};
+/// The mouse data of a mouse event; zeros for any other event.
+MouseEventInfo mouseEventInfo(const CEGUI::EventArgs& args);
+/// The scan code of a key event (CEGUI::Key::Scan); 0 for any other event.
+unsigned int keyEventScanCode(const CEGUI::EventArgs& args);
+/// The code point of a character event; 0 for any other event.
+unsigned int keyEventCodePoint(const CEGUI::EventArgs& args);
+
+/// Screen position (top-down pixels) of the point `point` of the window (window-relative
+/// unified co-ordinates), as CEGUI's co-ordinate converter gives it.
+CEGUI::Vector2f windowToScreen(const CEGUI::Window* window, const CEGUI::UVector2& point);
+/// True while a push button is held down; false for other windows.
+bool isButtonPushed(const CEGUI::Window* window);
+/// True while the pointer is over a push button (as the button itself tracks it); false for
+/// other windows.
+bool isButtonHovering(const CEGUI::Window* window);
+
 // ---- per frame and input -----------------------------------------------------------------------
 
 /// Draws the GUI sheet and the cursor into the current OpenGL target.
