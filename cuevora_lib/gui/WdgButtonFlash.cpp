@@ -119,7 +119,8 @@ void WdgButtonFlash::setSideLabel(const std::string& text) {
 void WdgButtonFlash::applyLabelColour() {
     if (!sideLabel) return;
     const std::string c = toArgbHex(style.colours[ButtonStyle::normal]);
-    cegui07::setProperty(sideLabel, "TextColours", " tl:" + c + " tr:" + c + " bl:" + c + " br:" + c);
+    // No blank before "tl:": CEGUI 0.8 reads such a text as black on all four corners.
+    cegui07::setProperty(sideLabel, "TextColours", "tl:" + c + " tr:" + c + " bl:" + c + " br:" + c);
 }
 
 void WdgButtonFlash::placeSideLabel() {
