@@ -18,6 +18,7 @@
 #include "match/NetAccion.h"
 #include "match/connection_error.h"
 #include "online/ClientePrueba.h"
+#include "support/Esperas.h"
 
 namespace {
 
@@ -345,6 +346,16 @@ TEST(NetAccionTest, ClosingTheSocketNeverRaises) {
         FlujoTls flujo(contexto);
         EXPECT_NO_THROW(cerrarSocket(flujo));
     }
+}
+
+// The stand-in's other certificates, for the tests of refused servers: a client that trusts one
+// authority refuses a server whose certificate another authority signed.
+TEST(NetAccionTest, AServerCertifiedByAnotherAuthorityIsRefused) {
+    ServidorJuegoPrueba servidor(AjustesServidorPrueba{CertificadoServidor::OTRA_AUTORIDAD});
+    EXPECT_THROW(conectarCliente(servidor.puerto()), boost::system::system_error);
+    EXPECT_TRUE(esperarQue([&] { return servidor.handshakesFallidos() == 1; }));
+    EXPECT_NO_THROW(conectarCliente(servidor.puerto(), certificadosPrueba().otraAutoridadPem));
+    EXPECT_TRUE(servidor.esperarConexion().has_value());
 }
 
 TEST(NetAccionTest, ErrorTexts) {

@@ -106,7 +106,12 @@ TEST_F(NetConnectionManagerTest, ALostConnectionBecomesType40BehindTheEarlierMes
         bool manejadorFalla;
     };
     const std::vector<Caso> casos{
-        {"closed", [](ConexionPrueba& c) { c.cerrar(); }, false},
+        {"closed after part of a message",
+         [](ConexionPrueba& c) {
+             c.enviar(std::vector<std::uint8_t>(60, 0x05));
+             c.cerrar();
+         },
+         false},
         {"reset", [](ConexionPrueba& c) { c.reiniciar(); }, false},
         {"handler throws", [](ConexionPrueba& c) { c.enviarMensaje(MensajeServidor::nuevo(77)); }, true},
     };
@@ -244,6 +249,16 @@ TEST_F(NetConnectionManagerTest, TheStopFlagEndsTheReaderOnAQuietLineWithinAbout
     EXPECT_LT(tardanza, 400ms);
     gestor->unirLector();  // a second join does nothing
     EXPECT_TRUE(vaciarCola(*gestor).empty());
+}
+
+TEST_F(NetConnectionManagerTest, DestroyingAManagerWhoseReaderWasNotJoinedEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto gestor = std::make_shared<NetConnectionManager>(red.flujo, &red.cerrojo, 30, registro.manejador());
+            gestor.reset();
+        },
+        "destroyed before its reader thread was joined");
 }
 
 // The program clock stands still at chosen times: silence is measured from the last message, and
