@@ -21,14 +21,16 @@ void setModifiers(WindowMessage& m, Uint16 mod) {
     m.shift = (mod & KMOD_SHIFT) != 0;
 }
 
-std::int32_t buttonCode(Uint8 button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT: return 1;
-        case SDL_BUTTON_RIGHT: return 2;
-        case SDL_BUTTON_MIDDLE: return 4;
-        case SDL_BUTTON_X1: return 5;
-        case SDL_BUTTON_X2: return 6;
-        default: return 0;
+// The keys a PC keyboard sends with the extended prefix.
+bool isExtendedKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_RCTRL: case SDLK_RALT: case SDLK_INSERT: case SDLK_DELETE: case SDLK_HOME: case SDLK_END:
+        case SDLK_PAGEUP: case SDLK_PAGEDOWN: case SDLK_LEFT: case SDLK_RIGHT: case SDLK_UP: case SDLK_DOWN:
+        case SDLK_KP_ENTER: case SDLK_KP_DIVIDE: case SDLK_NUMLOCKCLEAR: case SDLK_PRINTSCREEN:
+        case SDLK_LGUI: case SDLK_RGUI: case SDLK_APPLICATION:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -42,6 +44,7 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
             m.kind = e.type == SDL_KEYDOWN ? MessageKind::KeyDown : MessageKind::KeyUp;
             m.key = virtualKeyOf(e.key.keysym.sym);
             m.repeat = e.key.repeat != 0;
+            m.extended = isExtendedKey(e.key.keysym.sym);
             setModifiers(m, e.key.keysym.mod);
             return m.key != 0;
         case SDL_TEXTINPUT: {
@@ -67,7 +70,7 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             m.kind = e.type == SDL_MOUSEBUTTONDOWN ? MessageKind::ButtonDown : MessageKind::ButtonUp;
-            m.key = buttonCode(e.button.button);
+            m.key = mouseButtonCode(e.button.button);
             m.x = e.button.x;
             m.y = e.button.y;
             setModifiers(m, SDL_GetModState());
@@ -85,6 +88,7 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
                 case SDL_WINDOWEVENT_CLOSE: m.kind = MessageKind::Close; return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: m.kind = MessageKind::FocusGained; return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST: m.kind = MessageKind::FocusLost; return true;
+                case SDL_WINDOWEVENT_LEAVE: m.kind = MessageKind::MouseLeave; return true;
                 default: return false;
             }
             m.x = e.window.data1;
@@ -118,6 +122,17 @@ void postQuitMessage() {
     SDL_PushEvent(&quit);
 }
 
+std::int32_t mouseButtonCode(std::uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 4;
+        case SDL_BUTTON_X1: return 5;
+        case SDL_BUTTON_X2: return 6;
+        default: return 0;
+    }
+}
+
 std::int32_t virtualKeyOf(std::int32_t k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
@@ -130,6 +145,7 @@ std::int32_t virtualKeyOf(std::int32_t k) {
         case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
         case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
         case SDLK_LALT: case SDLK_RALT: return 0x12;
+        case SDLK_CLEAR: case SDLK_KP_CLEAR: return 0x0C;
         case SDLK_PAUSE: return 0x13;
         case SDLK_CAPSLOCK: return 0x14;
         case SDLK_ESCAPE: return 0x1B;
@@ -142,19 +158,25 @@ std::int32_t virtualKeyOf(std::int32_t k) {
         case SDLK_UP: return 0x26;
         case SDLK_RIGHT: return 0x27;
         case SDLK_DOWN: return 0x28;
+        case SDLK_SELECT: return 0x29;
         case SDLK_PRINTSCREEN: return 0x2C;
         case SDLK_INSERT: return 0x2D;
         case SDLK_DELETE: return 0x2E;
+        case SDLK_HELP: return 0x2F;
+        case SDLK_LGUI: return 0x5B;
+        case SDLK_RGUI: return 0x5C;
+        case SDLK_APPLICATION: return 0x5D;
         case SDLK_KP_0: return 0x60;
         case SDLK_KP_MULTIPLY: return 0x6A;
         case SDLK_KP_PLUS: return 0x6B;
+        case SDLK_SEPARATOR: case SDLK_KP_COMMA: return 0x6C;
         case SDLK_KP_MINUS: return 0x6D;
-        case SDLK_KP_PERIOD: return 0x6E;
+        case SDLK_KP_PERIOD: case SDLK_KP_DECIMAL: return 0x6E;
         case SDLK_KP_DIVIDE: return 0x6F;
         case SDLK_NUMLOCKCLEAR: return 0x90;
         case SDLK_SCROLLLOCK: return 0x91;
         case SDLK_SEMICOLON: return 0xBA;
-        case SDLK_EQUALS: return 0xBB;
+        case SDLK_EQUALS: case SDLK_PLUS: return 0xBB;
         case SDLK_COMMA: return 0xBC;
         case SDLK_MINUS: return 0xBD;
         case SDLK_PERIOD: return 0xBE;

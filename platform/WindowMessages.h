@@ -24,6 +24,7 @@ enum class MessageKind {
     Close,        ///< the user asks to close the window
     FocusGained,
     FocusLost,
+    MouseLeave,   ///< the pointer left the client area
 };
 
 struct WindowMessage {
@@ -37,6 +38,9 @@ struct WindowMessage {
     bool ctrl = false;
     bool shift = false;
     bool repeat = false;
+    /// The key is one of the extended keys of a PC keyboard (right Ctrl and Alt, the arrows and
+    /// the navigation block, keypad Enter and divide).
+    bool extended = false;
 };
 
 /// Takes the next message of the application's queue; false when none is waiting. Starts
@@ -46,7 +50,12 @@ bool pollWindowMessage(WindowMessage& message);
 /// Posts a quit message, which a later pollWindowMessage takes.
 void postQuitMessage();
 
-/// The virtual-key code of an SDL2 key code (SDL_Keycode); 0 for keys without one.
+/// The virtual-key code of an SDL2 key code (SDL_Keycode); 0 for keys without one. Left and
+/// right Shift, Ctrl and Alt give the one code of their key (16, 17, 18), as key messages do.
 std::int32_t virtualKeyOf(std::int32_t sdlKeycode);
+
+/// The key code of an SDL2 mouse button (1 left, 2 right, 4 middle, 5 and 6 the extra ones);
+/// 0 for others.
+std::int32_t mouseButtonCode(std::uint8_t sdlButton);
 
 }  // namespace platform

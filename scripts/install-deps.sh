@@ -24,6 +24,8 @@ packages=(
   libftgl-dev
   # headless graphics tests: Xvfb with Mesa's software OpenGL (llvmpipe)
   libgl1-mesa-dri xvfb xauth
+  # input tests move the pointer of the test display (XTest)
+  libxtst-dev
   # sound: OpenAL Soft (EFX) and libvorbisfile
   libopenal-dev libvorbis-dev
   # sound tests write Ogg files and measure what OpenAL Soft's wave writer played

@@ -5,6 +5,7 @@
 #include "foundation/FatalError.h"
 #include "foundation/TextUtils.h"
 #include "platform/UserFolders.h"
+#include "players/ControlsProfile.h"
 
 #include <system_error>
 
@@ -84,5 +85,6 @@ bool setUpUserFolders() {
     rutaGfxIni = utf8ToWide(carpetasUsuario.gfxIni.string());
     playerNamesFolder = carpetasUsuario.playerNames;
     profilesFolder = carpetasUsuario.profiles;
+    ControlsProfile::fijarCarpetaControles(utf8ToWide(carpetasUsuario.controls.string()));
     return true;
 }

@@ -32,7 +32,12 @@ EstadoEntrada& estadoEntrada() {
 }
 
 const ControlsProfile& perfilControlesPorDefecto() {
-    static const ControlsProfile perfil;
+    // Filled once, at process start, before the user folders exist: the built-in bindings.
+    static const ControlsProfile perfil = [] {
+        ControlsProfile p;
+        p.loadDefault();
+        return p;
+    }();
     return perfil;
 }
 

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "platform/WindowMessages.h"
+
 class ControlsProfile;
 class GameStateReader;
 class Jugador;
@@ -65,8 +67,8 @@ public:
     Controlador(const Controlador&) = delete;
     Controlador& operator=(const Controlador&) = delete;
 
-    /// A main-window message (nothing in the base).
-    virtual void procesarMensaje(std::uint32_t mensaje, std::uintptr_t wParam, std::intptr_t lParam) {}
+    /// A main-window message, after the parent's filter (nothing in the base).
+    virtual void procesarMensaje(const platform::WindowMessage& mensaje) {}
     /// The window lost the focus.
     virtual void perderFoco() {}
     /// This controller stops being the chosen one.

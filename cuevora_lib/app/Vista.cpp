@@ -65,9 +65,9 @@ void Vista::init(JuegoBillar* juegoBillar, ControlSonido_interface* sonido, Rend
         std::lock_guard<std::mutex> lock(constructorMutex);
         constructor = constructorInstalado;
     }
-    estadoActual = constructor ? constructor(*this) : maquinaMinima(*this);
+    fijarEstadoActual(constructor ? constructor(*this) : maquinaMinima(*this));
     estadoActual->entrar();
-    while (estadoActual->numero() == 0) estadoActual = estadoActual->avanzar();
+    while (estadoActual->numero() == 0) fijarEstadoActual(estadoActual->avanzar());
 }
 
 bool Vista::actualizar() {
@@ -89,8 +89,13 @@ bool Vista::actualizar() {
     }
     cajaErrorVisible = false;
     if (!estadoActual) return false;
-    estadoActual = estadoActual->avanzar();
+    fijarEstadoActual(estadoActual->avanzar());
     return estadoActual->esFinal();
+}
+
+void Vista::fijarEstadoActual(std::shared_ptr<StateMachineState> estado) {
+    estadoActual = std::move(estado);
+    numeroPantalla_ = estadoActual ? estadoActual->numero() : -1;
 }
 
 void Vista::cargarTextosMisc() {

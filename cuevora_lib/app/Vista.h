@@ -6,6 +6,7 @@
 // runs on the posting thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,4 +95,12 @@ public:
     bool cajaErrorVisible = false;
     /// The replay cursor read while a replay is viewed; empty until the replay viewer installs it.
     LecturaCursorReplay cursorReplay;
+
+    /// The current screen state's number (-1 before init); readable from any thread.
+    int numeroPantalla() const { return numeroPantalla_.load(); }
+    /// Makes `estado` the current screen state.
+    void fijarEstadoActual(std::shared_ptr<StateMachineState> estado);
+
+private:
+    std::atomic<int> numeroPantalla_{-1};
 };

@@ -1,6 +1,8 @@
 #include "players/ControlsProfile.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "foundation/JsonStore.h"
@@ -20,9 +22,35 @@ constexpr std::int32_t kTeclasIniciales[ControlsProfile::NUM_ACCIONES] = {
 
 constexpr char kClaveEjeY[] = "Y_AXIS";
 
+std::mutex carpetaMutex;
+std::wstring carpeta;
+
 }  // namespace
 
 ControlsProfile::ControlsProfile() { std::copy(std::begin(kTeclasIniciales), std::end(kTeclasIniciales), teclas.begin()); }
+
+std::wstring ControlsProfile::carpetaControles() {
+    std::lock_guard<std::mutex> lock(carpetaMutex);
+    return carpeta;
+}
+
+void ControlsProfile::fijarCarpetaControles(const std::wstring& nueva) {
+    std::lock_guard<std::mutex> lock(carpetaMutex);
+    carpeta = nueva;
+}
+
+bool ControlsProfile::loadDefault() {
+    const std::wstring folder = carpetaControles();
+    if (!folder.empty() && loadFile((std::filesystem::path(folder) / L"default.ini").wstring())) return true;
+    *this = ControlsProfile();
+    return false;
+}
+
+bool ControlsProfile::loadFile(const std::wstring& path) {
+    JsonStore documento;
+    if (!documento.loadFile(path)) return false;
+    return read(documento);
+}
 
 std::string_view ControlsProfile::nombreAccion(int accion) { return kNombres[accion]; }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class JsonStore;
@@ -48,6 +49,18 @@ public:
 
     /// The document key of an action (its enumerator's name).
     static std::string_view nombreAccion(int accion);
+
+    /// The user's controls folder, where "default.ini" (the default bindings) and the named
+    /// control schemes live; empty until the user folders are set up.
+    static std::wstring carpetaControles();
+    static void fijarCarpetaControles(const std::wstring& carpeta);
+
+    /// Fills the profile from "default.ini" in the controls folder; the built-in bindings when
+    /// the folder is not known yet or the file cannot be read. True when the file was read.
+    bool loadDefault();
+    /// Reads the JSON document at `path` into the profile; false, with the profile unchanged,
+    /// when it cannot be read.
+    bool loadFile(const std::wstring& path);
 
     /// Fills the profile from `documento`: each action's hexadecimal code (0 when missing or not
     /// hexadecimal) and "Y_AXIS" in decimal (0 when missing). Then every action left at 0 gets,

@@ -6,6 +6,7 @@
 #include "content/Escenario.h"
 #include "foundation/TextUtils.h"
 #include "match/JuegoBillar.h"
+#include "programa/EntradaPrograma.h"
 #include "render/OglWin32.h"
 #include "sound/ControlSonido.h"
 
@@ -28,6 +29,7 @@ PiezasPrograma prepararProgramaJuego() {
                 // folder they are saved in.
                 processGlobals.gameManager->catalogoJugadores = &elementCatalogue().jugadores;
             },
+        .crearControladorPadre = [] { crearControladorPadrePrograma(); },
     };
     if (conSonido) piezas.crearControlSonido = createSoundController;
     return piezas;

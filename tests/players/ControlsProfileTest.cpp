@@ -4,6 +4,9 @@
 
 #include "foundation/JsonStore.h"
 #include "players/ControlsProfile.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
 
 namespace {
 
@@ -46,6 +49,55 @@ TEST(ControlsProfile, BuiltInBindingsSurviveAWriteAndARead) {
     leido.read(d);
     EXPECT_EQ(leido, inicial);
     EXPECT_EQ(d.getString("otro"), "kept");
+}
+
+}  // namespace
+
+namespace {
+
+// A controls folder of its own; the process-wide folder goes back to empty afterwards.
+class ControlsProfileArchivos : public ::testing::Test {
+protected:
+    ~ControlsProfileArchivos() override { ControlsProfile::fijarCarpetaControles(L""); }
+    cuevora::test::TempDir carpeta;
+    std::wstring ruta(const char* nombre) const { return (carpeta.path() / nombre).wstring(); }
+    void escribir(const char* nombre, const std::string& texto) { std::ofstream(carpeta.path() / nombre) << texto; }
+};
+
+TEST_F(ControlsProfileArchivos, TheDefaultProfileComesFromDefaultIniOrTheBuiltInBindings) {
+    ControlsProfile p;
+    p.teclas.fill(7);
+    // No folder yet (static initialisation) and then a folder without the file: built-in.
+    EXPECT_FALSE(p.loadDefault());
+    EXPECT_EQ(p, ControlsProfile());
+    ControlsProfile::fijarCarpetaControles(carpeta.path().wstring());
+    p.teclas.fill(7);
+    EXPECT_FALSE(p.loadDefault());
+    EXPECT_EQ(p, ControlsProfile());
+
+    escribir("default.ini", R"({"CT_SHOOT": "20", "CT_ZOOM": "2710", "Y_AXIS": "2", "name": "Mine"})");
+    ASSERT_TRUE(p.loadDefault());
+    EXPECT_EQ(p.teclas[ControlsProfile::CT_SHOOT], 32);
+    // Above 511: kept as it stands (the controllers never match it).
+    EXPECT_EQ(p.teclas[ControlsProfile::CT_ZOOM], 0x2710);
+    EXPECT_EQ(p.Y_AXIS, 2);
+}
+
+TEST_F(ControlsProfileArchivos, AnUnreadableFileLeavesTheProfileUnchanged) {
+    ControlsProfile p;
+    p.teclas[ControlsProfile::CT_SHOOT] = 'Q';
+    const ControlsProfile antes = p;
+    escribir("roto.ini", "{ not json");
+    EXPECT_FALSE(p.loadFile(ruta("roto.ini")));
+    EXPECT_FALSE(p.loadFile(ruta("missing.ini")));
+    EXPECT_EQ(p, antes);
+
+    escribir("bad.ini", R"({"CT_SHOOT": "S!", "CT_MODIF_SPIN": "45"})");
+    ASSERT_TRUE(p.loadFile(ruta("bad.ini")));
+    // Not hexadecimal: 0, then the first free letter.
+    EXPECT_EQ(p.teclas[ControlsProfile::CT_SHOOT], 'A');
+    EXPECT_EQ(p.teclas[ControlsProfile::CT_MODIF_SPIN], 'E');
+    EXPECT_EQ(p.teclas[ControlsProfile::CT_CUE_ANGLE], 'B');
 }
 
 }  // namespace
