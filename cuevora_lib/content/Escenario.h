@@ -24,8 +24,16 @@
 #include "foundation/TypedVariable.h"
 #include "scene/ShaderInfo.h"
 
+class EventoSonido;
+class EventoTurno;
+class MatchAudience;
+class MatchTimeout;
 class Mesa;
 class Objeto3d;
+class TextureStage;
+namespace RavizedadEvuRuroro::Events::Data {
+struct Shader;
+}
 
 /// A named, typed value of one match that profile conditions test ("tableLength", "bgt", ...).
 using ConfigValue = TypedVariable;
@@ -61,6 +69,15 @@ struct VozArbitro {
     float refDist = 0.3f;  ///< reference distance, metres
     std::int32_t level = 0;
     std::array<float, 3> position{0.0f, 0.0f, 0.0f};  ///< metres, world frame
+};
+
+/// A running LED animation.
+struct LedAnimation {
+    std::function<void()> inicio;                    ///< run on its first frame
+    std::function<void(std::uint32_t)> actualizar;   ///< run every frame with the elapsed ms
+    bool iniciada = false;
+    std::uint32_t duracion = 0;      ///< milliseconds
+    std::uint32_t tiempoInicio = 0;  ///< program clock, milliseconds
 };
 
 /// Reads one shader parameter object ("name", "type", "value"). Throws the property tree's
@@ -99,6 +116,47 @@ public:
     /// Whether `mesa` uses the old-gamma lightmaps here: "useOldGammaLightmaps", or its
     /// lightmap name in "oldGammaLightmapsTables".
     bool usaLightmapsGammaAntigua(const Mesa& mesa) const;
+
+    // ---- one match ----
+
+    /// Prepares the venue for a match (configurar).
+    bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
+    /// Builds the effective graphics document from "gfxProfiles", loads the scene, keeps the
+    /// lights the document names, publishes the lighting constants, creates the crowd, links
+    /// the LED screens and loads the ambient, crowd and time-out sounds. Returns the scene
+    /// load's result. Throws the profile errors (nothing after them runs), the scene loader's
+    /// errors and "Sound " + path + " not found" for an ambient, murmur or time-out definition.
+    bool configurar(bool bandera, const std::vector<std::string>& nombres);
+    /// Undoes configurar (liberarGfx).
+    bool descargarGfx() override;
+    /// Empties the LED handlers, animations and links, releases the sounds, the crowd and the
+    /// scene. False when the scene was not loaded (the sounds of a configured venue without a
+    /// scene are released all the same).
+    bool liberarGfx();
+    /// setGananciaSonidos.
+    void setGainFactor(const std::string& nombreGanancia, float valor) override;
+    /// The gain factor on every ambient sound and every loaded time-out sound.
+    void setGananciaSonidos(const std::string& nombreGanancia, float valor);
+    /// One queued billiards event: 9 plays "timeout", 10 "extension", 20 hands the turn value
+    /// (bytes 16 and 17) to every LED turn-change handler.
+    void procesarEvento(const EventoTurno& evento);
+    /// The shot clock's warnings: "first" at 10 s, "last" from 5 s in the last time.
+    void avisoTiempo(MatchTimeout* reloj);
+    /// Advances the running LED animations at `ahora` (program clock, ms); the renderer calls it
+    /// once per frame.
+    void avanzarAnimacionesLed(std::uint32_t ahora);
+    /// The texture stage named `nombre` among the stages of the linked screens' objects.
+    std::shared_ptr<TextureStage> buscarTexturaPantalla(const std::string& nombre) const;
+
+    /// The light names of this match (the document's "lights" or the chosen "lightsCfg").
+    const std::vector<std::string>& getListaLuces() const { return listaLuces_; }
+    const std::shared_ptr<MatchAudience>& getPublico() const { return publico_; }
+    const std::vector<std::shared_ptr<EventoSonido>>& getSonidosAmbiente() const { return ambiente_; }
+    const std::vector<std::shared_ptr<EventoSonido>>& getSonidosPublico() const { return sonidosPublico_; }
+    /// The time-out sound "first", "last", "extension" or "timeout" (null when not loaded).
+    std::shared_ptr<EventoSonido> getSonidoTiempo(const std::string& nombre) const;
+    std::size_t numManejadoresTurno() const { return manejadoresTurno_.size(); }
+    const std::vector<LedAnimation>& getAnimacionesLed() const { return animaciones_; }
 
     /// The venue's content digest: the element digest, a fixed constant and the digest of the
     /// sponsor numbers other than 0 written one after the other.
@@ -144,6 +202,20 @@ protected:
     /// Reads one animation object; throws when it is unreadable.
     static LedAnimationDef leerAnimacionLed(const boost::property_tree::ptree& nodo);
 
+    /// Links the screens to the scene's objects, sets their uniforms and registers the
+    /// turn-change handlers.
+    void crearPantallasLed();
+    /// A turn-change handler's body: starts an animation of `pantalla` unless the same player
+    /// goes on.
+    void actualizarPantallaLed(const LedScreenDef& pantalla, std::uint32_t duracion, std::uint16_t turno);
+    /// Sets the players' colours and the current player on the screen's program.
+    static void coloresJugadorLed(const LedScreenDef& pantalla, std::uint16_t turno);
+    /// Loads the ambient, murmur, reaction, cough and time-out sounds.
+    void cargarSonidosPublico();
+    /// The material overrides of "materials" for one material about to be built.
+    void setParametrosReflejo(const RavizedadEvuRuroro::Events::Data::Shader& datos,
+                              const boost::property_tree::ptree& materiales);
+
     // Read from the venue file.
     std::string carpeta_;
     bool sponsorInCloth_ = false;
@@ -164,6 +236,17 @@ protected:
     std::array<float, 4> irradiacion_{1.0f, 0.37f, 1.01485f, 14.964f};
     std::string lightmap_;
     utiles_random::RandomGeneratorUInt aleatorio_;
+    std::vector<std::string> listaLuces_;
+    std::shared_ptr<MatchAudience> publico_;
+    std::vector<std::shared_ptr<EventoSonido>> ambiente_;
+    std::vector<std::shared_ptr<EventoSonido>> sonidosPublico_;
+    /// "first", "last", "extension", "timeout".
+    std::array<std::shared_ptr<EventoSonido>, 4> sonidosTiempo_;
+    std::vector<std::function<void(std::uint16_t)>> manejadoresTurno_;
+    std::vector<LedAnimation> animaciones_;
+    std::int32_t ultimoSegundo_ = -1;
+    /// configurar ran since the last release (a venue without a scene has sounds to release too).
+    bool configurado_ = false;
 };
 
 /// Installs the venue as the computer opponents' private venue (each new opponent owns an empty

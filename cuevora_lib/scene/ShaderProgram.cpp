@@ -306,3 +306,15 @@ TextureStageDescription ShaderProgram::getStageDescription(std::size_t index) co
     if (index < stageDescriptions.size()) return stageDescriptions[index];
     return TextureStageDescription{};
 }
+
+ProgramaActivo::ProgramaActivo(const ShaderProgram& program) {
+    GLint actual = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &actual);
+    if (actual != 0 || program.getId() <= 0) return;
+    glUseProgram(static_cast<GLuint>(program.getId()));
+    activado_ = true;
+}
+
+ProgramaActivo::~ProgramaActivo() {
+    if (activado_) glUseProgram(0);
+}

@@ -110,3 +110,16 @@ void writeLightingPreamble(const std::vector<bool>& activeLights, std::ostream& 
 /// bytes read, included files counted; 0 when the file is missing. Throws when an include
 /// leads back to a file being read or nests deeper than kMaxIncludeDepth.
 std::uint64_t readShaderSource(const std::string& path, std::ostream& out);
+
+/// Makes `program` current for its own lifetime when no program is current, and none current
+/// again at its end; leaves a current program alone. For uniforms set outside drawing.
+class ProgramaActivo {
+public:
+    explicit ProgramaActivo(const ShaderProgram& program);
+    ~ProgramaActivo();
+    ProgramaActivo(const ProgramaActivo&) = delete;
+    ProgramaActivo& operator=(const ProgramaActivo&) = delete;
+
+private:
+    bool activado_ = false;
+};

@@ -265,6 +265,10 @@ void Escena::cargarDesdeObjetos(const EscenaGrafica& otra) {
     if (const auto* escena = dynamic_cast<const Escena*>(&otra)) cargarDesdeObjetos(escena->listas_);
 }
 
+void Escena::quitarLuz(std::size_t indice) {
+    if (indice < luces_.size()) luces_.erase(luces_.begin() + static_cast<std::ptrdiff_t>(indice));
+}
+
 void instalarEscenasGraficas() {
     instalarFabricaEscenas([] { return std::make_unique<Escena>(); });
 }

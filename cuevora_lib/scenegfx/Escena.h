@@ -149,6 +149,8 @@ public:
     /// The list at `indice` clamped to the lists; null when there are none.
     ListaLod* listaLod(int indice) const;
     int numLuces() const { return static_cast<int>(luces_.size()); }
+    /// Removes the light at `indice` (the later ones move down); nothing when out of range.
+    void quitarLuz(std::size_t indice);
     /// The reflection group of id `id`. Throws "Reflection group id out of bounds" for an id
     /// below 1 and "Reflection group id '<id>' not found" when no group has it.
     GrupoReflejo& getReflectionGroup(int id);

@@ -1,0 +1,25 @@
+#include "content/MatchAudience.h"
+
+#include <stdexcept>
+#include <utility>
+
+EntradaSonidoPublico makeCrowdSoundEntry(float volMin, float volMax, std::shared_ptr<EventoSonido> sonido) {
+    return {volMin, volMax, std::move(sonido)};
+}
+
+MatchAudience::MatchAudience(std::int32_t pausaMinima, std::int32_t pausaMaxima, std::uint32_t semilla)
+    : pausaMinima_(pausaMinima), pausaMaxima_(pausaMaxima), semilla_(semilla) {}
+
+MatchAudience::~MatchAudience() = default;
+
+void MatchAudience::addReactionSound(int tipo, std::shared_ptr<EventoSonido> sonido, int nivel) {
+    if (tipo < 0 || tipo > 2 || nivel < 1) return;
+    auto& niveles = reacciones_[tipo];
+    if (niveles.size() < static_cast<std::size_t>(nivel)) niveles.resize(static_cast<std::size_t>(nivel));
+    niveles[static_cast<std::size_t>(nivel) - 1].push_back(std::move(sonido));
+}
+
+const std::vector<std::vector<std::shared_ptr<EventoSonido>>>& MatchAudience::reacciones(int tipo) const {
+    if (tipo < 0 || tipo > 2) throw std::out_of_range("No crowd reaction kind " + std::to_string(tipo));
+    return reacciones_[tipo];
+}

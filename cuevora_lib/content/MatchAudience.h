@@ -1,0 +1,61 @@
+// The crowd of one match as the venue builds it: where the crowd sits, its murmur, its reaction
+// sounds by kind and level, its coughs and the bounds of the pause between two coughs. This is
+// the crowd's record only; the sound engine's crowd derives from it and plays it (reactions,
+// murmur levels, coughs at random positions). The venue creates one per match through
+// SonidosEscenario::crearPublico.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/Vector3d.h"
+
+class EventoSonido;
+
+/// The murmur: its sound and the volume range it moves in.
+struct EntradaSonidoPublico {
+    float volMin = 0.0f;
+    float volMax = 1.0f;
+    std::shared_ptr<EventoSonido> sonido;
+};
+
+/// The murmur entry of (volMin, volMax, sound).
+EntradaSonidoPublico makeCrowdSoundEntry(float volMin, float volMax, std::shared_ptr<EventoSonido> sonido);
+
+class MatchAudience {
+public:
+    /// Reaction kinds.
+    enum Reaccion : int { kAplauso = 0, kDecepcion = 1, kSorpresa = 2 };
+
+    /// A crowd whose coughs are `pausaMinima` to `pausaMaxima` ms apart (0 maximum: none),
+    /// its generator seeded with `semilla`.
+    MatchAudience(std::int32_t pausaMinima, std::int32_t pausaMaxima, std::uint32_t semilla);
+    virtual ~MatchAudience();
+
+    virtual void clearCrowdPositions() { posiciones_.clear(); }
+    virtual void addCrowdPosition(const Vector3d& punto) { posiciones_.push_back(punto); }
+    virtual void addCoughSound(std::shared_ptr<EventoSonido> sonido) { toses_.push_back(std::move(sonido)); }
+    /// A reaction sound of `tipo` (0 to 2) at `nivel` (from 1); other kinds or levels below 1
+    /// are ignored.
+    virtual void addReactionSound(int tipo, std::shared_ptr<EventoSonido> sonido, int nivel);
+    virtual void setMurmurSound(const EntradaSonidoPublico& entrada) { murmullo_ = entrada; }
+
+    std::int32_t pausaMinima() const { return pausaMinima_; }
+    std::int32_t pausaMaxima() const { return pausaMaxima_; }
+    std::uint32_t semilla() const { return semilla_; }
+    const std::vector<Vector3d>& posiciones() const { return posiciones_; }
+    const std::vector<std::shared_ptr<EventoSonido>>& toses() const { return toses_; }
+    /// The reaction sounds of `tipo` by level: element 0 holds level 1.
+    const std::vector<std::vector<std::shared_ptr<EventoSonido>>>& reacciones(int tipo) const;
+    const EntradaSonidoPublico& murmullo() const { return murmullo_; }
+
+private:
+    std::int32_t pausaMinima_;
+    std::int32_t pausaMaxima_;
+    std::uint32_t semilla_;
+    std::vector<Vector3d> posiciones_;
+    std::vector<std::shared_ptr<EventoSonido>> toses_;
+    std::vector<std::vector<std::shared_ptr<EventoSonido>>> reacciones_[3];
+    EntradaSonidoPublico murmullo_;
+};
