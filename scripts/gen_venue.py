@@ -19,7 +19,7 @@ MATERIALS = [
     ("harbour_wall", (0.55, 0.38, 0.22), "harbour_wall.png", None),
     ("harbour_ceiling", (0.85, 0.82, 0.75), "harbour_ceiling.png", None),
     ("harbour_crowd", (0.20, 0.20, 0.25), "harbour_wall.png", None),
-    ("led_scoreboard", (1.0, 1.0, 1.0), None, "ledScreen.shd"),
+    ("led_scoreboard", (1.0, 1.0, 1.0), "harbour_screen.png", "ledScreen.shd"),
 ]
 
 
@@ -165,6 +165,8 @@ def write_pictures():
         draw.line([(x, 0), (x, 63)], fill=(80, 52, 30))
     wall.save(os.path.join(ROOT, "harbour_wall.png"))
     Image.new("RGB", (16, 16), (216, 209, 191)).save(os.path.join(ROOT, "harbour_ceiling.png"))
+    # The scoreboard's picture starts empty (transparent): the renderer draws the players into it.
+    Image.new("RGBA", (128, 64), (0, 0, 0, 0)).save(os.path.join(ROOT, "harbour_screen.png"))
 
     picture = gradient((640, 360), (43, 29, 18), (122, 85, 50))
     draw = ImageDraw.Draw(picture)
