@@ -1,0 +1,35 @@
+#include "gui/WdgCarrouselItemBar.h"
+
+#include <GL/glew.h>
+
+WdgCarrouselItemBar::WdgCarrouselItemBar(int lit, int count, float width, float height)
+    : litSegments(lit), segmentCount(count) {
+    size = {width, height, 0};
+}
+
+void WdgCarrouselItemBar::draw() {
+    if (segmentCount <= 0) return;
+    const float w = size[0];
+    const float h = size[1];
+    const auto n = static_cast<float>(segmentCount);
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < segmentCount; ++k) {
+        if (k < litSegments) {
+            glColor4f(1, 1, 1, barAlpha * 0.9f);
+        } else {
+            glColor4f(0.3f, 0.3f, 0.3f, barAlpha * 0.5f);
+        }
+        const float x0 = static_cast<float>(k) * w / n - w / 2;
+        const float x1 = static_cast<float>(k + 1) * w / n - w / 2;
+        glVertex2f(x0, -h / 2);
+        glVertex2f(x1, -h / 2);
+        glVertex2f(x1, h / 2);
+        glVertex2f(x0, h / 2);
+    }
+    glEnd();
+    glPopAttrib();
+}

@@ -1,0 +1,206 @@
+// Carrousel items drawn directly under an orthographic projection: text items (size, colour,
+// font choice, centred drawing), bars (segments left to right), photos (picture size, missing
+// picture), table photos (the table shader, or none when it does not build; the cloth colour as
+// diffuse factor) and cloth swatches.
+#include <GL/glew.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "foundation/ElementoJuego.h"
+#include "gui/WdgCarrouselItemBar.h"
+#include "gui/WdgCarrouselItemPhoto.h"
+#include "gui/WdgCarrouselItemText.h"
+#include "support/GlTestContext.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class WdgCarrouselItemTest : public cuevora::test::GlTest {
+protected:
+    std::array<int, 2> windowSize() const override { return {320, 240}; }
+    void SetUp() override {
+        GlTest::SetUp();
+        carpeta = std::make_unique<cuevora::test::WorkFolderScope>(cuevora::test::sourceDir() / "bin");
+    }
+    void TearDown() override {
+        carpeta.reset();
+        GlTest::TearDown();
+    }
+    // Clears, sets the screen projection with the origin moved to (x, y), and draws `item`.
+    void dibujarEn(WdgCarrouselItem& item, float x, float y) {
+        gl->bindTarget();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 320, 0, 240, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(x, y, 0);
+        glDisable(GL_DEPTH_TEST);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        item.draw();
+        glFinish();
+    }
+    // A picture of `ancho` × `alto` pixels in `rgb` written as PNG.
+    std::string foto(int ancho, int alto, float r, float g, float b) {
+        gl->bindTarget();
+        glClearColor(r, g, b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const auto archivo = carpetaFotos.path() / ("foto" + std::to_string(++fotos) + ".png");
+        EXPECT_TRUE(gl->savePng(archivo));
+        (void)ancho, (void)alto;
+        return archivo.string();
+    }
+    // The lit columns' extent of row `y`.
+    std::pair<int, int> extension(int y, int umbral = 60) {
+        int desde = -1, hasta = -1;
+        for (int x = 0; x < 320; ++x) {
+            const auto p = gl->pixel(x, y);
+            if (p[0] > umbral || p[1] > umbral || p[2] > umbral) {
+                if (desde < 0) desde = x;
+                hasta = x;
+            }
+        }
+        return {desde, hasta};
+    }
+
+    std::unique_ptr<cuevora::test::WorkFolderScope> carpeta;
+    cuevora::test::TempDir carpetaFotos;
+    int fotos = 0;
+};
+
+TEST_F(WdgCarrouselItemTest, TextItemsAreFortyWiderThanTheirTextAtLeast26HighAndDrawnCentred) {
+    WdgCarrouselItemText vacio("");
+    EXPECT_FLOAT_EQ(vacio.size[0], 40);
+    EXPECT_FLOAT_EQ(vacio.size[1], 26);
+    WdgCarrouselItemText texto("Snooker");
+    ASSERT_NE(texto.label.getFont(), nullptr) << "the Latin font loads";
+    const TextDimensions d = texto.label.getDimensions();
+    EXPECT_GT(d[0], 40);
+    EXPECT_FLOAT_EQ(texto.size[0], d[0] + 40);
+    EXPECT_FLOAT_EQ(texto.size[1], std::max(d[1], 26.0f));
+    EXPECT_EQ(texto.getText(), "Snooker");
+    const auto& estado = texto.label.state;
+    EXPECT_FLOAT_EQ(estado[TextGL::kRed], 0.2f);
+    EXPECT_FLOAT_EQ(estado[TextGL::kAlpha], 0.8f);
+    EXPECT_FLOAT_EQ(estado[TextGL::kX], -d[0] / 2);
+    EXPECT_FLOAT_EQ(estado[TextGL::kY], -d[1] / 2);
+    texto.setAlpha(0.4f);
+    EXPECT_FLOAT_EQ(texto.label.state[TextGL::kAlpha], 0.4f);
+    // An accented letter takes the CJK font even in English; plain texts share the Latin one.
+    EXPECT_EQ(WdgCarrouselItemText::fontFor("Espa\xC3\xB1" "a"), WdgCarrouselItemText::fontFor("\xE6\x97\xA5"));
+    EXPECT_NE(WdgCarrouselItemText::fontFor("Espa\xC3\xB1" "a"), texto.label.getFont());
+    EXPECT_EQ(WdgCarrouselItemText::fontFor("Pool"), texto.label.getFont());
+
+    // Drawn in white about (160, 120): the lit columns are centred on 160.
+    texto.setColour(1, 1, 1, 1);
+    dibujarEn(texto, 160, 120);
+    int desde = 320, hasta = -1;
+    for (int y = 100; y < 140; ++y) {
+        const auto [a, b] = extension(y);
+        if (a >= 0) desde = std::min(desde, a), hasta = std::max(hasta, b);
+    }
+    ASSERT_GE(hasta, 0) << "the text is drawn";
+    EXPECT_NEAR((desde + hasta) / 2.0, 160, 4);
+    EXPECT_NEAR(hasta - desde, d[0], 6);
+}
+
+TEST_F(WdgCarrouselItemTest, BarsDrawTheirSegmentsLeftToRight) {
+    for (const int encendidos : {0, 1, 4}) {
+        WdgCarrouselItemBar barra(encendidos, 4, 100, 24);
+        EXPECT_FLOAT_EQ(barra.size[0], 100);
+        dibujarEn(barra, 160, 120);
+        for (int k = 0; k < 4; ++k) {
+            const auto p = gl->pixel(110 + 25 * k + 12, 120);
+            if (k < encendidos) {
+                EXPECT_NEAR(p[0], 0.9 * 255, 2) << "segment " << k << " lit";
+            } else {
+                EXPECT_NEAR(p[0], 0.3 * 0.5 * 255, 2) << "segment " << k << " grey";
+            }
+        }
+        EXPECT_EQ(gl->pixel(108, 120)[0], 0) << "nothing left of the bar";
+        EXPECT_EQ(gl->pixel(160, 134)[0], 0) << "24 pixels high";
+    }
+    WdgCarrouselItemBar barra(2, 4, 100, 24);
+    barra.setAlpha(0.5f);
+    dibujarEn(barra, 160, 120);
+    EXPECT_NEAR(gl->pixel(112, 120)[0], 0.45 * 255, 2);
+}
+
+TEST_F(WdgCarrouselItemTest, PhotosTakeTheirPicturesSizeAndFailWithoutAPicture) {
+    const std::string ruta = foto(320, 240, 1, 0, 0);
+    WdgCarrouselItemPhoto item(ruta);
+    EXPECT_FLOAT_EQ(item.size[0], 320);
+    EXPECT_FLOAT_EQ(item.size[1], 240);
+    EXPECT_GT(item.material.program.getId(), 0);
+    item.setAlpha(0.25f);
+    EXPECT_FLOAT_EQ(item.material.opacity, 0.25f);
+    item.setAlpha(1);
+    item.setSize(40, 20, 0);
+    dibujarEn(item, 160, 120);
+    EXPECT_GT(gl->pixel(160, 120)[0], 200);
+    EXPECT_EQ(gl->pixel(185, 120)[0], 0) << "drawn at its size";
+    try {
+        WdgCarrouselItemPhoto falta((carpetaFotos.path() / "none.png").string());
+        ADD_FAILURE() << "made without a picture";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Texture stage 0 not found.");
+    }
+}
+
+TEST_F(WdgCarrouselItemTest, TablePhotosAreTintedByTheClothColourOrDrawnPlainWithoutTheirShader) {
+    ElementoJuego mesa("Mesa", {"pool"});
+    const std::string ruta = foto(320, 240, 0, 1, 0);
+    WdgCarrouselItemTablePhoto item(ruta, &mesa);
+    EXPECT_EQ(item.data, &mesa);
+    EXPECT_FALSE(item.ownsData);
+    EXPECT_FLOAT_EQ(item.size[0], 320);
+    EXPECT_GT(item.material.program.getId(), 0) << "the table shader builds";
+    item.setClothColour(0, 0, 1);
+    EXPECT_EQ(item.material.diffuse, (std::array<double, 3>{0, 0, 1}));
+    item.setSize(40, 20, 0);
+    dibujarEn(item, 160, 120);
+    const auto p = gl->pixel(160, 120);
+    EXPECT_GT(p[2], 100) << "the green cloth takes the blue cloth colour";
+    EXPECT_LT(p[1], 40);
+
+    // Without the shader (an installation that has none) the photo is drawn plain.
+    cuevora::test::TempDir otra;
+    std::filesystem::create_directories(otra.path() / "bin");
+    carpeta.reset();
+    carpeta = std::make_unique<cuevora::test::WorkFolderScope>(otra.path() / "bin");
+    WdgCarrouselItemTablePhoto sinShader(ruta, &mesa);
+    EXPECT_LE(sinShader.material.program.getId(), 0);
+    sinShader.setSize(40, 20, 0);
+    dibujarEn(sinShader, 160, 120);
+    EXPECT_GT(gl->pixel(160, 120)[1], 200) << "drawn untinted";
+}
+
+TEST_F(WdgCarrouselItemTest, ClothSwatchesCopyTheirColourIntoTheMaterialWhenDrawn) {
+    const std::string ruta = foto(320, 240, 1, 1, 1);
+    WdgCarrouselItemPhoto preparada(ruta);
+    auto* color = new ElementoJuego("Azul", {});
+    {
+        WdgCarrouselItemClothColor muestra(preparada.material, {0.0f, 0.5f, 1.0f}, color);
+        EXPECT_TRUE(muestra.ownsData);
+        EXPECT_FLOAT_EQ(muestra.size[0], 320);
+        muestra.setSize(40, 20, 0);
+        dibujarEn(muestra, 160, 120);
+        EXPECT_EQ(muestra.material.diffuse, (std::array<double, 3>{0.0, 0.5, 1.0}));
+        const auto p = gl->pixel(160, 120);
+        EXPECT_EQ(p[0], 0);
+        EXPECT_NEAR(p[1], 128, 2);
+        EXPECT_EQ(p[2], 255);
+    }
+    // The prepared material keeps its picture and program after the swatch is gone.
+    EXPECT_NO_THROW(preparada.material.getTextureStage(0));
+    EXPECT_GT(preparada.material.getTextureStage(0).textureName, 0);
+}
+
+}  // namespace
