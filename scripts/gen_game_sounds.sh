@@ -31,6 +31,17 @@ knock "$game/breakhard.wav" 0.35 1900 0.6 highpass 300 reverb 20
 knock "$game/breakhard9.wav" 0.30 2300 0.5 highpass 400 reverb 15
 knock "$game/breakslow9.wav" 0.25 1500 0.2 lowpass 4000
 
+# Ball against ball by strength class (1 softest, 8 hardest): "2" for pool and carom sets,
+# "3" for the heavier snooker and British-pool sets; and the rolling ball, a low rumble.
+knock "$game/choqueBolas2.wav" 0.12 2400 0.2 lowpass 6000
+knock "$game/choqueBolas2-2.wav" 0.15 2300 0.3
+knock "$game/choqueBolas2-4.wav" 0.18 2200 0.4
+knock "$game/choqueBolas2-8.wav" 0.22 2100 0.5 highpass 300
+knock "$game/choqueBolas3.wav" 0.12 2000 0.2 lowpass 5000
+knock "$game/choqueBolas3-2.wav" 0.15 1900 0.3
+knock "$game/choqueBolas3-4.wav" 0.20 1800 0.45
+sox -n "${fmt[@]}" "$game/ball_rolling.wav" synth 1.0 brownnoise vol 0.4 lowpass 250 fade q 0.05 1.0 0.05
+
 # Cue strikes.
 knock "$game/stroke/stroke_slow.wav" 0.10 900 0.3 lowpass 3000
 knock "$game/stroke/stroke_normal.wav" 0.10 1200 0.4

@@ -59,6 +59,13 @@ public:
     virtual void setCushionResponse(float multiplicador, const std::array<float, 4>& bajo,
                                     const std::array<float, 4>& alto) = 0;
 
+    /// Empties the ball-hit lists of every strength and the rolling sounds (a match's balls are
+    /// released). The base has none.
+    virtual void clearBallSounds() {}
+    /// Under the music lock: fades the current music out over `ms` when it still plays (or is
+    /// marked to keep playing). The base plays no music.
+    virtual void fadeOutMusic(std::uint32_t ms) {}
+
     /// Turns the menu music on: a track starts with a short fade-in and the playlist goes on.
     virtual void startMenuMusic() = 0;
     /// Turns the menu music off and fades the playing track out.

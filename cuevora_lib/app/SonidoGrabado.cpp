@@ -77,8 +77,37 @@ void ControlSonidoGrabador::applyVolumes(const float* volumenes) {
     anotar("applyVolumes");
 }
 
-void ControlSonidoGrabador::setBallHitSounds(const std::string&, int, int) { anotar("setBallHitSounds"); }
-void ControlSonidoGrabador::setRollingSounds(const std::string&, int) { anotar("setRollingSounds"); }
+void ControlSonidoGrabador::setBallHitSounds(const std::string& ruta, int copias, int nivel) {
+    {
+        std::lock_guard<std::mutex> lock(cerrojo_);
+        golpesBolas_[nivel] = {ruta, copias};
+    }
+    anotar("setBallHitSounds");
+}
+void ControlSonidoGrabador::setRollingSounds(const std::string& ruta, int copias) {
+    {
+        std::lock_guard<std::mutex> lock(cerrojo_);
+        rodadura_ = {ruta, copias};
+    }
+    anotar("setRollingSounds");
+}
+void ControlSonidoGrabador::clearBallSounds() {
+    {
+        std::lock_guard<std::mutex> lock(cerrojo_);
+        golpesBolas_.clear();
+        rodadura_ = {};
+    }
+    anotar("clearBallSounds");
+}
+void ControlSonidoGrabador::fadeOutMusic(std::uint32_t) { anotar("fadeOutMusic"); }
+std::map<int, ControlSonidoGrabador::ListaSonido> ControlSonidoGrabador::golpesBolas() const {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    return golpesBolas_;
+}
+ControlSonidoGrabador::ListaSonido ControlSonidoGrabador::rodadura() const {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    return rodadura_;
+}
 void ControlSonidoGrabador::setCushionResponse(float, const std::array<float, 4>&, const std::array<float, 4>&) {
     anotar("setCushionResponse");
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -65,6 +66,8 @@ public:
     void setRollingSounds(const std::string& ruta, int copias) override;
     void setCushionResponse(float multiplicador, const std::array<float, 4>& bajo,
                             const std::array<float, 4>& alto) override;
+    void clearBallSounds() override;
+    void fadeOutMusic(std::uint32_t ms) override;
     void startMenuMusic() override;
     void stopMenuMusic() override;
     void startLoadingMusic() override;
@@ -78,6 +81,15 @@ public:
     std::vector<std::string> llamadas() const;
     /// The volumes of the last applyVolumes (zeros before any).
     std::array<float, NUM_VOLUMENES_SONIDO> volumenes() const;
+    /// A sound list as last set: the file and the number of copies.
+    struct ListaSonido {
+        std::string ruta;
+        int copias = 0;
+        bool operator==(const ListaSonido&) const = default;
+    };
+    /// The ball-hit lists by strength and the rolling list (emptied by clearBallSounds).
+    std::map<int, ListaSonido> golpesBolas() const;
+    ListaSonido rodadura() const;
     /// The name of the last menu-music gain factor set.
     std::string gananciaMusicaMenu() const;
 
@@ -91,4 +103,6 @@ private:
     std::vector<std::string> llamadas_;
     std::array<float, NUM_VOLUMENES_SONIDO> volumenes_{};
     std::string gananciaMusicaMenu_;
+    std::map<int, ListaSonido> golpesBolas_;
+    ListaSonido rodadura_;
 };

@@ -8,6 +8,7 @@
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
 #include "render/GUIJobOnlineAvatarRetrieve_interface.h"
+#include "render/BilliardsBallsetGfx.h"
 #include "render/FuncionesFbo.h"
 #include "render/HeadUpDisplayFake.h"
 #include "match/JuegoBillar.h"

@@ -31,12 +31,16 @@
 #include "scene/Material3D.h"
 #include "scene/ShaderProgram.h"
 
+class BilliardsBallGfx;
+class ContextoDibujo;
 class ControlSonido_interface;
 class GameStateReader;
 class RackBolas;
 class ReglasBillar;
 class Taco;
 struct SimData;
+class EscenarioPartida;
+class SimpleTextureInterface;
 class FrameBufferObject;
 class FXbloom;
 class FXDepthField;
@@ -256,6 +260,75 @@ public:
     void warmUpScenes();
     /// Loads the renderer's misc texts from "..\lang\misc" (current language over English).
     void loadMiscTexts();
+
+    // ---- table and ball graphics, match load and unload (OGLMesa.cpp) --------------------------
+    /// The rack-template texture and programs (the aim line's strip and its square marker).
+    static constexpr const char* RUTA_TEXTURA_RACK = "../data/common/textures/rack_template.png";
+    static constexpr const char* RUTA_SHADER_RACK = "../data/common/shaders/rack_template.shd";
+    static constexpr const char* RUTA_SHADER_RACK_SOMBRA = "../data/common/shaders/rack_template_shadow.shd";
+    /// The common ball shadow texture, used when the venue has none of its own.
+    static constexpr const char* RUTA_SOMBRA_BOLAS_COMUN = "..\\Data\\common\\textures\\sombraBolas.tga";
+    /// The aim line's heights: how many, and their range (metres above the cloth).
+    static constexpr std::size_t kNumAlturasLinea = 40;
+    static constexpr double kAlturaLineaMinima = 0.0002;
+    static constexpr double kAlturaLineaMaxima = 0.00042;
+    /// Most rule subscriptions the renderer keeps.
+    static constexpr std::size_t MAX_SUSCRIPCIONES_REGLAS = 64;
+
+    /// The fixed wait (ms) of the match load while the match thread finishes its own set-up.
+    std::uint32_t esperaCargaMs = 4000;
+
+    /// Loads the table's graphics: quality values, sponsor, lightmap and cloth-brand renaming
+    /// rules (removed after the load), the gamma-lightmap define around it, the table's size
+    /// defines, the cushion sounds, the rack-template materials and 40 new aim-line heights.
+    void loadTableGfx();
+    /// Adds one renaming rule "phSponsor_<i>_<j>_" -> "<name>_<i>_" (".pngx") for every name of
+    /// every slot i (1 up to 100) not in `excluidos`, j counting the names taken in the slot.
+    static void registerSponsorTextures(const std::vector<std::vector<std::string>>& listas,
+                                        const std::vector<std::string>& excluidos);
+    /// Loads the ball graphics: the shadow texture (the venue's own first), quality values, the
+    /// new ball set graphics with their drawables, the ball shader options, the colour table
+    /// and the impact and rolling sounds.
+    void loadBallGfx();
+    /// The colour table again from the ball set's colour map; std::out_of_range for a ball
+    /// number missing from the map.
+    void rebuildBallColourTable();
+    /// Ends the loading screen and shows the in-match (or replay) windows.
+    void finishLoadingScreen();
+    /// The called ball's marker turned toward `punto` (a ring in the plan view).
+    void drawCalledBallMarker(const Vector3d& punto);
+    /// The called pocket's marker turned toward `punto` (an arrow in the plan view).
+    void drawCalledPocketMarker(const Vector3d& punto);
+
+    /// The first three columns of the inverse of the current model-view matrix, each turned
+    /// from the y-up camera frame into the z-up world frame as (x, -z, y). NoInverseMatrix for
+    /// a singular matrix.
+    static std::array<Vector3d, 3> viewBasisFromModelview();
+    /// One face of a 3 x 3 cube cross: its four corner texture coordinates and its four
+    /// neighbouring faces (0 where the identity layout stands).
+    struct DisposicionCara {
+        std::array<std::array<float, 2>, 4> coordenadas{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+        std::array<std::int32_t, 4> vecinas{};
+    };
+    /// The layout of face `cara` (1 to 6); any other face: the identity layout.
+    static DisposicionCara cubeCrossFaceLayout(std::int32_t cara);
+    /// Draws the centre ninth of `textura` over a third of its width and height (orthographic,
+    /// depth test off, texturing on).
+    static void drawCentreThird(const SimpleTextureInterface& textura);
+
+    /// Scene pass: the table's opaque (`transparente` false) or transparent objects.
+    void dibujarMesa(ContextoDibujo* contexto, bool transparente);
+    /// Scene pass: every ball drawable in the given order (in play and visible ones draw).
+    void dibujarBolas(const std::vector<BilliardsBallGfx*>& orden, ContextoDibujo* contexto);
+    /// The ball drawables the ball graphics registered (empty without a match).
+    const std::vector<BilliardsBallGfx*>& dibujablesBolas() const { return dibujablesBolas_; }
+    /// The ball graphics of the match (null without one).
+    BilliardsBallsetGfx* graficosJuegoBolas() const { return juegoBolasGfx_.get(); }
+    /// The venue of the match as the load sees it (null: none); set by the venue library.
+    EscenarioPartida* escenarioPartida() const { return escenarioPartida_; }
+    void usarEscenarioPartida(EscenarioPartida* escenario) { escenarioPartida_ = escenario; }
+    /// The number of rule subscriptions held.
+    std::size_t numSuscripcionesReglas() const { return suscripcionesReglas_.size(); }
 
     /// Writes "gfx.ini" whole from `config`; true when it was written. Shows nothing.
     static bool saveGraphicsSettings(const GraphicsConfig& config);
@@ -479,12 +552,40 @@ protected:
     /// Deletes the player's cached online avatars other than the current one.
     virtual void purgeStaleAvatarFiles(const std::string& /*uid*/, const std::string& /*nombre*/) {}
     /// The ball graphics warmUpScenes draws (each ball's graphic element).
-    virtual std::vector<ElementoJuegoGrafico*> graficosBolas() { return {}; }
+    virtual std::vector<ElementoJuegoGrafico*> graficosBolas();
     /// The scenes warmUpScenes draws: the table's, the venue's and both pieces of every cue of
     /// every player.
     virtual std::vector<EscenaGrafica*> escenasPrecalentar();
     /// The driver's GL_MAX_VARYING_FLOATS.
     virtual std::int32_t maxVaryingFloats();
+
+    // ---- steps of the match load that other parts fill in (OGLMesa.cpp) ----------------------
+    /// Reads a snapshot from the match manager and takes its table, ball set and venue.
+    virtual void leerInstantaneaCarga();
+    /// The venue's preparation for the match (its own set-up when it has one).
+    virtual void setUpVenueForMatch();
+    /// Computes the final cloth colour from the lit table.
+    virtual void measureClothColor() {}
+    /// Lists the objects that reflect the scene.
+    virtual void collectReflectiveObjects() {}
+    /// The graphics of ball set `juego`.
+    virtual std::unique_ptr<BilliardsBallsetGfx> crearGraficosBolas(const RackBolas& juego);
+    /// The match's sponsor names, one list per sponsor slot.
+    virtual std::vector<std::vector<std::string>> listasPatrocinio() const { return {}; }
+    /// Whether the view shows the loading screen (its state 3).
+    virtual bool pantallaCargaActiva() const;
+    /// Waits `ms` milliseconds.
+    virtual void esperar(std::uint32_t ms);
+    /// Empties the announcer's speech queue.
+    virtual void vaciarLocuciones() {}
+    /// Reloads the rules' graphic resources (a Graphics-thread task).
+    virtual void recargarGfxReglas();
+    /// The ball set of the match (null without one).
+    RackBolas* juegoBolas() const;
+    /// The current cue's bearing, degrees (0 without a cue).
+    virtual double rumboTacoActual() const;
+    /// Whether the drawn camera is the plan view.
+    virtual bool vistaPlanta() const { return isTopViewInUse(); }
 
     // ---- members -----------------------------------------------------------------------------
     JuegoBillar* juego_;
@@ -602,6 +703,17 @@ protected:
     std::unique_ptr<FXSceneComposer> compositor_;
     /// The ball-reflection fix pass, made with the ball graphics (none until they exist).
     std::unique_ptr<PostFX> arreglarReflejos_;
+
+    /// The ball graphics of the match, their drawables, and the rule subscriptions (emitter,
+    /// subscription id).
+    std::unique_ptr<BilliardsBallsetGfx> juegoBolasGfx_;
+    std::vector<BilliardsBallGfx*> dibujablesBolas_;
+    std::vector<std::pair<ReglasBillar*, std::uint64_t>> suscripcionesReglas_;
+    EscenarioPartida* escenarioPartida_ = nullptr;
+    /// The ball shadow's texture path of the last ball load.
+    std::string texturaSombra_;
+    /// The window size when the match was loaded.
+    std::array<std::int32_t, 2> tamanoPartida_{0, 0};
 
     /// The avatar jobs, oldest first.
     std::vector<std::unique_ptr<GUIJobOnlineAvatarRetrieve_interface>> trabajosAvatar_;

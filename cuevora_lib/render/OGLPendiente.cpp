@@ -3,8 +3,6 @@
 // view and the controllers read back (the active camera, the settings), and draws nothing.
 #include "render/OGL.h"
 
-void OGL::loadTable() {}
-void OGL::unloadTable() {}
 void OGL::setActiveCamera(std::int32_t index) { indiceCamara_ = index; }
 void OGL::updateFrame() {}
 void OGL::updateCameraMode() {}

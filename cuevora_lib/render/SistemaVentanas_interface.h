@@ -104,6 +104,18 @@ public:
     /// The replay screen's playback bar follows the replay shown (every frame of the replay view).
     virtual void actualizarReproduccionReplay() = 0;
 
+    // The end of a match load; a window system without a loading screen does nothing.
+    /// Asks the loading screen to finish; true while it is still running.
+    virtual bool terminarPantallaCarga() { return false; }
+    /// Hides the loading screen's window.
+    virtual void ocultarPantallaCarga() {}
+    /// Prepares the in-match window for the local player.
+    virtual void prepararVentanaPartida() {}
+    /// Shows the replay windows (a replay is viewed).
+    virtual void mostrarVentanasReplay() {}
+    /// Sets up the in-match window hidden; whether it is visible afterwards.
+    virtual bool prepararVentanaJuegoOculta() { return false; }
+
     /// Set while the GUI shows a screen over the game (the input controllers give it the
     /// keyboard and mouse then).
     std::uint8_t pantallaMostrada = 0;

@@ -13,6 +13,7 @@ struct RenderQuality {
     int anisotropy = 4;                ///< largest anisotropic filtering asked of textures
     int modelQuality = 4;
     int crowdQuality = 4;
+    bool shadows = true;               ///< shadows are drawn (the "shadows" setting of the match)
 };
 
 /// The process-wide quality values.

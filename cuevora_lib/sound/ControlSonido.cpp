@@ -179,6 +179,16 @@ void ControlSonido::setRollingSounds(const std::string& ruta, int copias) {
     rollingBall_.assign(rolling_.size(), NO_BALL);
 }
 
+void ControlSonido::clearBallSounds() {
+    for (auto& [nivel, lista] : ballHits_) {
+        liberar(lista.copias);
+        lista.indice = 0;
+    }
+    ballHits_.clear();
+    liberar(rolling_);
+    rollingBall_.clear();
+}
+
 void ControlSonido::setCushionResponse(float multiplicador, const std::array<float, 4>& bajo,
                                        const std::array<float, 4>& alto) {
     cushionMultiplier = multiplicador;

@@ -97,6 +97,7 @@ public:
     void playEventSound(const EventoTurno& evento, std::uint32_t now) override;
     void setBallHitSounds(const std::string& ruta, int copias, int nivel) override;
     void setRollingSounds(const std::string& ruta, int copias) override;
+    void clearBallSounds() override;
     void setCushionResponse(float multiplicador, const std::array<float, 4>& bajo,
                             const std::array<float, 4>& alto) override;
     /// Loads the low, high and inner cushion sets (the constructor does).

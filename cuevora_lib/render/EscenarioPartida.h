@@ -1,0 +1,40 @@
+// The venue as the renderer's match load and unload see it: what it releases, where its files
+// lie, its lights, its lightmap set, whether it shows a sponsor on the cloth, its reverb and its
+// set-up for the match. The venue library implements it over its venue; until then the renderer
+// works without one (every step that needs the venue is skipped).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class EscenaGrafica;
+class Luz;
+class Mesa;
+
+class EscenarioPartida {
+public:
+    virtual ~EscenarioPartida() = default;
+
+    /// Releases the venue's graphics (its scene, textures and programs).
+    virtual void liberarGfx() = 0;
+    /// Prepares the venue for the match (venue quality, cloth colour, exposure, players and
+    /// scoreboard textures, sponsor renaming rules), with the table `mesa` in play.
+    virtual void prepararParaPartida(Mesa* mesa) = 0;
+    /// Releases the players and scoreboard textures the set-up made.
+    virtual void liberarTexturasPartida() = 0;
+    /// The folder of the venue file (game path, no separator at the end).
+    virtual std::string carpeta() const = 0;
+    /// The venue's lightmap set ("lmPrefix").
+    virtual std::string nombreLightmap() const = 0;
+    /// Whether the venue shows a sponsor on the cloth ("useSponsorInCloth").
+    virtual bool usaSponsorEnTapete() const = 0;
+    /// Whether the lightmaps of `mesa` in this venue are stored in gamma space.
+    virtual bool usaLightmapsGammaAntigua(const Mesa& mesa) const = 0;
+    /// The venue's lights, in order; the match load may append one.
+    virtual std::vector<std::shared_ptr<Luz>>& luces() = 0;
+    /// Applies the venue's reverb profile to the sound effects and to the voices.
+    virtual void aplicarReverb() = 0;
+    /// The venue's scene (null while none is loaded).
+    virtual EscenaGrafica* escena() = 0;
+};
