@@ -196,17 +196,10 @@ std::int32_t JuegoBillar::prepararPartidaOnline(const NetDatInitPartidoClient& i
                 ++usuarios;
                 if (!catalogoJugadores) continue;
                 Jugador* p = nullptr;
-                if (enLineaActivo) {
-                    const std::uint32_t id = u.uid();
-                    if (id != 0)
-                        for (const auto& j : *catalogoJugadores)
-                            if (j->getUid() == id) {
-                                p = j.get();
-                                break;
-                            }
-                } else {
+                if (enLineaActivo)
+                    p = ListaJugadores::porUid(*catalogoJugadores, u.uid());
+                else
                     buscarElementoPorNombre(claveUsuario(u), *catalogoJugadores, p);
-                }
                 if (p) encontrados.push_back(p);
             }
     }
@@ -360,21 +353,20 @@ EventoTurno JuegoBillar::cargarTacosJugador(const DatosUsuarioSala& usuario, Jug
             break;
         }
 
-    // 2. An online profile of the catalogue (a user id of 0 is no account: local profiles have it).
-    if (!p && id != 0 && catalogoJugadores)
-        for (const auto& j : *catalogoJugadores)
-            if (j->getUid() == id) {
-                p = j.get();
-                p->name = usuario.nombre();
-                p->setSurname(usuario.apellido());
-                p->setNickname(usuario.nickname());
-                p->setNationality(usuario.nacionalidad());
-                p->setAvatarHash(usuario.avatarHash());
-                p->setNameDisplayMode(usuario.modoNombre());
-                p->setPubUid(usuario.pubUid());
-                lista.push_back(p);
-                break;
-            }
+    // 2. An online profile of the catalogue.
+    if (!p && catalogoJugadores) {
+        p = ListaJugadores::porUid(*catalogoJugadores, id);
+        if (p) {
+            p->name = usuario.nombre();
+            p->setSurname(usuario.apellido());
+            p->setNickname(usuario.nickname());
+            p->setNationality(usuario.nacionalidad());
+            p->setAvatarHash(usuario.avatarHash());
+            p->setNameDisplayMode(usuario.modoNombre());
+            p->setPubUid(usuario.pubUid());
+            lista.push_back(p);
+        }
+    }
 
     // 3. A new profile, with the preferences of the local profiles shown by the same name.
     std::unique_ptr<Jugador> nuevo;

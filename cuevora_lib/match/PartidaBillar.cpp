@@ -437,7 +437,6 @@ void PartidaBillar::despacharTurno() {
 
 void PartidaBillar::turnoJugadorRemoto() { throw std::logic_error("remote turns are not available"); }
 
-
 void PartidaBillar::procesarFinTiro() {
     // 1-2. A clock that ran out is the first thing the rules see.
     const std::int32_t ladoAntes = reglas->estado->jugador;

@@ -64,7 +64,6 @@ bool PartidaBillar::alternarOpcionTurno(std::int32_t clave) {
     return aceptado;
 }
 
-
 namespace {
 
 constexpr double kGrados = 180.0 / std::numbers::pi;
@@ -97,7 +96,6 @@ std::optional<double> impacto(const Vector3d& a, const Vector3d& u, const Vector
     if (r2 > 0.0) return std::nullopt;
     return r1 < 0.0 ? -r2 : -r1;
 }
-
 
 }  // namespace
 
@@ -358,25 +356,21 @@ bool PartidaBillar::limitarMovimientoBola(const Bola& bola, Vector3d& salida, bo
         salida = hacia;
     }
     // 3. Over the table bed: a horizontal triangle under the point, just short of it.
-    const Vector3d u = v.length() > 0.0 ? v.normalized() * -1.0 : Vector3d(0.0, 0.0, 0.0);
-    const Vector3d sonda = hacia + u * 0.001;
-    RejillaMesa::Vecinas celdas{};
-    bool sobreCama = false;
-    if (mesa->celdasVecinas(sonda, celdas)) {
+    const auto sobreCama = [this](const Vector3d& sonda) {
+        RejillaMesa::Vecinas celdas{};
+        if (!mesa->celdasVecinas(sonda, celdas)) return false;
         for (const CeldaMesa* celda : celdas) {
             if (!celda) continue;
             for (const auto& lista : celda->listas)
                 for (const ElementoFisicoMesa* e : lista) {
                     const TrianglePlane& t = e->plane;
-                    if (std::fabs(t.normal.z - 1.0) <= 1e-7 && pointInTriangle(t.p0, t.p1, t.p2, sonda)) {
-                        sobreCama = true;
-                        break;
-                    }
+                    if (std::fabs(t.normal.z - 1.0) <= 1e-7 && pointInTriangle(t.p0, t.p1, t.p2, sonda)) return true;
                 }
-            if (sobreCama) break;
         }
-    }
-    if (!sobreCama) return false;
+        return false;
+    };
+    const Vector3d u = v.length() > 0.0 ? v.normalized() * -1.0 : Vector3d(0.0, 0.0, 0.0);
+    if (!sobreCama(hacia + u * 0.001)) return false;
     // 4. The sweep from the ball to the destination against the table.
     if (v.length() == 0.0) return true;
     // The sweep goes in stretches no longer than half a radius, as the simulator's steps do.

@@ -1,6 +1,5 @@
 #include "players/DatosSalaJuego.h"
 
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 

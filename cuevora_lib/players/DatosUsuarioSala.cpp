@@ -1,8 +1,6 @@
 #include "players/DatosUsuarioSala.h"
 
-#include <algorithm>
 #include <bit>
-#include <cstring>
 #include <stdexcept>
 
 #include "foundation/TextUtils.h"

@@ -3,6 +3,7 @@
 // account has one profile only: a second profile with the same user id is refused.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "foundation/CatalogoElementos.h"
@@ -14,4 +15,7 @@ struct ListaJugadores {
     /// std::runtime_error "Online profile with repeated uid\n": the list is unchanged and
     /// `perfil` stays with the caller.
     static void agregar(ListaCatalogo<Jugador>& jugadores, std::unique_ptr<Jugador>&& perfil);
+    /// The profile of `jugadores` with online user id `uid`; null when none has it and for 0
+    /// (no account: local profiles have it).
+    static Jugador* porUid(const ListaCatalogo<Jugador>& jugadores, std::uint32_t uid);
 };

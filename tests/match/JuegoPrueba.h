@@ -5,8 +5,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -16,6 +16,7 @@
 #include "match/PartidaBillar.h"
 #include "physics/SimFrameRing.h"
 #include "physics/SimuladorFisicoBillar.h"
+#include "support/Esperas.h"
 #include "support/IdiomaActual.h"
 #include "support/TestSupport.h"
 
@@ -68,33 +69,39 @@ private:
     IdiomaActual idioma_;
 };
 
+/// The match of `juego`'s session, started with side `saque` to break and in play (state 5),
+/// memory never refusing a replay shot; `replay` receives the replay it records into, if any.
+inline std::shared_ptr<PartidaBillar> empezarPartida(JuegoBillar& juego, std::shared_ptr<Replay>& replay,
+                                                     std::int32_t saque = 0) {
+    auto p = juego.crearPartidaBillar(replay);
+    p->setPruebaMemoria([] { return true; });
+    p->comenzar(saque, 0);
+    juego.partida = p;
+    juego.estado = estadoJuego::JUGANDO;
+    return p;
+}
+
 // The view: reads the manager's frame about every 2 ms, skips the showing of each shot and
 // wakes the match whenever it waits for the view.
 class VistaJuego {
 public:
-    VistaJuego(JuegoBillar& juego, PartidaBillar& p) : hilo_([this, &juego, &p] {
-        bool saltado = false;
-        while (!parar_.load()) {
-            SimData datos;
-            try {
-                juego.obtenerSimData(datos);
-            } catch (const std::exception&) {
-            }
-            const bool enCurso = p.getSimulador().getAnillo().estaActivo();
-            if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
-            saltado = enCurso;
-            if (!p.senalVista.estaActivo()) juego.despertarPartida();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }) {}
-    ~VistaJuego() {
-        parar_.store(true);
-        hilo_.join();
-    }
+    VistaJuego(JuegoBillar& juego, PartidaBillar& p)
+        : hilo_(
+              [&juego, &p, saltado = false]() mutable {
+                  SimData datos;
+                  try {
+                      juego.obtenerSimData(datos);
+                  } catch (const std::exception&) {
+                  }
+                  const bool enCurso = p.getSimulador().getAnillo().estaActivo();
+                  if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
+                  saltado = enCurso;
+                  if (!p.senalVista.estaActivo()) juego.despertarPartida();
+              },
+              std::chrono::milliseconds(2)) {}
 
 private:
-    std::atomic<bool> parar_{false};
-    std::thread hilo_;
+    HiloRepetido hilo_;
 };
 
 }  // namespace cuevora::test

@@ -46,22 +46,6 @@ public:
     std::atomic<int> juzgados{0};
 };
 
-ContenidoMesa& nueveBolas() {
-    static ContenidoMesa c("cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
-                           "ballsets/nineball/nineball.bst");
-    return c;
-}
-ContenidoMesa& snooker() {
-    static ContenidoMesa c("cloths/brennick_napped.clt", "tables/snooker_12ft/ashcombe_championship_12ft.mes",
-                           "ballsets/snooker_championship/snooker_championship.bst");
-    return c;
-}
-ContenidoMesa& carambola() {
-    static ContenidoMesa c("cloths/valdora_carom.clt", "tables/carom_10ft/verdier_match_10ft.mes",
-                           "ballsets/carom_tournament/carom_tournament.bst");
-    return c;
-}
-
 // Two computer sides of `reglas` on `contenido`, made by the rule set itself, with the content's
 // cue; the match manager pointed at them and recording a replay.
 template <class R>
@@ -86,14 +70,7 @@ public:
     }
     ~PartidaIA() { juego.partida.reset(); }
 
-    std::shared_ptr<PartidaBillar> empezar() {
-        auto p = juego.crearPartidaBillar(replay);
-        p->setPruebaMemoria([] { return true; });
-        p->comenzar(0, 0);
-        juego.partida = p;
-        juego.estado = estadoJuego::JUGANDO;
-        return p;
-    }
+    std::shared_ptr<PartidaBillar> empezar() { return empezarPartida(juego, replay); }
 
     /// Plays the match with a view until `hasta` holds (or `espera` passes); then ends it and
     /// waits for the turn loop. Answers whether `hasta` held.
@@ -117,7 +94,7 @@ public:
 };
 
 TEST(PartidasIA, TwoNineBallOpponentsPlayARackToItsEnd) {
-    PartidaIA<Reglas9Ball> m(nueveBolas());
+    PartidaIA<Reglas9Ball> m(contenidoNueveBolas());
     auto p = m.empezar();
     ASSERT_TRUE(m.jugarHasta(*p, [&] { return m.reglas.estado->juegoTerminado; }, 180s))
         << m.reglas.juzgados.load() << " shots judged";
@@ -129,7 +106,7 @@ TEST(PartidasIA, TwoNineBallOpponentsPlayARackToItsEnd) {
 }
 
 TEST(PartidasIA, TheSnookerOpponentPlaysItsBreakOffAndTheNextTurnOnItsWorkers) {
-    PartidaIA<ReglasSnooker> m(snooker());
+    PartidaIA<ReglasSnooker> m(contenidoSnooker());
     for (auto& b : m.bots) dynamic_cast<AIPlayerSnooker&>(*b).setHilosRefinado(2);
     auto p = m.empezar();
     ASSERT_TRUE(m.jugarHasta(*p, [&] { return m.reglas.juzgados.load() >= 2; }, 300s))
@@ -139,7 +116,7 @@ TEST(PartidasIA, TheSnookerOpponentPlaysItsBreakOffAndTheNextTurnOnItsWorkers) {
 }
 
 TEST(PartidasIA, TheThreeCushionOpponentsShotIsPlayedAndTheTurnPasses) {
-    PartidaIA<ReglasCarambola> m(carambola(), ReglasCarambola::TRES_BANDAS);
+    PartidaIA<ReglasCarambola> m(contenidoCarambola(), ReglasCarambola::TRES_BANDAS);
     auto p = m.empezar();
     const std::int32_t primero = m.reglas.estado->jugador;
     std::atomic<std::int32_t> trasElTiro{-1};

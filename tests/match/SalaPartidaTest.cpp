@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "JuegoPrueba.h"
 #include "content/CargaCatalogos.h"
@@ -36,6 +35,7 @@
 #include "players/ResultadoPartido.h"
 #include "rules/AIPlayerSnooker.h"
 #include "rules/ReglasBillar.h"
+#include "support/BytesRegistro.h"
 #include "support/Esperas.h"
 #include "support/PartidaPrueba.h"
 
@@ -43,18 +43,6 @@ namespace {
 
 using namespace cuevora::test;
 using namespace std::chrono_literals;
-
-// ---- the tests' own record layout -------------------------------------------------------------
-
-template <std::size_t N>
-void poner(std::array<std::uint8_t, N>& b, std::size_t off, std::uint64_t v, int ancho) {
-    for (int i = 0; i < ancho; ++i) b.at(off + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-template <std::size_t N>
-void ponerTexto(std::array<std::uint8_t, N>& b, std::size_t off, std::size_t ancho, const std::string& t) {
-    std::memset(b.data() + off, 0, ancho);
-    std::memcpy(b.data() + off, t.data(), std::min(t.size(), ancho));
-}
 
 // The shipped content, loaded once per program.
 CatalogosContenido& catalogos() {
@@ -92,15 +80,15 @@ struct Sala {
 DatosSalaJuego registroSala(const Sala& s) {
     DatosSalaJuego r;
     auto& b = r.bytes;
-    ponerTexto(b, 4, 50, s.reglas);
-    ponerTexto(b, 54, 50, s.mesa);
-    ponerTexto(b, 104, 50, s.tapete);
-    ponerTexto(b, 154, 50, s.color);
+    ponerTexto(b, 4, s.reglas, 50);
+    ponerTexto(b, 54, s.mesa, 50);
+    ponerTexto(b, 104, s.tapete, 50);
+    ponerTexto(b, 154, s.color, 50);
     poner(b, 204, 35, 2);
-    ponerTexto(b, 207, 50, s.bolas);
-    ponerTexto(b, 257, 50, s.bolaBlanca);
+    ponerTexto(b, 207, s.bolas, 50);
+    ponerTexto(b, 257, s.bolaBlanca, 50);
     poner(b, 307, 40, 2);
-    ponerTexto(b, 309, 50, s.escenario);
+    ponerTexto(b, 309, s.escenario, 50);
     poner(b, 359, 2, 2);
     poner(b, 361, 3, 2);
     poner(b, 367, 1, 4);
@@ -112,11 +100,11 @@ DatosUsuarioSala registroUsuario(std::uint32_t id, const std::string& nick, cons
                                  const std::string& flecha = "", std::uint8_t tipo = 0) {
     DatosUsuarioSala u;
     poner(u.bytes, 0, id, 4);
-    ponerTexto(u.bytes, 8, 50, nick + " name");
-    ponerTexto(u.bytes, 158, 25, nick);
+    ponerTexto(u.bytes, 8, nick + " name", 50);
+    ponerTexto(u.bytes, 158, nick, 25);
     if (!porra.empty()) {
-        ponerTexto(u.bytes, 215, 64, porra);
-        ponerTexto(u.bytes, 215 + 64, 64, flecha);
+        ponerTexto(u.bytes, 215, porra, 64);
+        ponerTexto(u.bytes, 215 + 64, flecha, 64);
         u.bytes[215 + 128] = tipo;
     }
     return u;
@@ -187,14 +175,14 @@ TEST_F(SalaTest, OnlyTheJsonValueTrueTurnsTheFinerPhysicsOn) {
                              Caso{R"({"betaPhysics": "true"})", false}, Caso{"", false}, Caso{nullptr, false}}) {
         setBetaPhysics(true);
         DatosSalaJuego sala = registroSala(Sala{});
-        if (caso.datos) ponerTexto(sala.bytes, 537, 128, caso.datos);
+        if (caso.datos) ponerTexto(sala.bytes, 537, caso.datos, 128);
         else std::memset(sala.bytes.data() + 537, '{', 128);  // no NUL in the field
         EXPECT_EQ(juego.parsearDatosSala(sala), 0);
         EXPECT_EQ(betaPhysics(), caso.fina) << (caso.datos ? caso.datos : "no NUL");
         EXPECT_DOUBLE_EQ(juego.configuracionSimulador().dt, caso.fina ? 0.0005 : 0.001);
     }
     DatosSalaJuego roto = registroSala(Sala{});
-    ponerTexto(roto.bytes, 537, 128, "{betaPhysics");
+    ponerTexto(roto.bytes, 537, "{betaPhysics", 128);
     EXPECT_THROW(
         try { juego.parsearDatosSala(roto); } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "Error parsing received game room data.");
@@ -206,7 +194,7 @@ TEST_F(SalaTest, OnlyTheJsonValueTrueTurnsTheFinerPhysicsOn) {
 TEST_F(SalaTest, ARoomRecordOutsideStatesOneAndFourChangesNothing) {
     juego.estado.store(estadoJuego::JUGANDO);
     DatosSalaJuego sala = registroSala(Sala{});
-    ponerTexto(sala.bytes, 537, 128, R"({"betaPhysics": true})");
+    ponerTexto(sala.bytes, 537, R"({"betaPhysics": true})", 128);
     EXPECT_EQ(juego.parsearDatosSala(sala), 4);
     EXPECT_EQ(juego.mesa, nullptr);
     EXPECT_EQ(juego.reglas, nullptr);
@@ -239,9 +227,9 @@ TEST_F(SalaTest, TheRoomRecordSetsTheContentTheMatchDataAndEmptiesTheCompetitors
     Sala s;
     s.bolaBlanca = porNombre(catalogos().juegosBolaBlanca, "Measle")->getIdentificador();
     DatosSalaJuego sala = registroSala(s);
-    ponerTexto(sala.bytes, 485 + 4, 4, "ORB");
-    ponerTexto(sala.bytes, 485 + 2 * 16, 4, "XYZ");  // no such brand
-    ponerTexto(sala.bytes, 485 + 2 * 16 + 4, 4, "TES");
+    ponerTexto(sala.bytes, 485 + 4, "ORB", 4);
+    ponerTexto(sala.bytes, 485 + 2 * 16, "XYZ", 4);  // no such brand
+    ponerTexto(sala.bytes, 485 + 2 * 16 + 4, "TES", 4);
     poner(sala.bytes, 441, 7, 4);
     sala.bytes[449] = 1;
     poner(sala.bytes, 453, 25, 4);
@@ -442,7 +430,7 @@ TEST_F(SalaTest, TheLocalSetUpScreensRecordsMakeARoomReadyToLoad) {
     NetDatInitPartidoClient inicio;
     for (const char* nombre : {"ana", "bea"}) {
         DatosUsuarioSala u;
-        ponerTexto(u.bytes, 8, 50, nombre);
+        ponerTexto(u.bytes, 8, nombre, 50);
         u.bytes[209] = 2;
         u.bytes[210] = 1;
         u.bytes[211] = 1;
@@ -462,17 +450,14 @@ TEST_F(SalaTest, TheLocalSetUpScreensRecordsMakeARoomReadyToLoad) {
     EXPECT_EQ(juego.resultado->getNumCompetidores(), 2);
 
     // The room loads: state 7 handed to a view that acknowledges it.
-    std::atomic<bool> parar{false};
-    std::thread vista([&] {
-        while (!parar.load()) {
+    HiloRepetido vista(
+        [&] {
             if (juego.getEstado() == estadoJuego::CARGANDO && !juego.senalVista.estaActivo()) juego.confirmarEstado();
-            std::this_thread::sleep_for(2ms);
-        }
-    });
+        },
+        2ms);
     HiloAcotado modelo([&] { juego.cargarSala(); }, [&] { juego.abortar(); });
     const bool termina = modelo.termina(60s);
-    parar.store(true);
-    vista.join();
+    vista.detener();
     ASSERT_TRUE(termina);
     EXPECT_EQ(juego.salaCargada.load(), 1);
     EXPECT_NE(juego.getPartida(), nullptr);
@@ -528,7 +513,7 @@ TEST_F(SalaTest, ARoomUserBecomesAProfileWithItsCues) {
     // The local user, without a profile file of its own: saved as "online_" + id + ".ply".
     DatosUsuarioSala local = registroUsuario(501, "anita", maple->getIdentificador(), estandar->getIdentificador());
     std::memset(local.bytes.data() + 215 + 129, 0, 129);  // slot 1 empty (skipped)
-    ponerTexto(local.bytes, 215 + 2 * 129, 64, unaPieza->getIdentificador());
+    ponerTexto(local.bytes, 215 + 2 * 129, unaPieza->getIdentificador(), 64);
     local.bytes[215 + 2 * 129 + 128] = 3;
     poner(local.bytes, 201, std::bit_cast<std::uint32_t>(1650.0f), 4);
     poner(local.bytes, 205, 12, 4);

@@ -39,6 +39,7 @@
 #include "players/ResultadoPartido.h"
 #include "rules/AudienceBehaviourGeneric.h"
 #include "rules/ReglasEstadoData.h"
+#include "support/BytesRegistro.h"
 #include "support/ContenidoMesa.h"
 #include "support/Esperas.h"
 #include "support/PartidaPrueba.h"
@@ -276,18 +277,6 @@ TEST(SesionSala, TheTablesPhysicsTakesBallOnesRadius) {
 
 // ---- the series ----------------------------------------------------------------------------------
 
-// The local set-up screen's records, laid out byte by byte: the room (content by name, sets,
-// games, breaker and break policy) and one user per side carrying only its name and the
-// setting bytes 2, 1, 1, 2.
-template <std::size_t N>
-void ponerTexto(std::array<std::uint8_t, N>& b, std::size_t off, const std::string& t) {
-    std::copy(t.begin(), t.end(), b.begin() + static_cast<std::ptrdiff_t>(off));
-}
-template <std::size_t N>
-void ponerEntero(std::array<std::uint8_t, N>& b, std::size_t off, std::uint32_t v, int ancho) {
-    for (int i = 0; i < ancho; ++i) b.at(off + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 TEST_F(SesionTest, ALocalSeriesPlaysToItsEndAndSavesItsReplay) {
     Taco taco{&contenido.porra, &contenido.flecha, 0.74, 0.003f};
     juego.taco = &taco;
@@ -308,15 +297,15 @@ TEST_F(SesionTest, ALocalSeriesPlaysToItsEndAndSavesItsReplay) {
     ponerTexto(registro.bytes, 54, contenido.mesa.getIdentificador());
     ponerTexto(registro.bytes, 104, contenido.tapete.getIdentificador());
     ponerTexto(registro.bytes, 154, contenido.tapete.colorActual()->name);
-    ponerEntero(registro.bytes, 204, 20, 2);
+    poner(registro.bytes, 204, 20, 2);
     ponerTexto(registro.bytes, 207, bolas.getIdentificador());
     ponerTexto(registro.bytes, 309, sala.getIdentificador());
-    ponerEntero(registro.bytes, 359, 1, 2);  // sets
-    ponerEntero(registro.bytes, 361, 2, 2);  // games
-    ponerEntero(registro.bytes, 367, 1, 4);  // competitor 1 breaks first
-    ponerEntero(registro.bytes, 371, 0, 4);  // alternate breaks
+    poner(registro.bytes, 359, 1, 2);  // sets
+    poner(registro.bytes, 361, 2, 2);  // games
+    poner(registro.bytes, 367, 1, 4);  // competitor 1 breaks first
+    poner(registro.bytes, 371, 0, 4);  // alternate breaks
     for (std::size_t i = 0; i < reglas.opciones.size(); ++i)  // the options as they stand
-        ponerEntero(registro.bytes, 377 + 4 * i, static_cast<std::uint32_t>(reglas.valoresOpciones[i]), 4);
+        poner(registro.bytes, 377 + 4 * i, static_cast<std::uint32_t>(reglas.valoresOpciones[i]), 4);
     NetDatInitPartidoClient inicio;
     inicio.semilla = NetDatInitPartidoClient::semillaLocal(std::time(nullptr));
     for (const char* nombre : {"Ana", "Luis"}) {

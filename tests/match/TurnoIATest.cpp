@@ -298,7 +298,7 @@ TEST_F(ColocacionTest, BallsPlacedByHand) {
     bola(blanca).position = Vector3d(0.0, -0.5, 0.0);
     bola(1).position = Vector3d(0.0, 0.3, 0.0);
     const double r = bola(blanca).radius;
-    const double W = contenidoPool().mesa.ancho(), L = contenidoPool().mesa.largo();
+    const double W = contenidoPool().mesa.ancho();
 
     // Refused: non-finite points, indices outside the set, a ball without an area.
     EXPECT_FALSE(p->moverBola(static_cast<std::int32_t>(blanca), Vector3d(NAN, 0.0, 0.0)));
@@ -340,7 +340,6 @@ TEST_F(ColocacionTest, BallsPlacedByHand) {
         ASSERT_TRUE(p->moverBola(static_cast<std::int32_t>(blanca), Vector3d(0.0, -0.4, 0.0)));
         EXPECT_NEAR(bola(blanca).position.y, -0.4, 1e-12);
     }
-    (void)L;
 }
 
 TEST_F(ColocacionTest, ADragAcrossACushionStopsJustBeforeTheContact) {
@@ -386,12 +385,13 @@ protected:
     ~TurnoIATest() override { juego.partida.reset(); }
     std::shared_ptr<PartidaBillar> empezar() {
         std::shared_ptr<Replay> replay;
-        auto p = juego.crearPartidaBillar(replay);
-        p->setPruebaMemoria([] { return true; });
-        p->comenzar(0, 0);
-        juego.partida = p;
-        juego.estado = estadoJuego::JUGANDO;
-        return p;
+        return empezarPartida(juego, replay);
+    }
+    // `jugador` plays side 0 with the content's cue.
+    void enLadoCero(Jugador& jugador) {
+        jugador.setTaco(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
+        mesa.competidores[0] = &jugador;
+        juego.jugadores = mesa.competidores;
     }
 
     EntornoJuego entorno;
@@ -404,17 +404,13 @@ TEST_F(TurnoIATest, TheGenericOpponentsShotIsPlayedAndJudgedThroughTheMatch) {
     auto p = empezar();
     std::mutex cerrojo;
     std::vector<FaseTurno> fases;
-    std::atomic<bool> parar{false};
-    std::thread observador([&] {
-        while (!parar.load()) {
+    HiloRepetido observador(
+        [&] {
             const FaseTurno f = p->getFaseTurno();
-            {
-                std::lock_guard<std::mutex> g(cerrojo);
-                if (fases.empty() || fases.back() != f) fases.push_back(f);
-            }
-            std::this_thread::sleep_for(1ms);
-        }
-    });
+            std::lock_guard<std::mutex> g(cerrojo);
+            if (fases.empty() || fases.back() != f) fases.push_back(f);
+        },
+        1ms);
     {
         VistaJuego vista(juego, *p);
         HiloAcotado modelo([&] { p->jugar(); }, [&] { p->abortar(); });
@@ -424,8 +420,7 @@ TEST_F(TurnoIATest, TheGenericOpponentsShotIsPlayedAndJudgedThroughTheMatch) {
         p->terminar(DatosFin(1, 0));
         ASSERT_TRUE(modelo.termina(20s));
     }
-    parar.store(true);
-    observador.join();
+    observador.detener();
     EXPECT_EQ(p->tiempoAgotado.load(), 0);
     std::lock_guard<std::mutex> g(cerrojo);
     const auto pos = [&](FaseTurno f) { return std::find(fases.begin(), fases.end(), f) - fases.begin(); };
@@ -458,9 +453,7 @@ public:
 TEST_F(TurnoIATest, AClockThatRunsOutWhileTheComputerThinksStillLetsItShoot) {
     Planificador plan;
     plan.espera = 2500ms;
-    plan.setTaco(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
-    mesa.competidores[0] = &plan;
-    juego.jugadores = mesa.competidores;
+    enLadoCero(plan);
     juego.datosPartido.temporizador.enabled = true;
     juego.datosPartido.temporizador.seconds = 1;
     juego.datosPartido.temporizador.extensions = 0;
@@ -481,9 +474,7 @@ TEST_F(TurnoIATest, AClockThatRunsOutWhileTheComputerThinksStillLetsItShoot) {
 
 TEST_F(TurnoIATest, InteractiveModePlansAgainOnRequestAndTheForcedShotUsesTheNewPlan) {
     Planificador plan;
-    plan.setTaco(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
-    mesa.competidores[0] = &plan;
-    juego.jugadores = mesa.competidores;
+    enLadoCero(plan);
     mesa.reglas.interactiva = true;
     auto p = empezar();
     std::mutex cerrojo;
@@ -536,9 +527,7 @@ TEST_F(TurnoIATest, InteractiveModePlansAgainOnRequestAndTheForcedShotUsesTheNew
 TEST_F(TurnoIATest, AnAimThatIsNotANumberIsAnErrorOfTheTurnNeverAShot) {
     Planificador plan;
     plan.roto = true;
-    plan.setTaco(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
-    mesa.competidores[0] = &plan;
-    juego.jugadores = mesa.competidores;
+    enLadoCero(plan);
     auto p = empezar();
     std::string error;
     {

@@ -112,12 +112,7 @@ protected:
     // The match of the session, started with side `saque` to break, in play (state 5).
     std::shared_ptr<PartidaBillar> empezar(std::int32_t saque = 0) {
         std::shared_ptr<Replay> replay;
-        auto p = juego.crearPartidaBillar(replay);
-        p->setPruebaMemoria([] { return true; });
-        p->comenzar(saque, 0);
-        juego.partida = p;
-        juego.estado = estadoJuego::JUGANDO;
-        return p;
+        return empezarPartida(juego, replay, saque);
     }
     // The same, aiming (phase 5) without a turn loop.
     std::shared_ptr<PartidaBillar> apuntando(std::int32_t saque = 0) {

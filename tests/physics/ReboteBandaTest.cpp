@@ -22,19 +22,9 @@
 namespace {
 
 using cuevora::test::ContenidoMesa;
+using cuevora::test::contenidoCarambola;
 using cuevora::test::contenidoPool;
-
-ContenidoMesa& contenidoSnooker() {
-    static ContenidoMesa c("cloths/brennick_napped.clt", "tables/snooker_12ft/ashcombe_championship_12ft.mes",
-                           "ballsets/snooker_championship/snooker_championship.bst");
-    return c;
-}
-
-ContenidoMesa& contenidoCarambola() {
-    static ContenidoMesa c("cloths/valdora_carom.clt", "tables/carom_10ft/verdier_match_10ft.mes",
-                           "ballsets/carom_tournament/carom_tournament.bst");
-    return c;
-}
+using cuevora::test::contenidoSnooker;
 
 // Turns the finer physics on for the life of the object.
 struct FisicaFina {

@@ -15,18 +15,12 @@
 #include "players/DatosUsuarioSala.h"
 #include "players/NetDatInitPartidoClient.h"
 #include "players/OnlineMatchConfiguration.h"
+#include "support/BytesRegistro.h"
 
 namespace {
 
-// Little-endian writers of the test's own.
-template <std::size_t N>
-void poner(std::array<std::uint8_t, N>& b, std::size_t off, std::uint64_t v, int ancho) {
-    for (int i = 0; i < ancho; ++i) b.at(off + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-template <std::size_t N>
-void ponerTexto(std::array<std::uint8_t, N>& b, std::size_t off, const std::string& t) {
-    std::memcpy(b.data() + off, t.data(), t.size());
-}
+using cuevora::test::poner;
+using cuevora::test::ponerTexto;
 
 TEST(DatosSalaJuego, EveryFieldIsReadAtItsOffset) {
     DatosSalaJuego sala;

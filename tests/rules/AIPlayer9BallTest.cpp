@@ -25,11 +25,7 @@ using cuevora::test::ContenidoMesa;
 
 namespace {
 
-ContenidoMesa& contenido() {
-    static ContenidoMesa c("cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
-                           "ballsets/nineball/nineball.bst");
-    return c;
-}
+ContenidoMesa& contenido() { return cuevora::test::contenidoNueveBolas(); }
 
 double radio() { return contenido().bolas.balls[0].radius; }
 

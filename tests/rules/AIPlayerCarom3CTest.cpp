@@ -12,15 +12,9 @@
 #include "rules/AIPlayerCarom3C.h"
 #include "rules/ReglasCarambola.h"
 
-using cuevora::test::ContenidoMesa;
-
 namespace {
 
-ContenidoMesa& contenido() {
-    static ContenidoMesa c("cloths/valdora_carom.clt", "tables/carom_10ft/verdier_match_10ft.mes",
-                           "ballsets/carom_tournament/carom_tournament.bst");
-    return c;
-}
+cuevora::test::ContenidoMesa& contenido() { return cuevora::test::contenidoCarambola(); }
 
 class OpponentCarom : public tiros::EntornoReglas {};
 

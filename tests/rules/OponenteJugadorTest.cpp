@@ -29,11 +29,7 @@ namespace {
 
 const cuevora::test::CatalogoTacos& cat() { return cuevora::test::catalogoTacos(); }
 
-cuevora::test::ContenidoMesa& nueveBolas() {
-    static cuevora::test::ContenidoMesa c("cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
-                                          "ballsets/nineball/nineball.bst");
-    return c;
-}
+cuevora::test::ContenidoMesa& nueveBolas() { return cuevora::test::contenidoNueveBolas(); }
 
 class OponenteJugador : public tiros::EntornoReglas {
 protected:

@@ -54,6 +54,30 @@ inline ContenidoMesa& contenidoPool() {
     return c;
 }
 
+/// The nine-foot pool table with the tournament cloth and the nine-ball set, loaded once per
+/// program on first use.
+inline ContenidoMesa& contenidoNueveBolas() {
+    static ContenidoMesa c("cloths/valdora_tournament.clt", "tables/pool_9ft/halvorsen_classic_9ft.mes",
+                           "ballsets/nineball/nineball.bst");
+    return c;
+}
+
+/// The twelve-foot snooker table with the napped cloth and the championship set, loaded once per
+/// program on first use.
+inline ContenidoMesa& contenidoSnooker() {
+    static ContenidoMesa c("cloths/brennick_napped.clt", "tables/snooker_12ft/ashcombe_championship_12ft.mes",
+                           "ballsets/snooker_championship/snooker_championship.bst");
+    return c;
+}
+
+/// The ten-foot carom table with the carom cloth and the tournament set, loaded once per program
+/// on first use.
+inline ContenidoMesa& contenidoCarambola() {
+    static ContenidoMesa c("cloths/valdora_carom.clt", "tables/carom_10ft/verdier_match_10ft.mes",
+                           "ballsets/carom_tournament/carom_tournament.bst");
+    return c;
+}
+
 /// `n` copies of `juego` with every ball present and scattered over `mesa`'s playing area, at
 /// least 5 cm inside the cushions and 2.2 radii apart, drawn from a generator seeded with
 /// `semilla` (the same seed gives the same layouts).
