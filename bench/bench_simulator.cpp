@@ -30,8 +30,10 @@
 
 // Allocations are counted over the whole process.
 #include "ContadorAsignaciones.h"
+#include "MarcasTiza.h"
 
 using cuevora::bench::asignacionesTotales;
+using cuevora::bench::marcarBlanca;
 
 namespace {
 
@@ -105,28 +107,13 @@ Rotura& roturaSnooker() {
     return *r;
 }
 
-// The chalk marks a cue ball carries well into a match: `n` spots of a stroke's size and
-// strength, made at orientations spread over the ball.
-void marcar(Bola& blanca, int n) {
-    for (int i = 0; i < n; ++i) {
-        Bola::Marca m;
-        m.size = 0.004f;
-        m.strength = 0.3f + 0.03f * static_cast<float>(i);
-        m.spotOrientation = Quaternion::fromAxisAngle({0.0, 0.0, 1.0, 0.7 * i});
-        m.ballOrientation = Quaternion::fromAxisAngle({1.0, 0.5 * i, 0.2, 0.45 * i});
-        m.shapeSeed = 1000 + i;
-        m.colour = {4.0f, 48.0f, 129.0f};
-        blanca.anadirMarca(m);
-    }
-}
-
 // Predicted breaks; range(0) is the step in microseconds. `marcas` chalk marks on the cue ball;
 // with `nuevos`, every break is struck a little differently (a new direction each time), so
 // that its contacts are met for the first time.
 void prediccion(benchmark::State& state, Rotura& rotura, int marcas = 0, bool nuevos = false) {
     const double dt = static_cast<double>(state.range(0)) * 1e-6;
     RackBolas original = rotura.bolas;
-    marcar(original.balls[original.cueBallIndex], marcas);
+    marcarBlanca(original.balls[original.cueBallIndex], marcas);
     RackBolas bolas = original;
     auto generador = std::make_shared<utiles_random::RandomGeneratorPhysics>();
     SimuladorFisicoBillar sim(SimConfig{2, 1, dt}, rotura.mesa, bolas, nullptr, generador);

@@ -20,6 +20,8 @@
 #include "rules/AIPlayerSnooker.h"
 #include "support/TestSupport.h"
 
+#include "MarcasTiza.h"
+
 namespace {
 
 
@@ -107,15 +109,7 @@ RackBolas mitadDeFrame(int rojas, std::uint32_t semilla) {
     };
     for (int i = 1; i <= rojas; ++i) colocar(b.at(static_cast<std::size_t>(i)));
     colocar(b.at(0));
-    for (int i = 0; i < 19; ++i) {
-        Bola::Marca m;
-        m.size = 0.004f;
-        m.strength = 0.3f + 0.03f * static_cast<float>(i);
-        m.spotOrientation = Quaternion::fromAxisAngle({0.0, 0.0, 1.0, 0.7 * i});
-        m.ballOrientation = Quaternion::fromAxisAngle({1.0, 0.5 * i, 0.2, 0.45 * i});
-        m.colour = {4.0f, 48.0f, 129.0f};
-        b.at(0).anadirMarca(m);
-    }
+    cuevora::bench::marcarBlanca(b.at(0), 19);
     return r;
 }
 

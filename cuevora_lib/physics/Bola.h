@@ -137,6 +137,12 @@ public:
     /// Throws MovimientoInvalido, before changing anything, for a non-finite `dt` or a contact
     /// without a surface type.
     void resolverContactosBlandos(double dt);
+    /// After a cushion or jaw contact (either cushion model): a ball whose centre lies below the
+    /// nose, `nariz` metres above the cloth, keeps no more upward speed than lifts it to 0.9 of
+    /// the nose's height above its centre (from there the next cushion would meet it over the
+    /// nose and throw it over the rail), unless its upward speed before the contact, `vzAntes`
+    /// (m/s), was larger.
+    void limitarAlzadaBajoNariz(double nariz, double vzAntes);
     /// `p` rotated by the quaternion `q`: q (0, p) q^-1 with q^-1 = conjugate / |q|^2.
     static Vector3d rotarPunto(const Quaternion& q, const Vector3d& p);
 

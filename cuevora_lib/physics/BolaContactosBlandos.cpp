@@ -2,7 +2,8 @@
 // each face pushes the ball out with a stiff exponential spring of its penetration, integrated
 // in sub-steps of at most 0.3 ms in the face's own frame, with the face's friction and a torque
 // about its tangent from the height of the cushion nose. Only the ball's velocity and spin
-// change; its position and orientation stay where the motion step left them.
+// change; its position and orientation stay where the motion step left them. Also the limit on
+// the lift of a ball below the nose, which both cushion models apply.
 #include "physics/Bola.h"
 
 #include <algorithm>
@@ -131,15 +132,9 @@ void Bola::resolverContactosBlandos(double dt) {
         if (position.z < 0.0) position.z = 1e-10;
         if (velocity.z < 0.0) velocity.z = 0.0;
     }
-    // A ball whose centre lies below the noses it pressed rises no higher than 0.9 of the
-    // nose's height above its centre: from there, the next cushion would meet it over the nose
-    // and throw it over the rail. An upward speed it had in flight is kept.
-    if (radius + position.z < nariz) {
-        const double holgura = 0.9 * (nariz - radius) - std::max(position.z, 0.0);
-        const double maxima = holgura > 0.0 ? std::sqrt(2.0 * kGravedad * holgura) : 0.0;
-        const double tope = std::max(enSuperficie0 ? 0.0 : vz0, maxima);
-        if (velocity.z > tope) velocity.z = tope;
-    }
+    // A ball below the noses it pressed is not lifted to them (an upward speed it had in
+    // flight is kept).
+    limitarAlzadaBajoNariz(nariz, enSuperficie0 ? 0.0 : vz0);
 
     // The impact points drawn on the cushion follow the ball along the face.
     for (ContactoBlando& c : tableContacts) {
@@ -153,4 +148,13 @@ void Bola::resolverContactosBlandos(double dt) {
             c.storedOffset[i] = static_cast<float>(e[i] + c.baseOffset[i] - proyeccion * eje[i]);
         c.penetration = penetracion(c, position, radius);
     }
+}
+
+void Bola::limitarAlzadaBajoNariz(double nariz, double vzAntes) {
+    if (!(radius + position.z < nariz)) return;
+    // The upward speed that rises to 0.9 of the nose's height above the centre, under gravity.
+    const double holgura = 0.9 * (nariz - radius) - std::max(position.z, 0.0);
+    const double maxima = holgura > 0.0 ? std::sqrt(2.0 * kGravedad * holgura) : 0.0;
+    const double tope = std::max(vzAntes, maxima);
+    if (velocity.z > tope) velocity.z = tope;
 }

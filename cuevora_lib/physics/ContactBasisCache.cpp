@@ -47,7 +47,7 @@ struct Cache {
 
     void reiniciar() {
         bases.clear();
-        buscar(Vector3d(0.0, 0.0, 1.0));
+        bases.emplace(ClaveNormal(Vector3d(0.0, 0.0, 1.0)), levelContactBasis());
     }
 };
 
@@ -82,6 +82,12 @@ struct PoolBases {
 };
 
 }  // namespace
+
+const std::shared_ptr<const BaseContacto>& levelContactBasis() {
+    static const std::shared_ptr<const BaseContacto> base =
+        std::make_shared<const BaseContacto>(buildContactBasis(Vector3d(0.0, 0.0, 1.0)));
+    return base;
+}
 
 std::shared_ptr<const BaseContacto> contactBasisOf(const Vector3d& normal) {
     thread_local PoolBases pool;

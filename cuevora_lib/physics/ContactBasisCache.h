@@ -26,6 +26,10 @@ const BaseContacto* contactBasisForNormal(ElementoFisicoMesa& elemento, const Ve
 /// that a step allocates nothing once the pool has grown to what the thread's contacts hold.
 std::shared_ptr<const BaseContacto> contactBasisOf(const Vector3d& normal);
 
+/// The frame of (0, 0, 1), the level cloth's: built once, the one the cache holds for that
+/// normal, and read without the cache's mutex.
+const std::shared_ptr<const BaseContacto>& levelContactBasis();
+
 /// Empties the cache and adds the frame of (0, 0, 1). Frames handed out before stay valid.
 void resetContactBasisCache();
 

@@ -24,13 +24,6 @@ Vector3d horizontalUnitario(const Vector3d& v) {
     return Vector3d(v.x, v.y, 0.0).normalized();
 }
 
-// The frame of the level cloth, built once and shared.
-const std::shared_ptr<const BaseContacto>& baseArriba() {
-    static const std::shared_ptr<const BaseContacto> base =
-        std::make_shared<const BaseContacto>(buildContactBasis(Vector3d(0.0, 0.0, 1.0)));
-    return base;
-}
-
 Vector3d centroPlano(const TrianglePlane& p) {
     return {(p.p0.x + p.p1.x + p.p2.x) / 3.0, (p.p0.y + p.p1.y + p.p2.y) / 3.0, 0.0};
 }
@@ -229,7 +222,7 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
                     if (yaVisto(e)) continue;
                     const TrianglePlane& t = e->plane;
                     if (direccion.dot(t.normal) > static_cast<double>(-1e-20f)) continue;
-                    if (t.normal.dot(centro) - t.normal.dot(t.p0) - r > rapidez * mejor + kMargenPlano) continue;
+                    if (t.normal.dot(centro) - t.d - r > rapidez * mejor + kMargenPlano) continue;
                     double s = 0.0;
                     Vector3d vector;
                     bool borde = false;
@@ -275,7 +268,7 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
         if (t <= mejor) {
             contacto.type = TAPETE;
             contacto.flag = false;
-            contacto.element.basis = baseArriba();
+            contacto.element.basis = levelContactBasis();
             contacto.element.surface = superficieTapete_;
             mejor = t;
             encontrado = true;

@@ -16,8 +16,6 @@
 #include "foundation/Vector3d.h"
 #include "physics/Bola.h"
 
-class Bola;
-
 /// Gravity of the closed-form motion, m/s^2.
 inline constexpr double kGravedadAnalitica = 9.8;
 /// The time the searches answer when there is no event.

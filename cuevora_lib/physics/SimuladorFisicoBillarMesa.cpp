@@ -80,23 +80,6 @@ void apoyarEnSuperficie(Bola& bola) {
     if (haciaDentro < 0.0) bola.velocity -= suelo * haciaDentro;
 }
 
-// A ball whose centre lies below the cushion nose when a cushion or jaw meets it: friction
-// along the tilted face may lift it, but never so far that it rises to 0.9 of the nose's height
-// above its centre, where the next cushion, meeting it over the nose, would throw it over the
-// rail. The model applies the face's friction as one impulse; over a real contact the slip at
-// the nose stops within it, and a ball leaves a measured cushion with a lift of a few cm/s.
-// An upward speed the ball already had in flight is kept.
-void limitarAlzada(Bola& bola, double H, double vzAntes) {
-    const double r = bola.radius;
-    const double z = bola.position.z;
-    if (!(r + z < H)) return;
-    const double holgura = 0.9 * (H - r) - std::max(z, 0.0);
-    const double g = std::fabs(SimuladorFisicoBillar::GRAVEDAD);
-    const double maxima = holgura > 0.0 ? std::sqrt(2.0 * g * holgura) : 0.0;
-    const double tope = std::max(vzAntes, maxima);
-    if (bola.velocity.z > tope) bola.velocity.z = tope;
-}
-
 }  // namespace
 
 std::uint32_t SimuladorFisicoBillar::sonidoDe(const ElementoFisicoMesa& elemento, std::uint32_t grupo) const {
@@ -249,7 +232,10 @@ double SimuladorFisicoBillar::respuestaBanda(Bola& bola, const ContactoMesa& con
     bola.spin = mundo(Vector3d(w1, w2n, w3));
     bola.velocity.z *= bola.velocity.z < 0.0 ? 0.28 : 0.7;
     apoyarEnSuperficie(bola);
-    limitarAlzada(bola, H, vzAntes);
+    // Friction along the tilted face may lift a ball below the nose, but the model applies it
+    // as one impulse; over a real contact the slip at the nose stops within it, and a ball
+    // leaves a measured cushion with a lift of a few cm/s.
+    bola.limitarAlzadaBajoNariz(H, vzAntes);
     return vn;
 }
 

@@ -83,7 +83,7 @@ struct Rebote {
 // A stun ball sent at `v` m/s into the +x cushion at `grados` from the cushion line, starting
 // 2 mm short of the cushion nose (so that the cloth hardly changes its speed or gives it roll
 // before the hit). The rebound is measured over the first step after the ball has left the
-// cushion by 2 mm.
+// cushion by 2 mm; a ball that never comes back that far gives a ratio of 0.
 Rebote medirRebote(ContenidoMesa& c, double v, double grados) {
     const double r = c.bolas.balls[c.bolas.cueBallIndex].radius;
     const double a = grados * M_PI / 180.0;
@@ -126,9 +126,11 @@ TEST(CushionRebound, ShippedCushionsReboundAsMeasuredCushionsDo) {
         for (bool blando : {false, true}) {
             FisicaFina fina(blando);
             for (double v : {1.0, 2.0}) {
-                for (double grados : {15.0, 30.0, 45.0, 60.0, 75.0, 90.0})
-                    EXPECT_LT(medirRebote(m.contenido(), v, grados).razon, 1.0)
-                        << m.nombre << " soft " << blando << " v " << v << " at " << grados;
+                for (double grados : {15.0, 30.0, 45.0, 60.0, 75.0, 90.0}) {
+                    const double razon = medirRebote(m.contenido(), v, grados).razon;
+                    EXPECT_GT(razon, 0.0) << m.nombre << " soft " << blando << " v " << v << " at " << grados;
+                    EXPECT_LT(razon, 1.0) << m.nombre << " soft " << blando << " v " << v << " at " << grados;
+                }
                 if (blando) continue;
                 const Rebote recto = medirRebote(m.contenido(), v, 90.0);
                 EXPECT_GE(recto.razon, 0.75) << m.nombre << " v " << v;
