@@ -122,6 +122,66 @@ void postQuitMessage() {
     SDL_PushEvent(&quit);
 }
 
+std::uint32_t scanCodeOf(std::int32_t vk) {
+    // Letters A..Z and the digit row 0..9 of a US layout.
+    static constexpr std::uint8_t letras[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                                0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                                0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static constexpr std::uint8_t teclado[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    if (vk >= 'A' && vk <= 'Z') return letras[vk - 'A'];
+    if (vk >= '1' && vk <= '9') return static_cast<std::uint32_t>(0x02 + (vk - '1'));
+    if (vk == '0') return 0x0B;
+    if (vk >= 0x70 && vk <= 0x79) return static_cast<std::uint32_t>(0x3B + (vk - 0x70));  // F1..F10
+    if (vk >= 0x60 && vk <= 0x69) return teclado[vk - 0x60];
+    switch (vk) {
+        case 0x08: return 0x0E;  // Backspace
+        case 0x09: return 0x0F;  // Tab
+        case 0x0C: return 0x4C;  // Clear
+        case 0x0D: return 0x1C;  // Enter
+        case 0x10: return 0x2A;  // Shift
+        case 0x11: return 0x1D;  // Ctrl
+        case 0x12: return 0x38;  // Alt
+        case 0x13: return 0x45;  // Pause
+        case 0x14: return 0x3A;  // Caps Lock
+        case 0x1B: return 0x01;  // Esc
+        case 0x20: return 0x39;  // Space
+        case 0x21: return 0x49;  // Page Up
+        case 0x22: return 0x51;  // Page Down
+        case 0x23: return 0x4F;  // End
+        case 0x24: return 0x47;  // Home
+        case 0x25: return 0x4B;  // Left
+        case 0x26: return 0x48;  // Up
+        case 0x27: return 0x4D;  // Right
+        case 0x28: return 0x50;  // Down
+        case 0x2D: return 0x52;  // Insert
+        case 0x2E: return 0x53;  // Delete
+        case 0x5B: return 0x5B;  // left Windows key
+        case 0x5C: return 0x5C;  // right Windows key
+        case 0x5D: return 0x5D;  // Menu key
+        case 0x6A: return 0x37;  // keypad *
+        case 0x6B: return 0x4E;  // keypad +
+        case 0x6D: return 0x4A;  // keypad -
+        case 0x6E: return 0x53;  // keypad .
+        case 0x6F: return 0x35;  // keypad /
+        case 0x7A: return 0x57;  // F11
+        case 0x7B: return 0x58;  // F12
+        case 0x90: return 0x45;  // Num Lock
+        case 0x91: return 0x46;  // Scroll Lock
+        case 0xBA: return 0x27;  // ;
+        case 0xBB: return 0x0D;  // =
+        case 0xBC: return 0x33;  // ,
+        case 0xBD: return 0x0C;  // -
+        case 0xBE: return 0x34;  // .
+        case 0xBF: return 0x35;  // /
+        case 0xC0: return 0x29;  // `
+        case 0xDB: return 0x1A;  // [
+        case 0xDC: return 0x2B;  // backslash
+        case 0xDD: return 0x1B;  // ]
+        case 0xDE: return 0x28;  // '
+        default: return 0;
+    }
+}
+
 std::int32_t mouseButtonCode(std::uint8_t button) {
     switch (button) {
         case SDL_BUTTON_LEFT: return 1;

@@ -54,6 +54,10 @@ void postQuitMessage();
 /// right Shift, Ctrl and Alt give the one code of their key (16, 17, 18), as key messages do.
 std::int32_t virtualKeyOf(std::int32_t sdlKeycode);
 
+/// The PC keyboard's scan code (set 1, without the extended prefix) of a virtual-key code; 0
+/// for codes without one. The GUI's key codes are these, 0x80 added for extended keys.
+std::uint32_t scanCodeOf(std::int32_t virtualKey);
+
 /// The key code of an SDL2 mouse button (1 left, 2 right, 4 middle, 5 and 6 the extra ones);
 /// 0 for others.
 std::int32_t mouseButtonCode(std::uint8_t sdlButton);

@@ -213,7 +213,7 @@ void ControladorPadre::capturarRaton(bool capturar) {
 }
 
 std::intptr_t ControladorPadre::lParamDe(const platform::WindowMessage& m) {
-    std::intptr_t l = 0;
+    std::intptr_t l = static_cast<std::intptr_t>(platform::scanCodeOf(m.key) & 0xFF) << 16;
     if (m.extended) l |= std::intptr_t{1} << 24;
     if (m.alt) l |= std::intptr_t{1} << 29;
     return l;

@@ -109,7 +109,8 @@ public:
     /// The input thread's error text; empty while none ended it.
     std::string errorEntrada() const;
 
-    /// The lParam bits of a key message: the extended-key bit (24) and the Alt bit (29).
+    /// The lParam bits of a key message: the scan code (16..23), the extended-key bit (24) and
+    /// the Alt bit (29).
     static std::intptr_t lParamDe(const platform::WindowMessage& mensaje);
 
 private:

@@ -1,24 +1,30 @@
 // The default children of the parent controller.
+#include "app/ControladorBolaEnMano.h"
+#include "app/ControladorCamaras.h"
+#include "app/ControladorGUI.h"
 #include "app/ControladorPadre.h"
+#include "app/ControladorPanoramica.h"
 #include "app/ControladorTaco.h"
 
-namespace {
-
-// A child that takes its events and does nothing with them: the situations whose controllers
-// come with their screens.
-class ControladorSinAccion : public Controlador {
-public:
-    using Controlador::Controlador;
-    void ruedaRaton(std::int32_t) override {}
-    void teclaPulsada(std::int32_t, std::intptr_t) override {}
-    void teclaSoltada(std::int32_t, std::intptr_t) override {}
-    void caracter(std::int32_t) override {}
-};
-
-}  // namespace
-
 std::unique_ptr<Controlador> crearHijoControlador(int clave, const PiezasEntrada& p) {
-    if (clave == ControladorPadre::TACO)
-        return std::make_unique<ControladorTaco>(p.vista, p.lector, p.tiro, p.replay, p.ventana);
-    return std::make_unique<ControladorSinAccion>(p.vista, p.lector, p.ventana);
+    switch (clave) {
+        case ControladorPadre::TACO:
+            return std::make_unique<ControladorTaco>(p.vista, p.lector, p.tiro, p.replay, p.ventana);
+        case ControladorPadre::BOLA_EN_MANO:
+            return std::make_unique<ControladorBolaEnMano>(p.vista, p.lector, p.tiro, p.ventana);
+        case ControladorPadre::REPLAY:
+            return std::make_unique<ControladorReplay>(p.vista, p.lector, p.replay, p.ventana);
+        case ControladorPadre::SELECT_BOLA_TRONERA:
+            return std::make_unique<ControladorSelectBolaTronera>(p.vista, p.lector, p.tiro, p.ventana);
+        case ControladorPadre::ESPECTADOR:
+            return std::make_unique<ControladorEspectador>(p.vista, p.lector, p.replay, p.ventana);
+        case ControladorPadre::PREVIO_PARTIDO:
+            return std::make_unique<ControladorPrevioPartido>(p.vista, p.lector, p.ventana);
+        case ControladorPadre::PANORAMICA:
+            return std::make_unique<ControladorPanoramica>(p.vista, p.lector, p.ventana);
+        case ControladorPadre::WEB_BROWSER:
+            return std::make_unique<ControladorWebBrowser>(p.vista, p.lector, p.ventana);
+        default:
+            return std::make_unique<ControladorGUI>(p.vista, p.lector, p.ventana);
+    }
 }

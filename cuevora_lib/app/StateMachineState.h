@@ -34,6 +34,8 @@ public:
     void entrar() const;
 
     int numero() const { return numero_; }
+    /// The smallest signal of the transitions; 0 when there are none.
+    int primeraSenal() const { return transiciones_.empty() ? 0 : transiciones_.begin()->first; }
     bool esFinal() const { return final_; }
 
 private:

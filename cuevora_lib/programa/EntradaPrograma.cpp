@@ -3,6 +3,7 @@
 #include "app/EntradaGUI.h"
 #include "app/ProcessGlobals.h"
 #include "app/Vista.h"
+#include "gui/InyeccionCegui.h"
 #include "render/OglWin32.h"
 #include "render/SistemaVentanas_interface.h"
 
@@ -38,6 +39,7 @@ void crearControladorPadrePrograma(FabricaHijoControlador fabrica) {
     // Both live as long as the process.
     static EntradaVentanas entrada(ventana);
     instalarEntradaGUI(&entrada);
+    instalarInyeccionCegui();
     auto* padre = new ControladorPadre(vista, processGlobals.gameManager, ventana ? ventana->sistema().window() : nullptr,
                                        std::move(fabrica));
     processGlobals.parentController = padre;

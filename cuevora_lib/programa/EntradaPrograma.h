@@ -1,6 +1,6 @@
 // The input side both game programs install: the parent input controller on the main window,
-// its filter of the window's messages, and the GUI's input state read from the renderer's
-// window system.
+// its filter of the window's messages, the GUI's input state read from the renderer's window
+// system, and the key injection into the GUI.
 #pragma once
 
 #include "app/ControladorPadre.h"
