@@ -374,14 +374,19 @@ public:
     void smoothCameraStep();
     /// The frame's camera work: choice, update function, LOD factor and view matrix, smooth
     /// steering. Returns whether a fade exists.
-    bool updateCamera();
+    virtual bool updateCamera();
+    /// The tiled capture: 16 tiles of the active (orbit) camera's view, 4 rows from the top, 4
+    /// columns from the left, each drawn by `dibujarFrame` through the capture camera at a
+    /// quarter of the field of view; the active index and the source's field of view are put
+    /// back afterwards. Nothing for a yaw-pitch-roll source.
+    void renderTiledCapture(const std::function<void()>& dibujarFrame);
     /// Draws the red target marker of a detached camera on the cloth (overlay scene).
     void drawCameraTargetMarker();
     /// Whether a plan view is drawn: the active camera's top-view flag, or the from-snapshot's
     /// while a transition exists.
-    bool isTopViewInUse() const;
+    virtual bool isTopViewInUse() const;
     /// The drawn camera's view matrix of this frame (column-major).
-    std::array<float, 16> matrizVista() const { return matrizVista_.m; }
+    virtual std::array<float, 16> matrizVista() const { return matrizVista_.m; }
     /// The camera set (empty before initCameras).
     const std::vector<std::shared_ptr<Camara>>& camaras() const { return camaras_; }
     /// The camera drawn this frame.

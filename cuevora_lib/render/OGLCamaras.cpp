@@ -669,3 +669,52 @@ void OGL::drawCameraTargetMarker() {
     glPopMatrix();
     glPopAttrib();
 }
+
+// ---- the tiled capture ----------------------------------------------------------------------------
+
+void OGL::renderTiledCapture(const std::function<void()>& dibujarFrame) {
+    Camara* fuente = camaraActiva();
+    const CameraHandlingParamsCircular* p = fuente ? fuente->circular() : nullptr;
+    if (!p || camaras_.size() <= kCamaraCaptura || !dibujarFrame) return;
+    const float campo = fuente->getFieldOfView();
+    const double w = std::max(config_.current.width, 1), h = std::max(config_.current.height, 1);
+    const double campoH = campo * w / h;
+    Camara& captura = *camaras_[kCamaraCaptura];
+    CameraHandlingParamsYPR& pc = *captura.ypr();
+    captura.setFieldOfView(campo / 4.0f);
+
+    // The source's frame: forward, a horizontal right vector and the true up.
+    const Vec3f ojo = p->getEye(), objetivo = p->getTarget();
+    Vec3f frente{objetivo[0] - ojo[0], objetivo[1] - ojo[1], objetivo[2] - ojo[2]};
+    const auto normal = [](const Vec3f& v) {
+        const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        return n > 0.0f ? Vec3f{v[0] / n, v[1] / n, v[2] / n} : Vec3f{0.0f, 0.0f, 0.0f};
+    };
+    frente = normal(frente);
+    Vec3f derecha = normal({frente[1], -frente[0], 0.0f});
+    if (derecha == kOrigen) derecha = {1.0f, 0.0f, 0.0f};  // looking straight up or down
+    const Vec3f arriba{derecha[1] * frente[2] - derecha[2] * frente[1], derecha[2] * frente[0] - derecha[0] * frente[2],
+                       derecha[0] * frente[1] - derecha[1] * frente[0]};
+
+    const std::int32_t activaAntes = indiceCamara_;
+    for (int fila = 0; fila < 4; ++fila) {
+        const float anguloFila = static_cast<float>((3.0 * campo / 8.0 - fila * campo / 4.0) * std::numbers::pi / 180.0);
+        const Vec3f dirFila = rotatePointAboutAxis(frente, anguloFila, derecha);
+        const Vec3f arribaFila = rotatePointAboutAxis(arriba, anguloFila, derecha);
+        for (int columna = 0; columna < 4; ++columna) {
+            const float anguloColumna =
+                static_cast<float>((3.0 * campoH / 8.0 - columna * campoH / 4.0) * std::numbers::pi / 180.0);
+            const Vec3f dir = rotatePointAboutAxis(dirFila, anguloColumna, arriba);
+            // The row's up, made perpendicular to the tile's direction.
+            const float k = arribaFila[0] * dir[0] + arribaFila[1] * dir[1] + arribaFila[2] * dir[2];
+            const Vec3f arribaTesela =
+                normal({arribaFila[0] - k * dir[0], arribaFila[1] - k * dir[1], arribaFila[2] - k * dir[2]});
+            pc.setPosition(ojo);
+            pc.setViewFromDirections(dir, arribaTesela);
+            indiceCamara_ = kCamaraCaptura;
+            dibujarFrame();
+            indiceCamara_ = activaAntes;
+        }
+    }
+    fuente->setFieldOfView(campo);
+}

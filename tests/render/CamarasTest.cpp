@@ -35,7 +35,11 @@ constexpr double kGrado = std::numbers::pi / 180.0;
 class JuegoCamaras : public JuegoPrueba {
 public:
     bool inicio = false;
+    std::function<bool(std::int32_t, double, double)> moverBolaPrueba;
     bool esInicioDePartida() const override { return inicio; }
+    bool moverBola(std::int32_t indice, double x, double y) override {
+        return moverBolaPrueba ? moverBolaPrueba(indice, x, y) : false;
+    }
 };
 
 /// The renderer with its camera state reachable and the next frames recorded.
@@ -873,4 +877,84 @@ TEST_F(CamarasGL, TheTargetMarkerIsDrawnOnlyForADetachedCameraWhileAiming) {
     renderer->camara(3).orbitLocked = true;
     EXPECT_EQ(triangulos(), 0u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// ---- the tiled capture ------------------------------------------------------------------------------
+
+TEST_F(CamarasLogica, TheTiledCaptureDrawsSixteenTilesRowByRowAndPutsTheSourceBack) {
+    r->indiceCamara_ = 3;
+    CameraHandlingParamsCircular& fuente = r->orbita(3);
+    fuente.setLookAt({0.0f, -2.0f, 0.5f}, {0.0f, 0.0f, 0.5f}, {0, 0, 1});  // level, along +y
+    r->camara(3).setFieldOfView(40.0f);
+    struct Tesela {
+        std::int32_t activa;
+        float campo;
+        Vec3f direccion;
+        Vec3f ojo;
+    };
+    std::vector<Tesela> teselas;
+    r->renderTiledCapture([&] {
+        Camara& c = r->camara(2);
+        const Matrix4f& m = c.params().viewMatrix;
+        EXPECT_TRUE(c.params().viewMatrixValid);
+        teselas.push_back({r->indiceCamara_, c.getFieldOfView(), {-m[2], -m[6], -m[10]}, c.params().position});
+    });
+    ASSERT_EQ(teselas.size(), 16u);
+    const double campoH = 40.0 * 1600.0 / 900.0;
+    for (int fila = 0; fila < 4; ++fila)
+        for (int columna = 0; columna < 4; ++columna) {
+            const Tesela& t = teselas[static_cast<std::size_t>(fila * 4 + columna)];
+            const double a = (15.0 - fila * 10.0) * kGrado;                     // 3F/8 - row F/4
+            const double b = (3.0 * campoH / 8.0 - columna * campoH / 4.0) * kGrado;
+            EXPECT_EQ(t.activa, 2);
+            EXPECT_FLOAT_EQ(t.campo, 10.0f);
+            EXPECT_NEAR(t.direccion[0], -std::sin(b) * std::cos(a), 1e-5) << fila << "," << columna;
+            EXPECT_NEAR(t.direccion[1], std::cos(b) * std::cos(a), 1e-5) << fila << "," << columna;
+            EXPECT_NEAR(t.direccion[2], std::sin(a), 1e-5) << fila << "," << columna;
+            EXPECT_EQ(t.ojo, (Vec3f{0.0f, -2.0f, 0.5f}));
+        }
+    EXPECT_EQ(r->indiceCamara_, 3);
+    EXPECT_FLOAT_EQ(r->camara(3).getFieldOfView(), 40.0f);
+    // A yaw-pitch-roll source takes no capture.
+    teselas.clear();
+    r->indiceCamara_ = 2;
+    r->renderTiledCapture([&] { teselas.push_back({}); });
+    EXPECT_TRUE(teselas.empty());
+}
+
+TEST_F(CamarasLogica, TheBallInHandMovesThroughTheShotControllerByIndexAndTurns) {
+    struct Llamada {
+        std::int32_t indice;
+        double x, y;
+    };
+    std::vector<Llamada> llamadas;
+    bool acepta = true;
+    juego.moverBolaPrueba = [&](std::int32_t i, double x, double y) {
+        llamadas.push_back({i, x, y});
+        if (acepta) bolas.balls[static_cast<std::size_t>(i)].position = {x, y, 0.0};
+        return acepta;
+    };
+    bolas.cueBallIndex = 2;
+    bolas.balls[2].position = {0.1, 0.2, 0.0};
+    taco->aimPoint = {9.0, 9.0, 9.0};
+    r->moveBallInHand(0.05f, 0.1f, true);  // looking along +y: across is -x, forward +y
+    ASSERT_EQ(llamadas.size(), 1u);
+    EXPECT_EQ(llamadas[0].indice, 2);
+    EXPECT_NEAR(llamadas[0].x, 0.05, 1e-7);
+    EXPECT_NEAR(llamadas[0].y, 0.3, 1e-7);
+    EXPECT_NEAR(taco->aimPoint.x, 0.05, 1e-7);
+    EXPECT_NEAR(taco->aimPoint.z, bolas.balls[2].radius, 1e-12);
+    acepta = false;
+    taco->aimPoint = {9.0, 9.0, 9.0};
+    r->moveBallInHand(0.05f, 0.1f, true);
+    EXPECT_EQ(taco->aimPoint.x, 9.0);
+
+    const double mitad = std::sin(std::numbers::pi / 4.0);
+    bolas.balls[2].orientation = Quaternion{};
+    r->placeBallInHand(static_cast<float>(std::numbers::pi / 2.0), {0.0, 0.0, 2.0});
+    const Quaternion& q = bolas.balls[2].orientation;
+    EXPECT_NEAR(q.w, mitad, 1e-6);
+    EXPECT_NEAR(q.z, mitad, 1e-6);
+    r->placeBallInHand(1.0f, {0.0, 0.0, 0.0});  // a zero axis turns nothing
+    EXPECT_NEAR(q.w, mitad, 1e-6);
 }
