@@ -3,7 +3,9 @@
 // start-up, which runs the game. Its Model thread runs the local match loop.
 #include "app/Arranque.h"
 #include "offline/ArranqueOffline.h"
+#include "offline/ControladorEspectadorOffline.h"
 #include "offline/JuegoBillarOffline.h"
+#include "programa/EntradaPrograma.h"
 #include "programa/PiezasJuego.h"
 
 #include <memory>
@@ -18,6 +20,13 @@ int main(int argc, char** argv) {
         return std::make_unique<JuegoBillarOffline>();
     };
     piezas.bucleModelo = ejecutarModeloOffline;
+    // The spectator child moves the cue ball while its key is held.
+    piezas.crearControladorPadre = [] {
+        crearControladorPadrePrograma([](int clave, const PiezasEntrada& p) -> std::unique_ptr<Controlador> {
+            if (clave != ControladorPadre::ESPECTADOR) return nullptr;
+            return std::make_unique<ControladorEspectadorOffline>(p.vista, p.lector, p.tiro, p.ventana, p.replay);
+        });
+    };
     instalarPiezasPrograma(std::move(piezas));
     // The start-up stops the process-wide threads when the process exits.
     return arranqueOffline(std::vector<std::string>(argv, argv + argc));
