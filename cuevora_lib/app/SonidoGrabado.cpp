@@ -1,5 +1,7 @@
 #include "app/SonidoGrabado.h"
 
+#include "foundation/DefinicionSonido.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -25,7 +27,13 @@ SoundSystem_interface& shellSoundSystem() {
     return motor ? *motor : sustituto();
 }
 
-void installSoundSystem(SoundSystem_interface* engine) { instalado.store(engine); }
+void installSoundSystem(SoundSystem_interface* engine) {
+    instalado.store(engine);
+    // Game elements below the shell (the table's surfaces) set gains through the engine too.
+    instalarAjusteGanancia([](EventoSonido& sonido, const std::string& nombre, float valor) {
+        shellSoundSystem().setGainFactor(sonido, nombre, valor);
+    });
+}
 
 std::shared_ptr<EventoSonido> SoundSystemGrabador::loadSoundEvent(const std::wstring& path, bool streamed,
                                                                   float referenceDistance, bool noAttenuation) {

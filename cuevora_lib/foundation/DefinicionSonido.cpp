@@ -42,6 +42,34 @@ void instalarCargadorSonidos(CargadorSonidos cargador) {
     cargadorInstalado() = std::move(cargador);
 }
 
+namespace {
+
+std::mutex& cerrojoAjuste() {
+    static std::mutex m;
+    return m;
+}
+
+AjusteGananciaSonido& ajusteInstalado() {
+    static AjusteGananciaSonido a;
+    return a;
+}
+
+}  // namespace
+
+void instalarAjusteGanancia(AjusteGananciaSonido ajuste) {
+    std::lock_guard<std::mutex> lock(cerrojoAjuste());
+    ajusteInstalado() = std::move(ajuste);
+}
+
+void ajustarGananciaSonido(EventoSonido& sonido, const std::string& nombre, float valor) {
+    AjusteGananciaSonido ajuste;
+    {
+        std::lock_guard<std::mutex> lock(cerrojoAjuste());
+        ajuste = ajusteInstalado();
+    }
+    if (ajuste) ajuste(sonido, nombre, valor);
+}
+
 DefinicionSonido leerDefinicionSonido(const boost::property_tree::ptree& nodo) {
     DefinicionSonido d;
     d.path = nodo.get<std::string>("path");

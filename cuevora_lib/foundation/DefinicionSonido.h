@@ -31,6 +31,14 @@ using CargadorSonidos =
 /// Installs the sound system's loader (an empty callable removes it).
 void instalarCargadorSonidos(CargadorSonidos cargador);
 
+/// Applies the named gain factor `nombre` = `valor` to a loaded sound (the sound system's).
+using AjusteGananciaSonido = std::function<void(EventoSonido& sonido, const std::string& nombre, float valor)>;
+
+/// Installs the sound system's gain setter (an empty callable removes it).
+void instalarAjusteGanancia(AjusteGananciaSonido ajuste);
+/// Applies the gain factor through the installed setter; nothing without one.
+void ajustarGananciaSonido(EventoSonido& sonido, const std::string& nombre, float valor);
+
 /// The record of a definition node. Throws the property tree's missing-node error when "path"
 /// is missing, and std::runtime_error "Not valid sound definition " + path when a number is not
 /// finite.

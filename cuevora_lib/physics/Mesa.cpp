@@ -102,6 +102,8 @@ Mesa::Mesa(const std::string& archivo) : ElementoJuegoGrafico(archivo) {
     const std::filesystem::path catalogo = platform::absolutePath("..\\data\\tables");
     const std::filesystem::path propio = platform::absolutePath(archivo);
     raizMesas_ = dentroDe(propio, catalogo) ? catalogo.string() : propio.parent_path().string();
+    const std::size_t barra = archivo.find_last_of("/\\");
+    carpetaArchivo_ = barra == std::string::npos ? std::string(".") : archivo.substr(0, barra);
     inicializar();
 }
 

@@ -14,12 +14,19 @@
 #include "physics/TipoSuperficie.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class JsonStore;
+class Material3D;
+class ObjetoEscena;
 class Tapete;
+class TextureStage;
+class ColorTapete;
+struct ContactoBlando;
 
 class Mesa : public ElementoJuegoGrafico, public GeometriaMesa {
 public:
@@ -70,6 +77,40 @@ public:
     /// Whether the physics geometry is loaded.
     bool fisicaCargada() const { return physicsLoaded_; }
 
+    // ---- graphics (MesaGfx.cpp) ----------------------------------------------------------------
+    /// Loads the table's scene with its variation prefixes as the scene loader's material
+    /// prefixes and the graphics-loading flag set (both put back afterwards, also when the
+    /// load throws; `bandera` is not used: the base load gets false), with the table file's
+    /// folder after `carpetas`; then groups the cushion objects, prepares the cloth materials
+    /// and measures the model's depth. Returns the base load's result. Throws "Unable to load
+    /// cloth texture " + path for a cloth stage whose cloth path is empty, and the base load's
+    /// errors.
+    bool cargarGfx(bool bandera, const std::vector<std::string>& carpetas) override;
+    /// Empties the cushion groups and releases the scene when loaded; the physics stays.
+    /// Returns true.
+    bool descargarGfx() override;
+    /// The named gain factor of every sound of every surface of the contact grid's elements.
+    void setGainFactor(const std::string& nombreGanancia, float valor) override;
+    /// Sends the soft contacts' impact points and directions to every cushion object's program
+    /// ("numImpactos", "ptoImpacto", "dirImpacto"); nothing until the physics and the cushion
+    /// groups exist. No allocation once the arrays have grown to the number of records.
+    void enviarImpactos(const std::vector<ContactoBlando>& registros);
+    /// The load's steps: the cushion groups (numbered groups get one material copy per
+    /// material, unnumbered ones go to group 0), "matrixObj"/"matrixObjInv" for every object.
+    void agruparBandasGfx();
+    /// Every "cloth_gfx" object's material takes the cloth's current colour and settings
+    /// (nothing without a cloth).
+    void configurarMaterialTapete();
+    /// One cloth material: its uniforms from `color` and the cloth, and its three textures.
+    void configurarMaterialObjeto(Material3D& material, const ColorTapete& color);
+    /// modelDepth = minus the lowest world z of any vertex (starting from 1000).
+    void calcularProfundidadModelo();
+
+    /// Cushion graphics groups: cushion number -> its objects (0: unnumbered cushions).
+    std::map<int, std::vector<ObjetoEscena*>> cushionGfxGroups;
+    /// Depth of the table model below the cloth plane, metres.
+    double modelDepth = 0.0;
+
     /// Appends one element per face of the object (vertices through its matrix, in single
     /// precision), with the object's current surface and `id`. Degenerate faces are left out.
     static void anadirElementos(std::vector<ElementoFisicoMesa>& lista, const EscenaFisica::Objeto& objeto,
@@ -118,9 +159,17 @@ private:
     void ponerSegmentosBorde();
 
     std::string raizMesas_;
+    std::string carpetaArchivo_;  ///< the table file's folder (search folder of its graphics)
     bool physicsLoaded_ = false;
     EscenaFisica escenaFisica_;
     TipoSuperficie superficieBoca_;
     TipoSuperficie superficieBanda_;
     mutable std::string digest_;
+    // The impact arrays enviarImpactos reuses from call to call.
+    std::vector<float> puntosImpacto_;
+    std::vector<float> direccionesImpacto_;
 };
+
+/// Removes `etapa` from `material`; throws "Unable to load cloth texture " + `ruta` when the path
+/// is empty, else loads it into the stage and adds the stage back when it loaded.
+void cargarTexturaTapete(const std::string& ruta, Material3D& material, const std::shared_ptr<TextureStage>& etapa);

@@ -124,6 +124,8 @@ void Material3D::bindCubeMaps() const {
     }
 }
 
+void Material3D::nuevaIdentidad() { identity = nextIdentity++; }
+
 bool Material3D::addTextureStage(const std::shared_ptr<TextureStage>& stage) {
     const auto after = std::find_if(stages.begin(), stages.end(),
                                     [&](const std::shared_ptr<TextureStage>& s) { return s->unit > stage->unit; });

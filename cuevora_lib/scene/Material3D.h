@@ -60,6 +60,9 @@ public:
 
     const std::vector<std::shared_ptr<TextureStage>>& getTextureStages() const { return stages; }
     int getIdentity() const { return identity; }
+    /// Gives the material the next identity: a copy that will be drawn differently from its
+    /// source (a program of its own) must not be taken for it.
+    void nuevaIdentidad();
 
     ShaderProgram program;
     float reflectionFactor = 0.2f;

@@ -17,6 +17,7 @@
 
 #include "foundation/EscenaGrafica.h"
 #include "physics/SuperficiesEscena.h"
+#include "scene/EscenaObjetos.h"
 #include "scene/Material3D.h"
 #include "scenegfx/DescripcionMaterial.h"
 #include "scenegfx/PlanosFrustum.h"
@@ -67,7 +68,7 @@ std::array<double, 3>& posicionCamaraLod();
 /// view).
 float& factorDistanciaLod();
 
-class Escena : public EscenaGrafica {
+class Escena : public EscenaGrafica, public EscenaObjetos {
 public:
     /// An entry of the material cache: the material built for a model material under a light
     /// mask.
@@ -143,6 +144,7 @@ public:
     void paraCadaObjeto(const std::function<void(const Matrix4f& modelo, int programa)>& visitar) const override;
     /// The first object named exactly `nombre` (shadow casters are not searched); null when none.
     Objeto3d* buscarObjeto(const std::string& nombre) const;
+    std::vector<GrupoObjetosEscena> gruposObjetos() const override;
     /// The lists whose name contains "cushion_gfx", in list order.
     std::vector<ListaLod*> buscarObjetosCushion() const;
     int numListasLod() const { return static_cast<int>(listas_.size()); }

@@ -155,6 +155,18 @@ void Escena::paraCadaObjeto(const std::function<void(const Matrix4f& modelo, int
     });
 }
 
+std::vector<GrupoObjetosEscena> Escena::gruposObjetos() const {
+    std::vector<GrupoObjetosEscena> grupos;
+    grupos.reserve(listas_.size());
+    for (const auto& lista : listas_) {
+        GrupoObjetosEscena g{lista->nombre, {}};
+        for (const ListaLod::Entrada& e : lista->entradas)
+            if (e.objeto) g.objetos.push_back(e.objeto);
+        grupos.push_back(std::move(g));
+    }
+    return grupos;
+}
+
 std::vector<ListaLod*> Escena::buscarObjetosCushion() const {
     std::vector<ListaLod*> encontradas;
     for (const auto& lista : listas_) {

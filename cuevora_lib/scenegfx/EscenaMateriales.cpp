@@ -11,6 +11,7 @@
 #include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
 #include "scene/Texturas.h"
+#include "scene/UniformesPrograma.h"
 #include "scenegfx/EventosMotorGrafico.h"
 #include "scenegfx/Objeto3d.h"
 
@@ -36,41 +37,6 @@ std::string buscarShader(const std::string& nombre, const std::vector<std::strin
     // Neither exists: the build reports the missing default description.
     return "difusa.shd";
 }
-
-// Sets uniforms on the program that receives them: the material's own, made current for the
-// purpose unless a pass forces one.
-class UniformesMaterial {
-public:
-    explicit UniformesMaterial(const ShaderProgram& programa) : programa_(programa) {
-        if (forcedShaderProgram() == -1 && programa_.getId() > 0) {
-            glUseProgram(static_cast<GLuint>(programa_.getId()));
-            enlazado_ = true;
-        }
-    }
-    ~UniformesMaterial() {
-        if (enlazado_) glUseProgram(0);
-    }
-    UniformesMaterial(const UniformesMaterial&) = delete;
-    UniformesMaterial& operator=(const UniformesMaterial&) = delete;
-
-    void vec3(const char* nombre, const std::array<float, 3>& v) const {
-        if (const int at = lugar(nombre); at != -1) glUniform3f(at, v[0], v[1], v[2]);
-    }
-    void escalar(const char* nombre, float v) const {
-        if (const int at = lugar(nombre); at != -1) glUniform1f(at, v);
-    }
-
-private:
-    int lugar(const char* nombre) const {
-        const int forzado = forcedShaderProgram();
-        const int destino = forzado != -1 ? forzado : programa_.getId();
-        if (destino <= 0) return -1;
-        return glGetUniformLocation(static_cast<GLuint>(destino), nombre);
-    }
-
-    const ShaderProgram& programa_;
-    bool enlazado_ = false;
-};
 
 // Defines FRESNEL for the length of one build.
 class DefineFresnel {
@@ -167,7 +133,7 @@ void Escena::cargarMaterial(const DescripcionMaterial& d, Objeto3d& objeto) {
         const DefineFresnel fresnel(d.fresnel > 0.000001f);
         emisorMotorGrafico().emit(RavizedadEvuRuroro::Events::Event::kMaterialEmpieza, carga);
         if (material.program.build(info)) {
-            const UniformesMaterial u(material.program);
+            const UniformesPrograma u(material.program);
             u.vec3("factorDiffuse", d.difuso);
             u.vec3("factorSpecular", d.especular);
             u.vec3("factorAmbient", d.ambiente);
@@ -198,7 +164,7 @@ void Escena::cargarMaterial(const DescripcionMaterial& d, Objeto3d& objeto) {
             const int potencia = static_cast<int>(std::pow(2.0, 4 - q));
             material.reflectionCubeSize = mapa.tamano / std::min(mapa.tamano, potencia);
             material.addTextureStage(etapa);
-            const UniformesMaterial u(material.program);
+            const UniformesPrograma u(material.program);
             u.escalar("reflFactor", mapa.cantidad);
         } else if (!mapa.ruta.empty() && loadTexture(utf8ToWide(mapa.ruta), etapa, "")) {
             material.addTextureStage(etapa);

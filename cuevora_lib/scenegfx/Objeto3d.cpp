@@ -63,7 +63,8 @@ Objeto3d::Objeto3d(std::shared_ptr<Malla3D> malla, std::string nombreObjeto)
     : nombre(std::move(nombreObjeto)), malla_(std::move(malla)) {}
 
 Objeto3d::Objeto3d(const Objeto3d& otro)
-    : material(otro.material),
+    : ObjetoEscena(),
+      material(otro.material),
       gruposVertice(otro.gruposVertice),
       nombre(otro.nombre),
       visible(otro.visible),

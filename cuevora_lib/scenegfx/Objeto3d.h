@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "scene/EscenaObjetos.h"
 #include "scene/GmtObj.h"
 #include "scene/Malla3D.h"
 #include "scene/Material3D.h"
 
 class ContextoDibujo;
 
-class Objeto3d {
+class Objeto3d : public ObjetoEscena {
 public:
     using Punto = std::array<float, 3>;
     using Matriz = std::array<float, 16>;
@@ -71,6 +72,12 @@ public:
     static std::array<Punto, 3> calcularTangentes(const Malla3D& malla, const GmtObj::Cara& cara);
 
     const std::shared_ptr<Malla3D>& getMalla() const { return malla_; }
+
+    // ObjetoEscena.
+    const std::string& nombreObjeto() const override { return nombre; }
+    const std::array<float, 16>& matrizObjeto() const override { return transformacion_; }
+    Material3D& materialObjeto() override { return material; }
+    const Malla3D* mallaObjeto() const override { return malla_.get(); }
     bool buffersCreados() const { return buffersCreados_; }
     /// Vertices drawn: 3 x faces once the buffers are built.
     int numVertices() const { return numVertices_; }

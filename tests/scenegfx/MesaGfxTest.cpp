@@ -1,0 +1,258 @@
+// The table's own graphics: cushion groups with their material copies, the object matrices,
+// the cloth materials from the cloth in use, the model's depth, the cushion impacts, and the
+// load's process-wide state put back.
+#include "EscenaPrueba.h"
+
+#include "foundation/TextUtils.h"
+#include "physics/ContactoBlando.h"
+#include "physics/Mesa.h"
+#include "physics/Tapete.h"
+#include "scene/CargaContenido.h"
+#include "scene/PrefijosMaterial.h"
+#include "scenegfx/Objeto3d.h"
+#include "support/ContenidoMesa.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace cuevora::test;
+
+namespace {
+
+// A program that reads every value the table sends: object matrices, the cloth's uniforms and
+// textures, and the cushion impacts.
+const char* kShd = R"(<?xml version="1.0" encoding="utf-8"?>
+<shader name="mesaprueba">
+  <vertex file="mesaprueba.vert"/>
+  <fragment file="mesaprueba.frag">
+    <tstage name="dirt" type="sampler2D" desc="" uvLayer="1"/>
+    <tstage name="texture" type="sampler2D" desc="" uvLayer="1"/>
+    <tstage name="normalmap" type="sampler2D" desc="" uvLayer="1"/>
+  </fragment>
+</shader>)";
+const char* kVert = R"(varying vec3 w;
+void main() { gl_Position = ftransform(); w = (matrixObj * matrixObjInv * gl_Vertex).xyz; })";
+const char* kFrag = R"(uniform sampler2D dirt; uniform sampler2D texture; uniform sampler2D normalmap;
+uniform vec3 elcolor; uniform float suciedad, textureScale, cosang, sinang, noisePow, noiseUpper, funcRes, funcP;
+uniform int numImpactos; uniform vec3 ptoImpacto[16]; uniform vec3 dirImpacto[16];
+varying vec3 w;
+void main() {
+  vec3 c = elcolor * (suciedad + textureScale + cosang + sinang + noisePow + noiseUpper + funcRes + funcP);
+  c += texture2D(dirt, w.xy).rgb + texture2D(texture, w.xy).rgb + texture2D(normalmap, w.xy).rgb;
+  for (int i = 0; i < numImpactos; ++i) c += ptoImpacto[i] + dirImpacto[i];
+  gl_FragColor = vec4(c, 1.0);
+})";
+
+class MesaGfx : public EscenaGlTest {
+protected:
+    void SetUp() override {
+        EscenaGlTest::SetUp();
+        instalarEscenasGraficas();
+        dir.write("mesaprueba.shd", kShd);
+        dir.write("mesaprueba.vert", kVert);
+        dir.write("mesaprueba.frag", kFrag);
+        escribirPng(dir.path() / "dirt.png", 0.1f, 0.1f, 0.1f);
+        escribirPng(dir.path() / "tela.png", 0.0f, 0.5f, 0.0f);
+        escribirPng(dir.path() / "relieve.png", 0.5f, 0.5f, 1.0f);
+        tapete.dirtMap = (dir.path() / "dirt.png").string();
+        tapete.textureMap = (dir.path() / "tela.png").string();
+        tapete.bumpMap = (dir.path() / "relieve.png").string();
+        tapete.colours.emplace_back("verde", "Brennick", 0.2f, 0.6f, 0.3f);
+        tapete.currentColour = 0;
+        tapete.useLevel = 40;
+        tapete.textureScale = 2.0f;
+        tapete.textureAngle = 90.0f;
+    }
+
+    void TearDown() override {
+        instalarFabricaEscenas({});
+        EscenaGlTest::TearDown();
+    }
+
+    /// A table file beside a scene of cushion groups, a cloth and a rail whose lowest vertex
+    /// lies at z = -0.8.
+    std::unique_ptr<Mesa> mesaConEscena(const std::string& prefijo = "") {
+        ModeloEscena m;
+        GmtMaterial cloth = materialModelo("tapete", 1, "mesaprueba.shd");
+        cloth.mapas = {mapaModelo("dirt.png"), mapaModelo("tela.png"), mapaModelo("relieve.png")};
+        m.materiales = {materialModelo("banda", 0, "mesaprueba.shd"), cloth};
+        m.mallas = {triangulo("a_cushion_gfx", {0}), triangulo("b_cushion_gfx", {0}), triangulo("c_cushion_gfx", {0}),
+                    triangulo("d_cushion_gfx", {0}), triangulo("e_cushion_gfx", {0}), triangulo("cloth_gfx", {1}),
+                    triangulo("rail", {0}, "", {0, 0, -0.8f})};
+        escribirEscena(m, "<object name='l_cushion_gfx_1' defaultMesh='a_cushion_gfx'/>"
+                          "<object name='l2_cushion_gfx_1' defaultMesh='b_cushion_gfx'/>"
+                          "<object name='r_cushion_gfx_2' defaultMesh='c_cushion_gfx'/>"
+                          "<object name='end_cushion_gfx' defaultMesh='d_cushion_gfx'/>"
+                          "<object name='foot_cushion_gfx_0' defaultMesh='e_cushion_gfx'/>"
+                          "<object name='cloth' defaultMesh='cloth_gfx'/>"
+                          "<object name='rail' defaultMesh='rail'/>");
+        const std::string mes = dir.write("t.mes", "{\"name\":\"T\",\"manufacturer\":\"X\",\"tableSize\":\"9\","
+                                                   "\"type\":[\"pool\"],\"version\":\"1\",\"description\":{\"en\":\"t\"},\"specs\":{\"en\":\"s\"},\"gfx_file\":\"m.xml\"" +
+                                                       prefijo + "}")
+                                    .string();
+        auto mesa = std::make_unique<Mesa>(mes);
+        return mesa;
+    }
+
+    static Objeto3d* objeto(const ObjetoEscena* o) { return dynamic_cast<Objeto3d*>(const_cast<ObjetoEscena*>(o)); }
+
+    Tapete tapete;
+};
+
+std::array<float, 3> uniformeVec3(int programa, const char* nombre) {
+    std::array<float, 3> v{-1, -1, -1};
+    glGetUniformfv(static_cast<GLuint>(programa), glGetUniformLocation(static_cast<GLuint>(programa), nombre), v.data());
+    return v;
+}
+
+}  // namespace
+
+TEST_F(MesaGfx, CushionGroupsGetOneMaterialCopyPerNumberAndTheClothItsValues) {
+    auto mesa = mesaConEscena();
+    mesa->tapete = &tapete;
+    ASSERT_TRUE(mesa->cargarGfx(false, {}));
+
+    ASSERT_EQ(mesa->cushionGfxGroups.size(), 3u);
+    const auto& g1 = mesa->cushionGfxGroups.at(1);
+    const auto& g2 = mesa->cushionGfxGroups.at(2);
+    const auto& g0 = mesa->cushionGfxGroups.at(0);
+    ASSERT_EQ(g1.size(), 2u);
+    ASSERT_EQ(g2.size(), 1u);
+    ASSERT_EQ(g0.size(), 2u);
+    EXPECT_EQ(g0[0]->nombreObjeto(), "d_cushion_gfx");
+    EXPECT_EQ(g0[1]->nombreObjeto(), "e_cushion_gfx");
+    // Group 1's two objects share one copy; group 2 has another; group 0 keeps the original.
+    const int original = g0[0]->materialObjeto().getIdentity();
+    EXPECT_EQ(g0[1]->materialObjeto().getIdentity(), original);
+    EXPECT_EQ(g1[0]->materialObjeto().getIdentity(), g1[1]->materialObjeto().getIdentity());
+    EXPECT_NE(g1[0]->materialObjeto().getIdentity(), original);
+    EXPECT_NE(g2[0]->materialObjeto().getIdentity(), original);
+    EXPECT_NE(g2[0]->materialObjeto().getIdentity(), g1[0]->materialObjeto().getIdentity());
+    const std::set<int> programas{g0[0]->materialObjeto().program.getId(), g1[0]->materialObjeto().program.getId(),
+                                  g2[0]->materialObjeto().program.getId()};
+    EXPECT_EQ(programas.size(), 3u);
+    EXPECT_EQ(*programas.begin() > 0, true);
+
+    // Every object's matrix reached its program (the rail's moves it 0.8 down).
+    Objeto3d* rail = escena.buscarObjeto("rail");
+    if (!rail) rail = dynamic_cast<Escena*>(mesa->getEscena())->buscarObjeto("rail");
+    ASSERT_NE(rail, nullptr);
+    float m[16] = {};
+    const auto prg = static_cast<GLuint>(rail->material.program.getId());
+    glGetUniformfv(prg, glGetUniformLocation(prg, "matrixObj"), m);
+    EXPECT_FLOAT_EQ(m[0], 1.0f);
+    EXPECT_FLOAT_EQ(mesa->modelDepth, 0.8);
+
+    // The cloth: colour, wear, scale and angle, and its three textures.
+    Objeto3d* cloth = dynamic_cast<Escena*>(mesa->getEscena())->buscarObjeto("cloth_gfx");
+    ASSERT_NE(cloth, nullptr);
+    const int pc = cloth->material.program.getId();
+    const auto c = uniformeVec3(pc, "elcolor");
+    EXPECT_FLOAT_EQ(c[0], 0.2f);
+    EXPECT_FLOAT_EQ(c[1], 0.6f);
+    EXPECT_FLOAT_EQ(c[2], 0.3f);
+    float v = 0.0f;
+    glGetUniformfv(static_cast<GLuint>(pc), glGetUniformLocation(static_cast<GLuint>(pc), "suciedad"), &v);
+    EXPECT_FLOAT_EQ(v, 0.4f);
+    glGetUniformfv(static_cast<GLuint>(pc), glGetUniformLocation(static_cast<GLuint>(pc), "cosang"), &v);
+    EXPECT_NEAR(v, 0.0f, 1e-6);
+    EXPECT_EQ(cloth->material.getTextureStages().size(), 3u);
+    mesa->descargarGfx();
+}
+
+TEST_F(MesaGfx, AnEmptyClothPathFailsTheLoadAndAMissingTextureIsLeftOut) {
+    auto mesa = mesaConEscena();
+    mesa->tapete = &tapete;
+    tapete.bumpMap = (dir.path() / "no_hay.png").string();
+    ASSERT_TRUE(mesa->cargarGfx(false, {}));
+    Objeto3d* cloth = dynamic_cast<Escena*>(mesa->getEscena())->buscarObjeto("cloth_gfx");
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(cloth->material.getTextureStages().size(), 2u);
+    mesa->descargarGfx();
+
+    tapete.dirtMap.clear();
+    try {
+        mesa->cargarGfx(false, {});
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Unable to load cloth texture ");
+    }
+    mesa->descargarGfx();
+}
+
+TEST_F(MesaGfx, ATableWithoutClothKeepsItsClothMaterials) {
+    auto mesa = mesaConEscena();
+    ASSERT_TRUE(mesa->cargarGfx(false, {}));
+    Objeto3d* cloth = dynamic_cast<Escena*>(mesa->getEscena())->buscarObjeto("cloth_gfx");
+    ASSERT_NE(cloth, nullptr);
+    EXPECT_EQ(cloth->material.getTextureStages().size(), 3u);  // the model's own maps
+    const auto c = uniformeVec3(cloth->material.program.getId(), "elcolor");
+    EXPECT_FLOAT_EQ(c[0], 0.0f);
+    mesa->descargarGfx();
+}
+
+TEST_F(MesaGfx, ModelDepthWithoutVerticesAndTheStatePutBackAfterAFailedLoad) {
+    auto mesa = mesaConEscena(",\"variationPrefix\":\"tight\"");
+    mesa->calcularProfundidadModelo();
+    EXPECT_DOUBLE_EQ(mesa->modelDepth, -1000.0);
+
+    // The base load throws (the scene file is broken): prefixes and the loading flag are back.
+    dir.write("m.xml", "<scene><searchGfxFile>nada</searchGfxFile></scene>");
+    setBanderaCargaContenido(0);
+    EXPECT_THROW(mesa->cargarGfx(false, {}), std::exception);
+    EXPECT_TRUE(prefijosMaterial().empty());
+    EXPECT_EQ(banderaCargaContenido(), 0);
+}
+
+TEST_F(MesaGfx, ImpactsReachEveryCushionObjectOnlyOncePhysicsAndGroupsExist) {
+    mesaConEscena();
+    Mesa mesa(rutaDatos("tables/pool_9ft/halvorsen_classic_9ft.mes"));
+    mesa.gfxPath = (dir.path() / "m.xml").string();
+    ContactoBlando c;
+    c.axis = {3.0, 4.0, 9.0};
+    c.penetration = 0.002;
+    c.storedOffset = {0.5f, 0.25f, 0.03f};
+    // Neither physics nor cushion groups: nothing happens.
+    mesa.enviarImpactos({c});
+    ASSERT_TRUE(mesa.cargarGfx(false, {}));
+    const auto& g1 = mesa.cushionGfxGroups.at(1);
+    const auto prg = static_cast<GLuint>(g1[0]->materialObjeto().program.getId());
+    auto numImpactos = [&] {
+        GLint n = -1;
+        glGetUniformiv(prg, glGetUniformLocation(prg, "numImpactos"), &n);
+        return n;
+    };
+    mesa.enviarImpactos({c});  // groups but no physics yet
+    EXPECT_EQ(numImpactos(), 0);
+
+    mesa.tapete = &contenidoPool().tapete;
+    mesa.cargarFisica(0.028575);
+    mesa.tapete = nullptr;
+    mesa.enviarImpactos({c, c});
+    EXPECT_EQ(numImpactos(), 2);
+    const auto p = uniformeVec3(static_cast<int>(prg), "ptoImpacto[1]");
+    EXPECT_FLOAT_EQ(p[0], 0.5f);
+    EXPECT_FLOAT_EQ(p[2], 0.03f);
+    const auto d = uniformeVec3(static_cast<int>(prg), "dirImpacto[0]");
+    EXPECT_FLOAT_EQ(d[0], 0.0012f);
+    EXPECT_FLOAT_EQ(d[1], 0.0016f);
+    EXPECT_FLOAT_EQ(d[2], 0.0f);
+    // Every object of every group got them, group 0 too.
+    const auto prg0 = static_cast<GLuint>(mesa.cushionGfxGroups.at(0)[1]->materialObjeto().program.getId());
+    GLint n0 = -1;
+    glGetUniformiv(prg0, glGetUniformLocation(prg0, "numImpactos"), &n0);
+    EXPECT_EQ(n0, 2);
+
+    // No records: the count goes to 0, the arrays keep what they held.
+    mesa.enviarImpactos({});
+    EXPECT_EQ(numImpactos(), 0);
+    EXPECT_FLOAT_EQ(uniformeVec3(static_cast<int>(prg), "ptoImpacto[1]")[0], 0.5f);
+
+    // Releasing the graphics leaves the physics.
+    mesa.descargarGfx();
+    EXPECT_TRUE(mesa.cushionGfxGroups.empty());
+    EXPECT_TRUE(mesa.fisicaCargada());
+    EXPECT_FALSE(mesa.gfxCargado());
+}
