@@ -13,8 +13,11 @@
 
 #include "foundation/ElementoJuego.h"
 #include "gui/WdgCarrouselItemBar.h"
+#include "gui/WdgCarrouselItemPais.h"
 #include "gui/WdgCarrouselItemPhoto.h"
 #include "gui/WdgCarrouselItemText.h"
+#include "render/TextureAtlas.h"
+#include "scene/TextureStage.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
 
@@ -201,6 +204,59 @@ TEST_F(WdgCarrouselItemTest, ClothSwatchesCopyTheirColourIntoTheMaterialWhenDraw
     // The prepared material keeps its picture and program after the swatch is gone.
     EXPECT_NO_THROW(preparada.material.getTextureStage(0));
     EXPECT_GT(preparada.material.getTextureStage(0).textureName, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WdgCarrouselItemTest, CountriesShowTheirAtlasFlagAndShareOneMaterial) {
+    // First in an installation whose atlas picture is missing: the first country item fails.
+    cuevora::test::TempDir sinBandera;
+    std::filesystem::create_directories(sinBandera.path() / "bin");
+    std::filesystem::create_directories(sinBandera.path() / "data" / "gui" / "countries");
+    std::filesystem::copy_file(cuevora::test::sourceDir() / "data" / "gui" / "countries" / "32.xml",
+                               sinBandera.path() / "data" / "gui" / "countries" / "32.xml");
+    carpeta.reset();
+    carpeta = std::make_unique<cuevora::test::WorkFolderScope>(sinBandera.path() / "bin");
+    try {
+        WdgCarrouselItemPais pais("ES", "Spain");
+        ADD_FAILURE() << "made without the flags picture";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Texture image ..\\data\\gui//countries//flags32.png not found");
+    }
+    carpeta.reset();
+    carpeta = std::make_unique<cuevora::test::WorkFolderScope>(cuevora::test::sourceDir() / "bin");
+
+    WdgCarrouselItemPais espana("ES", "Spain");
+    EXPECT_EQ(espana.name, "es");
+    EXPECT_EQ(espana.getText(), "Spain");
+    EXPECT_FLOAT_EQ(espana.size[0], 100);
+    EXPECT_FLOAT_EQ(espana.size[1], 32);
+    const TextureStage& atlas = WdgCarrouselItemPais::sharedMaterial().getTextureStage(0);
+    const auto W = static_cast<float>(atlas.width);
+    const auto H = static_cast<float>(atlas.height);
+    WdgCarrouselItemPais francia("fr", "France");
+    const auto& [a, b, c, d] = itemFlagsAtlas().subtextures.at("fr");
+    EXPECT_FLOAT_EQ(francia.flagRect[0], a / W);
+    EXPECT_FLOAT_EQ(francia.flagRect[1], (H - b) / H);
+    EXPECT_FLOAT_EQ(francia.flagRect[2], c / W);
+    EXPECT_FLOAT_EQ(francia.flagRect[3], (H - d) / H);
+    EXPECT_GT(francia.flagRect[2], francia.flagRect[0]);
+    WdgCarrouselItemPais ninguno("xx", "Nowhere");
+    EXPECT_EQ(ninguno.flagRect, (std::array<float, 4>{0, 0, 0, 0}));
+
+    // One material: an item's alpha is the shared opacity until the next item sets its own.
+    espana.setAlpha(0.3f);
+    EXPECT_FLOAT_EQ(WdgCarrouselItemPais::sharedMaterial().opacity, 0.3f);
+    EXPECT_FLOAT_EQ(espana.nameItem->label.state[TextGL::kAlpha], 0.3f);
+    francia.setAlpha(1.0f);
+    EXPECT_FLOAT_EQ(WdgCarrouselItemPais::sharedMaterial().opacity, 1.0f);
+    dibujarEn(francia, 160, 120);
+    EXPECT_GT(extension(120, 20).second, 142) << "name drawn right of the flag";
+    const auto bandera = gl->pixel(126, 120);
+    EXPECT_GT(bandera[0] + bandera[1] + bandera[2], 100) << "the flag at the item's left edge";
+    EXPECT_EQ(gl->pixel(105, 120)[0], 0);
 }
 
 }  // namespace
