@@ -2,6 +2,7 @@
 // controller, the content catalogues and the offline match manager joined to the offline
 // start-up, which runs the game. Its Model thread runs the local match loop.
 #include "app/Arranque.h"
+#include "content/Escenario.h"
 #include "offline/ArranqueOffline.h"
 #include "offline/ControladorEspectadorOffline.h"
 #include "offline/JuegoBillarOffline.h"
@@ -17,7 +18,10 @@
 int main(int argc, char** argv) {
     PiezasPrograma piezas = prepararProgramaJuego();
     piezas.crearJuego = [](std::optional<OnlineLaunchParams>) -> std::unique_ptr<JuegoBillar> {
-        return std::make_unique<JuegoBillarOffline>();
+        auto juego = std::make_unique<JuegoBillarOffline>();
+        // The chosen venue gives the number of sponsor names at each of its positions.
+        juego->cuentasPatrocinio = [j = juego.get()] { return cuentasPatrocinio(j->elementoEscenario); };
+        return juego;
     };
     piezas.bucleModelo = ejecutarModeloOffline;
     // The spectator child moves the cue ball while its key is held.

@@ -328,6 +328,11 @@ std::string Escenario::escribirDescripcion() const {
     return documento.toJsonText();
 }
 
+std::vector<std::uint16_t> cuentasPatrocinio(const ElementoJuego* escenario) {
+    const auto* venue = dynamic_cast<const Escenario*>(escenario);
+    return venue ? venue->getPatrocinadores() : std::vector<std::uint16_t>{};
+}
+
 void instalarEscenarioIA() {
     AIPlayer::instalarFabricaEscenario([] { return std::make_unique<Escenario>(); });
 }

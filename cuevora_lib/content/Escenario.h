@@ -249,6 +249,10 @@ protected:
     bool configurado_ = false;
 };
 
+/// The venue's number of sponsor names at each sponsor position 1, 2, ... (its "sponsors"); none
+/// when `escenario` is no venue.
+std::vector<std::uint16_t> cuentasPatrocinio(const ElementoJuego* escenario);
+
 /// Installs the venue as the computer opponents' private venue (each new opponent owns an empty
 /// one). Game programs call it once at start-up.
 void instalarEscenarioIA();

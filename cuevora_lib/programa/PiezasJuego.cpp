@@ -6,6 +6,7 @@
 #include "content/Escenario.h"
 #include "foundation/TextUtils.h"
 #include "match/JuegoBillar.h"
+#include "programa/SonidosEscenarioAL.h"
 #include "programa/EntradaPrograma.h"
 #include "render/OglWin32.h"
 #include "sound/ControlSonido.h"
@@ -31,6 +32,9 @@ PiezasPrograma prepararProgramaJuego() {
             },
         .crearControladorPadre = [] { crearControladorPadrePrograma(); },
     };
-    if (conSonido) piezas.crearControlSonido = createSoundController;
+    if (conSonido) {
+        piezas.crearControlSonido = createSoundController;
+        instalarSonidosEscenarioAL();
+    }
     return piezas;
 }

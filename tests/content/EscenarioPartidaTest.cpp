@@ -13,6 +13,7 @@
 #include "foundation/TextUtils.h"
 #include "match/MatchTimeout.h"
 #include "scene/RenderQuality.h"
+#include "support/RelojFalso.h"
 
 namespace {
 
@@ -184,18 +185,37 @@ TEST_F(EscenarioSonidos, TheLightsAndConstantsComeFromTheEffectiveDocument) {
 }
 
 TEST_F(EscenarioSonidos, TheShotClockWarnsAtTenAndInTheLastFiveSeconds) {
-    archivo("data/locations/sala/x.wav");
     auto e = sala("");
     e->configurar(false, {});
-
-    // A clock of 12 s without extensions, read at chosen times through its start.
-    MatchTimeoutCfg cfg;
-    cfg.enabled = true;
-    cfg.seconds = 12;
-    MatchTimeout reloj(cfg);
-    reloj.iniciar();
+    RelojFalso tiempo(1000);
+    struct Caso {
+        std::int32_t extensiones;  // the clock's extensions
+        std::int32_t ms;           // time since the start of the shot
+        bool primero, ultimo;      // "first" and "last" played by this reading
+    };
+    // A 12 s shot: s = 12 nothing, s = 10 "first" once however often it is read, s = 5 "last"
+    // only without extensions left, a repeated second nothing.
+    for (const std::int32_t extensiones : {0, 1}) {
+        MatchTimeoutCfg cfg;
+        cfg.enabled = true;
+        cfg.seconds = 12;
+        cfg.extensions = extensiones;
+        cfg.secondsExt = 30;
+        MatchTimeout reloj(cfg);
+        tiempo.fijar(1000);
+        reloj.iniciar();
+        const Caso casos[] = {{extensiones, 0, false, false},   {extensiones, 2600, true, false},
+                              {extensiones, 2900, false, false}, {extensiones, 4800, false, false},
+                              {extensiones, 7900, false, extensiones == 0}, {extensiones, 7950, false, false}};
+        for (const Caso& c : casos) {
+            sonidos.registro.clear();
+            tiempo.fijar(1000 + c.ms);
+            e->avisoTiempo(&reloj);
+            EXPECT_EQ(sonidos.con("play amb:first").size(), c.primero ? 1u : 0u) << c.extensiones << " " << c.ms;
+            EXPECT_EQ(sonidos.con("play amb:last").size(), c.ultimo ? 1u : 0u) << c.extensiones << " " << c.ms;
+        }
+    }
     sonidos.registro.clear();
     e->avisoTiempo(nullptr);  // no clock: nothing
-    e->avisoTiempo(&reloj);   // 12 s left: nothing
-    EXPECT_TRUE(sonidos.con("play").empty());
+    EXPECT_TRUE(sonidos.registro.empty());
 }

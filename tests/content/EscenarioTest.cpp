@@ -413,6 +413,12 @@ TEST(EscenarioArchivo, TheDigestTakesTheSponsorsOtherThanZeroAndTheParametersAll
     std::vector<std::string> textos;
     for (const auto& [k, v] : parametros.get_child("sponsors")) textos.push_back(v.data());
     EXPECT_EQ(textos, (std::vector<std::string>{"3", "0", "12"}));
+
+    // The offline match's sponsor counts per position come from the chosen venue.
+    EXPECT_EQ(cuentasPatrocinio(&a), (std::vector<std::uint16_t>{3, 0, 12}));
+    const ElementoJuego otro;
+    EXPECT_TRUE(cuentasPatrocinio(&otro).empty());
+    EXPECT_TRUE(cuentasPatrocinio(nullptr).empty());
 }
 
 // ---- the shipped venue and the computer opponent's venue ---------------------------------------
