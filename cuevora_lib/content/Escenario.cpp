@@ -15,6 +15,7 @@
 #include "foundation/PropertyTreeHelpers.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ValueDigest.h"
+#include "match/EscenarioElemento.h"
 #include "physics/Mesa.h"
 #include "platform/Paths.h"
 #include "rules/AIPlayer.h"
@@ -335,4 +336,5 @@ std::vector<std::uint16_t> cuentasPatrocinio(const ElementoJuego* escenario) {
 
 void instalarEscenarioIA() {
     AIPlayer::instalarFabricaEscenario([] { return std::make_unique<Escenario>(); });
+    instalarConversionEscenario([](ElementoJuego* e) { return dynamic_cast<Escenario*>(e); });
 }

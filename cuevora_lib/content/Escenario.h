@@ -254,5 +254,6 @@ protected:
 std::vector<std::uint16_t> cuentasPatrocinio(const ElementoJuego* escenario);
 
 /// Installs the venue as the computer opponents' private venue (each new opponent owns an empty
-/// one). Game programs call it once at start-up.
+/// one) and as the venue behind the venue catalogue's elements (escenarioDeElemento). Game
+/// programs call it once at start-up.
 void instalarEscenarioIA();

@@ -10,6 +10,7 @@
 #include "match/Abortion.h"
 #include "match/CompetidorReplay.h"
 #include "match/JuegoBillar.h"
+#include "match/EscenarioElemento.h"
 #include "match/PartidaBillar.h"
 #include "match/Replay.h"
 #include "physics/ContactBasisCache.h"
@@ -182,6 +183,7 @@ void JuegoBillar::cargarReplay(const std::wstring& ruta) {
         }
         mesa = &mesaReplay;
         elementoEscenario = leido->escenario;
+        escenario = escenarioDeElemento(leido->escenario);
         senalInicioSesion.fijar(true, [this] {
             modoSimulador.store(1);
             viendoReplay.store(1);

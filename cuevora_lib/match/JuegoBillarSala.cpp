@@ -13,6 +13,7 @@
 #include "foundation/EventoTurno.h"
 #include "foundation/TextUtils.h"
 #include "match/JuegoBillar.h"
+#include "match/EscenarioElemento.h"
 #include "match/PartidaBillar.h"
 #include "physics/BetaPhysics.h"
 #include "physics/CommercialBrand.h"
@@ -115,6 +116,7 @@ std::int32_t JuegoBillar::parsearDatosSala(const DatosSalaJuego& sala) {
     ElementoJuego* escenarioSala = buscarEnCatalogo(catalogosReplay.escenarios, sala.nombreEscenario());
     if (!escenarioSala) return 1;
     elementoEscenario = escenarioSala;
+    escenario = escenarioDeElemento(escenarioSala);
     Mesa* mesaSala = buscarEnCatalogo(catalogosReplay.mesas, sala.nombreMesa());
     if (!mesaSala) return 1;
     mesa = mesaSala;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "match/EscenarioElemento.h"
 #include "match/Replay.h"
 #include "match/ReplayTiro.h"
 #include "physics/SimData.h"
@@ -83,9 +84,8 @@ bool ReplayCursor::obtenerDatosVista(SimData& sim) {
     if (!tiro) return false;
 
     sim.reglas = replay->reglas;
-    // The venue of a replay is the catalogue element the file names; the frame's venue slot
-    // takes the live venue type, which a replay does not hold.
-    sim.escenario = nullptr;
+    // The venue of a replay is the catalogue element the file names.
+    sim.escenario = escenarioDeElemento(replay->escenario);
     sim.mesa = replay->mesa;
     // The replay's sides are its own records, not player profiles: the frame names none.
     sim.jugadores.clear();

@@ -15,6 +15,7 @@
 
 #include "JuegoPrueba.h"
 #include "content/CargaCatalogos.h"
+#include "content/Escenario.h"
 #include "foundation/EventoTurno.h"
 #include "foundation/TextUtils.h"
 #include "match/JuegoBillar.h"
@@ -237,8 +238,10 @@ TEST_F(SalaTest, TheRoomRecordSetsTheContentTheMatchDataAndEmptiesTheCompetitors
 
     RackBolas* pool = porNombre(catalogos().juegosBolas, "Classic");
     pool->acceptCueBall = false;
+    instalarEscenarioIA();  // the venue behind the catalogue's element
     ASSERT_EQ(juego.parsearDatosSala(sala), 0);
     EXPECT_EQ(juego.elementoEscenario->name, "Harbour Club");
+    EXPECT_EQ(static_cast<ElementoJuego*>(juego.escenario), juego.elementoEscenario);
     EXPECT_EQ(juego.reglas->getIdentificador(), "8 Ball");
     EXPECT_EQ(juego.bolas, pool);
     EXPECT_TRUE(pool->usaCueBallPropia());  // the set does not take another cue ball
