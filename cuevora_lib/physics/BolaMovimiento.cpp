@@ -311,18 +311,26 @@ void Bola::pasoAsentamiento(double dt) {
 }
 
 void Bola::aplicarImperfeccionTapete(double dt, double velocidad, double precision) {
-    const double s = std::hypot(spin.x, spin.y);
+    const double s = std::sqrt(spin.x * spin.x + spin.y * spin.y);
     if (!onSurface || velocidad <= 5e-5 || s <= 0.01) return;
-    const Vector3d horizontal(velocity.x, velocity.y, 0.0);
-    if (horizontal == Vector3d()) return;
-    const double theta = Vector3d(1.0, 0.0, 0.0).angleTo(horizontal);
-    const double C = std::cos(theta);
-    const double S = std::sin(theta);
-    // The long ripple grows with the spin of a fast ball; the short one follows the cloth.
+    // The cosine and sine of the heading's angle from +x (0 to pi): the heading's components
+    // over its length, without the angle itself. No heading, no ripple.
+    const double h = std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y);
+    if (!(h > 0.0)) return;
+    const double C = velocity.x / h;
+    const double S = std::fabs(velocity.y) / h;
+    // The long ripple grows with the spin of a fast ball; the short one, five times as dense,
+    // follows the cloth. sin 5a comes from sin a: sin a (16 sin^4 a - 20 sin^2 a + 5).
     const double amplitud = s < 1.0 ? precision * 1.24 + 0.01
                                     : std::clamp(0.01 + (s - 0.02) * (1.0 - 0.01) / (8.0 - 0.02), 0.01, 1.0);
-    const double k = 0.003 * amplitud * (std::sin(50.0 * position.x) * C + std::sin(50.0 * position.y) * S) +
-                     0.003 * (2.5 * precision + 0.5) * (std::sin(250.0 * position.x) * C + std::sin(250.0 * position.y) * S);
+    const auto quintuple = [](double sa) {
+        const double s2 = sa * sa;
+        return sa * ((16.0 * s2 - 20.0) * s2 + 5.0);
+    };
+    const double sx = std::sin(50.0 * position.x);
+    const double sy = std::sin(50.0 * position.y);
+    const double k = 0.003 * amplitud * (sx * C + sy * S) +
+                     0.003 * (2.5 * precision + 0.5) * (quintuple(sx) * C + quintuple(sy) * S);
     velocity += Vector3d(spin.x, spin.y, 0.0) / s * k * (mass / 0.169) / mass * dt;
 }
 

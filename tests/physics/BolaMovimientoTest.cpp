@@ -369,6 +369,47 @@ TEST(BolaMovimiento, ClothImperfectionsNudgeARollingBallOnlyWithARandomSource) {
     EXPECT_EQ(a.position, otra.position);
 }
 
+// The ripple is the cloth's pattern along the heading at angle theta from +x: its velocity nudge
+// along the horizontal spin is 0.003 dt / 0.169 (a (sin 50x cos theta + sin 50y sin theta) +
+// (2.5 p + 0.5) (sin 250x cos theta + sin 250y sin theta)), with a = 1.24 p + 0.01 below a spin
+// of 1 rad/s and p the cloth's rolling accuracy. Checked in every quadrant of the heading, on
+// the step's own numbers: the same step without a random source gives the state the nudge acts on.
+TEST(BolaMovimiento, TheClothRippleFollowsItsPatternInEveryDirection) {
+    const float precision = 0.3f;
+    TipoSuperficie s = tapete(0.2f, 0.01f, 0.01f, precision);
+    const double dt = 0.001;
+    const double p = static_cast<double>(precision);
+    for (int grados = 0; grados < 360; grados += 25) {
+        for (const Vector3d& donde : {Vector3d(0.1, -0.2, 0.0), Vector3d(-0.613, 0.377, 0.0), Vector3d(1.07, 0.021, 0.0)}) {
+            const double a = grados * std::numbers::pi / 180.0;
+            const auto paso = [&](const Bola::FuenteAleatoria& fuente) {
+                Bola b = bolaSobre(s);
+                b.position = donde;
+                b.velocity = {0.015 * std::cos(a), 0.015 * std::sin(a), 0.0};  // spin below 1 rad/s
+                b.setSpinRodadura(1.0);
+                b.avanzar(kGravedad, false, true, dt, fuente);
+                return b;
+            };
+            const Bola liso = paso(nullptr);
+            const Bola con = paso(generador());
+            const Vector3d h(liso.velocity.x, liso.velocity.y, 0.0);
+            const double theta = Vector3d(1.0, 0.0, 0.0).angleTo(h);
+            const double w = std::hypot(liso.spin.x, liso.spin.y);
+            ASSERT_GT(w, 0.01);
+            ASSERT_LT(w, 1.0);
+            const Vector3d& x = liso.position;
+            const double k = 0.003 * (1.24 * p + 0.01) *
+                                 (std::sin(50.0 * x.x) * std::cos(theta) + std::sin(50.0 * x.y) * std::sin(theta)) +
+                             0.003 * (2.5 * p + 0.5) *
+                                 (std::sin(250.0 * x.x) * std::cos(theta) + std::sin(250.0 * x.y) * std::sin(theta));
+            const Vector3d esperada = liso.velocity + Vector3d(liso.spin.x, liso.spin.y, 0.0) / w * (k / 0.169 * dt);
+            ASSERT_NE(con.velocity, liso.velocity) << grados;
+            esperarCerca(con.velocity, esperada, 1e-15);
+            EXPECT_EQ(con.position, liso.position);
+        }
+    }
+}
+
 TEST(BolaMovimiento, ChalkMarksWearOnlyWhereTheyTouchTheCloth) {
     TipoSuperficie s = tapete();
     Bola b = bolaSobre(s);

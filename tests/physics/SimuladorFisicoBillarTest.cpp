@@ -451,7 +451,7 @@ TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
 // motion, the table's contacts, the content) changes it on purpose: check the new outcome and
 // pin the new digest together with that change.
 TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
-    EXPECT_EQ(digestTiros(), "ce6a6e0f57f1866650de7093fb11fa38");
+    EXPECT_EQ(digestTiros(), "15a47c0dfd906614b7eb9df9f9b1e3d2");
 }
 
 // ---- energy -------------------------------------------------------------------------------------
