@@ -6,7 +6,9 @@
 // the whole break, and a cluster pass carries an impact from ball to ball through a touching
 // group.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "physics/BilliardsBallsClusterSolver.h"
 #include "physics/Bola.h"
@@ -22,6 +24,7 @@ namespace {
 
 // Balls in play listed by the contact loop (a set holds at most 22).
 constexpr std::size_t kMaxListadas = 30;
+static_assert(kMaxListadas <= 32, "pairs are marked in 32-bit masks");
 // Two balls closer than this (surface to surface, metres) touch in a cluster pass.
 constexpr double kHuecoCluster = 1e-4;
 // A ball is visited at most this often by one cluster pass.
@@ -41,6 +44,41 @@ double energiaHacia(const Bola& b, const Vector3d& hacia) {
     if (l == 0.0) return 0.0;
     const double coseno = b.velocity.dot(hacia) / (std::sqrt(v2) * l);
     return 0.5 * b.mass * v2 * coseno;
+}
+
+// Marks in `cerca[ka]` the bit of every kb > ka whose ball lies within `alcance` of ka's in x
+// (ka, kb index `listadas`): a sweep along x over the balls sorted by x, instead of all pairs.
+// Every pair is marked when a position or the reach is not a finite number.
+void paresCercanosEnX(const RackBolas& set, const std::array<std::size_t, kMaxListadas>& listadas, std::size_t n,
+                      double alcance, std::array<std::uint32_t, kMaxListadas>& cerca) {
+    cerca.fill(0);
+    std::array<std::size_t, kMaxListadas> orden{};
+    std::array<double, kMaxListadas> x{};
+    bool finitos = std::isfinite(alcance);
+    for (std::size_t k = 0; k < n && finitos; ++k) {
+        const double xk = set.balls[listadas[k]].position.x;
+        finitos = std::isfinite(xk);
+        // Insertion by x.
+        std::size_t i = k;
+        while (i > 0 && x[i - 1] > xk) {
+            x[i] = x[i - 1];
+            orden[i] = orden[i - 1];
+            --i;
+        }
+        x[i] = xk;
+        orden[i] = k;
+    }
+    if (!finitos) {
+        const std::uint64_t todos = (std::uint64_t{1} << n) - 1;
+        for (std::size_t k = 0; k < n; ++k) cerca[k] = static_cast<std::uint32_t>(todos & (~std::uint64_t{0} << (k + 1)));
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n && x[j] - x[i] <= alcance; ++j) {
+            const std::size_t ka = std::min(orden[i], orden[j]);
+            const std::size_t kb = std::max(orden[i], orden[j]);
+            cerca[ka] |= std::uint32_t{1} << kb;
+        }
 }
 
 bool bit(std::uint64_t conjunto, std::int32_t n) { return n >= 0 && n < 64 && ((conjunto >> n) & 1u); }
@@ -78,22 +116,58 @@ bool SimuladorFisicoBillar::haySolapamiento(const RackBolas& set, int& i, int& j
 
 bool SimuladorFisicoBillar::haySolapamientoNuevo(const RackBolas& set, const std::vector<Vector3d>& antes) {
     const auto& bs = set.balls;
-    // A pair of which neither ball moved has the gap it had: only pairs with a ball that moved
-    // are measured.
+    // A pair that overlaps now and more deeply than before, of which at least one ball moved
+    // (a pair of unmoved balls has the gap it had).
+    const auto nuevo = [&](std::size_t a, std::size_t b, bool movida) {
+        if (!movida) return false;
+        const double R = bs[a].radius + bs[b].radius;
+        const Vector3d d = bs[a].position - bs[b].position;
+        const double hueco = d.dot(d) - R * R;
+        if (hueco > 0.0) return false;
+        const Vector3d d0 = antes[a] - antes[b];
+        return hueco < d0.dot(d0) - R * R;
+    };
+    const auto todosLosPares = [&] {
+        for (std::size_t a = 0; a < bs.size(); ++a) {
+            if (!bs[a].estaEnJuego()) continue;
+            for (std::size_t b = a + 1; b < bs.size(); ++b)
+                if (bs[b].estaEnJuego() && nuevo(a, b, !(bs[a].position == antes[a]) || !(bs[b].position == antes[b])))
+                    return true;
+        }
+        return false;
+    };
+    if (bs.size() > MAX_BOLAS) return todosLosPares();
+    // Sweep along x: the balls in play sorted by x, each measured only against those after it
+    // that lie within the largest sum of radii in x (a pair farther apart in x cannot overlap;
+    // the bound has a margin far above rounding). The answer is the all-pairs answer.
+    std::array<std::size_t, MAX_BOLAS> orden{};
+    std::array<double, MAX_BOLAS> x{};
     std::array<bool, MAX_BOLAS> movida{};
-    movida.fill(true);
-    for (std::size_t a = 0; a < bs.size() && a < MAX_BOLAS; ++a) movida[a] = !(bs[a].position == antes[a]);
-    const auto seMovio = [&movida](std::size_t a) { return a >= MAX_BOLAS || movida[a]; };
+    std::size_t n = 0;
+    double radioMayor = 0.0;
     for (std::size_t a = 0; a < bs.size(); ++a) {
         if (!bs[a].estaEnJuego()) continue;
-        for (std::size_t b = a + 1; b < bs.size(); ++b) {
-            if (!bs[b].estaEnJuego() || !(seMovio(a) || seMovio(b))) continue;
-            const double R = bs[a].radius + bs[b].radius;
-            const Vector3d d = bs[a].position - bs[b].position;
-            const double hueco = d.dot(d) - R * R;
-            if (hueco > 0.0) continue;
-            const Vector3d d0 = antes[a] - antes[b];
-            if (hueco < d0.dot(d0) - R * R) return true;
+        // A position or radius that is not a finite number sorts nowhere in particular.
+        if (!std::isfinite(bs[a].position.x) || !std::isfinite(bs[a].radius)) return todosLosPares();
+        radioMayor = std::max(radioMayor, std::fabs(bs[a].radius));
+        movida[a] = !(bs[a].position == antes[a]);
+        // Insertion by x (balls move little between calls, but set order is not x order).
+        const double xa = bs[a].position.x;
+        std::size_t k = n++;
+        while (k > 0 && x[k - 1] > xa) {
+            x[k] = x[k - 1];
+            orden[k] = orden[k - 1];
+            --k;
+        }
+        x[k] = xa;
+        orden[k] = a;
+    }
+    const double alcance = 2.0 * radioMayor * (1.0 + 1e-9) + 1e-12;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t a = orden[i];
+        for (std::size_t j = i + 1; j < n && x[j] - x[i] <= alcance; ++j) {
+            const std::size_t b = orden[j];
+            if (nuevo(a, b, movida[a] || movida[b])) return true;
         }
     }
     return false;
@@ -147,17 +221,28 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
         // once, in set order; two balls at rest never meet. A pair farther apart than both
         // balls can close within what is left of the step (with a margin far above the
         // rounding of the time of impact) cannot meet before it: it is not solved for.
+        // Only pairs closer in x than the largest such reach are looked at (found by a sweep
+        // along x, with a margin far above rounding), in the same order.
         std::array<double, kMaxListadas> rapidez{};
         std::array<bool, kMaxListadas> mueve{};
+        double radioMayor = 0.0;
+        double rapidezMayor = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
             const Bola& b = set.balls[listadas[k]];
             mueve[k] = bolaSeMueve(b);
             rapidez[k] = mueve[k] ? b.velocity.length() : 0.0;
+            // (A radius or speed that is not a number makes the reach one: every pair is looked at.)
+            radioMayor = std::isnan(b.radius) ? b.radius : std::max(radioMayor, std::fabs(b.radius));
+            rapidezMayor = std::isnan(rapidez[k]) ? rapidez[k] : std::max(rapidezMayor, rapidez[k]);
         }
+        std::array<std::uint32_t, kMaxListadas> cerca{};
+        paresCercanosEnX(set, listadas, n,
+                         (2.0 * radioMayor + 2.0 * rapidezMayor * limite + kMargenPar) * (1.0 + 1e-9) + 1e-12, cerca);
         for (std::size_t ka = 0; ka < n; ++ka) {
             const Bola& a = set.balls[listadas[ka]];
             const bool aQuieta = !mueve[ka];
-            for (std::size_t kb = ka + 1; kb < n; ++kb) {
+            for (std::uint32_t resto = cerca[ka]; resto != 0; resto &= resto - 1) {
+                const auto kb = static_cast<std::size_t>(std::countr_zero(resto));
                 const Bola& b = set.balls[listadas[kb]];
                 if (aQuieta && !mueve[kb]) continue;
                 const Vector3d dp = a.position - b.position;

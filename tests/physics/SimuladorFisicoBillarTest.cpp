@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <thread>
 
 #include "foundation/ValueDigest.h"
@@ -560,6 +561,44 @@ TEST(SimuladorFisicoBillar, OnlyAnOverlapMadeOrDeepenedByTheAdvanceUndoesIt) {
     set.balls[1].pocketed = true;
     set.balls[1].position = {0.5 * R, 0.0, 0.0};
     EXPECT_FALSE(SimuladorFisicoBillar::haySolapamientoNuevo(set, {{0, 0, 0}, {0.2, 0, 0}}));
+}
+
+// The check looks only at balls close in x; it must answer as a check of every pair does, over
+// crowded seeded layouts with unequal radii, balls that did not move, balls out of play and
+// pairs exactly a sum of radii apart in x.
+TEST(SimuladorFisicoBillar, TheOverlapCheckAnswersAsEveryPairDoes) {
+    RackBolas set = contenidoPool().bolas;
+    std::mt19937 g(11);
+    std::uniform_real_distribution<double> u(-0.5, 0.5);
+    int casosNuevos = 0;
+    for (int caso = 0; caso < 2000; ++caso) {
+        std::vector<Vector3d> antes;
+        for (std::size_t i = 0; i < set.balls.size(); ++i) {
+            Bola& b = set.balls[i];
+            b.present = true;
+            b.pocketed = g() % 9 == 0;
+            b.radius = contenidoPool().bolas.balls[i].radius * (g() % 2 ? 1.0 : 1.1);
+            antes.push_back({u(g), u(g), 0.0});
+            b.position = g() % 3 == 0 ? antes.back() : antes.back() + Vector3d(u(g), u(g), 0.0) * 0.1;
+        }
+        // One pair touching along x exactly.
+        set.balls[2].position = set.balls[1].position + Vector3d(set.balls[1].radius + set.balls[2].radius, 0.0, 0.0);
+        bool todos = false;
+        for (std::size_t a = 0; a < set.balls.size() && !todos; ++a)
+            for (std::size_t b = a + 1; b < set.balls.size() && !todos; ++b) {
+                const Bola& A = set.balls[a];
+                const Bola& B = set.balls[b];
+                if (!A.estaEnJuego() || !B.estaEnJuego() || (A.position == antes[a] && B.position == antes[b])) continue;
+                const double R = A.radius + B.radius;
+                const Vector3d d = A.position - B.position;
+                const Vector3d d0 = antes[a] - antes[b];
+                todos = d.dot(d) - R * R <= 0.0 && d.dot(d) - R * R < d0.dot(d0) - R * R;
+            }
+        casosNuevos += todos;
+        ASSERT_EQ(SimuladorFisicoBillar::haySolapamientoNuevo(set, antes), todos) << "layout " << caso;
+    }
+    EXPECT_GT(casosNuevos, 200);
+    EXPECT_LT(casosNuevos, 1800);
 }
 
 // ---- pockets and depths -------------------------------------------------------------------------
