@@ -163,6 +163,7 @@ void JuegoBillar::ejecutarEnVista(EstadoJuego nuevo, const Accion& antes, const 
 void JuegoBillar::liberarPartida() {
     std::shared_ptr<PartidaBillar> ultima;
     {
+        std::scoped_lock dibujo(cerrojoFrame, cerrojoInstantanea);
         std::lock_guard<std::recursive_mutex> guard(cerrojoPartida);
         ultima = std::move(partida);
         partida.reset();

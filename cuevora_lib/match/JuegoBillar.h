@@ -547,6 +547,12 @@ public:
     mutable std::recursive_mutex cerrojoPartida;
 
     // ---- graphics hand-over -----------------------------------------------------------------
+    /// The renderer holds `cerrojoFrame` for the whole of a frame and `cerrojoInstantanea` from
+    /// the snapshot read to the end of the frame's game logic (frame first). The engine's
+    /// threads take both, in that order, while they replace the match drawn, so that the match
+    /// objects never change under a frame. Nothing else may be waited for while holding them.
+    std::mutex cerrojoFrame;
+    std::mutex cerrojoInstantanea;
     /// Tasks for the Graphics thread, guarded by `cerrojoTareas`.
     std::vector<std::function<void()>> tareasGraficas;
     std::mutex cerrojoTareas;

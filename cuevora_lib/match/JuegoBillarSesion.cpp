@@ -81,9 +81,11 @@ void JuegoBillar::cargarSala() {
 
     // 4. The first match (the keep-alive of an online room comes with the connection).
     {
-        std::lock_guard<std::recursive_mutex> g(cerrojoPartida);
         std::shared_ptr<Replay> sinReplay;
-        partida = crearPartidaBillar(sinReplay);
+        std::shared_ptr<PartidaBillar> nueva = crearPartidaBillar(sinReplay);
+        std::scoped_lock dibujo(cerrojoFrame, cerrojoInstantanea);
+        std::lock_guard<std::recursive_mutex> g(cerrojoPartida);
+        partida = std::move(nueva);
     }
 
     // 6-7.
@@ -204,8 +206,10 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
             // 3.
             std::shared_ptr<PartidaBillar> juego;
             {
+                std::shared_ptr<PartidaBillar> nueva = crearPartidaBillar(replayAnterior);
+                std::scoped_lock dibujo(cerrojoFrame, cerrojoInstantanea);
                 std::lock_guard<std::recursive_mutex> g(cerrojoPartida);
-                partida = crearPartidaBillar(replayAnterior);
+                partida = std::move(nueva);
                 juego = partida;
             }
 

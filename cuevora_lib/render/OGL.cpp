@@ -70,11 +70,6 @@ void OGL::liberarRecursos() {
     if (sombraBolas_) sombraBolas_->liberar();
 }
 
-void OGL::renderGuiOnlyFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (intercambiar_) intercambiar_();
-}
-
 void OGL::loadMiscTexts() {
     const std::string carpeta = "..\\lang\\misc";
     textosMisc_.load(utf8ToWide(getLanguageFile(carpeta)), utf8ToWide(getDefaultLanguageFile(carpeta)));

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ class ControlSonido_interface;
 class GameStateReader;
 class RackBolas;
 class ReglasBillar;
+class SimpleTextureInterface;
 class Taco;
 struct SimData;
 class EscenarioPartida;
@@ -239,6 +241,36 @@ public:
     /// Destroys the multisample target and makes it again when `antialiasing` is above 0 and
     /// the driver offers multisampled frame buffers.
     void rebuildMultisampleTarget();
+
+    // ---- the frame (OGLFrame.cpp) ----------------------------------------------------------------
+    /// Draws, swaps, measures and paces one frame (the tiled capture calls it once per tile).
+    void renderFrame();
+    /// The off-screen composition: scene, post stages, overlay, then the composer on the screen.
+    void renderPasses();
+    /// Fills the overlay target: 3D overlays, the rules' overlay and the head-up display.
+    void renderOverlay();
+    /// The head-up display in a pixel projection; std::runtime_error "Memory error drawing HUD"
+    /// when it runs out of memory.
+    void renderHud();
+    /// When a screenshot was asked for: saves the window as "scr_<frame clock>.png" in the
+    /// screenshots folder and clears the request.
+    void takeScreenshot();
+
+    /// Restarts the process-wide frame-rate window at frame clock `reloj` (ms).
+    static void reiniciarVentanaFps(std::uint32_t reloj);
+    /// The limiter's period in 100-ns units for a limit of `limite` frames per second and a
+    /// measured rate `estimacion`: 10^7 / t with t = 2 L - trunc(0.955 estimate), or t = L when
+    /// that is under 0.7 L or the estimate is no number an integer can hold.
+    static std::int64_t periodoLimitador(std::int32_t limite, float estimacion);
+    /// The fade level (0 clear, 1 black) at frame clock `ahora`: rising over the fade-in,
+    /// falling over the fade-out; the callback runs once, from full black on.
+    static float nivelFundido(CameraFade& fundido, std::uint32_t ahora);
+    /// "scr_<reloj>.png" in `carpeta`, or with "_1", "_2", ... added while that file exists.
+    static std::filesystem::path rutaCaptura(const std::filesystem::path& carpeta, std::uint32_t reloj);
+    /// Whether the depth-of-field stage may run in game state `estado` (5, 7 to 12 and 14).
+    static bool estadoConProfundidad(std::int32_t estado);
+    /// A 100-ns monotonic clock (the limiter's).
+    static std::int64_t relojSistema100ns();
 
     /// The frame-buffer functions initGraphics took.
     const FuncionesFbo& funcionesFbo() const { return *fbo_; }
@@ -448,6 +480,35 @@ protected:
     /// GL start-up: creates the ambient-occlusion and luminance passes, the bloom pass when on,
     /// the depth-of-field pass and the composer.
     virtual void createPostEffects();
+    // ---- steps of the frame that other parts of the renderer fill in ---------------------------
+    /// Reads the match's snapshot (JuegoBillar::SimDataNotAvailableException when there is none).
+    virtual void leerSimData(SimData& datos);
+    /// Takes the frame's copies from the snapshot (turn phase, player pair, ball set, rules, cue).
+    virtual void applySnapshot(const SimData& datos);
+    /// Plays a crowd reaction of the venue's audience: kind 0 to 2, intensity level, force flag.
+    virtual void reproducirReaccion(std::int32_t /*tipo*/, std::int32_t /*nivel*/, std::uint8_t /*forzar*/) {}
+    /// The ball set's graphics add their drawables to the frame's list.
+    virtual void anadirDibujablesBolas(std::vector<DibujableBola>& /*lista*/) {}
+    /// The per-frame game logic: crowd ambience, the replay's HUD, the live game's frame.
+    virtual void updateCrowdAmbience() {}
+    virtual void refreshReplayHud() {}
+    virtual void updateGameFrame() {}
+    /// The replay screen's playback bar.
+    virtual void actualizarBarraReplay();
+    /// The tiled capture of this frame (renderFrame once per tile); clears its flag.
+    virtual void capturarMosaico();
+    /// Draws the 3D scene into the bound target.
+    virtual void renderScene();
+    /// The in-game 3D overlays and the rules' overlay.
+    virtual void renderOverlayScene() {}
+    virtual void renderRulesOverlay() {}
+    /// What the depth of field focuses on this frame.
+    virtual DatosFoco datosFoco() const;
+    /// The objects of the depth pass (cue, table, venue, balls), drawn with the forced program.
+    virtual void dibujarProfundidad() {}
+    /// The screenshots folder.
+    virtual std::filesystem::path carpetaCapturas();
+
     /// Whether the driver offers multisampled frame buffers.
     virtual bool multimuestraDisponible();
     /// The number of shots of the current replay (0 without one), read under its lock.
@@ -719,6 +780,43 @@ protected:
     std::string texturaSombra_;
     /// The window size when the match was loaded.
     std::array<std::int32_t, 2> tamanoPartida_{0, 0};
+
+    // ---- the frame's state (OGLFrame.cpp) -------------------------------------------------------
+    /// One post stage: takes the current texture, gives the next.
+    using EtapaPost = const SimpleTextureInterface* (OGL::*)(const SimpleTextureInterface*);
+    /// The post stages in the order the frame runs them: bloom, depth of field, SMAA, fade.
+    static const std::array<EtapaPost, 4> kEtapasPost;
+    const SimpleTextureInterface* bloomStage(const SimpleTextureInterface* t);
+    const SimpleTextureInterface* depthOfFieldStage(const SimpleTextureInterface* t);
+    const SimpleTextureInterface* smaaStage(const SimpleTextureInterface* t);
+    const SimpleTextureInterface* fadeStage(const SimpleTextureInterface* t);
+    /// Binds `textura` as the frame target's only colour and draws into it, through the
+    /// multisample target and a blit when antialiasing is on and that target exists.
+    void dibujarEnObjetivo(TexturaGL& textura, const std::function<void()>& dibujar);
+    /// Binds the window's frame buffer.
+    void enlazarFrameBufferPantalla();
+    /// Swap, then the frame clock and delta.
+    void intercambiarYMedir();
+    /// Busy-waits for the frame's share of limitFPS unless vsync is on or no limit is set.
+    void limitarFrames(float estimacion);
+    /// The ball list, farthest first from the published camera position.
+    static void ordenarBolasPorDistancia(std::vector<DibujableBola>& lista);
+
+    /// The turn phase of the previous frame (this frame's is the cameras' snapshot copy).
+    std::int32_t faseAnterior_ = 1;
+    /// The player pair of the last aiming phase.
+    std::array<std::int32_t, 2> parApunte_{-1, -1};
+    /// The ball drawables of the frame, farthest first.
+    std::vector<DibujableBola> listaBolas_;
+    /// A camera cut's fade (made and deleted by the camera code) and a constant fade level.
+    std::unique_ptr<CameraFade> fundido_;
+    float nivelFundidoConstante_ = 0.0f;
+    bool pedirCaptura_ = false;
+    bool capturaMosaico_ = false;
+    /// The frame buffer a frame ends in (the window's: 0).
+    unsigned framebufferPantalla_ = 0;
+    /// When the limiter released the previous paced frame (relojSistema100ns).
+    std::int64_t selloLimitador_ = 0;
 
     /// The avatar jobs, oldest first.
     std::vector<std::unique_ptr<GUIJobOnlineAvatarRetrieve_interface>> trabajosAvatar_;

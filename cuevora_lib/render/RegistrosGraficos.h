@@ -1,12 +1,16 @@
 // Small records the renderer's per-frame routines work on: the neighbour lists of one ball's
-// graphics (the nearby balls whose colour it reflects) and the pose of the cue's graphics.
+// graphics (the nearby balls whose colour it reflects), the pose of the cue's graphics, the
+// frame's ball drawables, a camera cut's fade and what the depth of field focuses on.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class Bola;
+class ElementoJuegoGrafico;
 
 /// The neighbour lists of one ball graphic: up to six nearby balls, each with the direction
 /// from it to this ball, its colour and a weight that falls with the gap between them.
@@ -33,4 +37,31 @@ struct PoseTaco {
     std::array<double, 2> verticales{};   ///< vertical tip offsets, metres, summed
     double lateral = 0.0;                 ///< side tip offset, metres
     std::uint32_t banderas = 0;           ///< cue state; bit value 2 keeps the tip straight
+};
+
+/// One ball of the frame's drawing list: its physics record and its graphic (both not owned;
+/// they belong to the ball set and its graphics and outlive the frame).
+struct DibujableBola {
+    const Bola* bola = nullptr;
+    ElementoJuegoGrafico* grafico = nullptr;
+    bool oculta = false;  ///< the graphic is hidden this frame
+};
+
+/// A cut through black: the level rises over `fadeIn` ms from `inicio` (frame clock), the
+/// callback runs once at full black, then the level falls over `fadeOut` ms.
+struct CameraFade {
+    std::uint32_t inicio = 0;
+    float fadeIn = 0.0f;
+    float fadeOut = 0.0f;
+    std::shared_ptr<std::function<void()>> callback;
+};
+
+/// What the depth of field focuses on in a frame.
+struct DatosFoco {
+    bool hayTaco = false;          ///< a cue exists
+    double rumboTaco = 0.0;        ///< its aim bearing, degrees
+    float distancia = 1.0f;        ///< orbit distance, or eye-to-target length, metres
+    float radioBolaBlanca = 0.0f;  ///< metres
+    float focal = 0.0f;            ///< the camera's focal value
+    float cerca = 0.1f;            ///< near plane, metres
 };

@@ -415,7 +415,8 @@ TEST_F(RendererTest, SetLoadingProgressDrawsAtOnceAndRestoresTheState) {
     glGetFloatv(GL_MODELVIEW_MATRIX, modelo);
 
     renderer->setLoadingProgress("Loading", 0.5f);
-    EXPECT_EQ(diario, (Diario{"gui.setProgresoCarga(Loading...,0.5)", "renderGuiOnlyFrame", "swap"}));
+    EXPECT_EQ(diario, (Diario{"gui.setProgresoCarga(Loading...,0.5)", "renderGuiOnlyFrame", "gui.renderizar",
+                              "swap"}));
 
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     GLint modo = 0;

@@ -1,0 +1,457 @@
+// One frame: the match's snapshot read under the engine's frame and snapshot mutexes, the ball
+// drawables sorted farthest first, the scene drawn into a float texture (through the multisample
+// target when antialiasing is on), bloom, depth of field, SMAA and the fade over it, the overlay
+// into a second texture, the composer on the screen, the GUI, the swap, the frame rate, the
+// limiter and a screenshot when one was asked for. Frames without a scene (GUI only) too.
+#include "render/OGL.h"
+
+#include "app/CarpetasUsuario.h"
+#include "match/JuegoBillar.h"
+#include "physics/Bola.h"
+#include "physics/SimData.h"
+#include "platform/Clock.h"
+#include "render/DrawingPrimitives.h"
+#include "render/FrameBufferObject.h"
+#include "render/FuncionesFbo.h"
+#include "render/HeadUpDisplayInterface.h"
+#include "render/PostFX.h"
+#include "render/SistemaVentanas_interface.h"
+#include "render/TexturaGL.h"
+#include "rules/AudienceBehaviour.h"
+#include "scene/PublishedCamera.h"
+#include "scene/ShaderGlobals.h"
+
+#include <FreeImage.h>
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <sched.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The frame-rate window (process-wide, Graphics thread only): frames since the last report and
+// the frame clock of that report.
+std::uint32_t framesVentana = 0;
+std::uint32_t ultimoInforme = 0;
+
+}  // namespace
+
+const std::array<OGL::EtapaPost, 4> OGL::kEtapasPost{&OGL::bloomStage, &OGL::depthOfFieldStage, &OGL::smaaStage,
+                                                     &OGL::fadeStage};
+
+void OGL::reiniciarVentanaFps(std::uint32_t reloj) {
+    framesVentana = 0;
+    ultimoInforme = reloj;
+}
+
+std::int64_t OGL::periodoLimitador(std::int32_t limite, float estimacion) {
+    // t = 2L - trunc(0.955 estimate), or L when that falls under 0.7 L. An estimate that does not
+    // fit an integer (a frame in the report's own millisecond gives infinity) counts as too high.
+    const float ajustada = 0.955f * estimacion;
+    std::int64_t t = limite;
+    if (std::isfinite(ajustada) && std::fabs(ajustada) < 2147483648.0f) {
+        t = 2 * static_cast<std::int64_t>(limite) - static_cast<std::int64_t>(std::trunc(ajustada));
+        if (0.7 * static_cast<double>(limite) > static_cast<double>(t)) t = limite;
+    }
+    return 10000000 / std::max<std::int64_t>(t, 1);
+}
+
+float OGL::nivelFundido(CameraFade& fundido, std::uint32_t ahora) {
+    const float e = static_cast<float>(static_cast<std::int64_t>(ahora) - static_cast<std::int64_t>(fundido.inicio));
+    // The callback is swapped for one that does nothing before it runs: it takes effect once.
+    const auto ejecutar = [&] {
+        const std::shared_ptr<std::function<void()>> callback = fundido.callback;
+        fundido.callback = std::make_shared<std::function<void()>>([] {});
+        if (callback && *callback) (*callback)();
+    };
+    if (e > fundido.fadeIn + fundido.fadeOut) {
+        ejecutar();
+        return 0.0f;
+    }
+    if (e < fundido.fadeIn) return e / fundido.fadeIn;
+    ejecutar();
+    return std::max(0.0f, 1.0f - (e - fundido.fadeIn) / fundido.fadeOut);
+}
+
+std::int64_t OGL::relojSistema100ns() {
+    // A monotonic clock: a change of the wall clock must not hold the limiter.
+    timespec ahora{};
+    clock_gettime(CLOCK_MONOTONIC, &ahora);
+    return static_cast<std::int64_t>(ahora.tv_sec) * 10000000 + ahora.tv_nsec / 100;
+}
+
+// ---- the frame -------------------------------------------------------------------------------
+
+void OGL::leerSimData(SimData& datos) { juego_->obtenerSimData(datos); }
+
+void OGL::applySnapshot(const SimData& datos) {
+    tomarInstantaneaCamaras(datos);
+    parFrame_ = {datos.ladoActual, datos.jugadorLado};
+}
+
+void OGL::actualizarBarraReplay() {
+    if (ventanas_) ventanas_->actualizarReproduccionReplay();
+}
+
+DatosFoco OGL::datosFoco() const { return {}; }
+
+void OGL::updateFrame() {
+    if (!juego_) {
+        renderFrame();
+        return;
+    }
+    std::unique_lock<std::mutex> cerrojoFrame(juego_->cerrojoFrame);
+    std::unique_lock<std::mutex> cerrojoInstantanea(juego_->cerrojoInstantanea);
+    SimData datos;
+    try {
+        leerSimData(datos);
+    } catch (const JuegoBillar::SimDataNotAvailableException&) {
+        // Nothing to draw: the frame is skipped, and an instant replay without frames stops.
+        if (juego_->esVistaReplay()) juego_->getReplayModeController()->irATiro(0);
+        return;
+    }
+    applySnapshot(datos);
+
+    faseAnterior_ = instantanea_.faseTurno;
+    const bool vistaReplay = juego_->esVistaReplay();
+    if (vistaReplay && juego_->getModoSimulador() == 0) faseAnterior_ = juego_->getFaseTurno();
+
+    for (const EventoTurno& evento : datos.eventos) {
+        if (evento.tipo() != AudienceBehaviour::EV_REACCION_PUBLICO) continue;
+        reproducirReaccion(evento.leer<std::int32_t>(AudienceBehaviour::OFFSET_TIPO_REACCION),
+                           evento.leer<std::int32_t>(AudienceBehaviour::OFFSET_NIVEL_REACCION),
+                           evento.leer<std::uint8_t>(AudienceBehaviour::OFFSET_BANDERA_REACCION));
+    }
+
+    listaBolas_.clear();
+    listaBolas_.reserve(instantanea_.bolas ? instantanea_.bolas->balls.size() : 0);
+    anadirDibujablesBolas(listaBolas_);
+    ordenarBolasPorDistancia(listaBolas_);
+
+    updateCrowdAmbience();
+    showReplayScreen(vistaReplay);
+    if (vistaReplay) {
+        refreshReplayHud();
+        if (instantanea_.faseTurno == 5) parApunte_ = parFrame_;
+        actualizarBarraReplay();
+    } else {
+        updateGameFrame();
+    }
+    cerrojoInstantanea.unlock();
+
+    if (capturaMosaico_) capturarMosaico();
+    else renderFrame();
+    parFrameAnterior_ = parFrame_;
+}
+
+void OGL::ordenarBolasPorDistancia(std::vector<DibujableBola>& lista) {
+    const std::array<float, 3>& c = publishedCamera().position;
+    const auto distancia2 = [&](const DibujableBola& d) {
+        if (!d.bola) return 0.0;
+        const double dx = d.bola->position.x - c[0], dy = d.bola->position.y - c[1], dz = d.bola->position.z - c[2];
+        return dx * dx + dy * dy + dz * dz;
+    };
+    // Short lists: insertion sort, farthest first, stable for equal distances.
+    for (std::size_t i = 1; i < lista.size(); ++i) {
+        const DibujableBola actual = lista[i];
+        const double d = distancia2(actual);
+        std::size_t j = i;
+        for (; j > 0 && distancia2(lista[j - 1]) < d; --j) lista[j] = lista[j - 1];
+        lista[j] = actual;
+    }
+}
+
+void OGL::renderFrame() {
+    updateCamera();
+    renderPasses();
+    takeScreenshot();
+    if (!capturaMosaico_) {
+        enlazarFrameBufferPantalla();
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (ventanas_) ventanas_->renderizar();
+    }
+    intercambiarYMedir();
+
+    // The frame rate over a window of more than 50 ms; every frame's estimate feeds the limiter.
+    ++framesVentana;
+    const std::uint32_t transcurrido = relojFrame_ - ultimoInforme;
+    const float estimacion = static_cast<float>(framesVentana) * 1000.0f / static_cast<float>(transcurrido);
+    if (transcurrido > 50u) {
+        hud_->setFps(estimacion);
+        ultimoInforme = relojFrame_;
+        framesVentana = 0;
+    }
+    limitarFrames(estimacion);
+}
+
+void OGL::intercambiarYMedir() {
+    relojAnterior_ = relojFrame_;
+    if (intercambiar_) intercambiar_();
+    relojFrame_ = static_cast<std::uint32_t>(platform::programClockMs());
+    deltaFrame_ = relojFrame_ - relojAnterior_;
+}
+
+void OGL::limitarFrames(float estimacion) {
+    const std::int32_t limite = config_.limitFps;
+    if (config_.current.vsync || limite >= 10000) return;
+    const std::int64_t periodo = periodoLimitador(limite, estimacion);
+    std::int64_t ahora = relojSistema100ns();
+    while (ahora - selloLimitador_ < periodo) {
+        sched_yield();
+        ahora = relojSistema100ns();
+    }
+    selloLimitador_ = ahora;
+}
+
+void OGL::enlazarFrameBufferPantalla() {
+    if (objetivoFrame_) objetivoFrame_->bound = false;
+    if (fbo_ && fbo_->bindFramebuffer) fbo_->bindFramebuffer(fbo_->framebuffer, framebufferPantalla_);
+}
+
+void OGL::dibujarEnObjetivo(TexturaGL& textura, const std::function<void()>& dibujar) {
+    const SimpleTextureInterface* texturas[1] = {&textura};
+    objetivoFrame_->bindTextures(texturas, 1);
+    glViewport(0, 0, textura.width, textura.height);
+    if (config_.antialiasing > 0 && objetivoMultimuestra_) {
+        fbo_->bindFramebuffer(fbo_->drawFramebuffer, objetivoMultimuestra_->framebuffer);
+        dibujar();
+        blitFramebuffer(*objetivoMultimuestra_, *objetivoFrame_, textura.width, textura.height, textura.width,
+                        textura.height);
+        fbo_->bindFramebuffer(fbo_->framebuffer, objetivoFrame_->framebuffer);
+    } else {
+        dibujar();
+    }
+}
+
+void OGL::renderPasses() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    if (arreglarReflejos_) arreglarReflejos_->apply();
+    if (!objetivoFrame_ || !texturaEscena_ || !compositor_) return;
+
+    dibujarEnObjetivo(*texturaEscena_, [this] { renderScene(); });
+    const SimpleTextureInterface* actual = texturaEscena_.get();
+    for (const EtapaPost etapa : kEtapasPost) actual = (this->*etapa)(actual);
+
+    glDisable(GL_BLEND);
+    dibujarEnObjetivo(*texturaOverlay_, [this] { renderOverlay(); });
+    if (objetivoFrame_->bound) enlazarFrameBufferPantalla();
+    glViewport(0, 0, config_.current.width, config_.current.height);
+
+    compositor_->entradas = {actual, texturaOverlay_.get()};
+    compositor_->dirty = true;
+    compositor_->apply();
+}
+
+// ---- post stages -------------------------------------------------------------------------------
+
+const SimpleTextureInterface* OGL::bloomStage(const SimpleTextureInterface* t) {
+    if (!config_.bloom || !bloom_) return t;
+    bloom_->entradas = {t, t};
+    bloom_->dirty = true;
+    return bloom_->apply();
+}
+
+bool OGL::estadoConProfundidad(std::int32_t estado) {
+    switch (estado) {
+        case 5: case 7: case 8: case 9: case 10: case 11: case 12: case 14:
+            return true;
+        default:
+            return false;
+    }
+}
+
+const SimpleTextureInterface* OGL::depthOfFieldStage(const SimpleTextureInterface* t) {
+    if (!profundidadCampo_ || !(config_.blur || config_.fixedDof) || isTopViewInUse()) return t;
+    if (!juego_ || !estadoConProfundidad(juego_->getEstado())) return t;
+
+    // Focus: the blend follows the cue's aim (it may fall only while aiming or striking).
+    const DatosFoco foco = datosFoco();
+    float mezcla = 0.0f;
+    if (config_.blur && foco.hayTaco) {
+        const bool puedeBajar = instantanea_.faseTurno == 5 || instantanea_.faseTurno == 6;
+        const double valor = smoothingStep(suavizados_[2], relojFrame_, foco.rumboTaco, puedeBajar);
+        mezcla = static_cast<float>(1.0 - valor);
+    }
+    profundidadCampo_->setFocus(mezcla, foco.distancia - foco.radioBolaBlanca, foco.focal, foco.distancia);
+
+    // The depth pass: every object drawn with the normal-depth program at the depth texture's size.
+    glViewport(0, 0, texturaProfundidad_->width, texturaProfundidad_->height);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    const double aspecto = static_cast<double>(texturaProfundidad_->width) /
+                           static_cast<double>(std::max(texturaProfundidad_->height, 1));
+    gluPerspective(campoVisionCamaraActiva(), aspecto, foco.cerca, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    const SimpleTextureInterface* texturas[1] = {texturaProfundidad_.get()};
+    objetivoFrame_->bindTextures(texturas, 1);
+    const ShaderProgram& programa = programasPost_[kPrgNormalDepth];
+    const auto id = static_cast<GLuint>(programa.getId());
+    setForcedShaderProgram(programa.getId());
+    glUseProgram(id);
+    const PublishedCamera& camara = publishedCamera();
+    glUniformMatrix4fv(glGetUniformLocation(id, "matrixCameraFull"), 1, GL_FALSE, camara.cameraToWorld.data());
+    glUniformMatrix3fv(glGetUniformLocation(id, "matrixCamera"), 1, GL_FALSE, camara.rotation.data());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glPushMatrix();
+    glLoadMatrixf(matrizVista().data());
+    dibujarProfundidad();
+    glPopMatrix();
+    setForcedShaderProgram(-1);
+    glUseProgram(0);
+    glViewport(0, 0, config_.current.width, config_.current.height);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+
+    profundidadCampo_->entradaColor = t;
+    profundidadCampo_->entradaProfundidad = texturaProfundidad_.get();
+    profundidadCampo_->dirty = true;
+    return profundidadCampo_->apply();
+}
+
+const SimpleTextureInterface* OGL::smaaStage(const SimpleTextureInterface* t) {
+    if (config_.smaa <= 0 || !smaa_) return t;
+    smaa_->entrada = t;
+    smaa_->dirty = true;
+    return smaa_->apply();
+}
+
+const SimpleTextureInterface* OGL::fadeStage(const SimpleTextureInterface* t) {
+    if (!fundido_ && nivelFundidoConstante_ == 0.0f) return t;
+    const ShaderProgram& programa = programasPost_[kPrgFalloff];
+    const bool propio = programa.use();
+    const float nivel = fundido_ ? nivelFundido(*fundido_, relojFrame_) : nivelFundidoConstante_;
+    // A program without the level's uniform still draws the quad.
+    const GLint porcent = glGetUniformLocation(static_cast<GLuint>(programa.getId()), "porcent");
+    if (porcent != -1) glUniform1f(porcent, nivel);
+    const SimpleTextureInterface* texturas[1] = {texturaFundido_.get()};
+    objetivoFrame_->bindTextures(texturas, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(t->getTextureId()));
+    drawScreenQuad(static_cast<float>(texturaFundido_->width), static_cast<float>(texturaFundido_->height), 1.0f,
+                   {0.0f, 0.0f, 0.0f});
+    if (propio) glUseProgram(0);
+    return texturaFundido_.get();
+}
+
+// ---- overlay and head-up display ---------------------------------------------------------------
+
+void OGL::renderOverlay() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The overlay's alpha accumulates coverage, for the composer to blend it over the scene.
+    glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE);
+    if (!capturaMosaico_) {
+        renderOverlayScene();
+        glEnable(GL_COLOR_MATERIAL);
+        const bool vistaReplay = juego_ && juego_->esVistaReplay();
+        const bool mostrar = !ventanas_ || ventanas_->pantallaMostrada == 0 ||
+                             (ventanas_->playingVisible() && !ventanas_->playingCapturaEntrada()) ||
+                             ventanas_->chatVisible() || vistaReplay;
+        if (mostrar) {
+            renderRulesOverlay();
+            renderHud();
+        }
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_COLOR_MATERIAL);
+}
+
+void OGL::renderHud() {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, config_.current.width, 0.0, config_.current.height, 0.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const auto restaurar = [] {
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glPopMatrix();
+    };
+    try {
+        hud_->render();
+    } catch (const std::bad_alloc&) {
+        restaurar();
+        throw std::runtime_error("Memory error drawing HUD");
+    }
+    restaurar();
+}
+
+// ---- frames without a scene ----------------------------------------------------------------------
+
+void OGL::renderGuiOnlyFrame() {
+    if (ventanas_) ventanas_->pantallaMostrada = 1;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_COLOR_MATERIAL);
+    if (ventanas_) ventanas_->renderizar();
+    glDisable(GL_COLOR_MATERIAL);
+    takeScreenshot();
+    intercambiarYMedir();
+}
+
+void OGL::renderCallbackFrame() {
+    if (!capturaMosaico_) {
+        enlazarFrameBufferPantalla();
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (ventanas_) ventanas_->renderizar();
+    }
+    intercambiarYMedir();
+}
+
+void OGL::onF8Key() { pedirCaptura_ = true; }
+void OGL::onF9Key() { capturaMosaico_ = true; }
+
+void OGL::capturarMosaico() {
+    // The tiled capture belongs to the cameras; until they take it, it is one screenshot.
+    capturaMosaico_ = false;
+    pedirCaptura_ = true;
+    renderFrame();
+}
+
+// ---- screenshots ---------------------------------------------------------------------------------
+
+std::filesystem::path OGL::rutaCaptura(const std::filesystem::path& carpeta, std::uint32_t reloj) {
+    const std::string base = "scr_" + std::to_string(reloj);
+    std::filesystem::path ruta = carpeta / (base + ".png");
+    // A name already used (the frame clock restarts with every run) gets a numeric suffix.
+    for (int n = 1; std::filesystem::exists(ruta); ++n) ruta = carpeta / (base + "_" + std::to_string(n) + ".png");
+    return ruta;
+}
+
+void OGL::takeScreenshot() {
+    if (!pedirCaptura_) return;
+    pedirCaptura_ = false;
+    const int w = config_.current.width;
+    const int h = config_.current.height;
+    if (w <= 0 || h <= 0) return;
+    std::vector<std::uint8_t> pixeles(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixeles.data());
+    const std::filesystem::path carpeta = carpetaCapturas();
+    std::error_code error;
+    std::filesystem::create_directories(carpeta, error);
+    const std::filesystem::path ruta = rutaCaptura(carpeta, relojFrame_);
+    FIBITMAP* imagen = FreeImage_ConvertFromRawBits(pixeles.data(), w, h, w * 4, 32, FI_RGBA_RED_MASK,
+                                                    FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK, FALSE);
+    if (!imagen) return;
+    FreeImage_Save(FIF_PNG, imagen, ruta.string().c_str(), PNG_Z_BEST_COMPRESSION);
+    FreeImage_Unload(imagen);
+}
+
+std::filesystem::path OGL::carpetaCapturas() { return carpetasUsuario.screenshots; }
+
+// ---- until the scene pass --------------------------------------------------------------------
+
+void OGL::renderScene() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
