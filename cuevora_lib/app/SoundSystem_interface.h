@@ -1,11 +1,12 @@
-// What the shell, the main window and the GUI ask of the process-wide sound engine: loading a
-// sound event, naming a gain factor on it and playing it. The sound library implements it over
-// its engine and installs it with installSoundSystem when the engine starts; until then (and in
-// tests of the shell) a silent stand-in that keeps a record of every call answers
-// (SonidoGrabado.h). The engine's own accessor belongs to the sound library; this one is
+// What the shell, the main window, the renderer and the GUI ask of the process-wide sound engine:
+// loading a sound event, naming a gain factor on it, playing it and placing the listener. The
+// sound library implements it over its engine and installs it with installSoundSystem when the
+// engine starts; until then (and in tests of the shell) a silent stand-in that keeps a record of
+// every call answers (SonidoGrabado.h). The engine's own accessor belongs to the sound library; this one is
 // shellSoundSystem.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,9 @@ public:
     /// Plays `sonido` from its start (stopping it first) without a position, at `gain` and
     /// pitch 1; nothing while sound is off.
     virtual void playEvent(EventoSonido& sonido, float gain) = 0;
+    /// Places the listener at `position` (metres) with the "at" and "up" vectors in
+    /// `orientation`; nothing while sound is off.
+    virtual void setListener(const std::array<float, 3>& /*position*/, const std::array<float, 6>& /*orientation*/) {}
 };
 
 /// The process-wide sound engine as the shell sees it: the installed one, else the silent

@@ -3,14 +3,17 @@
 // the GUI's window system) and answers the view, the input controllers and the screens. The main
 // window object derives from it and overrides the operations that need the window.
 //
-// The operations whose whole behaviour lives here are implemented in OGLInterfaz.cpp; those that
-// belong to the frame, the cameras, the graphics options and the table graphics are kept as the
-// least that the view needs until their parts are built (OGLPendiente.cpp).
+// The operations whose whole behaviour lives here are implemented in OGLInterfaz.cpp; the frame
+// in OGLFrame.cpp, the scene pass in OGLEscena.cpp, the post set-up and options in OGLPost.cpp;
+// those that belong to the cameras and the table graphics are kept as the least that the view
+// needs until their parts are built (OGLPendiente.cpp). The protected hooks with empty bodies are
+// the steps that those parts fill in.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,6 +32,7 @@
 #include "render/GUI.h"
 #include "render/RegistrosGraficos.h"
 #include "render/SmoothingRecord.h"
+#include "scenegfx/PlanosFrustum.h"
 #include "scene/Material3D.h"
 #include "scene/ShaderProgram.h"
 
@@ -36,6 +40,8 @@ class BilliardsBallGfx;
 class ContextoDibujo;
 class ControlSonido_interface;
 class GameStateReader;
+struct ListaLod;
+class Luz;
 class RackBolas;
 class ReglasBillar;
 class SimpleTextureInterface;
@@ -272,6 +278,31 @@ public:
     /// A 100-ns monotonic clock (the limiter's).
     static std::int64_t relojSistema100ns();
 
+    // ---- the scene pass (OGLEscena.cpp) ---------------------------------------------------------
+    /// The venue model's floor lies this far below the cloth of a standard table, metres: the
+    /// venue is drawn raised by this minus the table's height.
+    static constexpr double kAlturaSueloEscenario = 0.77529;
+    /// Places every venue light, in list order, as GL light i for the current view.
+    void positionLights();
+    /// The camera rotation the scene pass publishes from the camera-to-world matrix `m`: for
+    /// i = 0, 1, 2 the triple (m[4i], -m[4i+2], m[4i+1]).
+    static std::array<float, 9> rotacionCamara(const std::array<float, 16>& m);
+    /// One ball's shadow blob: position on the table, height of the drawn object, scale and
+    /// opacity.
+    struct SombraBola {
+        float x = 0.0f;
+        float y = 0.0f;
+        float altura = 0.0f;
+        float escala = 0.0f;
+        float opacidad = 0.0f;
+    };
+    /// The blob of ball `bola`, the `i`-th of the sorted list, over a table `ancho` (x) by
+    /// `largo` (y) metres; none for a ball off the table, removed, pocketed, well below the
+    /// cloth or outside the table's rectangle grown by its radius.
+    static std::optional<SombraBola> sombraBola(const Bola& bola, std::size_t i, double ancho, double largo);
+    /// The venue lists the top view draws: those whose names do not begin with "over".
+    static std::vector<const ListaLod*> listasVistaSuperior(const std::vector<std::shared_ptr<ListaLod>>& listas);
+
     /// The frame-buffer functions initGraphics took.
     const FuncionesFbo& funcionesFbo() const { return *fbo_; }
 
@@ -497,7 +528,8 @@ protected:
     virtual void actualizarBarraReplay();
     /// The tiled capture of this frame (renderFrame once per tile); clears its flag.
     virtual void capturarMosaico();
-    /// Draws the 3D scene into the bound target.
+    /// Draws the 3D scene into the bound target: std::runtime_error "Error calculating inverse
+    /// matrix" when the camera's view matrix has no inverse.
     virtual void renderScene();
     /// The in-game 3D overlays and the rules' overlay.
     virtual void renderOverlayScene() {}
@@ -505,7 +537,28 @@ protected:
     /// What the depth of field focuses on this frame.
     virtual DatosFoco datosFoco() const;
     /// The objects of the depth pass (cue, table, venue, balls), drawn with the forced program.
-    virtual void dibujarProfundidad() {}
+    virtual void dibujarProfundidad();
+
+    // ---- steps of the scene pass that other parts of the renderer fill in -----------------------
+    /// The venue's graphic element (null without a venue), its lights in list order, and one
+    /// step of its running LED-screen animations.
+    virtual ElementoJuegoGrafico* graficoEscenario() { return nullptr; }
+    virtual std::vector<Luz*> lucesEscenario() { return {}; }
+    virtual void avanzarAnimacionesLed() {}
+    /// The table's height above the venue model's floor, metres.
+    virtual double alturaMesa() const { return kAlturaSueloEscenario; }
+    /// Draws the cue at its pose; with `matrizMira` the aim marker's matrix is taken too.
+    virtual void drawCue(Taco* /*taco*/, const float* /*rotacion*/, bool /*matrizMira*/) {}
+    /// With the finer physics: the balls' cloth impact marks handed to the table.
+    virtual void enviarImpactosMesa() {}
+    /// The ball graphics' visits: before the balls are drawn, the reflection fix pass's, the
+    /// neighbour reflections, and the second pass of one ball.
+    virtual void prepararBolas() {}
+    virtual void visitarArregloReflejos() {}
+    virtual void actualizarVecinosBolas() {}
+    virtual void segundaPasadaBola(DibujableBola& /*bola*/) {}
+    /// Marks the objects of `elemento`'s scene visible or not against `planos`.
+    virtual void recortarElemento(ElementoJuegoGrafico& elemento, const PlanosFrustum& planos);
     /// The screenshots folder.
     virtual std::filesystem::path carpetaCapturas();
 

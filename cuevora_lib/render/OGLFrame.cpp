@@ -451,7 +451,3 @@ void OGL::takeScreenshot() {
 }
 
 std::filesystem::path OGL::carpetaCapturas() { return carpetasUsuario.screenshots; }
-
-// ---- until the scene pass --------------------------------------------------------------------
-
-void OGL::renderScene() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }

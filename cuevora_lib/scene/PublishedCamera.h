@@ -11,6 +11,9 @@ struct PublishedCamera {
     std::array<float, 9> rotation{1, 0, 0, 0, 1, 0, 0, 0, 1};
     /// Camera position, world metres.
     std::array<float, 3> position{};
+    /// Camera position and viewing direction (unit), world metres, in double precision.
+    std::array<double, 3> positionExact{};
+    std::array<double, 3> direction{};
 };
 
 /// The values the current scene pass published.

@@ -110,6 +110,9 @@ public:
         sonido.stop();
         engine_.playEvent(sonido, std::nullopt, 1.0f, gain);
     }
+    void setListener(const std::array<float, 3>& position, const std::array<float, 6>& orientation) override {
+        engine_.setListener(position, orientation);
+    }
 
 private:
     SoundSystem& engine_;

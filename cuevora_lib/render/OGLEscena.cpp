@@ -1,0 +1,207 @@
+// The scene pass: the camera matrices published for the shaders and the sound listener, the
+// venue's lights placed, the table, the venue and the balls culled against the view frustum,
+// then the cue, the table, the venue (only its lists not named "over..." in the top view), the
+// balls back to front and one soft shadow blob under each ball. The projection in force is the
+// one the drawn camera set. The depth pass of the depth of field draws the same objects.
+#include "render/OGL.h"
+
+#include "app/SoundSystem_interface.h"
+#include "foundation/ContextoDibujo.h"
+#include "foundation/ElementoJuegoGrafico.h"
+#include "foundation/Matrix4f.h"
+#include "physics/Bola.h"
+#include "physics/Mesa.h"
+#include "rules/ReglasBillar.h"
+#include "scene/Luz.h"
+#include "scene/PublishedCamera.h"
+#include "scenegfx/Escena.h"
+#include "scenegfx/ObjetoDinamico.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// Draws `dibujar` with the model-view matrix raised to the venue model's floor.
+template <class F>
+void conElevacionEscenario(double alturaMesa, F&& dibujar) {
+    glPushMatrix();
+    glTranslated(0.0, 0.0, OGL::kAlturaSueloEscenario - alturaMesa);
+    dibujar();
+    glPopMatrix();
+}
+
+// Whether a ball is drawn: on the table, not removed and shown.
+bool seDibuja(const DibujableBola& d) { return d.bola && d.grafico && !d.bola->offTable && d.bola->present && !d.oculta; }
+
+}  // namespace
+
+std::array<float, 9> OGL::rotacionCamara(const std::array<float, 16>& m) {
+    std::array<float, 9> r{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        r[3 * i] = m[4 * i];
+        r[3 * i + 1] = -m[4 * i + 2];
+        r[3 * i + 2] = m[4 * i + 1];
+    }
+    return r;
+}
+
+std::optional<OGL::SombraBola> OGL::sombraBola(const Bola& bola, std::size_t i, double ancho, double largo) {
+    const double r = bola.radius;
+    const double x = bola.position.x, y = bola.position.y, z = bola.position.z;
+    if (bola.offTable || !bola.present || bola.pocketed) return std::nullopt;
+    if (z < -1.5 * r || !(std::fabs(x) < ancho / 2.0 + r) || !(std::fabs(y) < largo / 2.0 + r)) return std::nullopt;
+    // The blob fades out over a rise of 4 cm or a drop of 0.3 r, and widens from 2r to 6r over
+    // those 4 cm; each later blob of the list sits slightly higher.
+    const double d = z >= 0.0 ? 0.04 : -0.3 * r;
+    SombraBola s;
+    s.x = static_cast<float>(x);
+    s.y = static_cast<float>(y);
+    s.opacidad = static_cast<float>(std::clamp(1.0 - z / d, 0.0, 1.0));
+    const double escala = 2.0 * r + std::fabs(z) * (6.0 * r - 2.0 * r) / 0.04;
+    s.escala = static_cast<float>(escala);
+    s.altura = static_cast<float>(3.5 * (0.0001 + static_cast<double>(i) * 0.00001) - escala);
+    return s;
+}
+
+std::vector<const ListaLod*> OGL::listasVistaSuperior(const std::vector<std::shared_ptr<ListaLod>>& listas) {
+    std::vector<const ListaLod*> r;
+    for (const std::shared_ptr<ListaLod>& l : listas)
+        if (l && l->nombre.rfind("over", 0) != 0) r.push_back(l.get());
+    return r;
+}
+
+void OGL::recortarElemento(ElementoJuegoGrafico& elemento, const PlanosFrustum& planos) {
+    if (auto* escena = dynamic_cast<Escena*>(elemento.getEscena())) escena->recortarFrustum(planos);
+}
+
+void OGL::positionLights() {
+    const std::array<float, 16> vista = matrizVista();
+    const std::vector<Luz*> luces = lucesEscenario();
+    for (std::size_t i = 0; i < luces.size(); ++i) {
+        if (!luces[i]) continue;
+        glPushMatrix();
+        luces[i]->aplicar(static_cast<int>(i), vista.data());
+        glPopMatrix();
+    }
+}
+
+void OGL::renderScene() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    const std::array<float, 16> vista = matrizVista();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadMatrixf(vista.data());
+    struct Restaurar {
+        ~Restaurar() {
+            glMatrixMode(GL_MODELVIEW);
+            glPopMatrix();
+        }
+    } restaurar;
+
+    // 2-3. The camera-to-world matrix and what is published from it.
+    Matrix4f v;
+    v.m = vista;
+    Matrix4f m;
+    if (!invertMatrix4Checked(v, m)) throw std::runtime_error("Error calculating inverse matrix");
+    PublishedCamera& camara = publishedCamera();
+    camara.cameraToWorld = m.m;
+    camara.rotation = rotacionCamara(m.m);
+    camara.position = {m[12], m[13], m[14]};
+    camara.positionExact = {m[12], m[13], m[14]};
+    camara.direction = {-m[8], -m[9], -m[10]};
+    posicionCamaraLod() = camara.positionExact;
+    ContextoDibujo contexto(camara.rotation.data());
+
+    // 4-5.
+    positionLights();
+    if (instantanea_.taco) drawCue(instantanea_.taco.get(), camara.rotation.data(), true);
+
+    // 6-8. Frustum culling: the table, the venue unless the background is off, every ball.
+    float proyeccion[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, proyeccion);
+    const PlanosFrustum planos = extractFrustumPlanes(vista.data(), proyeccion);
+    if (mesa_) recortarElemento(*mesa_, planos);
+    ElementoJuegoGrafico* escenario = config_.disableBackground ? nullptr : graficoEscenario();
+    if (escenario) recortarElemento(*escenario, planos);
+    for (const DibujableBola& d : listaBolas_) {
+        if (!d.bola || !d.grafico) continue;
+        auto* escena = dynamic_cast<Escena*>(d.grafico->getEscena());
+        if (!escena) continue;
+        const double r = d.bola->radius;
+        const float c[3] = {static_cast<float>(d.bola->position.x), static_cast<float>(d.bola->position.y),
+                            static_cast<float>(d.bola->position.z + r)};
+        bool visible = true;
+        for (const PlanoFrustum& p : planos)
+            if (p[0] * c[0] + p[1] * c[1] + p[2] * c[2] + p[3] <= -r) visible = false;
+        for (const std::shared_ptr<ListaLod>& lista : escena->listas())
+            for (ListaLod::Entrada& e : lista->entradas)
+                if (e.objeto) e.objeto->visible = visible;
+    }
+
+    // 9. The listener at the camera, looking along it, z up.
+    shellSoundSystem().setListener(camara.position, {static_cast<float>(camara.direction[0]),
+                                                     static_cast<float>(camara.direction[1]),
+                                                     static_cast<float>(camara.direction[2]), 0.0f, 0.0f, 1.0f});
+
+    // 10-13.
+    enviarImpactosMesa();
+    if (mesa_) mesa_->pintarNoAlpha(&contexto);
+    if (instantanea_.reglas) instantanea_.reglas->pintar(nullptr);
+    prepararBolas();
+
+    // 14. The venue, raised to its floor; its LED screens move only while it is drawn.
+    if (!config_.disableBackground) {
+        conElevacionEscenario(alturaMesa(), [&] {
+            avanzarAnimacionesLed();
+            if (!escenario) return;
+            if (isTopViewInUse()) {
+                auto* escena = dynamic_cast<Escena*>(escenario->getEscena());
+                if (escena)
+                    for (const ListaLod* lista : listasVistaSuperior(escena->listas()))
+                        escena->dibujarListaLod(lista->entradas, camara.positionExact, &contexto);
+            } else {
+                escenario->pintar(&contexto);
+            }
+        });
+    }
+
+    // 15-18.
+    if (mesa_) mesa_->pintarAlpha(&contexto);
+    for (const DibujableBola& d : listaBolas_)
+        if (seDibuja(d)) d.grafico->pintar(&contexto);
+    actualizarVecinosBolas();
+    if (arreglarReflejos_) visitarArregloReflejos();
+
+    // 19. One shadow blob under each ball, in list order.
+    if (sombraBolas_ && mesa_) {
+        for (std::size_t i = 0; i < listaBolas_.size(); ++i) {
+            const DibujableBola& d = listaBolas_[i];
+            if (!d.bola || d.oculta) continue;
+            const std::optional<SombraBola> s = sombraBola(*d.bola, i, mesa_->ancho(), mesa_->largo());
+            if (!s) continue;
+            sombraBolas_->posicion = {s->x, s->y, s->altura};
+            sombraBolas_->escala = s->escala;
+            sombraBolas_->material.opacity = s->opacidad;
+            sombraBolas_->dibujar(&contexto);
+        }
+    }
+
+    // 20.
+    for (DibujableBola& d : listaBolas_)
+        if (seDibuja(d)) segundaPasadaBola(d);
+}
+
+void OGL::dibujarProfundidad() {
+    const PublishedCamera& camara = publishedCamera();
+    ContextoDibujo contexto(camara.rotation.data());
+    if (instantanea_.taco) drawCue(instantanea_.taco.get(), camara.rotation.data(), false);
+    if (mesa_) mesa_->pintar(&contexto);
+    if (ElementoJuegoGrafico* escenario = graficoEscenario())
+        conElevacionEscenario(alturaMesa(), [&] { escenario->pintar(&contexto); });
+    for (const DibujableBola& d : listaBolas_)
+        if (seDibuja(d)) d.grafico->pintar(&contexto);
+}
