@@ -29,6 +29,10 @@ void startVideo() {
         // the leak checker stops every thread (the checker's tracer then crashes), and tests
         // write nothing outside their temporary folders.
         ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        // Rasterise on the calling thread: llvmpipe's worker threads are still parked when the
+        // program ends, and the leak checker's tracer has crashed stopping them on a loaded
+        // machine. The tests' windows are small, so one thread draws them quickly enough.
+        ::setenv("LP_NUM_THREADS", "0", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail("SDL video did not start");
         return true;
     }();
