@@ -178,12 +178,17 @@ TEST(ControlSonidoConstruccion, AMissingFileEndsConstructionWithTheEnginesText) 
     namespace fs = std::filesystem;
     TempDir raiz;
     const fs::path juego = raiz.path() / "data" / "sound" / "game";
-    fs::create_directories(juego / "stroke");
+    fs::create_directories(juego);
     fs::create_directories(raiz.path() / "bin");
+    // Every shipped game sound but one, in the shipped folder layout.
     const fs::path enviado = sourceDir() / "data" / "sound" / "game";
-    for (const auto& entrada : fs::recursive_directory_iterator(enviado))
-        if (entrada.is_regular_file() && entrada.path().filename() != "cushion_h.wav")
-            fs::create_symlink(entrada.path(), juego / fs::relative(entrada.path(), enviado));
+    for (const auto& entrada : fs::recursive_directory_iterator(enviado)) {
+        const fs::path destino = juego / fs::relative(entrada.path(), enviado);
+        if (entrada.is_directory())
+            fs::create_directories(destino);
+        else if (entrada.is_regular_file() && entrada.path().filename() != "cushion_h.wav")
+            fs::create_symlink(entrada.path(), destino);
+    }
     WorkFolderScope trabajo(raiz.path() / "bin");
     const auto v = volumenesPlenos();
     try {
