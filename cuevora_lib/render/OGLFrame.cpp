@@ -414,10 +414,13 @@ void OGL::onF8Key() { pedirCaptura_ = true; }
 void OGL::onF9Key() { capturaMosaico_ = true; }
 
 void OGL::capturarMosaico() {
-    // The tiled capture belongs to the cameras; until they take it, it is one screenshot.
+    // Sixteen tiles through the capture camera, each saved as a screenshot; the flag keeps the
+    // GUI, the head-up display and the overlay scene out of them until the last.
+    renderTiledCapture([this] {
+        pedirCaptura_ = true;
+        renderFrame();
+    });
     capturaMosaico_ = false;
-    pedirCaptura_ = true;
-    renderFrame();
 }
 
 // ---- screenshots ---------------------------------------------------------------------------------

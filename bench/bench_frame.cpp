@@ -1,0 +1,137 @@
+// The renderer's frame at 1280 x 720 under Mesa's llvmpipe in a hidden window (a private Xvfb
+// when no display is set): the scene target, the post stages, the overlay, the composer and the
+// swap, with every post option off and with bloom, blur, fixed depth of field and SMAA on; frame
+// times as minimum, median and 99th percentile. And the frame limiter at 60 and 144 frames per
+// second: mean and spread of the intervals between released frames, and the share of the wall
+// time the waiting spends on the processor.
+//
+// Run in the optimised tree: scripts/bench.sh bench_frame.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include "app/GraphicsConfig.h"
+#include "match/EstadoJuego.h"
+#include "match/JuegoBillar.h"
+#include "physics/SimData.h"
+#include "platform/Paths.h"
+#include "render/OGL.h"
+#include "support/GlTestContext.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int kAncho = 1280;
+constexpr int kAlto = 720;
+
+cuevora::test::GlTestContext& context() {
+    static cuevora::test::GlTestContext gl(kAncho, kAlto);
+    return gl;
+}
+
+/// The renderer with an empty snapshot: the frame runs every stage the options ask for.
+class OGLBanco : public OGL {
+public:
+    OGLBanco(JuegoBillar* juego, const GraphicsConfig& config, SDL_Window* ventana)
+        : OGL(juego, nullptr, config, nullptr, [ventana] { SDL_GL_SwapWindow(ventana); }, [] {}) {}
+    using OGL::limitarFrames;
+    using OGL::renderFrame;
+    using OGL::selloLimitador_;
+
+protected:
+    void leerSimData(SimData&) override {}
+};
+
+GraphicsConfig configuracion(bool post) {
+    GraphicsConfig c;
+    c.current.width = kAncho;
+    c.current.height = kAlto;
+    c.current.vsync = false;
+    c.limitFps = 10000;
+    c.antialiasing = 0;
+    c.bloom = post;
+    c.blur = post;
+    c.fixedDof = post;
+    c.smaa = post ? 1 : 0;
+    return c;
+}
+
+double percentil(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+void frame(benchmark::State& state) {
+    platform::setWorkFolder(cuevora::test::contentDir() / "bin");
+    cuevora::test::GlTestContext& gl = context();
+    gl.makeCurrent();
+    JuegoBillar juego;
+    juego.cambiarEstado(estadoJuego::JUGANDO, false);  // the depth of field's game state
+    OGLBanco renderer(&juego, configuracion(state.range(0) != 0), gl.window());
+    renderer.initGraphics();
+    std::vector<double> tiempos;
+    for (auto _ : state) {
+        const auto inicio = std::chrono::steady_clock::now();
+        renderer.updateFrame();
+        tiempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
+    }
+    state.counters["min_ms"] = *std::min_element(tiempos.begin(), tiempos.end());
+    state.counters["median_ms"] = percentil(tiempos, 0.5);
+    state.counters["p99_ms"] = percentil(tiempos, 0.99);
+}
+BENCHMARK(frame)->ArgName("post")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+double cpuSegundos() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The limiter alone: every release is a frame, its estimate the rate measured over the last
+// 50 ms, as the frame measures it.
+void limiter(benchmark::State& state) {
+    GraphicsConfig c = configuracion(false);
+    c.limitFps = static_cast<std::int32_t>(state.range(0));
+    OGLBanco renderer(nullptr, c, nullptr);
+    std::vector<double> intervalos;
+    double espera = 0.0, cpu = 0.0;
+    std::int64_t ultimo = OGL::relojSistema100ns();
+    renderer.selloLimitador_ = ultimo;
+    std::int64_t inicioVentana = ultimo;
+    int framesVentana = 0;
+    float estimacion = static_cast<float>(c.limitFps);
+    for (auto _ : state) {
+        const double cpu0 = cpuSegundos();
+        const std::int64_t antes = OGL::relojSistema100ns();
+        renderer.limitarFrames(estimacion);
+        const std::int64_t ahora = renderer.selloLimitador_;
+        cpu += cpuSegundos() - cpu0;
+        espera += static_cast<double>(ahora - antes) * 1e-7;
+        intervalos.push_back(static_cast<double>(ahora - ultimo) * 1e-4);
+        ultimo = ahora;
+        ++framesVentana;
+        if (ahora - inicioVentana > 500000) {
+            estimacion = static_cast<float>(framesVentana) * 1e7f / static_cast<float>(ahora - inicioVentana);
+            inicioVentana = ahora;
+            framesVentana = 0;
+        }
+    }
+    const double media = std::accumulate(intervalos.begin(), intervalos.end(), 0.0) / static_cast<double>(intervalos.size());
+    double varianza = 0.0;
+    for (const double x : intervalos) varianza += (x - media) * (x - media);
+    state.counters["mean_interval_ms"] = media;
+    state.counters["stddev_ms"] = std::sqrt(varianza / static_cast<double>(intervalos.size()));
+    state.counters["p99_interval_ms"] = percentil(intervalos, 0.99);
+    state.counters["cpu_share_waiting"] = espera > 0.0 ? cpu / espera : 0.0;
+}
+BENCHMARK(limiter)->ArgName("fps")->Arg(60)->Arg(144)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+}  // namespace
