@@ -677,6 +677,10 @@ protected:
     virtual std::vector<EscenaGrafica*> escenasPrecalentar();
     /// The driver's GL_MAX_VARYING_FLOATS.
     virtual std::int32_t maxVaryingFloats();
+    /// The process-wide quality values for loading one kind of content (cues, table, balls):
+    /// its shader, texture and model qualities, with the shared shadow, reflection, anisotropy
+    /// and light settings.
+    void fijarCalidadContenido(std::int32_t shader, std::int32_t textura, std::int32_t modelo);
 
     // ---- steps of the match load that other parts fill in (OGLMesa.cpp) ----------------------
     /// Reads a snapshot from the match manager and takes its table, ball set and venue.

@@ -118,14 +118,16 @@ void OGL::refreshScene() {
     loadPlayerCues();
 }
 
-void OGL::applyQualityGlobals() {
+void OGL::applyQualityGlobals() { fijarCalidadContenido(config_.shCues, config_.texCues, config_.gmtCues); }
+
+void OGL::fijarCalidadContenido(std::int32_t shader, std::int32_t textura, std::int32_t modelo) {
     RenderQuality& q = renderQuality();
-    q.shaderQuality = config_.shCues;
-    q.anisotropy = config_.texAnisotropy;
-    q.reflectionTextureQuality = config_.texReflections;
-    q.textureQuality = config_.texCues;
+    q.shaderQuality = shader;
+    q.textureQuality = textura;
+    q.modelQuality = modelo;
     q.shadowTextureQuality = config_.texShadows;
-    q.modelQuality = config_.gmtCues;
+    q.reflectionTextureQuality = config_.texReflections;
+    q.anisotropy = config_.texAnisotropy;
     q.maxLights = config_.maxLights;
     q.maxLightsPerObject = config_.maxLightsPerObject;
     // Drivers with few varying floats cannot pass more lights to the fragment stage.

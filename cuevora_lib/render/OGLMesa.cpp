@@ -356,19 +356,7 @@ void OGL::registerSponsorTextures(const std::vector<std::vector<std::string>>& l
 
 void OGL::loadTableGfx() {
     // 1. Quality of the table's content.
-    RenderQuality& q = renderQuality();
-    q.shaderQuality = config_.shTable;
-    q.textureQuality = config_.texTable;
-    q.modelQuality = config_.gmtTable;
-    q.shadowTextureQuality = config_.texShadows;
-    q.reflectionTextureQuality = config_.texReflections;
-    q.anisotropy = config_.texAnisotropy;
-    q.maxLights = config_.maxLights;
-    q.maxLightsPerObject = config_.maxLightsPerObject;
-    if (maxVaryingFloats() < 50) {
-        q.maxLights = std::min(q.maxLights, 2);
-        q.maxLightsPerObject = std::min(q.maxLightsPerObject, 2);
-    }
+    fijarCalidadContenido(config_.shTable, config_.texTable, config_.gmtTable);
 
     if (mesa_) {
         // 2-4. The renaming rules of this load: sponsors, lightmaps, the cloth brand.
@@ -446,19 +434,7 @@ void OGL::loadBallGfx() {
     }
 
     // 2. Quality of the balls' content.
-    RenderQuality& q = renderQuality();
-    q.shaderQuality = config_.shBalls;
-    q.textureQuality = config_.texBalls;
-    q.modelQuality = config_.gmtBalls;
-    q.shadowTextureQuality = config_.texShadows;
-    q.reflectionTextureQuality = config_.texReflections;
-    q.anisotropy = config_.texAnisotropy;
-    q.maxLights = config_.maxLights;
-    q.maxLightsPerObject = config_.maxLightsPerObject;
-    if (maxVaryingFloats() < 50) {
-        q.maxLights = std::min(q.maxLights, 2);
-        q.maxLightsPerObject = std::min(q.maxLightsPerObject, 2);
-    }
+    fijarCalidadContenido(config_.shBalls, config_.texBalls, config_.gmtBalls);
 
     const RackBolas* juego = juegoBolas();
     if (!juego) return;
