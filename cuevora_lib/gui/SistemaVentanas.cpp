@@ -13,7 +13,9 @@
 #include "foundation/FontSelector.h"
 #include "foundation/ProductorEventoBillar.h"
 #include "foundation/UiLanguage.h"
+#include "gui/Carrousel.h"
 #include "gui/CeguiAdapter.h"
+#include "gui/DrawableQuad.h"
 #include "gui/FontTable.h"
 #include "gui/GUIBotonera.h"
 #include "gui/GUIFrameWindowAnimated.h"
@@ -51,9 +53,10 @@ constexpr std::pair<cegui07::ResourceKind, const char*> DEFAULT_GROUPS[] = {
 };
 
 // The skin's looks given to the program's own window types: new type, target type, look,
-// window renderer. The element selector and the carousel join when their types exist.
+// window renderer. The element selector joins when its type exists.
 constexpr const char* MAPPINGS[][4] = {
     {"Felt9/GUIFrameWindowAnimated", "GUIFrameWindowAnimated", "Felt9/FrameWindow", "Falagard/FrameWindow"},
+    {"Felt9/Carrousel", "Carrousel", "Felt9/StaticText", "Falagard/StaticText"},
 };
 
 SistemaVentanas::ConstructorPantalla& welcomeMaker() {
@@ -136,6 +139,8 @@ void SistemaVentanas::inicializar() {
 
     registerGUIFrameWindowAnimated();
     registerGUIBotonera();
+    registerCarrousel();
+    registerDrawableQuad();
     for (const auto& mapping : MAPPINGS) cegui07::addFalagardMapping(mapping[0], mapping[1], mapping[2], mapping[3]);
 
     updateMenuMetrics(width, height);

@@ -119,6 +119,14 @@ TEST_F(SistemaVentanasTest, StartUpSetsUpCeguiFontsTypesAndTheWelcomeScreenAndLi
     EXPECT_EQ(marco->getLookNFeel(), "Felt9/FrameWindow");
     cegui07::destroyWindow(barra);
     cegui07::destroyWindow(marco);
+    CEGUI::Window* carrousel = cegui07::createWindow("Felt9/Carrousel");
+    EXPECT_TRUE(cegui07::testClassName(carrousel, "Carrousel"));
+    EXPECT_TRUE(cegui07::testClassName(carrousel, "GUISheet"));
+    EXPECT_EQ(carrousel->getLookNFeel(), "Felt9/StaticText");
+    cegui07::destroyWindow(carrousel);
+    CEGUI::Window* cuadro = cegui07::createWindow("DrawableQuad");
+    EXPECT_TRUE(cegui07::testClassName(cuadro, "DrawableQuad"));
+    cegui07::destroyWindow(cuadro);
 
     // Every font English needs exists; a language change creates the new choice when resolved.
     auto& fuentes = CEGUI::FontManager::getSingleton();
