@@ -7,7 +7,9 @@
   looknfeel/Felt9.looknfeel                      the looks of every window type the GUI makes
   schemes/Felt9.scheme                           the window types ("Felt9/Button", …)
   looknfeel/animations.xml                       the GUI's animations ("FadeIn": a window fades
-                                                 in over 0.3 s each time it is shown)
+                                                 in over 0.3 s each time it is shown;
+                                                 "HighlightOn"/"HighlightOff": an option row's
+                                                 frame lights up under the pointer)
   fonts/*.font                                   the fonts the GUI's aliases can choose, on
                                                  DejaVu Sans (copied in) and on faces linked
                                                  from Debian's font packages (FONTS below)
@@ -57,6 +59,8 @@ IMAGES = {
     "Dot": (70, 32, 12, 12),
     "ButtonSelectPrev": (86, 32, 20, 22),
     "ButtonSelectNext": (108, 32, 20, 22),
+    # The list rows' selection highlight: the white brush again, tinted by each row.
+    "ListboxSelectionBrush": (1, 1, 2, 2),
 }
 
 
@@ -148,6 +152,12 @@ def colours(c):
 
 def brush(colour, where=""):
     return (f'<ImageryComponent>{where}<Image name="Felt9/White" />{colours(colour)}'
+            '<VertFormat type="Stretched" /><HorzFormat type="Stretched" /></ImageryComponent>')
+
+
+def property_brush(colour_property, where=""):
+    """The white brush in the colours of a ColourRect property of the window."""
+    return (f'<ImageryComponent>{where}<Image name="Felt9/White" /><ColourRectProperty name="{colour_property}" />'
             '<VertFormat type="Stretched" /><HorzFormat type="Stretched" /></ImageryComponent>')
 
 
@@ -448,9 +458,10 @@ def frame_window_look():
                 child("Button", "__auto_closebutton__",
                       area(left=unified(1, -22, "LeftEdge"), top=absolute(3), width=absolute(18), height=absolute(18)),
                       [("NonClient", "true"), ("AlwaysOnTop", "true"), ("Text", "x")]),
+                colour_definition("ClientAreaColour", PANEL),
                 section("frame", brush(BORDER)),
-                section("client_framed", brush(PANEL, inset(1))),
-                section("client", brush(PANEL)),
+                section("client_framed", property_brush("ClientAreaColour", inset(1))),
+                section("client", property_brush("ClientAreaColour")),
                 *states)
 
 
@@ -541,7 +552,28 @@ def animations_xml():
             f'            <KeyFrame position="{FADE_IN_SECONDS}" value="1" />\n'
             '        </Affector>\n'
             '        <Subscription event="Shown" action="Start" />\n'
-            '    </AnimationDefinition>\n</Animations>\n')
+            '    </AnimationDefinition>\n'
+            + highlight_xml("HighlightOn", ROW_COLOUR, ROW_HIGHLIGHT, HIGHLIGHT_SECONDS, "MouseEntersArea")
+            + highlight_xml("HighlightOff", ROW_HIGHLIGHT, ROW_COLOUR, HIGHLIGHT_SECONDS, "MouseLeavesArea")
+            + '</Animations>\n')
+
+
+# The option rows' frames light up while the pointer is over them ("ClientAreaColour").
+ROW_COLOUR = "15000000"
+ROW_HIGHLIGHT = "30FFFFFF"
+HIGHLIGHT_SECONDS = 0.15
+
+
+def highlight_xml(name, start, end, seconds, event):
+    def rect(c):
+        return f"tl:{c} tr:{c} bl:{c} br:{c}"
+    return (f'    <AnimationDefinition name="{name}" duration="{seconds}" replayMode="once">\n'
+            '        <Affector property="ClientAreaColour" interpolator="ColourRect">\n'
+            f'            <KeyFrame position="0" value="{rect(start)}" />\n'
+            f'            <KeyFrame position="{seconds}" value="{rect(end)}" />\n'
+            '        </Affector>\n'
+            f'        <Subscription event="{event}" action="Start" />\n'
+            '    </AnimationDefinition>\n')
 
 
 # ---- scheme ------------------------------------------------------------------------------------

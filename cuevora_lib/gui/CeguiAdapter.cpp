@@ -247,6 +247,16 @@ CEGUI::Window* createWindow(const std::string& type, const std::string& name) {
     return CEGUI::WindowManager::getSingleton().createWindow(toCegui(windowType(type)), toCegui(name));
 }
 
+CEGUI::Window* getWindow(const std::string& name) {
+    const CEGUI::String wanted = toCegui(name);
+    auto& manager = CEGUI::WindowManager::getSingleton();
+    for (CEGUI::WindowManager::WindowIterator it = manager.getIterator(); !it.isAtEnd(); ++it) {
+        CEGUI::Window* window = it.getCurrentValue();
+        if (window->getName() == wanted) return window;
+    }
+    return nullptr;
+}
+
 void destroyWindow(CEGUI::Window* window) {
     if (!window) return;
     if (CEGUI::System::getSingletonPtr() && getGUISheet() == window) setGUISheet(nullptr);

@@ -88,6 +88,9 @@ void setGUISheet(CEGUI::Window* sheet);
 /// A new window of `type` (0.7 type names accepted) named `name`, or a generated name when
 /// empty; null when CEGUI makes none.
 CEGUI::Window* createWindow(const std::string& type, const std::string& name = "");
+/// The live window named `name` (the first made, when several share it: 0.7 names were unique);
+/// null when there is none.
+CEGUI::Window* getWindow(const std::string& name);
 /// Destroys the window and its child windows; takes it off the GUI sheet first.
 void destroyWindow(CEGUI::Window* window);
 
@@ -205,6 +208,7 @@ inline constexpr const char* EventMouseButtonDown = "MouseButtonDown";
 inline constexpr const char* EventMouseButtonUp = "MouseButtonUp";
 inline constexpr const char* EventCharacterKey = "CharacterKey";
 inline constexpr const char* EventDestructionStarted = "DestructionStarted";
+inline constexpr const char* EventActivated = "Activated";
 
 /// What a mouse event carries, in CEGUI's top-down screen pixels.
 struct MouseEventInfo {
