@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the tables under data/tables: table files (.mes), their physics scene descriptions
-(.xml) and physics models (.ase), from the published playing dimensions of each table.
+(*_physics.xml) and physics models (*_physics.ase), from the published playing dimensions of each
+table, and their graphics scenes and models (the table file's "gfx_file", see "Graphics models"
+below) with the common table textures under data/common/textures.
 
-Run from anywhere:  python3 scripts/gen_tables.py   (standard library only; rewrites the files)
+Run from anywhere:  /usr/bin/python3 scripts/gen_tables.py   (needs Pillow; rewrites the files)
 
 Physics model conventions (what the table loader reads):
   metres, z up, the cloth is the plane z = 0, the playing area (between the cushion noses) is
@@ -377,8 +379,19 @@ class Pocket:
                 self.centre[1] + self.radius * math.sin(angle), z)
 
 
-def table_geometry(modelo):
-    """All meshes of one table's physics model."""
+def lerp(a, b, t):
+    """The point at t along a to b, exactly a at 0 and b at 1."""
+    if t <= 0:
+        return a
+    if t >= 1:
+        return b
+    return tuple(x + (y - x) * t for x, y in zip(a, b))
+
+
+def table_geometry(modelo, cushion_step=None):
+    """All meshes of one table's physics model. With `cushion_step` the cushion and jaw faces
+    are cut into pieces no longer than that along the nose (the graphics model dents them
+    where balls press in)."""
     W, L = modelo["width"], modelo["length"]
     H = modelo["cushion_height"]
     rail = modelo["rail_width"]
@@ -489,8 +502,15 @@ def table_geometry(modelo):
             nose_i, nose_j = points[i] + (H,), points[j] + (H,)
             foot_i, foot_j = foot[i] + (0.0,), foot[j] + (0.0,)
             facing = add(towards_table, (0.0, 0.0, -0.3))
-            mesh.triangle(nose_i, nose_j, foot_j, facing)
-            mesh.triangle(nose_i, foot_j, foot_i, facing)
+            pieces = 1
+            if cushion_step:
+                pieces = max(1, int(math.ceil(norm(sub(points[j], points[i])) / cushion_step)))
+            for k in range(pieces):
+                a, b = k / pieces, (k + 1) / pieces
+                n0, n1 = lerp(nose_i, nose_j, a), lerp(nose_i, nose_j, b)
+                f0, f1 = lerp(foot_i, foot_j, a), lerp(foot_i, foot_j, b)
+                mesh.triangle(n0, n1, f1, facing)
+                mesh.triangle(n0, f1, f0, facing)
             top = BORDER_RISE + H
             border.quad(nose_i, nose_j, back[j] + (top,), back[i] + (top,), (0, 0, 1))
             if role == "int_cushion":
@@ -545,6 +565,268 @@ def table_geometry(modelo):
 
 
 # ---------------------------------------------------------------------------------------------
+# Graphics models: what the renderer draws of a table, written beside its physics model.
+#
+# Objects (a scene object names one mesh):
+#   cloth "cloth_gfx" (the bed) and "cloth_gfx_border" (the cloth over the cushion tops),
+#   each cushion face "cloth_gfx_cushion_gfx_N" in the group "table_cushion_gfx_N" (N from 1, in
+#   the order of the physics roles), the jaws "cloth_gfx_jaws_cushion_gfx" in the unnumbered
+#   group "table_cushion_gfx", the rails "rail_gfx", the pockets "pocket_gfx" (drop holes and
+#   catches) and the body under the slate with its legs "body_gfx".
+#   Cushions and jaws are covered with the cloth: their names hold "cloth_gfx" so that they take
+#   the cloth's colour and textures, and "cushion_gfx" so that the renderer dents them where balls
+#   press in (their faces are cut every GFX_CUSHION_STEP along the nose for that).
+# Materials: "cloth" (common/shaders/cloth.shd: the weave, dirt and relief maps, replaced by the
+#   cloth in use), "rail" and its variant "tight_rail" (chosen by the "tight" variation prefix),
+#   "pocket" and "body". Textures are common (data/common/textures), written by this script.
+
+GFX_CUSHION_STEP = 0.015    # longest piece of a cushion face along the nose
+GFX_RAIL_DROP = 0.30        # the rails' outer faces reach this far below the cloth
+GFX_BODY_DROP = 0.45        # the body under the slate
+GFX_FLOOR = -0.80           # the legs stand on the floor, this far below the cloth
+GFX_LEG = 0.12              # leg section
+UV_METRE = 4.0              # texture repeats per metre on wood and leather
+
+GFX_MATERIALS = [
+    # name, shader (None: the default), diffuse colour, maps (kind token, bitmap)
+    ("cloth", "cloth.shd", (1.0, 1.0, 1.0),
+     [("MAP_DIFFUSE", "textura_tapete.png"), ("MAP_SPECULAR", "suciedad_tapete.png"),
+      ("MAP_BUMP", "textura_tapete_b.png")]),
+    ("rail", None, (1.0, 1.0, 1.0), [("MAP_DIFFUSE", "table_wood.png")]),
+    ("tight_rail", None, (1.0, 1.0, 1.0), [("MAP_DIFFUSE", "table_wood_dark.png")]),
+    ("pocket", None, (1.0, 1.0, 1.0), [("MAP_DIFFUSE", "table_pocket.png")]),
+    ("body", None, (0.8, 0.8, 0.8), [("MAP_DIFFUSE", "table_wood_dark.png")]),
+]
+GFX_MATERIAL_INDEX = {m[0]: i for i, m in enumerate(GFX_MATERIALS)}
+
+
+def box(mesh, lo, hi):
+    """The four sides and the bottom of an axis-aligned box (its top is hidden)."""
+    (x0, y0, z0), (x1, y1, z1) = lo, hi
+    mesh.quad((x0, y0, z0), (x1, y0, z0), (x1, y0, z1), (x0, y0, z1), (0, -1, 0))
+    mesh.quad((x1, y1, z0), (x0, y1, z0), (x0, y1, z1), (x1, y1, z1), (0, 1, 0))
+    mesh.quad((x0, y1, z0), (x0, y0, z0), (x0, y0, z1), (x0, y1, z1), (-1, 0, 0))
+    mesh.quad((x1, y0, z0), (x1, y1, z0), (x1, y1, z1), (x1, y0, z1), (1, 0, 0))
+    mesh.quad((x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0), (0, 0, -1))
+
+
+def merge(name, material, parts):
+    m = Mesh(name, "")
+    m.material = material
+    for part in parts:
+        for f, n in zip(part.faces, part.normals):
+            m.faces.append(tuple(m.vertex(part.vertices[v]) for v in f))
+            m.normals.append(n)
+    return m
+
+
+def gfx_geometry(modelo):
+    """The graphics meshes of one table and the scene groups that hold them, in scene order."""
+    W, L = modelo["width"], modelo["length"]
+    by_name = {m.name: m for m in table_geometry(modelo, GFX_CUSHION_STEP)}
+    meshes, groups = [], []
+
+    def add_mesh(group, mesh):
+        meshes.append(mesh)
+        groups.append((group, mesh.name))
+
+    add_mesh("cloth", merge("cloth_gfx", "cloth", [by_name["cloth"]]))
+    add_mesh("cloth_border", merge("cloth_gfx_border", "cloth", [by_name["border_cloth"]]))
+    cushions = sorted(n for n in by_name if n.startswith("cushion"))
+    for number, role in enumerate(cushions, start=1):
+        add_mesh("table_cushion_gfx_%d" % number,
+                 merge("cloth_gfx_cushion_gfx_%d" % number, "cloth", [by_name[role]]))
+    if "int_cushion" in by_name:
+        add_mesh("table_cushion_gfx", merge("cloth_gfx_jaws_cushion_gfx", "cloth", [by_name["int_cushion"]]))
+
+    # The rails' outer faces reach further down than the physics needs, onto the body.
+    rails = merge("rail_gfx", "rail", [by_name["sup_cushion"]])
+    outer = by_name["rail_outer"]
+    for f, n in zip(outer.faces, outer.normals):
+        corners = [outer.vertices[v] for v in f]
+        corners = [(c[0], c[1], -GFX_RAIL_DROP if c[2] < 0 else c[2]) for c in corners]
+        rails.faces.append(tuple(rails.vertex(c) for c in corners))
+        rails.normals.append(n)
+    add_mesh("rails", rails)
+
+    pockets = [by_name[n] for n in sorted(by_name) if n.startswith("pocket") or n.startswith("int_pocket")]
+    if pockets:
+        add_mesh("pockets", merge("pocket_gfx", "pocket", pockets))
+
+    # The body under the slate, inside the rails, and a leg under each corner.
+    body = Mesh("body_gfx", "")
+    body.material = "body"
+    reach_x, reach_y = W / 2 + modelo["rail_width"] * 0.5, L / 2 + modelo["rail_width"] * 0.5
+    box(body, (-reach_x, -reach_y, -GFX_BODY_DROP), (reach_x, reach_y, -GFX_RAIL_DROP))
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            cx, cy = sx * (W / 2 - 0.1), sy * (L / 2 - 0.1)
+            box(body, (cx - GFX_LEG / 2, cy - GFX_LEG / 2, GFX_FLOOR), (cx + GFX_LEG / 2, cy + GFX_LEG / 2, -GFX_BODY_DROP))
+    add_mesh("body", body)
+    return meshes, groups
+
+
+def gfx_uv(mesh, corner, normal, modelo):
+    """Texture coordinates of one corner: the cloth spans the playing area once (its dirt map),
+    wood and leather repeat UV_METRE times a metre, projected along the face's main axis."""
+    x, y, z = corner
+    if mesh.material == "cloth":
+        return ((x + modelo["width"] / 2) / modelo["width"], (y + modelo["length"] / 2) / modelo["length"])
+    ax = [abs(c) for c in normal]
+    if ax[2] >= ax[0] and ax[2] >= ax[1]:
+        u, v = x, y
+    elif ax[0] >= ax[1]:
+        u, v = y, z
+    else:
+        u, v = x, z
+    return (u * UV_METRE, v * UV_METRE)
+
+
+def gfx_ase_text(meshes, modelo, comment):
+    out = ["*3DSMAX_ASCIIEXPORT\t200", '*COMMENT "%s"' % comment, "*MATERIAL_LIST {",
+           "\t*MATERIAL_COUNT %d" % len(GFX_MATERIALS)]
+    for i, (name, shader, colour, maps) in enumerate(GFX_MATERIALS):
+        out.append("\t*MATERIAL %d {" % i)
+        out.append('\t\t*MATERIAL_NAME "%s"' % name)
+        if shader:
+            out.append('\t\t*MATERIAL_PROP_SHADER "%s"' % shader)
+        rgb = "\t".join(fmt(c) for c in colour)
+        out += ["\t\t*MATERIAL_AMBIENT " + rgb, "\t\t*MATERIAL_DIFFUSE " + rgb,
+                "\t\t*MATERIAL_SPECULAR 0.200000\t0.200000\t0.200000", "\t\t*MATERIAL_SHINE 0.200000",
+                "\t\t*MATERIAL_SHINESTRENGTH 0.300000", "\t\t*MATERIAL_TRANSPARENCY 0.000000"]
+        for kind, bitmap in maps:
+            out += ["\t\t*%s {" % kind, "\t\t\t*MAP_AMOUNT 1.000000", '\t\t\t*BITMAP "%s"' % bitmap, "\t\t}"]
+        out.append("\t}")
+    out.append("}")
+    for m in meshes:
+        out.append("*GEOMOBJECT {")
+        out.append('\t*NODE_NAME "%s"' % m.name)
+        out.append("\t*NODE_TM {")
+        out.append('\t\t*NODE_NAME "%s"' % m.name)
+        out.append("\t\t*TM_ROW0 1.000000\t0.000000\t0.000000")
+        out.append("\t\t*TM_ROW1 0.000000\t1.000000\t0.000000")
+        out.append("\t\t*TM_ROW2 0.000000\t0.000000\t1.000000")
+        out.append("\t\t*TM_ROW3 0.000000\t0.000000\t0.000000")
+        out.append("\t\t*TM_POS 0.000000\t0.000000\t0.000000")
+        out.append("\t}")
+        out.append("\t*MESH {")
+        out.append("\t\t*TIMEVALUE 0")
+        out.append("\t\t*MESH_NUMVERTEX %d" % len(m.vertices))
+        out.append("\t\t*MESH_NUMFACES %d" % len(m.faces))
+        out.append("\t\t*MESH_VERTEX_LIST {")
+        for i, v in enumerate(m.vertices):
+            out.append("\t\t\t*MESH_VERTEX %4d\t%s\t%s\t%s" % (i, fmt(v[0]), fmt(v[1]), fmt(v[2])))
+        out.append("\t\t}")
+        out.append("\t\t*MESH_FACE_LIST {")
+        for i, f in enumerate(m.faces):
+            out.append("\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    1"
+                       "\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0" % (i, f[0], f[1], f[2]))
+        out.append("\t\t}")
+        # One texture vertex per face corner.
+        out.append("\t\t*MESH_NUMTVERTEX %d" % (3 * len(m.faces)))
+        out.append("\t\t*MESH_TVERTLIST {")
+        for i, (f, n) in enumerate(zip(m.faces, m.normals)):
+            for k, v in enumerate(f):
+                u, w = gfx_uv(m, m.vertices[v], n, modelo)
+                out.append("\t\t\t*MESH_TVERT %d\t%s\t%s\t0.000000" % (3 * i + k, fmt(u), fmt(w)))
+        out.append("\t\t}")
+        out.append("\t\t*MESH_NUMTVFACES %d" % len(m.faces))
+        out.append("\t\t*MESH_TFACELIST {")
+        for i in range(len(m.faces)):
+            out.append("\t\t\t*MESH_TFACE %d\t%d\t%d\t%d" % (i, 3 * i, 3 * i + 1, 3 * i + 2))
+        out.append("\t\t}")
+        out.append("\t\t*MESH_NORMALS {")
+        for i, (f, n) in enumerate(zip(m.faces, m.normals)):
+            out.append("\t\t\t*MESH_FACENORMAL %d\t%s\t%s\t%s" % (i, fmt(n[0]), fmt(n[1]), fmt(n[2])))
+            for v in f:
+                out.append("\t\t\t\t*MESH_VERTEXNORMAL %d\t%s\t%s\t%s" % (v, fmt(n[0]), fmt(n[1]), fmt(n[2])))
+        out.append("\t\t}")
+        out.append("\t}")
+        out.append("\t*MATERIAL_REF %d" % GFX_MATERIAL_INDEX[m.material])
+        out.append("}")
+    return "\n".join(out) + "\n"
+
+
+def gfx_scene_text(model_base, groups):
+    out = ["<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+           "<!-- Graphics scene of a table: the cloth, the cushions in their numbered groups, rails, "
+           "pockets and body. -->",
+           "<scene>",
+           "    <searchGfxFile>%s</searchGfxFile>" % model_base]
+    for group, mesh in groups:
+        out.append('    <object name="%s" defaultMesh="%s"/>' % (group, mesh))
+    out.append("</scene>")
+    return "\n".join(out) + "\n"
+
+
+# ---------------------------------------------------------------------------------------------
+# Common textures of the tables (Pillow; fixed seeds, so the files come out the same every run)
+
+def write_textures():
+    import random
+    from PIL import Image, ImageFilter
+
+    folder = os.path.join(ROOT, "data", "common", "textures")
+    os.makedirs(folder, exist_ok=True)
+
+    # The weave: a light grey twill that the cloth colour tints, and its relief as a normal map.
+    size = 64
+    weave = Image.new("L", (size, size))
+    height = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            diagonal = ((x + y) // 2) % 4 < 2
+            h = 0.5 + 0.5 * math.sin(2 * math.pi * (x + (y if diagonal else -y)) / 8.0)
+            row.append(h)
+            weave.putpixel((x, y), int(200 + 40 * h))
+        height.append(row)
+    weave.convert("RGB").save(os.path.join(folder, "textura_tapete.png"), optimize=True)
+    normal = Image.new("RGB", (size, size))
+    for y in range(size):
+        for x in range(size):
+            dx = height[y][(x + 1) % size] - height[y][(x - 1) % size]
+            dy = height[(y + 1) % size][x] - height[(y - 1) % size][x]
+            n = unit((-dx * 0.6, -dy * 0.6, 1.0))
+            normal.putpixel((x, y), tuple(int(round(127.5 + 127.5 * c)) for c in n))
+    normal.save(os.path.join(folder, "textura_tapete_b.png"), optimize=True)
+
+    # Dirt over the whole playing area: white (clean) with soft chalk and wear marks, heaviest
+    # on the head string and around the spots where balls are racked and broken.
+    rnd = random.Random(49)
+    dirt = Image.new("L", (64, 128), 255)
+    for _ in range(60):
+        cx, cy = rnd.randrange(64), int(rnd.triangular(0, 128, 96))
+        r = rnd.randrange(2, 7)
+        shade = rnd.randrange(170, 235)
+        for y in range(max(0, cy - r), min(128, cy + r + 1)):
+            for x in range(max(0, cx - r), min(64, cx + r + 1)):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    dirt.putpixel((x, y), min(dirt.getpixel((x, y)), shade))
+    dirt = dirt.filter(ImageFilter.GaussianBlur(2))
+    dirt.convert("RGB").save(os.path.join(folder, "suciedad_tapete.png"), optimize=True)
+
+    # Wood: streaks along u on a warm brown; the dark stain of the variants and the body.
+    for name, base in (("table_wood.png", (150, 92, 48)), ("table_wood_dark.png", (72, 40, 24))):
+        wood = Image.new("RGB", (128, 128))
+        phase = [rnd.uniform(0, 2 * math.pi) for _ in range(4)]
+        for y in range(128):
+            for x in range(128):
+                g = 0.5 + 0.5 * math.sin(2 * math.pi * (y / 16.0 + 0.15 * math.sin(2 * math.pi * x / 128 + phase[0])))
+                k = 0.82 + 0.18 * g
+                wood.putpixel((x, y), tuple(int(c * k) for c in base))
+        wood.save(os.path.join(folder, name), optimize=True)
+
+    # Leather of the pockets: a dark brown with a fine grain.
+    leather = Image.new("RGB", (32, 32))
+    for y in range(32):
+        for x in range(32):
+            k = rnd.uniform(0.85, 1.0)
+            leather.putpixel((x, y), (int(48 * k), int(30 * k), int(22 * k)))
+    leather.save(os.path.join(folder, "table_pocket.png"), optimize=True)
+
+
+# ---------------------------------------------------------------------------------------------
 # The tables
 
 INCH = 0.0254
@@ -563,16 +845,16 @@ SNOOKER = {
 }
 
 MODELS = [
-    {"folder": "pool_9ft", "base": "classic_9ft_physics", "width": 1.27, "length": 2.54, "cushion_height": 0.036,
+    {"folder": "pool_9ft", "base": "classic_9ft_physics", "gfx": "classic_9ft", "width": 1.27, "length": 2.54, "cushion_height": 0.036,
      "rail_width": 0.10, "pockets": POOL_STANDARD,
      "comment": "Pool table 9 ft, playing area 2.54 x 1.27 m, pockets 4 5/8 in and 5 1/8 in"},
-    {"folder": "pool_9ft", "base": "classic_9ft_tight_physics", "width": 1.27, "length": 2.54,
+    {"folder": "pool_9ft", "base": "classic_9ft_tight_physics", "gfx": "classic_9ft_tight", "width": 1.27, "length": 2.54,
      "cushion_height": 0.036, "rail_width": 0.10, "pockets": POOL_TIGHT,
      "comment": "Pool table 9 ft, playing area 2.54 x 1.27 m, tight pockets 4 1/2 in and 5 in"},
-    {"folder": "snooker_12ft", "base": "championship_12ft_physics", "width": 1.778, "length": 3.569,
+    {"folder": "snooker_12ft", "base": "championship_12ft_physics", "gfx": "championship_12ft", "width": 1.778, "length": 3.569,
      "cushion_height": 0.029, "rail_width": 0.12, "pockets": SNOOKER,
      "comment": "Snooker table 12 ft, playing area 3.569 x 1.778 m"},
-    {"folder": "carom_10ft", "base": "match_10ft_physics", "width": 1.42, "length": 2.84, "cushion_height": 0.037,
+    {"folder": "carom_10ft", "base": "match_10ft_physics", "gfx": "match_10ft", "width": 1.42, "length": 2.84, "cushion_height": 0.037,
      "rail_width": 0.11, "pockets": None,
      "comment": "Carom match table, playing area 2.84 x 1.42 m, no pockets"},
 ]
@@ -595,6 +877,7 @@ TABLE_FILES = [
         "specs": {"en": "Playing area 2.54 x 1.27 m (100 x 50 in). Corner pockets 4 5/8 in, side pockets "
                         "5 1/8 in, cut at 142 and 104 degrees. Cushion nose 36 mm above the cloth."},
         "physics_file": "classic_9ft_physics.xml",
+        "gfx_file": "classic_9ft.xml",
         "cfRestitCushion": 1.0,
         "cfRestitPocketFace": 0.5,
         "tdf": 1.0,
@@ -605,6 +888,7 @@ TABLE_FILES = [
         "description": {"en": "The Classic nine-foot table with tournament-tight pockets."},
         "specs": {"en": "Corner pockets 4 1/2 in, side pockets 5 in; livelier cushions."},
         "physics_file": "classic_9ft_tight_physics.xml",
+        "gfx_file": "classic_9ft_tight.xml",
         "variationPrefix": "tight",
         "cfRestitCushion": 1.03,
     }),
@@ -618,6 +902,7 @@ TABLE_FILES = [
         "specs": {"en": "Playing area 3.569 x 1.778 m (11 ft 8 1/2 in x 5 ft 10 in). Corner openings 86 mm, "
                         "middle openings 105 mm, after the WPBSA templates."},
         "physics_file": "championship_12ft_physics.xml",
+        "gfx_file": "championship_12ft.xml",
         "cfRestitCushion": 0.84,
         "cfRestitPocketFace": 0.45,
         "tdf": 1.0,
@@ -631,6 +916,7 @@ TABLE_FILES = [
         "description": {"en": "Heated carom match table for three-cushion play."},
         "specs": {"en": "Playing area 2.84 x 1.42 m. Cushion nose 37 mm above the cloth. No pockets."},
         "physics_file": "match_10ft_physics.xml",
+        "gfx_file": "match_10ft.xml",
         "cfRestitCushion": 0.9,
         "tdf": 1.0,
     }),
@@ -651,8 +937,14 @@ def main():
         write(os.path.join(folder, modelo["base"] + ".xml"), scene_text(modelo["base"], meshes))
         faces = sum(len(m.faces) for m in meshes)
         print("%s: %d objects, %d triangles" % (modelo["base"], len(meshes), faces))
+        gfx_meshes, groups = gfx_geometry(modelo)
+        write(os.path.join(folder, modelo["gfx"] + ".ase"), gfx_ase_text(gfx_meshes, modelo, modelo["comment"]))
+        write(os.path.join(folder, modelo["gfx"] + ".xml"), gfx_scene_text(modelo["gfx"], groups))
+        faces = sum(len(m.faces) for m in gfx_meshes)
+        print("%s: %d objects, %d triangles" % (modelo["gfx"], len(gfx_meshes), faces))
     for folder, name, fields in TABLE_FILES:
         write(os.path.join(TABLES, folder, name), table_file(fields))
+    write_textures()
     return 0
 
 

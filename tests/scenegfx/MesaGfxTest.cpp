@@ -256,3 +256,85 @@ TEST_F(MesaGfx, ImpactsReachEveryCushionObjectOnlyOncePhysicsAndGroupsExist) {
     EXPECT_TRUE(mesa.fisicaCargada());
     EXPECT_FALSE(mesa.gfxCargado());
 }
+
+TEST_F(MesaGfx, TheShippedPoolTableLoadsAndUnloadsTwiceWithNoGlObjectLeftOver) {
+    // The shipped content from this program's private copy, where the model caches are written.
+    const WorkFolderScope contenido(contentDir() / "bin");
+    ContenidoMesa& pool = contenidoPool();
+    Mesa& mesa = pool.mesa;
+    ASSERT_NE(pool.tapete.colorActual(), nullptr);
+    const std::array<int, 4> antes = liveGlObjects();
+
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        ASSERT_TRUE(mesa.cargarGfx(false, {}));
+        ASSERT_TRUE(mesa.gfxCargado());
+        // Six numbered cushions with a material of their own each, and the jaws unnumbered.
+        ASSERT_EQ(mesa.cushionGfxGroups.size(), 7u);
+        std::set<int> materiales;
+        for (int n = 1; n <= 6; ++n) {
+            ASSERT_EQ(mesa.cushionGfxGroups.at(n).size(), 1u);
+            materiales.insert(mesa.cushionGfxGroups.at(n)[0]->materialObjeto().getIdentity());
+        }
+        EXPECT_EQ(materiales.size(), 6u);
+        EXPECT_EQ(mesa.cushionGfxGroups.at(0).size(), 1u);
+        // The legs stand 0.8 m below the cloth.
+        EXPECT_NEAR(mesa.modelDepth, 0.8, 1e-6);
+
+        // The cloth takes the cloth's colour and its three textures, on its bed and cushions.
+        auto* escena = dynamic_cast<Escena*>(mesa.getEscena());
+        ASSERT_NE(escena, nullptr);
+        for (const char* nombre : {"cloth_gfx", "cloth_gfx_cushion_gfx_3"}) {
+            SCOPED_TRACE(nombre);
+            Objeto3d* cloth = escena->buscarObjeto(nombre);
+            ASSERT_NE(cloth, nullptr);
+            const auto c = uniformeVec3(cloth->material.program.getId(), "elcolor");
+            EXPECT_FLOAT_EQ(c[0], pool.tapete.colorActual()->components[0]);
+            EXPECT_FLOAT_EQ(c[1], pool.tapete.colorActual()->components[1]);
+            EXPECT_FLOAT_EQ(c[2], pool.tapete.colorActual()->components[2]);
+            const auto& etapas = cloth->material.getTextureStages();
+            ASSERT_EQ(etapas.size(), 3u);
+            for (const auto& etapa : etapas) EXPECT_GT(etapa->textureName, 0);
+        }
+        // The rails are the plain wood (no variation prefix on this table).
+        Objeto3d* rail = escena->buscarObjeto("rail_gfx");
+        ASSERT_NE(rail, nullptr);
+        EXPECT_EQ(rail->material.name, "rail");
+
+        // Drawn from above (x from -0.8 to 0.8 m, y from -1.4 to 1.4 m over the 128 pixels):
+        // the bed in the cloth's colour (blue before green before red), the rail in brown wood.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-0.8, 0.8, -1.4, 1.4, -5.0, 5.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        mesa.pintar(nullptr);
+        glFinish();
+        const Rgba8 bed = gl->pixel(64, 80);
+        EXPECT_GT(bed[2], bed[1]);
+        EXPECT_GT(bed[1], bed[0]);
+        EXPECT_GT(bed[2], 20);
+        const Rgba8 wood = gl->pixel(123, 91);
+        EXPECT_GT(wood[0], wood[1]);
+        EXPECT_GT(wood[1], wood[2]);
+
+        ASSERT_TRUE(mesa.descargarGfx());
+        EXPECT_TRUE(mesa.fisicaCargada());
+        EXPECT_EQ(liveGlObjects(), antes);
+    }
+}
+
+TEST_F(MesaGfx, TheTightVariationDrawsItsOwnRails) {
+    const WorkFolderScope contenido(contentDir() / "bin");
+    Mesa mesa(rutaDatos("tables/pool_9ft/halvorsen_classic_9ft_tight.mes"));
+    mesa.tapete = &contenidoPool().tapete;
+    ASSERT_TRUE(mesa.cargarGfx(false, {}));
+    Objeto3d* rail = dynamic_cast<Escena*>(mesa.getEscena())->buscarObjeto("rail_gfx");
+    ASSERT_NE(rail, nullptr);
+    EXPECT_EQ(rail->material.name, "tight_rail");
+    EXPECT_TRUE(prefijosMaterial().empty());
+    mesa.descargarGfx();
+}

@@ -139,6 +139,17 @@ std::string GlTestContext::describe() const {
     return text(GL_VERSION) + " / " + text(GL_RENDERER) + " / GLSL " + text(GL_SHADING_LANGUAGE_VERSION);
 }
 
+std::array<int, 4> liveGlObjects() {
+    std::array<int, 4> n{0, 0, 0, 0};
+    for (GLuint i = 1; i < 4096; ++i) {
+        n[0] += glIsProgram(i) ? 1 : 0;
+        n[1] += glIsShader(i) ? 1 : 0;
+        n[2] += glIsTexture(i) ? 1 : 0;
+        n[3] += glIsBuffer(i) ? 1 : 0;
+    }
+    return n;
+}
+
 std::filesystem::path testArtifactsDir() {
     std::filesystem::path folder = "test-artifacts";
     if (const char* env = std::getenv("CUEVORA_TEST_ARTIFACTS"); env && *env) folder = env;

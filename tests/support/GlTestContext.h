@@ -65,6 +65,10 @@ private:
     unsigned depth_ = 0;
 };
 
+/// How many GL programs, shaders, textures and buffers exist in the current context (names 1 to
+/// 4095 probed), to check that a load and its release leave none behind.
+std::array<int, 4> liveGlObjects();
+
 /// Where failure images go: $CUEVORA_TEST_ARTIFACTS, else "test-artifacts" under the current
 /// folder (the build folder when CTest runs the test). Created when missing.
 std::filesystem::path testArtifactsDir();

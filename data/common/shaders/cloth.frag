@@ -1,0 +1,49 @@
+// The cloth's fragment stage. The weave ("texture", with its relief "normalmap") repeats every
+// textureScale x 100 metres of the table, turned by the cloth's angle (cosang, sinang); the
+// cloth's colour (elcolor) tints it; the dirt map darkens it by the cloth's use (suciedad, 0 to
+// 1). The noise, a sample of the weave a hundred times larger, varies the brightness by up to
+// noiseUpper, shaped by the power noisePow, and fades out from funcRes metres of the eye at
+// funcP a metre, so that the tiling does not show near the camera.
+uniform sampler2D texture;
+uniform sampler2D dirt;
+uniform sampler2D normalmap;
+uniform vec3 elcolor;
+uniform float suciedad;
+uniform float textureScale;
+uniform float cosang;
+uniform float sinang;
+uniform float noisePow;
+uniform float noiseUpper;
+uniform float funcP;
+uniform float funcRes;
+
+varying vec2 uvMesa;
+varying vec3 posMundo;
+
+void main() {
+    vec2 girado = vec2(cosang * posMundo.x - sinang * posMundo.y, sinang * posMundo.x + cosang * posMundo.y);
+    vec2 uvTejido = girado / max(textureScale * 100.0, 0.000001);
+    vec3 tejido = texture2D(texture, uvTejido).rgb;
+    vec3 relieve = texture2D(normalmap, uvTejido).rgb * 2.0 - 1.0;
+    float limpio = mix(1.0, texture2D(dirt, uvMesa).r, clamp(suciedad, 0.0, 1.0));
+
+    // The relief tilts the face's normal within the table plane's directions.
+    vec3 normal = normalize(ilumNormalOjo);
+    vec3 inclinacion = gl_NormalMatrix * vec3(cosang * relieve.x + sinang * relieve.y, -sinang * relieve.x + cosang * relieve.y, 0.0);
+    normal = normalize(normal + 0.5 * inclinacion);
+
+    float ruido = 0.0;
+    if (noiseUpper > 0.0) {
+        float muestra = texture2D(texture, uvTejido * 0.01).r;
+        float distanciaOjo = length(ilumPosOjo);
+        float atenuacion = clamp(1.0 - (distanciaOjo - funcRes) * funcP, 0.0, 1.0);
+        ruido = noiseUpper * pow(muestra, max(noisePow, 0.0001)) * atenuacion;
+    }
+
+    vec3 difusa;
+    vec3 especular;
+    iluminar(ilumPosOjo, normal, gloss, difusa, especular);
+    vec3 base = elcolor * tejido * limpio * (1.0 - ruido);
+    vec3 color = base * (AMBIENT_TABLE + difusa) + especular * factorSpecular * shinestrenght * 0.2;
+    gl_FragColor = vec4(color, opac);
+}
