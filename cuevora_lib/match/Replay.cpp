@@ -23,6 +23,8 @@
 #include "physics/Porra.h"
 #include "physics/RackBolas.h"
 #include "physics/Tapete.h"
+#include "players/Jugador.h"
+#include "players/MatchCompetitor.h"
 #include "physics/Taco.h"
 #include "platform/Paths.h"
 #include "rules/ReglasBillar.h"
@@ -225,6 +227,7 @@ void Replay::vaciar() {
     {
         std::lock_guard<std::mutex> lock(cerrojo);
         tiros.clear();
+        retirarPerfiles();
     }
     competidores.clear();
     liberarSonidos();
@@ -529,9 +532,31 @@ void Replay::liberar() {
         std::lock_guard<std::mutex> lock(cerrojo);
         competidores.clear();
         tiros.clear();
+        retirarPerfiles();
     }
     liberarSonidos();
 }
+
+std::vector<Jugador*> Replay::perfilesCompetidores() {
+    std::lock_guard<std::mutex> lock(cerrojo);
+    if (perfilesLados_.empty()) {
+        for (const CompetidorReplay& lado : competidores) {
+            std::vector<Jugador*> miembros;
+            for (const JugadorReplay& j : lado.miembros) {
+                perfiles_.push_back(std::make_unique<Jugador>(j.nombre, j.apellido, j.apodo, 0, j.nacionalidad, "",
+                                                              false, 0, 0, false));
+                miembros.push_back(perfiles_.back().get());
+            }
+            if (lado.esEquipo())
+                perfiles_.push_back(
+                    std::make_unique<MatchCompetitor>(miembros, lado.bandera != 0, lado.nombre, lado.nacionalidad));
+            if (!miembros.empty()) perfilesLados_.push_back(perfiles_.back().get());
+        }
+    }
+    return perfilesLados_;
+}
+
+void Replay::retirarPerfiles() { perfilesLados_.clear(); }
 
 void Replay::liberarSonidos() {
     const std::shared_ptr<SonidosReplay> sistema = sonidosReplay();

@@ -30,6 +30,7 @@
 
 class ByteCursor;
 class ElementoJuego;
+class Jugador;
 class Mesa;
 class RackBolas;
 class ReglasBillar;
@@ -95,6 +96,13 @@ public:
     /// The cue of shot `indice` (the shooter's cue at the shot's cue index); null when there
     /// is none.
     std::shared_ptr<Taco> getElementoTiro(std::int32_t indice) const;
+    /// The sides as player profiles, for the frames that show the replay: one profile per
+    /// player with the player's name texts and nationality, and a side of two or more players
+    /// a team competitor of its members' profiles with the side's flag, name and nationality.
+    /// Built on first use and the same objects on every call while the sides stay; profiles
+    /// handed out earlier stay valid until the replay is destroyed, so a frame that still
+    /// holds them after a reload never reads freed memory.
+    std::vector<Jugador*> perfilesCompetidores();
 
     // ---- release ----------------------------------------------------------------------------
     /// Removes the sides and the shots and releases every sound from the sound system.
@@ -116,6 +124,8 @@ public:
 
 private:
     struct Cabecera;
+    /// Drops the sides' profiles from use (they are kept until destruction). Caller holds cerrojo.
+    void retirarPerfiles();
     enum class Lectura { leida, noEncaja };
 
     void vaciar();
@@ -128,6 +138,9 @@ private:
     /// Side `c` and member `m` of the shooter of shot `indice`; false when the shot or its
     /// shooter is not in the replay. The caller holds cerrojo.
     bool tiradorDe(std::int32_t indice, std::size_t& c, std::size_t& m) const;
+
+    std::vector<std::unique_ptr<Jugador>> perfiles_;  ///< every profile made, guarded by cerrojo
+    std::vector<Jugador*> perfilesLados_;            ///< the sides' profiles in use; empty: not made
     bool escribible() const;
     void escribirCompetidores(ByteVector& archivo) const;
     void escribirElementos(ByteVector& archivo) const;

@@ -87,8 +87,7 @@ bool ReplayCursor::obtenerDatosVista(SimData& sim) {
     // The venue of a replay is the catalogue element the file names.
     sim.escenario = escenarioDeElemento(replay->escenario);
     sim.mesa = replay->mesa;
-    // The replay's sides are its own records, not player profiles: the frame names none.
-    sim.jugadores.clear();
+    sim.jugadores = replay->perfilesCompetidores();
     sim.ladoActual = tiro->competidorTirador;
     sim.jugadorLado = tiro->miembroTirador;
     sim.tacoActual = replay->getElementoTiro(indice);

@@ -8,6 +8,7 @@
 #include "ReplayPrueba.h"
 #include "match/ReplayCursor.h"
 #include "physics/SimData.h"
+#include "players/Jugador.h"
 #include "support/RelojFalso.h"
 
 namespace {
@@ -194,6 +195,31 @@ TEST_F(ReplayCursorTest, AfterATrimTheNextFrameShowsTheLastShotFromItsStart) {
     EXPECT_EQ(cursor.getIndiceTiro(), 1);
     EXPECT_EQ(sim.tacoActual, replay.replay->getElementoTiro(1));
     EXPECT_EQ(cursor.getPosicion(), 0u);
+}
+
+TEST_F(ReplayCursorTest, FramesNameTheReplaysSidesAsProfilesThatOutliveAReload) {
+    ASSERT_TRUE(frame());
+    ASSERT_EQ(sim.jugadores.size(), 2u);
+    const Jugador* ana = sim.jugadores[0];
+    Jugador* azul = sim.jugadores[1];
+    EXPECT_TRUE(ana->esJugadorIndividual());
+    EXPECT_EQ(ana->getNickname(), "Ana");
+    EXPECT_EQ(ana->getSurname(), "Ana Surname");
+    EXPECT_EQ(ana->getNationality(), "es");
+    ASSERT_FALSE(azul->esJugadorIndividual());
+    EXPECT_TRUE(azul->getMarcaEquipo());
+    ASSERT_EQ(azul->getNumMiembros(), 2);
+    EXPECT_EQ(azul->getMiembro(1)->getNickname(), "Mar");
+    EXPECT_EQ(azul->getNationality(), "uk");
+
+    ASSERT_TRUE(frame());
+    EXPECT_EQ(sim.jugadores, (std::vector<Jugador*>{const_cast<Jugador*>(ana), azul}));
+
+    // Releasing the sides (as a reload does) leaves the profiles a frame still holds readable.
+    replay.replay->liberar();
+    EXPECT_EQ(ana->getNickname(), "Ana");
+    EXPECT_EQ(azul->getMiembro(0)->getNickname(), "Lui");
+    EXPECT_TRUE(replay.replay->perfilesCompetidores().empty());
 }
 
 }  // namespace
