@@ -10,6 +10,7 @@
 #include "foundation/ElementoJuego.h"
 #include "gui/WdgButtonAnimated.h"
 #include "gui/WdgCarrouselItem.h"
+#include "gui/WdgCarrouselItemText.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -189,6 +190,11 @@ void WdgCarrousel::setButtonGap(float gap) {
     applySize(size[0], size[1], size[2]);
     layout();
     autoSize = wasAutoSize;
+}
+
+void WdgCarrousel::setFirstItemColour(float red, float green, float blue, float alpha) {
+    auto* text = items.empty() ? nullptr : dynamic_cast<WdgCarrouselItemText*>(items.front());
+    if (text) text->setColour(red, green, blue, alpha);
 }
 
 void WdgCarrousel::hideButtons() {

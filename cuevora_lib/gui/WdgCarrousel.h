@@ -105,6 +105,8 @@ public:
     void refreshItems(float width, float height, float depth);
     /// Hides both arrow buttons.
     void hideButtons();
+    /// Sets the text colour (0…1) of the first item when it is a text item; nothing otherwise.
+    void setFirstItemColour(float red, float green, float blue, float alpha);
     /// Distance between the two arrow buttons, pixels.
     float getButtonGap() const;
     /// Widens a horizontal carrousel so that its arrows stand `gap` pixels apart.
@@ -167,6 +169,9 @@ protected:
     bool handleClick(const CEGUI::EventArgs& args);
     /// The base mouse-button-up on the window: stops a drag and settles on the selection.
     bool handleButtonUp();
+
+    /// Counts `item` among the items the carrousel never deletes (someone else owns it).
+    void markShared(const WdgCarrouselItem* item) { sharedItems_.insert(item); }
 
     /// Subscribes `handler` to the window's event (kept until the carrousel goes).
     void subscribe(CEGUI::Window* target, const char* event, std::function<bool(const CEGUI::EventArgs&)> handler);
