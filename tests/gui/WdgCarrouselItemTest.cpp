@@ -1,23 +1,29 @@
 // Carrousel items drawn directly under an orthographic projection: text items (size, colour,
 // font choice, centred drawing), bars (segments left to right), photos (picture size, missing
 // picture), table photos (the table shader, or none when it does not build; the cloth colour as
-// diffuse factor) and cloth swatches.
+// diffuse factor), cloth swatches, countries and player cards (avatar fallbacks, mirrored layout).
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "foundation/ElementoJuego.h"
+#include "foundation/TextUtils.h"
 #include "gui/WdgCarrouselItemBar.h"
 #include "gui/WdgCarrouselItemPais.h"
 #include "gui/WdgCarrouselItemPhoto.h"
+#include "gui/WdgCarrouselItemPlayerProfile.h"
 #include "gui/WdgCarrouselItemText.h"
 #include "render/TextureAtlas.h"
+#include "players/Jugador.h"
 #include "scene/TextureStage.h"
+#include "support/EntornoUsuario.h"
+#include "support/GemeloCifrado.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
 
@@ -257,6 +263,80 @@ TEST_F(WdgCarrouselItemTest, CountriesShowTheirAtlasFlagAndShareOneMaterial) {
     const auto bandera = gl->pixel(126, 120);
     EXPECT_GT(bandera[0] + bandera[1] + bandera[2], 100) << "the flag at the item's left edge";
     EXPECT_EQ(gl->pixel(105, 120)[0], 0);
+}
+
+TEST_F(WdgCarrouselItemTest, PlayerCardsFallBackThroughTheAvatarPlaceholdersAndMirrorEachOther) {
+    EntornoUsuario usuario;  // the avatar folder lies in the test's own account
+    Jugador ana("Ana", "Ruiz", "ana", 0, "es", "", false, 0, 0, false);
+    ana.setNationality("es");
+    const std::string propia = wideToUtf8(ana.rutaAvatar());
+    const std::string placeholder = "..\\data\\gui\\no_avatar.png";
+
+    // The avatar: the player's own picture, then the placeholder, then its enciphered twin.
+    EXPECT_EQ(WdgCarrouselItemPlayerProfile::avatarPicture(propia), placeholder);
+    std::filesystem::create_directories(std::filesystem::path(propia).parent_path());
+    std::filesystem::copy_file(cuevora::test::sourceDir() / "data" / "gui" / "no_avatar.png", propia);
+    EXPECT_EQ(WdgCarrouselItemPlayerProfile::avatarPicture(propia), propia);
+    std::filesystem::remove(propia);
+    cuevora::test::TempDir instalacion;
+    std::filesystem::create_directories(instalacion.path() / "bin");
+    std::filesystem::create_directories(instalacion.path() / "data" / "gui");
+    std::filesystem::copy(cuevora::test::sourceDir() / "data" / "gui" / "countries",
+                          instalacion.path() / "data" / "gui" / "countries");
+    carpeta.reset();
+    carpeta = std::make_unique<cuevora::test::WorkFolderScope>(instalacion.path() / "bin");
+    EXPECT_EQ(WdgCarrouselItemPlayerProfile::avatarPicture(propia), "");
+    {
+        WdgCarrouselItemPlayerProfile sinAvatar(&ana, false);
+        EXPECT_EQ(sinAvatar.avatar->textureName, -1);
+        EXPECT_GT(sinAvatar.flag->textureName, 0);
+    }
+    std::ofstream(instalacion.path() / "data" / "gui" / "no_avatar.pngx", std::ios::binary)
+        << cuevora::test::cifrarGemelo(cuevora::test::readFile(cuevora::test::sourceDir() / "data" / "gui" / "no_avatar.png"));
+    EXPECT_EQ(WdgCarrouselItemPlayerProfile::avatarPicture(propia), placeholder + "x");
+    {
+        WdgCarrouselItemPlayerProfile gemelo(&ana, false);
+        EXPECT_GT(gemelo.avatar->textureName, 0) << "the twin is read through the decoder";
+        EXPECT_EQ(gemelo.avatar->width, 64);
+    }
+    carpeta.reset();
+    carpeta = std::make_unique<cuevora::test::WorkFolderScope>(cuevora::test::sourceDir() / "bin");
+
+    // Size, data and flag; a nationality that is no two-letter code shows the blank flag.
+    WdgCarrouselItemPlayerProfile izquierda(&ana, false);
+    WdgCarrouselItemPlayerProfile derecha(&ana, true);
+    EXPECT_EQ(izquierda.data, &ana);
+    EXPECT_FLOAT_EQ(izquierda.size[0], izquierda.nameItem->size[0] + 72);
+    EXPECT_FLOAT_EQ(izquierda.size[1], 64);
+    const float W = static_cast<float>(izquierda.flag->width), H = static_cast<float>(izquierda.flag->height);
+    EXPECT_EQ(izquierda.flagRect, flagTextureRect("es", W, H));
+    Jugador sinPais("Bo", "", "bo", 0, "en", "", false, 0, 0, false);
+    sinPais.setNationality("ESP");
+    WdgCarrouselItemPlayerProfile blanco(&sinPais, false);
+    EXPECT_EQ(blanco.flagRect, flagTextureRect("zz", W, H));
+    EXPECT_NE(blanco.flagRect, (std::array<float, 4>{0, 0, 0, 0}));
+
+    // One card laid out from its left edge, the mirrored one from its right edge: at the same
+    // centre every row's lit extent of one is the other's mirrored about the centre.
+    izquierda.setAlpha(1.0f);
+    const int cx = 160;
+    std::vector<std::pair<int, int>> filas;
+    dibujarEn(izquierda, static_cast<float>(cx), 120);
+    for (int y : {140, 100, 150}) filas.push_back(extension(y, 20));
+    dibujarEn(derecha, static_cast<float>(cx), 120);
+    const float w = izquierda.size[0];
+    int k = 0;
+    for (int y : {140, 100, 150}) {
+        SCOPED_TRACE(y);
+        const auto [desde, hasta] = filas[static_cast<std::size_t>(k++)];
+        ASSERT_GE(desde, 0);
+        const auto [desdeM, hastaM] = extension(y, 20);
+        EXPECT_NEAR(desdeM, 2 * cx - 1 - hasta, 1);
+        EXPECT_NEAR(hastaM, 2 * cx - 1 - desde, 1);
+    }
+    // Avatar from 4 pixels inside the left edge, the flag 68 pixels further on.
+    EXPECT_NEAR(filas[0].first, cx - w / 2 + 4, 1);
+    EXPECT_NEAR(filas[0].second, cx - w / 2 + 4 + 100, 1);
 }
 
 }  // namespace
