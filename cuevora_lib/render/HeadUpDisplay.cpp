@@ -86,14 +86,6 @@ void plainMaterial(Material3D& material, std::array<double, 3> colour, float opa
     sendUniforms(material);
 }
 
-void drawIfShown(TextGL& text) {
-    if (text.getFont() && text.isActive()) text.draw();
-}
-
-void drawIfWritten(TextGL& text) {
-    if (!text.getText().empty()) drawIfShown(text);
-}
-
 }  // namespace
 
 HudPlayerInfo HudPlayerInfo::make(std::string countryCode, std::vector<std::string> memberNames,
@@ -105,6 +97,10 @@ HudPlayerInfo HudPlayerInfo::make(std::string countryCode, std::vector<std::stri
     info.needsWideFont = holdsWideBytes(info.displayName) ||
                          std::any_of(info.memberNames.begin(), info.memberNames.end(), holdsWideBytes);
     return info;
+}
+
+void HeadUpDisplay::drawIfShown(TextGL& text) {
+    if (text.getFont() && text.isActive()) text.draw();
 }
 
 void drawHudQuad(float width, float height, float x, float y, float z, Material3D* material, float opacity) {
@@ -337,15 +333,13 @@ void HeadUpDisplay::render() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    // The compact scoreboard, the banner and the countdown band come first; their panels are
-    // not drawn yet.
+    drawScoreboard();
+    drawBanner();
+    drawCountdownBand();
     drawIfShown(*message);
     drawIfShown(*announcement);
-    // The bottom bar's texts.
-    drawIfShown(*statusRight);
-    drawIfWritten(*statusLeft);
-    drawIfWritten(*statusCentre);
-    // The shot clock would come here; it is not drawn yet.
+    drawBottomBar();
+    drawShotClock();
     drawIfShown(*feedback);
     for (const auto& line : optionLines) drawIfShown(*line);
     glPopAttrib();
@@ -391,18 +385,12 @@ bool HeadUpDisplay::isBannerVisible() { return bannerTimer.value() > 0.000001f; 
 
 float HeadUpDisplay::getBannerLevel() { return bannerTimer.value(); }
 
-void HeadUpDisplay::onMatchState(HudMatchState state) {
-    // Only the turn is followed so far; the scoreboard, banner, announcements and shot clock
-    // do not read the match state yet.
-    setTurn(state.turn.first, state.turn.second);
-}
-
 void HeadUpDisplay::startCountdown(std::int32_t seconds) {
     const bool shown = countdownTitle->isActive();
     if (shown && seconds == countdownSeconds) return;
     countdownStart = platform::programClockMs();
     countdownSeconds = seconds;
-    countdownText->setText(countdownLabel(std::max(0, seconds)));
+    countdownText->setText(countdownTextNow());
     if (!shown) {
         countdownText->show();
         countdownTitle->show();
@@ -472,10 +460,6 @@ void HeadUpDisplay::showMessage(const std::string& text, std::int32_t ms) {
 }
 
 void HeadUpDisplay::hideMessage(bool immediate) { message->hide(immediate); }
-
-void HeadUpDisplay::showTurnOptions(bool) {
-    // Not filled yet from the rules' turn options: the lines stay empty until then.
-}
 
 void HeadUpDisplay::hideTurnOptions(bool immediate) {
     for (const auto& line : optionLines) line->hide(immediate);

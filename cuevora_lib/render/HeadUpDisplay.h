@@ -155,15 +155,46 @@ public:
     std::shared_ptr<ResultadoPartido> matchResult;
     ReglasBillar& rules;
     const StringsStore& misc;
-    MatchTimeout* matchTimeout = nullptr;
+    /// The copy of the shot clock of the last match state that showed it (kept until the next).
+    std::shared_ptr<MatchTimeout> matchTimeout;
     float shotClockLimit = 0.0f;  ///< y below which the shot clock is placed, pixels
     std::int32_t countdownSeconds = 0;
     std::int32_t countdownStart = 0;  ///< program clock, ms
     FadeTimer bannerTimer{1.0f, 0.0f, 5000, 100, 1000};
     TextureAtlas flagAtlas;
     std::optional<double> clockValue;  ///< not drawn
+    /// Program clock of the countdown text's last rebuild, ms (none before the first draw).
+    std::optional<std::uint32_t> countdownRebuiltAt;
+
+    /// Fills the scoreboard from a game result: names and scores of both rows, the run and
+    /// best run of the side at the table (a best run of -1 leaves its cell).
+    void updateScoreboard(const ResultadoPartida& result);
+    /// The countdown's text now: misc text 32 + " mm:ss" of the seconds left (at least 0).
+    std::string countdownTextNow() const;
+    /// Radius of an extension-ring pass: it grows from `inner` to `outer` during the first
+    /// second of an extension of `extensionSeconds` (positive) with `extensionLeft` seconds left.
+    static float extensionRingRadius(float inner, float outer, float extensionSeconds, float extensionLeft);
+    /// The ring's brightness factor, 0.6 to 0.85, as it grows.
+    static float extensionRingBrightness(float extensionSeconds, float extensionLeft);
+    /// Panels drawn by render, in window pixels; each draws only in its own conditions.
+    void drawScoreboard();
+    void drawBanner();
+    void drawCountdownBand();
+    void drawBottomBar();
+    void drawShotClock();
 
 private:
+    /// The replay variant of onMatchState.
+    void onReplayState(const HudMatchState& state);
+    /// A turn starts: banner, tips, announcement, the rules' message and the help line.
+    void onTurnStart(const HudMatchState& state);
+    /// The rules' text as the large announcement and the blinking bottom-bar line.
+    void announce(const std::string& text);
+    /// The shot clock may show for this state: a competitive match shown as a match with an
+    /// enabled clock that has not run out.
+    bool clockApplies(const HudMatchState& state) const;
+    /// Draws `text` when it has a font and is active.
+    static void drawIfShown(TextGL& text);
     void createFonts();
     void createTexts();
     void createMaterials();

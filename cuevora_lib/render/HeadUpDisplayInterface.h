@@ -10,24 +10,28 @@
 #include <string>
 #include <utility>
 
-class JuegoBillar;
+class GameStateReader;
 class Jugador;
 class MatchTimeout;
 class ResultadoPartida;
 class ResultadoPartido;
 
 /// What the display is told when the match state changes, built by the renderer from its
-/// per-frame snapshot and passed by value (the callee releases the two shared references).
+/// per-frame snapshot and passed by value (the callee releases the shared references).
 struct HudMatchState {
-    JuegoBillar* game = nullptr;                     ///< read through its GameStateReader
+    GameStateReader* game = nullptr;                 ///< whether a replay is viewed, whose turn is local
     std::int32_t viewState = 0;                      ///< the view's screen state; 6 while a match is played
     std::int32_t phase = 0;                          ///< the turn phase of the match
     std::shared_ptr<ResultadoPartido> matchResult;   ///< sets and games of the match, may be empty
     std::shared_ptr<ResultadoPartida> gameResult;    ///< the current game's record, may be empty
-    MatchTimeout* matchTimeout = nullptr;            ///< the shot clock, or none
+    /// A copy of the shot clock taken under the engine's frame mutexes (never the engine's live
+    /// clock, which the match thread updates without a lock), or none.
+    std::shared_ptr<MatchTimeout> matchTimeout;
     Jugador* currentPlayer = nullptr;                ///< the player at the table
     std::pair<std::int32_t, std::int32_t> turn{0, 0};      ///< side and team member at the table
     std::pair<std::int32_t, std::int32_t> lastTurn{0, 0};  ///< the turn the renderer last reported
+    std::string rulesText;                           ///< the rules' current text
+    bool announceRulesText = false;                  ///< the rules ask for `rulesText` to be announced
 };
 
 class HeadUpDisplayInterface {

@@ -352,7 +352,9 @@ TEST_F(Hud, TextsWithoutAFontAreNotDrawn) {
     hud->setScale(2.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     hud->render();
-    const auto px = gl->readPixels(0, 0, gl->width(), gl->height());
+    // Only the bottom bar's strip (20 g high) is drawn: it carries no text.
+    const int barra = 40;
+    const auto px = gl->readPixels(0, barra, gl->width(), gl->height() - barra);
     for (std::uint8_t v : px) ASSERT_EQ(v, 0);
 }
 
