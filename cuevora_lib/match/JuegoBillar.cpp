@@ -11,6 +11,8 @@
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
 #include "match/Abortion.h"
+#include "match/ClienteWebApi.h"
+#include "match/NetConnectionManager.h"
 #include "match/MatchTimeout.h"
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
@@ -44,7 +46,7 @@ constexpr std::chrono::milliseconds pausaLiberacion{50};
 const JuegoBillar::Accion JuegoBillar::nada = [] {};
 
 JuegoBillar::JuegoBillar(std::optional<OnlineLaunchParams> lanzamiento)
-    : lanzamientoAplicacion_(std::move(lanzamiento)) {
+    : ajustesConexion(ajustesConexionInstalacion()), lanzamientoAplicacion_(std::move(lanzamiento)) {
     const std::string principal = getLanguageFile(carpetaTextosMisc);
     const std::string respaldo = getDefaultLanguageFile(carpetaTextosMisc);
     textosMisc.load(utf8ToWide(principal), utf8ToWide(respaldo));
@@ -54,6 +56,11 @@ JuegoBillar::JuegoBillar(std::optional<OnlineLaunchParams> lanzamiento)
 
 JuegoBillar::~JuegoBillar() {
     detenerPrevisor();
+    // A reader left running by an unfinished session must end before its handler's object.
+    if (netConnectionManager) {
+        netConnectionManager->parada.store(true);
+        netConnectionManager->unirLector();
+    }
     std::cout << "Destroying JuegoBillar" << std::endl;
     // The rule set outlives the manager: its handlers must not call into a destroyed one.
     cancelarSuscripciones();
@@ -309,8 +316,21 @@ void JuegoBillar::despertarPartida() {
 }
 
 void JuegoBillar::cerrarConexion() {
-    // The session's connection objects arrive with the online session; the status text is
-    // what the listeners see of a closed connection.
+    // The reader is stopped and joined before the stream closes under it.
+    std::shared_ptr<NetConnectionManager> lector;
+    {
+        std::lock_guard<std::mutex> g(cerrojoConexion);
+        lector = std::move(netConnectionManager);
+    }
+    if (lector) {
+        lector->parada.store(true);
+        lector->unirLector();
+    }
+    {
+        std::lock_guard<std::mutex> g(cerrojoConexion);
+        if (conexion) cerrarSocket(*conexion);
+        conexion.reset();
+    }
     try {
         publicarEstado({});
     } catch (...) {

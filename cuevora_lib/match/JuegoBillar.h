@@ -27,6 +27,7 @@
 #include "foundation/ProductorEventoBillar.h"
 #include "foundation/StringsStore.h"
 #include "foundation/ByteVector.h"
+#include "match/AjustesConexionJuego.h"
 #include "match/BilliardsGameManager.h"
 #include "match/CatalogosReplay.h"
 #include "match/EstadoJuego.h"
@@ -44,6 +45,13 @@
 #include "players/DatosPartido.h"
 
 class AudienceBehaviour;
+class ClienteWebApi;
+struct AjustesClienteWebApi;
+class FlujoTls;
+class NetConnectionManager;
+namespace boost::asio::ssl {
+class context;
+}
 class CommercialBrand;
 class DatosSalaJuego;
 class DatosUsuarioSala;
@@ -258,9 +266,30 @@ public:
     /// The view has shown the turn: wakes the game when it exists and has started (phase 2
     /// or more); otherwise does nothing.
     void despertarPartida();
-    /// Closes the game-server connection of the session: publishes an empty status text (a
-    /// billiards event of type 32) to the manager's listeners. Never throws.
+    /// Closes the game-server connection of the session: stops and joins the reader, closes
+    /// the stream and drops both (under `cerrojoConexion`), then publishes an empty status text
+    /// (a billiards event of type 32) to the manager's listeners. Never throws.
     void cerrarConexion();
+
+    // ---- the game-server connection -----------------------------------------------------------
+    /// Connects to `parametros`' server over TLS and logs in: a new TLS context (TLS 1.2 or
+    /// later, the configured authority, the server's name checked and sent), then the 77-byte
+    /// log-in record until the server answers 0 (4: again after 3 s; 6, 7: a new connection
+    /// after 3 s, five times at most), then the local user's record, registered as the local
+    /// user (event 12 and its status event). Sets `idSala` and `conectado`; returns true.
+    /// Refusals raise ExceptionConnectionSetup with their texts; a failed connection,
+    /// handshake, write or read raises connection_error.
+    bool conectarYAutenticar(const OnlineLaunchParams& parametros);
+    /// Adds the configured authority to `contexto` once per context (`certificadoInstalado`);
+    /// an authority that cannot be read or added raises ExceptionConnectionSetup.
+    void instalarCertificadoServidor(boost::asio::ssl::context& contexto);
+    /// The 77-byte log-in record of `parametros` with the client identification `constante`.
+    /// A password longer than 32 bytes raises ExceptionConnectionSetup (never cut).
+    static std::array<std::uint8_t, 77> registroLogin(const OnlineLaunchParams& parametros,
+                                                     const std::array<std::uint8_t, 32>& constante);
+    /// The manager's web API client, made on first use with the installation's settings (or
+    /// those a test stored in `ajustesWebApi` before).
+    ClienteWebApi& clienteApi();
     /// True while a state above 0 is set and the manager plays online.
     bool modoOnlineActivo() const;
 
@@ -472,6 +501,23 @@ public:
     std::condition_variable condicionSalida;
     /// The misc texts (connection and room messages) of the current language.
     StringsStore textosMisc;
+    /// The session's TLS stream and its reader; both replaced and dropped under
+    /// `cerrojoConexion`, which also serialises every write and every read outside the reader.
+    std::shared_ptr<FlujoTls> conexion;
+    std::shared_ptr<NetConnectionManager> netConnectionManager;
+    std::mutex cerrojoConexion;
+    /// Set once the reader of the session runs; cleared by the retry loop (one exchange).
+    std::atomic<std::uint8_t> sesionActiva{0};
+    /// Set after a successful log-in, with the room it joined.
+    std::atomic<bool> conectado{false};
+    std::int32_t idSala = 0;
+    /// Set once the current TLS context trusts the configured authority.
+    bool certificadoInstalado = false;
+    /// How the session reaches the game server (the installation's settings at construction).
+    AjustesConexionJuego ajustesConexion;
+    /// The web API client, made by clienteApi(); `ajustesWebApi` are its settings when set.
+    std::unique_ptr<ClienteWebApi> clienteWebApi;
+    std::shared_ptr<AjustesClienteWebApi> ajustesWebApi;
 
     // ---- content of the games (set by the room data or by a loaded replay) --------------------
     /// The table, the rule set, the ball set shared with the game and the renderer, and the
