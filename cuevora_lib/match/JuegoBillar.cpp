@@ -326,15 +326,13 @@ void JuegoBillar::cerrarConexion() {
         lector->parada.store(true);
         lector->unirLector();
     }
-    {
-        std::lock_guard<std::mutex> g(cerrojoConexion);
-        if (conexion) cerrarSocket(*conexion);
-        conexion.reset();
-    }
     try {
         publicarEstado({});
     } catch (...) {
     }
+    std::lock_guard<std::mutex> g(cerrojoConexion);
+    if (conexion) cerrarSocket(*conexion);
+    conexion.reset();
 }
 
 bool JuegoBillar::modoOnlineActivo() const { return estado.load() > 0 && enLinea.load() != 0; }
