@@ -21,8 +21,12 @@ struct AjustesConexionJuego {
     std::string nombreServidor;
     /// Waits of the session (between log-in attempts, reconnections): sleeps by default.
     std::function<void(std::chrono::milliseconds)> dormir;
-    /// Longest wait for any one answer of the server during the log-in.
+    /// Longest wait for any one answer of the server during the log-in and for the room record.
     std::chrono::milliseconds plazoLectura{10000};
+    /// Longest wait for the counts, then for the records, of the room's user list.
+    std::chrono::milliseconds plazoListaUsuarios{10000};
+    /// Most users a room's list may announce; more is a connection error before any allocation.
+    std::uint32_t maximoUsuarios = 1000;
 };
 
 /// This installation's settings: "game_server_ca_file", "client_constant" (64 hexadecimal

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -280,6 +281,22 @@ public:
     /// Refusals raise ExceptionConnectionSetup with their texts; a failed connection,
     /// handshake, write or read raises connection_error.
     bool conectarYAutenticar(const OnlineLaunchParams& parametros);
+    /// Reads the 665-byte room record and applies it (parsearDatosSala). A failed read raises
+    /// connection_error "Receiving room's data."; a missing element std::runtime_error with misc
+    /// text 27 + " (5)", a manager neither idle nor connecting misc text 27 + " (6) - " + the
+    /// state; room data that is not JSON passes its own error on.
+    bool recibirDatosSala();
+    /// Reads the room's user list (two u32 counts, players then spectators, then one 731-byte
+    /// record per user) and registers each user but the local one: players first, then
+    /// spectators, by their place among the others; event 12 and the status event for each.
+    /// A read that fails or runs out of time, or counts above the limit, raise
+    /// connection_error "Receiving user's list size" / "Receiving user's list data".
+    void recibirListaUsuarios();
+    /// Reads exactly `longitud` bytes within `plazo` (bytes kept across attempts); a failure
+    /// or the time running out raises the system error with `contexto`. The caller holds
+    /// what serialises the stream.
+    static void leerConPlazo(void* destino, std::size_t longitud, std::chrono::milliseconds plazo, FlujoTls& flujo,
+                             const char* contexto);
     /// Adds the configured authority to `contexto` once per context (`certificadoInstalado`);
     /// an authority that cannot be read or added raises ExceptionConnectionSetup.
     void instalarCertificadoServidor(boost::asio::ssl::context& contexto);

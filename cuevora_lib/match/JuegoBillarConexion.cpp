@@ -12,6 +12,8 @@
 
 #include "foundation/EventoTurno.h"
 #include "platform/InstallSettings.h"
+#include "match/PartidaBillar.h"
+#include "players/DatosSalaJuego.h"
 #include "players/DatosUsuarioSala.h"
 #include "players/Jugador.h"
 
@@ -247,5 +249,89 @@ bool JuegoBillar::conectarYAutenticar(const OnlineLaunchParams& parametros) {
         idSala = parametros.roomId;
         conectado.store(true);
         return true;
+    }
+}
+
+void JuegoBillar::leerConPlazo(void* destino, std::size_t longitud, std::chrono::milliseconds plazo, FlujoTls& flujo,
+                               const char* contexto) {
+    // The bounded read keeps what it got across its attempts; running out of time is an error,
+    // so that a late answer is never left in the stream to be taken for the next record.
+    leerExacto(flujo, destino, longitud, plazo, contexto);
+}
+
+bool JuegoBillar::recibirDatosSala() {
+    std::shared_ptr<FlujoTls> flujo;
+    {
+        std::lock_guard<std::mutex> g(cerrojoConexion);
+        flujo = conexion;
+    }
+    if (!flujo) throw connection_error("Receiving room's data.");
+    DatosSalaJuego sala;
+    try {
+        leerExacto(*flujo, sala.bytes.data(), sala.bytes.size(), ajustesConexion.plazoLectura, "Receiving room's data");
+    } catch (const boost::system::system_error&) {
+        throw connection_error("Receiving room's data.");
+    }
+    switch (parsearDatosSala(sala)) {
+        case 0:
+            return true;
+        case 1:
+            throw std::runtime_error(textosMisc.getText(27) + " (5)");
+        case 4:
+            throw std::runtime_error(textosMisc.getText(27) + " (6) - " + std::to_string(estado.load()));
+        default:
+            throw std::runtime_error(textosMisc.getText(27));
+    }
+}
+
+void JuegoBillar::recibirListaUsuarios() {
+    std::shared_ptr<FlujoTls> flujo;
+    {
+        std::lock_guard<std::mutex> g(cerrojoConexion);
+        flujo = conexion;
+    }
+    if (!flujo) throw connection_error("Receiving user's list size");
+
+    // 1-2. The counts, then every record.
+    std::uint8_t cuentas[8];
+    try {
+        leerConPlazo(cuentas, sizeof cuentas, ajustesConexion.plazoListaUsuarios, *flujo, "Receiving user's list size");
+    } catch (const boost::system::system_error&) {
+        throw connection_error("Receiving user's list size");
+    }
+    const std::uint32_t numJugadores = leerU32(cuentas);
+    const std::uint64_t total = static_cast<std::uint64_t>(numJugadores) + leerU32(cuentas + 4);
+    if (total > ajustesConexion.maximoUsuarios) throw connection_error("Receiving user's list size");
+    if (total == 0) return;
+    constexpr std::size_t TAMANO = DatosUsuarioSala{}.bytes.size();
+    std::vector<std::uint8_t> datos(static_cast<std::size_t>(total) * TAMANO);
+    try {
+        leerConPlazo(datos.data(), datos.size(), ajustesConexion.plazoListaUsuarios, *flujo, "Receiving user's list data");
+    } catch (const boost::system::system_error&) {
+        throw connection_error("Receiving user's list data");
+    }
+
+    // 3. Every other user, by its place among the others.
+    const std::uint32_t idLocal = jugadorLocal ? jugadorLocal->getUid() : 0;
+    std::uint64_t indice = 0;
+    for (std::uint64_t i = 0; i < total; ++i) {
+        DatosUsuarioSala usuario;
+        std::memcpy(usuario.bytes.data(), datos.data() + i * TAMANO, TAMANO);
+        if (jugadorLocal && usuario.uid() == idLocal) continue;
+        const std::int32_t tipo = indice >= numJugadores ? 1 : 0;
+        Jugador* jugador = nullptr;
+        const EventoTurno estadoUsuario = cargarTacosJugador(usuario, jugador, tipo, true);
+        if (jugador) {
+            bool competidor = false;
+            if (const std::shared_ptr<PartidaBillar> actual = getPartida()) competidor = actual->esUsuarioDePartida(usuario.uid());
+            EventoTurno evento = EventoTurno::ahora(EV_USUARIO_SALA);
+            evento.escribir<std::int32_t>(EventoTurno::EventoSala::usuario, static_cast<std::int32_t>(jugador->getUid()));
+            evento.escribir<std::int32_t>(EventoTurno::EventoSala::valor, tipo);
+            evento.escribir<std::uint8_t>(EventoTurno::EventoSala::bandera, competidor ? 1 : 0);
+            evento.escribir<std::uint8_t>(EventoTurno::EventoSala::bandera2, 0);
+            notifyEvent(evento);
+        }
+        notifyEvent(estadoUsuario);
+        ++indice;
     }
 }

@@ -7,8 +7,10 @@
 #include "match/connection_error.h"
 #include "online/standin/CertificadosPrueba.h"
 #include "online/standin/ServidorJuegoPrueba.h"
+#include "players/DatosSalaJuego.h"
 #include "players/DatosUsuarioSala.h"
 #include "players/Jugador.h"
+#include "support/CatalogoTacos.h"
 #include "support/IdiomaActual.h"
 #include "support/TestSupport.h"
 
@@ -63,6 +65,20 @@ std::vector<std::uint8_t> usuarioLocal(std::uint32_t uid) {
     return {u.bytes.begin(), u.bytes.end()};
 }
 
+// A remote user's record: a player carries one of the shipped cues.
+std::vector<std::uint8_t> usuarioRemoto(std::uint32_t uid) {
+    const Porra* porra = nullptr;
+    for (const auto& p : catalogoTacos().porras)
+        if (!p->ownShaft) porra = p.get();
+    const Flecha* flecha = catalogoTacos().flechas.front().get();
+    DatosUsuarioSala u;
+    u.escribir<std::uint32_t>(DatosUsuarioSala::UID, uid);
+    u.setTexto(DatosUsuarioSala::NOMBRE, DatosUsuarioSala::ANCHO_NOMBRE, "User " + std::to_string(uid));
+    u.bytes[DatosUsuarioSala::PRESENTE] = 1;
+    u.setTaco(0, {porra->getIdentificador(), flecha->getIdentificador(), 2});
+    return {u.bytes.begin(), u.bytes.end()};
+}
+
 struct Oyente : EscuchaEventosBillar_interface {
     std::mutex cerrojo;
     std::vector<EventoTurno> eventos;
@@ -110,14 +126,22 @@ protected:
         return pausas_;
     }
     // The text of the exception `intento` ends with; "" when it ends normally.
+    // A manager logged in to `servidor`, and the server's end of its connection.
+    std::optional<ConexionPrueba> conectado(ServidorJuegoPrueba& servidor) {
+        auto intento = conectar(parametros(servidor));
+        auto conexion = servidor.esperarConexion();
+        if (!conexion || !conexion->esperarBytes(77) || !conexion->enviar(u32(0)) ||
+            !conexion->enviar(usuarioLocal(1207)) || fallo<std::exception>(intento) != "")
+            return std::nullopt;
+        return conexion;
+    }
     template <typename Excepcion>
     static std::string fallo(std::future<bool>& intento) {
         if (intento.wait_for(10s) != std::future_status::ready) return "still running";
         try {
             intento.get();
-        } catch (const Excepcion& e) {
-            return e.what();
         } catch (const std::exception& e) {
+            if (dynamic_cast<const Excepcion*>(&e)) return e.what();
             return std::string("other exception: ") + e.what();
         }
         return "";
@@ -307,6 +331,105 @@ TEST(AjustesConexionTest, TheClientConstantIs64HexDigits) {
     ASSERT_TRUE(c);
     EXPECT_EQ((*c)[31], 0xFF);
     EXPECT_EQ((*c)[0], 0);
-    for (const std::string malo : {std::string(63, '0'), std::string(65, '0'), std::string(63, '0') + "g", std::string()})
+    for (const std::string& malo : {std::string(63, '0'), std::string(65, '0'), std::string(63, '0') + "g", std::string()})
         EXPECT_FALSE(constanteDesdeHex(malo)) << malo;
+}
+
+TEST_F(ConexionJuegoTest, TheUserListSkipsTheLocalUserWithoutCountingIt) {
+    for (const auto& p : catalogoTacos().porras) juego_->catalogosReplay.porras.push_back(p.get());
+    for (const auto& f : catalogoTacos().flechas) juego_->catalogosReplay.flechas.push_back(f.get());
+    ServidorJuegoPrueba servidor;
+    auto conexion = conectado(servidor);
+    ASSERT_TRUE(conexion);
+    Oyente oyente;
+    juego_->addListener(&oyente);
+
+    // Counts of two players and two spectators; the local user's record comes first and is not
+    // counted among the others: had it been, user 12 would be taken for a spectator.
+    auto lectura = std::async(std::launch::async, [this] { juego_->recibirListaUsuarios(); return true; });
+    std::vector<std::uint8_t> lista = u32(2);
+    for (std::uint8_t b : u32(2)) lista.push_back(b);
+    for (std::uint32_t uid : {1207u, 11u, 12u, 21u}) {
+        const auto r = uid == 1207 ? usuarioLocal(uid) : usuarioRemoto(uid);
+        lista.insert(lista.end(), r.begin(), r.end());
+    }
+    // Sent in two pieces 2 s apart: the list is read whole.
+    const std::size_t mitad = lista.size() / 2;
+    ASSERT_TRUE(conexion->enviarEnTrozos(lista, {mitad}, 2000ms));
+    EXPECT_EQ(fallo<std::exception>(lectura), "");
+    juego_->removeListener(&oyente);
+
+    std::vector<std::pair<std::int32_t, std::int32_t>> registrados;
+    {
+        std::lock_guard<std::mutex> g(oyente.cerrojo);
+        for (const EventoTurno& e : oyente.eventos)
+            if (e.tipo() == 12)
+                registrados.emplace_back(e.leer<std::int32_t>(EventoTurno::EventoSala::usuario),
+                                         e.leer<std::int32_t>(EventoTurno::EventoSala::valor));
+    }
+    const std::vector<std::pair<std::int32_t, std::int32_t>> esperados = {{11, 0}, {12, 0}, {21, 1}};
+    EXPECT_EQ(registrados, esperados);
+    std::lock_guard<std::recursive_mutex> g(juego_->cerrojoSala);
+    EXPECT_EQ(juego_->jugadoresSala.size(), 2u);
+    EXPECT_EQ(juego_->espectadoresSala.size(), 2u);  // the local user (a spectator here) and user 21
+}
+
+TEST_F(ConexionJuegoTest, TheUserListFailsAsAConnectionErrorWithoutUsingMissingBytes) {
+    juego_->ajustesConexion.plazoListaUsuarios = 300ms;
+    juego_->ajustesConexion.maximoUsuarios = 4;
+    struct Caso {
+        std::vector<std::uint8_t> envio;
+        std::string error;
+    };
+    std::vector<std::uint8_t> dosVacias = u32(0);
+    for (std::uint8_t b : u32(0)) dosVacias.push_back(b);
+    std::vector<std::uint8_t> demasiados = u32(3);
+    for (std::uint8_t b : u32(2)) demasiados.push_back(b);
+    std::vector<std::uint8_t> incompleta = u32(1);
+    for (std::uint8_t b : u32(0)) incompleta.push_back(b);
+    incompleta.resize(incompleta.size() + 700, 0);
+    const std::vector<Caso> casos = {
+        {dosVacias, ""},
+        {u32(1), "Connection error: Receiving user's list size"},
+        {demasiados, "Connection error: Receiving user's list size"},
+        {incompleta, "Connection error: Receiving user's list data"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.error);
+        ServidorJuegoPrueba servidor;
+        auto conexion = conectado(servidor);
+        ASSERT_TRUE(conexion);
+        ASSERT_TRUE(conexion->enviar(caso.envio));
+        auto lectura = std::async(std::launch::async, [this] { juego_->recibirListaUsuarios(); return true; });
+        EXPECT_EQ(fallo<connection_error>(lectura), caso.error);
+        juego_->cerrarConexion();
+    }
+}
+
+TEST_F(ConexionJuegoTest, ARoomRecordThatCannotBeAppliedIsRefused) {
+    juego_->estado.store(estadoJuego::CONECTANDO);
+    DatosSalaJuego sinContenido;
+    sinContenido.setTexto(DatosSalaJuego::MESA, DatosSalaJuego::ANCHO_NOMBRE, "No such table");
+    DatosSalaJuego sinJson = sinContenido;
+    sinJson.setTexto(DatosSalaJuego::DATOS_SALA, DatosSalaJuego::ANCHO_DATOS_SALA, "{not json");
+    const std::string misc27 = juego_->textosMisc.getText(27);
+    for (const auto& [sala, error] : std::vector<std::pair<DatosSalaJuego, std::string>>{
+             {sinContenido, misc27 + " (5)"}, {sinJson, "Error parsing received game room data."}}) {
+        SCOPED_TRACE(error);
+        ServidorJuegoPrueba servidor;
+        auto conexion = conectado(servidor);
+        ASSERT_TRUE(conexion);
+        ASSERT_TRUE(conexion->enviar(sala.bytes));
+        auto lectura = std::async(std::launch::async, [this] { return juego_->recibirDatosSala(); });
+        EXPECT_EQ(fallo<std::runtime_error>(lectura), error);
+        juego_->cerrarConexion();
+    }
+    // Cut short: a connection error.
+    ServidorJuegoPrueba servidor;
+    auto conexion = conectado(servidor);
+    ASSERT_TRUE(conexion);
+    ASSERT_TRUE(conexion->enviar(std::vector<std::uint8_t>(100, 0)));
+    conexion->cerrar();
+    auto lectura = std::async(std::launch::async, [this] { return juego_->recibirDatosSala(); });
+    EXPECT_EQ(fallo<connection_error>(lectura), "Connection error: Receiving room's data.");
 }
