@@ -247,6 +247,12 @@ CEGUI::Window* createWindow(const std::string& type, const std::string& name) {
     return CEGUI::WindowManager::getSingleton().createWindow(toCegui(windowType(type)), toCegui(name));
 }
 
+CEGUI::Vector2f displaySize() {
+    if (!CEGUI::System::getSingletonPtr()) return {0, 0};
+    const CEGUI::Sizef size = CEGUI::System::getSingleton().getRenderer()->getDisplaySize();
+    return {size.d_width, size.d_height};
+}
+
 CEGUI::Window* getWindow(const std::string& name) {
     const CEGUI::String wanted = toCegui(name);
     auto& manager = CEGUI::WindowManager::getSingleton();

@@ -45,6 +45,8 @@ void startSystem(float width, float height);
 void stopSystem();
 /// True between startSystem and stopSystem.
 bool systemRunning();
+/// The display size CEGUI was last told, pixels (x the width, y the height); zeros before start.
+CEGUI::Vector2f displaySize();
 /// Tells CEGUI the display's new size in pixels.
 void notifyDisplaySizeChanged(float width, float height);
 
