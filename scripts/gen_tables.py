@@ -160,45 +160,42 @@ def fmt(x):
     return "0.000000" if s == "-0.000000" else s
 
 
+def ase_geomobject(m, between, after):
+    """One mesh as a GEOMOBJECT block: transform, vertices and faces, then the lines `between`,
+    the normals, and the lines `after` inside the object."""
+    out = ["*GEOMOBJECT {", '\t*NODE_NAME "%s"' % m.name, "\t*NODE_TM {", '\t\t*NODE_NAME "%s"' % m.name,
+           "\t\t*TM_ROW0 1.000000\t0.000000\t0.000000", "\t\t*TM_ROW1 0.000000\t1.000000\t0.000000",
+           "\t\t*TM_ROW2 0.000000\t0.000000\t1.000000", "\t\t*TM_ROW3 0.000000\t0.000000\t0.000000",
+           "\t\t*TM_POS 0.000000\t0.000000\t0.000000", "\t}", "\t*MESH {", "\t\t*TIMEVALUE 0",
+           "\t\t*MESH_NUMVERTEX %d" % len(m.vertices), "\t\t*MESH_NUMFACES %d" % len(m.faces),
+           "\t\t*MESH_VERTEX_LIST {"]
+    for i, v in enumerate(m.vertices):
+        out.append("\t\t\t*MESH_VERTEX %4d\t%s\t%s\t%s" % (i, fmt(v[0]), fmt(v[1]), fmt(v[2])))
+    out.append("\t\t}")
+    out.append("\t\t*MESH_FACE_LIST {")
+    for i, f in enumerate(m.faces):
+        out.append("\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    1"
+                   "\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0" % (i, f[0], f[1], f[2]))
+    out.append("\t\t}")
+    out += between
+    out.append("\t\t*MESH_NORMALS {")
+    for i, (f, n) in enumerate(zip(m.faces, m.normals)):
+        out.append("\t\t\t*MESH_FACENORMAL %d\t%s\t%s\t%s" % (i, fmt(n[0]), fmt(n[1]), fmt(n[2])))
+        for v in f:
+            out.append("\t\t\t\t*MESH_VERTEXNORMAL %d\t%s\t%s\t%s" % (v, fmt(n[0]), fmt(n[1]), fmt(n[2])))
+    out.append("\t\t}")
+    out.append("\t}")
+    return out + after + ["}"]
+
+
 def ase_text(meshes, comment):
     out = ["*3DSMAX_ASCIIEXPORT\t200", '*COMMENT "%s"' % comment]
     for m in meshes:
-        out.append("*GEOMOBJECT {")
-        out.append('\t*NODE_NAME "%s"' % m.name)
-        out.append("\t*NODE_TM {")
-        out.append('\t\t*NODE_NAME "%s"' % m.name)
-        out.append("\t\t*TM_ROW0 1.000000\t0.000000\t0.000000")
-        out.append("\t\t*TM_ROW1 0.000000\t1.000000\t0.000000")
-        out.append("\t\t*TM_ROW2 0.000000\t0.000000\t1.000000")
-        out.append("\t\t*TM_ROW3 0.000000\t0.000000\t0.000000")
-        out.append("\t\t*TM_POS 0.000000\t0.000000\t0.000000")
-        out.append("\t}")
-        out.append("\t*MESH {")
-        out.append("\t\t*TIMEVALUE 0")
-        out.append("\t\t*MESH_NUMVERTEX %d" % len(m.vertices))
-        out.append("\t\t*MESH_NUMFACES %d" % len(m.faces))
-        out.append("\t\t*MESH_VERTEX_LIST {")
-        for i, v in enumerate(m.vertices):
-            out.append("\t\t\t*MESH_VERTEX %4d\t%s\t%s\t%s" % (i, fmt(v[0]), fmt(v[1]), fmt(v[2])))
-        out.append("\t\t}")
-        out.append("\t\t*MESH_FACE_LIST {")
-        for i, f in enumerate(m.faces):
-            out.append("\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    1"
-                       "\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0" % (i, f[0], f[1], f[2]))
-        out.append("\t\t}")
-        out.append("\t\t*MESH_EDGE_LIST {")
+        edges = ["\t\t*MESH_EDGE_LIST {"]
         for i, e in enumerate(m.edges()):
-            out.append("\t\t\t*MESH_EDGE %4d: %d %d" % (i, e[0], e[1]))
-        out.append("\t\t}")
-        out.append("\t\t*MESH_NORMALS {")
-        for i, (f, n) in enumerate(zip(m.faces, m.normals)):
-            out.append("\t\t\t*MESH_FACENORMAL %d\t%s\t%s\t%s" % (i, fmt(n[0]), fmt(n[1]), fmt(n[2])))
-            for v in f:
-                out.append("\t\t\t\t*MESH_VERTEXNORMAL %d\t%s\t%s\t%s" % (v, fmt(n[0]), fmt(n[1]), fmt(n[2])))
-        out.append("\t\t}")
-        out.append("\t}")
-        out.append("\t*PROP_SURFACE = %s" % m.surface)
-        out.append("}")
+            edges.append("\t\t\t*MESH_EDGE %4d: %d %d" % (i, e[0], e[1]))
+        edges.append("\t\t}")
+        out += ase_geomobject(m, edges, ["\t*PROP_SURFACE = %s" % m.surface])
     return "\n".join(out) + "\n"
 
 
@@ -699,51 +696,17 @@ def gfx_ase_text(meshes, modelo, comment):
         out.append("\t}")
     out.append("}")
     for m in meshes:
-        out.append("*GEOMOBJECT {")
-        out.append('\t*NODE_NAME "%s"' % m.name)
-        out.append("\t*NODE_TM {")
-        out.append('\t\t*NODE_NAME "%s"' % m.name)
-        out.append("\t\t*TM_ROW0 1.000000\t0.000000\t0.000000")
-        out.append("\t\t*TM_ROW1 0.000000\t1.000000\t0.000000")
-        out.append("\t\t*TM_ROW2 0.000000\t0.000000\t1.000000")
-        out.append("\t\t*TM_ROW3 0.000000\t0.000000\t0.000000")
-        out.append("\t\t*TM_POS 0.000000\t0.000000\t0.000000")
-        out.append("\t}")
-        out.append("\t*MESH {")
-        out.append("\t\t*TIMEVALUE 0")
-        out.append("\t\t*MESH_NUMVERTEX %d" % len(m.vertices))
-        out.append("\t\t*MESH_NUMFACES %d" % len(m.faces))
-        out.append("\t\t*MESH_VERTEX_LIST {")
-        for i, v in enumerate(m.vertices):
-            out.append("\t\t\t*MESH_VERTEX %4d\t%s\t%s\t%s" % (i, fmt(v[0]), fmt(v[1]), fmt(v[2])))
-        out.append("\t\t}")
-        out.append("\t\t*MESH_FACE_LIST {")
-        for i, f in enumerate(m.faces):
-            out.append("\t\t\t*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    1"
-                       "\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0" % (i, f[0], f[1], f[2]))
-        out.append("\t\t}")
         # One texture vertex per face corner.
-        out.append("\t\t*MESH_NUMTVERTEX %d" % (3 * len(m.faces)))
-        out.append("\t\t*MESH_TVERTLIST {")
+        uv = ["\t\t*MESH_NUMTVERTEX %d" % (3 * len(m.faces)), "\t\t*MESH_TVERTLIST {"]
         for i, (f, n) in enumerate(zip(m.faces, m.normals)):
             for k, v in enumerate(f):
                 u, w = gfx_uv(m, m.vertices[v], n, modelo)
-                out.append("\t\t\t*MESH_TVERT %d\t%s\t%s\t0.000000" % (3 * i + k, fmt(u), fmt(w)))
-        out.append("\t\t}")
-        out.append("\t\t*MESH_NUMTVFACES %d" % len(m.faces))
-        out.append("\t\t*MESH_TFACELIST {")
+                uv.append("\t\t\t*MESH_TVERT %d\t%s\t%s\t0.000000" % (3 * i + k, fmt(u), fmt(w)))
+        uv += ["\t\t}", "\t\t*MESH_NUMTVFACES %d" % len(m.faces), "\t\t*MESH_TFACELIST {"]
         for i in range(len(m.faces)):
-            out.append("\t\t\t*MESH_TFACE %d\t%d\t%d\t%d" % (i, 3 * i, 3 * i + 1, 3 * i + 2))
-        out.append("\t\t}")
-        out.append("\t\t*MESH_NORMALS {")
-        for i, (f, n) in enumerate(zip(m.faces, m.normals)):
-            out.append("\t\t\t*MESH_FACENORMAL %d\t%s\t%s\t%s" % (i, fmt(n[0]), fmt(n[1]), fmt(n[2])))
-            for v in f:
-                out.append("\t\t\t\t*MESH_VERTEXNORMAL %d\t%s\t%s\t%s" % (v, fmt(n[0]), fmt(n[1]), fmt(n[2])))
-        out.append("\t\t}")
-        out.append("\t}")
-        out.append("\t*MATERIAL_REF %d" % GFX_MATERIAL_INDEX[m.material])
-        out.append("}")
+            uv.append("\t\t\t*MESH_TFACE %d\t%d\t%d\t%d" % (i, 3 * i, 3 * i + 1, 3 * i + 2))
+        uv.append("\t\t}")
+        out += ase_geomobject(m, uv, ["\t*MATERIAL_REF %d" % GFX_MATERIAL_INDEX[m.material]])
     return "\n".join(out) + "\n"
 
 

@@ -132,9 +132,12 @@ public:
 void OGL::loadTable() {
     auto progreso = [this](std::int32_t texto, float valor) { setLoadingProgress(textosMisc_.getText(texto), valor); };
 
-    // 1. Black clear colour and the free camera.
+    // 1. Black clear colour and the free camera; every orbit camera turns to the table's centre
+    //    from where its eye is.
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     indiceCamara_ = 3;
+    for (const std::shared_ptr<Camara>& camara : camaras_)
+        if (CameraHandlingParamsCircular* orbita = camara ? camara->circular() : nullptr) orbita->setTarget({0, 0, 0});
 
     // 2. The menu music takes over from whatever plays.
     if (controlSonido_) {

@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -100,6 +101,7 @@ public:
 class OGLMesaPrueba : public OGLPrueba {
 public:
     using OGLPrueba::OGLPrueba;
+    using OGL::construirCamaras;
     std::vector<std::uint32_t> esperas;
     bool cargaActiva = false;
     std::vector<std::vector<std::string>> patrocinio;
@@ -217,6 +219,28 @@ TEST_F(MesaRendererTest, LoadAndUnloadShowTheirProgressAndLeaveTheStateOutsideAM
     EXPECT_FLOAT_EQ(clear[3], 0.0f);
     juego->jugadores.clear();
     juego->reglas = nullptr;
+}
+
+TEST_F(MesaRendererTest, TheLoadTurnsEveryOrbitCameraToTheCentreFromWhereItsEyeIs) {
+    renderer->construirCamaras();
+    std::vector<std::pair<CameraHandlingParamsCircular*, Vec3f>> orbitas;
+    for (const auto& camara : renderer->camaras()) {
+        if (CameraHandlingParamsCircular* o = camara->circular()) {
+            o->setOrbit(30.0f, 40.0f, 2.0f, {0.5f, -0.25f, 0.1f}, {0, 0, 1});
+            orbitas.emplace_back(o, o->getEye());
+        }
+    }
+    ASSERT_FALSE(orbitas.empty());
+    renderer->loadTable();
+    EXPECT_EQ(renderer->camaraActiva(), 3);
+    for (const auto& [o, ojo] : orbitas) {
+        EXPECT_EQ(o->getTarget(), (Vec3f{0, 0, 0}));
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(o->getEye()[k], ojo[k]);
+        // The angles follow the eye seen from the centre.
+        const float d = std::sqrt(ojo[0] * ojo[0] + ojo[1] * ojo[1] + ojo[2] * ojo[2]);
+        EXPECT_NEAR(o->getDistance(), d, 1e-5);
+    }
+    renderer->unloadTable();
 }
 
 TEST_F(MesaRendererTest, WithoutRulesOrLoadingScreenTheirStepsAreSkipped) {
