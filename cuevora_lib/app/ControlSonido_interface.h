@@ -62,6 +62,8 @@ public:
     /// Empties the ball-hit lists of every strength and the rolling sounds (a match's balls are
     /// released). The base has none.
     virtual void clearBallSounds() {}
+    /// Stops the referee's or a nickname's speech that is playing now. The base speaks none.
+    virtual void stopCurrentSpeech() {}
     /// Under the music lock: fades the current music out over `ms` when it still plays (or is
     /// marked to keep playing). The base plays no music.
     virtual void fadeOutMusic(std::uint32_t ms) {}

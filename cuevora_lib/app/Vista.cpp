@@ -1,6 +1,7 @@
 #include "app/Vista.h"
 
 #include "app/GUIMessageBox_interface.h"
+#include "app/MaquinaPantallas.h"
 #include "app/Renderer.h"
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
@@ -14,27 +15,6 @@ namespace {
 std::mutex constructorMutex;
 ConstructorMaquinaPantallas constructorInstalado;
 
-// The least machine: state 0 starts the renderer's cameras and GL, raises the view-ready flag
-// and leaves for state 1, where the view rests, drawing frames with the GUI only, until the
-// screens install their machine.
-std::shared_ptr<StateMachineState> maquinaMinima(Vista& vista) {
-    auto reposo = std::make_shared<std::shared_ptr<StateMachineState>>(std::make_shared<StateMachineState>(
-        1, std::map<int, StateMachineState::Destino>{}, nullptr,
-        [&vista] {
-            vista.renderer->renderGuiOnlyFrame();
-            return 0;
-        },
-        nullptr, false));
-    return std::make_shared<StateMachineState>(
-        0, std::map<int, StateMachineState::Destino>{{1, reposo}}, nullptr,
-        [&vista] {
-            vista.renderer->initCameras();
-            vista.vistaLista.activar();
-            return 1;
-        },
-        nullptr, false);
-}
-
 }  // namespace
 
 void instalarMaquinaPantallas(ConstructorMaquinaPantallas constructor) {
@@ -44,7 +24,17 @@ void instalarMaquinaPantallas(ConstructorMaquinaPantallas constructor) {
 
 Vista::Vista() = default;
 
-Vista::~Vista() { cerrar(); }
+Vista::~Vista() {
+    cerrar();
+    soltarMaquina();
+}
+
+void Vista::soltarMaquina() {
+    estadoActual.reset();
+    for (const StateMachineState::Destino& estado : estadosMaquina)
+        if (estado) estado->reset();
+    estadosMaquina.clear();
+}
 
 void Vista::init(JuegoBillar* juegoBillar, ControlSonido_interface* sonido, Renderer* render,
                  GameStateReader* lector) {
@@ -60,12 +50,13 @@ void Vista::init(JuegoBillar* juegoBillar, ControlSonido_interface* sonido, Rend
     juego->addListener(this);
     cargarTextosMisc();
 
+    soltarMaquina();
     ConstructorMaquinaPantallas constructor;
     {
         std::lock_guard<std::mutex> lock(constructorMutex);
         constructor = constructorInstalado;
     }
-    fijarEstadoActual(constructor ? constructor(*this) : maquinaMinima(*this));
+    fijarEstadoActual(constructor ? constructor(*this) : construirMaquinaPantallas(*this));
     estadoActual->entrar();
     while (estadoActual->numero() == 0) fijarEstadoActual(estadoActual->avanzar());
 }
@@ -91,6 +82,14 @@ bool Vista::actualizar() {
     if (!estadoActual) return false;
     fijarEstadoActual(estadoActual->avanzar());
     return estadoActual->esFinal();
+}
+
+void Vista::salirResultado() {
+    if (lectorEstado->getEstado() > 0 && juego->enLinea.load() != 0) {
+        juego->salirDePartida(false);
+        return;
+    }
+    if (estadoActual && estadoActual->numero() == 7) estadoActual->enviarSenal(2);
 }
 
 void Vista::fijarEstadoActual(std::shared_ptr<StateMachineState> estado) {

@@ -22,6 +22,7 @@
 #include "match/SyncFlag.h"
 
 class ControlSonido_interface;
+class PantallasVista;
 class GameStateReader;
 class JuegoBillar;
 class Renderer;
@@ -31,8 +32,8 @@ class Vista;
 /// machine must set the view-ready flag on its way out of state 0.
 using ConstructorMaquinaPantallas = std::function<std::shared_ptr<StateMachineState>(Vista&)>;
 
-/// Installs the builder of the screen state machine (the screens install theirs); an empty one
-/// puts back the least machine, which raises the view-ready flag and rests in state 1.
+/// Installs another builder of the screen state machine (tests); an empty one puts back the
+/// view's own machine (app/MaquinaPantallas.h).
 void instalarMaquinaPantallas(ConstructorMaquinaPantallas constructor);
 
 /// Where a replay being viewed stands: the shot's index (from 0) and the position in it, ms.
@@ -82,6 +83,9 @@ public:
     Renderer* renderer = nullptr;
     StringsStore textosMisc;
     std::shared_ptr<StateMachineState> estadoActual;
+    /// The holders of the machine's states: the states name each other through them, so the
+    /// view empties them when it goes (nothing else would free the cycle).
+    std::vector<StateMachineState::Destino> estadosMaquina;
     /// Written and read by the state machine (ms).
     std::uint32_t tiempoEstado = 0;
     GraphicsConfig configuracion;
@@ -95,6 +99,16 @@ public:
     bool cajaErrorVisible = false;
     /// The replay cursor read while a replay is viewed; empty until the replay viewer installs it.
     LecturaCursorReplay cursorReplay;
+    /// The GUI's screens, once the window system has started (null before, and without a GUI).
+    PantallasVista* pantallas = nullptr;
+    /// Whether the match manager still holds its game-server connection (the client stays in
+    /// the match room after a result); asked under the manager's room lock. Empty: never.
+    std::function<bool()> conexionSalaActiva;
+
+    /// The result screen's leave button: in a session of the model loop the manager leaves the
+    /// match; otherwise, in the result state, that state gets signal 2 (it stays current; the
+    /// menu follows on the next step).
+    void salirResultado();
 
     /// The current screen state's number (-1 before init); readable from any thread.
     int numeroPantalla() const { return numeroPantalla_.load(); }
@@ -102,5 +116,8 @@ public:
     void fijarEstadoActual(std::shared_ptr<StateMachineState> estado);
 
 private:
+    // Drops the machine's states (see estadosMaquina).
+    void soltarMaquina();
+
     std::atomic<int> numeroPantalla_{-1};
 };

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/Renderer.h"
+#include "app/Vista.h"
 #include "foundation/ElementoTraducible.h"
 #include "foundation/FontSelector.h"
 #include "foundation/ProductorEventoBillar.h"
@@ -21,8 +22,12 @@
 #include "gui/GUIFrameWindowAnimated.h"
 #include "gui/GUIMessageBox.h"
 #include "gui/PantallaGUIAnimada.h"
+#include "gui/PantallasPartido.h"
 #include "match/GameStateReader.h"
+#include "match/JuegoBillar.h"
+#include "physics/SimData.h"
 #include "platform/Clock.h"
+#include "platform/WindowMessages.h"
 
 float menuColumnWidth = 0;
 float menuHeaderHeight = 0;
@@ -69,6 +74,29 @@ GUIWindow* makeWelcomeStandIn(Vista* view, JuegoBillar* game, int width, int hei
     return new PantallaGUIAnimada(view, game, ScreenSize{width, height});
 }
 
+// The browser's fade-in, ms; the height of the web screen's navigation bar, pixels.
+constexpr float BROWSER_FADE_MS = 300.0f;
+constexpr int BROWSER_BAR_HEIGHT = 44;
+// The match manager's state while a match is played.
+constexpr EstadoJuego PLAYING_STATE = 5;
+
+// The stand-ins of the screens whose own classes are not installed: full-screen animated
+// screens, and windows of the in-match screen for the screens that live over the game.
+template <typename T>
+T* standInScreen(SistemaVentanas& s) {
+    return new T(s.vista, s.juego, ScreenSize{s.anchoPantalla, s.altoPantalla});
+}
+template <typename T>
+T* standInOverGame(SistemaVentanas& s) {
+    return new T(s.vista, s.juego, s.pantallaPlaying, "DefaultWindow");
+}
+
+// The maker of a screen, or its stand-in's.
+template <typename T, typename StandIn>
+T* makeScreen(const FabricasPantallas::Fabrica<T>& maker, StandIn standIn, SistemaVentanas& s) {
+    return maker ? maker(s) : standIn(s);
+}
+
 GraphicsConfig graphicsSettings(Renderer* renderer) {
     GraphicsConfig config;
     if (renderer) renderer->getGraphicsConfig(config);
@@ -76,6 +104,11 @@ GraphicsConfig graphicsSettings(Renderer* renderer) {
 }
 
 }  // namespace
+
+FabricasPantallas& fabricasPantallas() {
+    static FabricasPantallas table;
+    return table;
+}
 
 void updateMenuMetrics(float width, float height) {
     menuColumnWidth = std::min(400.0f, 300.0f + (width - 1024.0f) * 50.0f / 256.0f);
@@ -93,7 +126,10 @@ SistemaVentanas::SistemaVentanas(JuegoBillar* juego_, Vista* vista_, ProductorEv
     altoPantalla = config.current.height;
 }
 
-SistemaVentanas::~SistemaVentanas() { cerrar(); }
+SistemaVentanas::~SistemaVentanas() {
+    if (vista && vista->pantallas == this) vista->pantallas = nullptr;
+    cerrar();
+}
 
 void SistemaVentanas::onEventNoticed(const EventoTurno& evento) {
     if (evento.tipo() == DROPPED_EVENT_TYPE) return;
@@ -150,17 +186,235 @@ void SistemaVentanas::inicializar() {
                                      : makeWelcomeStandIn(vista, juego, config.current.width, config.current.height);
     retranslateAll();
     if (eventosVista) eventosVista->addListener(this);
+    if (vista) vista->pantallas = this;
 }
 
-bool SistemaVentanas::navegadorMostrado() const { return false; }
+void SistemaVentanas::crearPantallas(std::function<void()> progreso) {
+    const FabricasPantallas& f = fabricasPantallas();
+    pantallaOpciones = makeScreen(f.opciones, &standInScreen<PantallaGUIAnimada>, *this);
+    progreso();
+    pantallaCrearJugador = makeScreen(f.crearJugador, &standInScreen<PantallaGUIAnimada>, *this);
+    progreso();
+    pantallaWebBrowser = makeScreen(f.webBrowser, &standInScreen<PantallaGUIAnimada>, *this);
+    progreso();
+    pantallaPlaying = makeScreen(f.playing, &standInScreen<PantallaGUIAnimada>, *this);
+    progreso();
+    pantallaReplay = makeScreen(f.replay, &standInOverGame<PantallaGUIAnimada>, *this);
+    progreso();
+    pantallaGestionReplays = makeScreen(f.gestionReplays, &standInScreen<PantallaGUIAnimada>, *this);
+    progreso();
+    pantallaPartido = makeScreen(f.partido, &standInScreen<PantallaGUIAnimada>, *this);
+    if (!ventanaPrincipal) ventanaPrincipal = pantallaPartido;
+    progreso();
+    pantallaCargandoPartido = makeScreen(f.cargandoPartido, &standInScreen<CargaPartidoInterface>, *this);
+    progreso();
+    formExitGame = makeScreen(f.exitGame, &standInScreen<PantallaGUIAnimada>, *this);
+    progreso();
+    pantallaPausa = makeScreen(f.pausa, &standInScreen<PantallaGUIAnimada>, *this);
+    progreso();
+    pantallaResultadoPartido =
+        makeScreen(f.resultadoPartido, &standInOverGame<ResultadoPartidoInterface>, *this);
+    progreso();
+    pantallaChat = makeScreen(f.chat, &standInOverGame<PantallaChatFake>, *this);
+    progreso();
+    pantallaChat->hide();
+    ventanasAyuda.push_back(makeScreen(f.ayudaControles, &standInOverGame<PantallaGUIAnimada>, *this));
+    progreso();
+    formConnectionError = makeScreen(
+        f.connectionError,
+        +[](SistemaVentanas&) { return new ConnectionErrorInterface(nullptr, "DefaultWindow"); }, *this);
+    progreso();
+    pantallaRenderCloths = makeScreen(f.renderCloths, &standInScreen<PantallaGUIAnimada>, *this);
+    progreso();
+    retranslateAll();
+    progreso();
+    pantallasCreadas = true;
+}
 
-bool SistemaVentanas::actualizarNavegador() { return navegadorMostrado(); }
+bool SistemaVentanas::navegadorMostrado() {
+    return !navegador.expired() && pantallaWebBrowser && pantallaWebBrowser->isVisible();
+}
+
+bool SistemaVentanas::actualizarNavegador() {
+    const bool shown = navegadorMostrado();
+    const std::shared_ptr<WebBrowser> browser = navegador.lock();
+    if (browser) {
+        if (WebBrowserHost* host = browser->getHost()) host->wasHidden(!shown);
+    }
+    if (shown) {
+        const auto now = static_cast<std::uint32_t>(platform::programClockMs());
+        const float elapsed = static_cast<float>(static_cast<std::int32_t>(now - static_cast<std::uint32_t>(inicioFundidoNavegador)));
+        fundidoNavegador = std::clamp(elapsed / BROWSER_FADE_MS, 0.0f, 1.0f);
+        browser->opacity = fundidoNavegador;
+        cegui07::setMouseCursorVisible(true);
+    }
+    gestorNavegadores.dispatchQueuedMessages();
+    if (shown) browser->draw();
+    return shown;
+}
+
+void SistemaVentanas::enviarEventoNavegador(const platform::WindowMessage& mensaje) {
+    GUIWindow* box = sharedMessageBox();
+    if (!navegadorMostrado() || (box && box->isVisible())) return;
+    const std::shared_ptr<WebBrowser> browser = navegador.lock();
+    if (browser && browser->getClient().hasBrowser()) browser->getClient().forwardInput(mensaje);
+}
+
+void SistemaVentanas::mostrarReplay() {
+    guiActiva = true;
+    if (!pantallaReplay) return;
+    pantallaReplay->show(nullptr);
+    if (lectorEstado && lectorEstado->getEstado() == PLAYING_STATE) {
+        pantallaReplay->setPrevious(nullptr);
+        if (pantallaChat) pantallaChat->hide();
+    }
+    if (navegadorMostrado()) cegui07::setGUISheet(nullptr);
+}
+
+void SistemaVentanas::mostrarResultadoPartido() { mostrarResultado(true); }
+
+void SistemaVentanas::mostrarResultadoParcial() { mostrarResultado(false); }
+
+void SistemaVentanas::mostrarResultado(bool final) {
+    const bool antes = guiActiva;
+    guiActiva = true;
+    if (!juego || !pantallaResultadoPartido) return;
+    const std::shared_ptr<ResultadoPartido> resultado = juego->resultado;
+    SimData datos;
+    try {
+        juego->obtenerSimData(datos);
+    } catch (const JuegoBillar::SimDataNotAvailableException&) {
+        guiActiva = antes;
+        return;
+    }
+    if (final)
+        pantallaResultadoPartido->showFinalResult(datos.jugadores, resultado, 0);
+    else
+        pantallaResultadoPartido->showPartialResult(datos.jugadores, resultado, 0);
+}
+
+void SistemaVentanas::agregarTrabajoTerminado(std::function<void()> completar) {
+    std::lock_guard<std::mutex> lock(cerrojoTrabajos);
+    trabajosTerminados.push_back(std::move(completar));
+}
+
+void SistemaVentanas::completarTrabajoTerminado() {
+    std::function<void()> completar;
+    {
+        std::lock_guard<std::mutex> lock(cerrojoTrabajos);
+        if (trabajosTerminados.empty()) return;
+        completar = std::move(trabajosTerminados.front());
+        trabajosTerminados.pop_front();
+    }
+    if (completar) completar();
+}
+
+float SistemaVentanas::alfaHojaActiva() {
+    CEGUI::Window* sheet = cegui07::systemRunning() ? cegui07::getGUISheet() : nullptr;
+    return sheet ? sheet->getAlpha() : 1.0f;
+}
+
+bool SistemaVentanas::bienvenidaVisible() { return pantallaWelcome && pantallaWelcome->isVisible(); }
+
+void SistemaVentanas::cerrarBienvenida() {
+    if (!pantallaWelcome) return;
+    pantallaWelcome->setPrevious(ventanaPrincipal);
+    pantallaWelcome->hide();
+}
+
+void SistemaVentanas::mostrarVentanaPrincipal() {
+    if (ventanaPrincipal) ventanaPrincipal->show(nullptr);
+}
+
+bool SistemaVentanas::ventanaPrincipalActual() { return !ventanaPrincipal || currentWindow == ventanaPrincipal; }
+
+void SistemaVentanas::mostrarPantallaWeb(bool mostrar) {
+    if (!pantallaWebBrowser) return;
+    if (mostrar)
+        pantallaWebBrowser->show(nullptr);
+    else
+        pantallaWebBrowser->hide();
+}
+
+bool SistemaVentanas::pantallaWebVisible() { return pantallaWebBrowser && pantallaWebBrowser->isVisible(); }
+
+void SistemaVentanas::terminarCargaWeb() {
+    const std::shared_ptr<WebBrowser> browser = navegador.lock();
+    if (!browser) return;
+    if (WebBrowserHost* host = browser->getHost()) host->executeJavaScript("stopGameLoad();");
+}
+
+void SistemaVentanas::mostrarPantallaCarga(const std::string& fondo) {
+    if (!pantallaCargandoPartido) return;
+    pantallaCargandoPartido->setBackgroundImage(fondo);
+    guiActiva = true;
+    pantallaCargandoPartido->show(nullptr);
+}
+
+std::uint32_t SistemaVentanas::fundidoPantallaCarga() {
+    return pantallaCargandoPartido ? pantallaCargandoPartido->fadeInMs : 0;
+}
+
+std::uint32_t SistemaVentanas::inicioPantallaCarga() {
+    return pantallaCargandoPartido ? pantallaCargandoPartido->fadeInStart : 0;
+}
+
+void SistemaVentanas::mostrarPlaying() {
+    guiActiva = true;
+    if (pantallaPlaying) pantallaPlaying->show(nullptr);
+}
+
+void SistemaVentanas::ocultarPlaying() {
+    if (pantallaPlaying) pantallaPlaying->hide();
+}
+
+void SistemaVentanas::ocultarVentanasJuego() {
+    for (GUIWindow* ventana : ventanasAyuda) ventana->hide();
+}
+
+void SistemaVentanas::mostrarChat() {
+    if (pantallaChat) pantallaChat->show(nullptr);
+}
+
+void SistemaVentanas::ocultarChat() {
+    if (pantallaChat) pantallaChat->hide();
+}
+
+bool SistemaVentanas::chatAbierto() { return pantallaChat && pantallaChat->capturesInput(); }
+
+void SistemaVentanas::reabrirEntradaChat() {
+    if (pantallaChat) pantallaChat->open(true, false);
+}
+
+// In a match the closed chat's lines fade within a second; outside, within a minute.
+void SistemaVentanas::modoPartidaChat(bool activo) {
+    if (pantallaChat) pantallaChat->setIdleFade(!activo);
+}
+
+void SistemaVentanas::reiniciarChat() {
+    if (pantallaChat) pantallaChat->clear();
+}
+
+void SistemaVentanas::escalaChat(float escala) {
+    if (pantallaChat) pantallaChat->setScale(escala);
+}
+
+void SistemaVentanas::mostrarResultadoInicial() {
+    if (pantallaResultadoPartido) pantallaResultadoPartido->showExitOnly();
+}
+
+void SistemaVentanas::ocultarResultado() {
+    if (pantallaResultadoPartido) pantallaResultadoPartido->hide();
+}
 
 void SistemaVentanas::renderizar() {
     // Unsigned clock differences stay right when the clock wraps.
     const auto now = static_cast<std::uint32_t>(platform::programClockMs());
     const float elapsed = static_cast<float>(now - previousFrameMs.value_or(now)) * 0.001f;
-    if (pantallasCreadas) processEvents([this](const EventoTurno& evento) { procesarEventoOnline(evento); });
+    if (pantallasCreadas) {
+        if (formConnectionError) formConnectionError->blink(now);
+        processEvents([this](const EventoTurno& evento) { procesarEventoOnline(evento); });
+    }
     const bool browserShown = navegadorMostrado();
     const bool drawn = actualizarVentanas(elapsed);
     if (browserShown || drawn) {
@@ -220,4 +474,6 @@ void SistemaVentanas::redimensionar(int width, int height) {
     // every window within the display, so windows resized before would stay at the old size.
     cegui07::notifyDisplaySizeChanged(static_cast<float>(width), static_cast<float>(height));
     for (std::size_t i = 0; i < windowList.size(); ++i) windowList[i]->resize(width, height);
+    if (const std::shared_ptr<WebBrowser> browser = navegador.lock())
+        browser->resize(width - static_cast<int>(margenNavegador[0]), height - BROWSER_BAR_HEIGHT);
 }

@@ -12,14 +12,30 @@
 #include <memory>
 #include <optional>
 
-#include "foundation/EscuchaEventosBillar.h"
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "app/PantallasVista.h"
+#include "foundation/EscuchaEventosBillar.h"
+#include "gui/WebBrowser.h"
+
+class CargaPartidoInterface;
+class ChatInterface;
+class ConnectionErrorInterface;
 class GameStateReader;
 class GUIWindow;
 class JuegoBillar;
 class ProductorEventoBillar;
 class Renderer;
+class ResultadoPartidoInterface;
+class SistemaVentanas;
 class Vista;
+
+namespace platform {
+struct WindowMessage;
+}  // namespace platform
 
 /// Pixel metrics of the menu screens, set from the display size by updateMenuMetrics.
 extern float menuColumnWidth;
@@ -27,7 +43,33 @@ extern float menuHeaderHeight;
 /// menuColumnWidth = min(400, 300 + (width − 1024) × 50 / 256); menuHeaderHeight = height × 0.16.
 void updateMenuMetrics(float width, float height);
 
-class SistemaVentanas : public EscuchaEventosBillar {
+/// The makers of the screens that SistemaVentanas::crearPantallas builds, in its order. Each
+/// gets the window system with every screen built before it; an empty maker builds a stand-in
+/// of the screen's class. Each screen's library installs its maker here before the GUI starts.
+struct FabricasPantallas {
+    template <typename T>
+    using Fabrica = std::function<T*(SistemaVentanas& sistema)>;
+    Fabrica<GUIWindow> opciones;                    ///< 1, the options screen
+    Fabrica<GUIWindow> crearJugador;                ///< 2, player creation
+    Fabrica<GUIWindow> webBrowser;                  ///< 3, the web menu's screen
+    Fabrica<GUIWindow> playing;                     ///< 4, the online room under the game
+    Fabrica<GUIWindow> replay;                      ///< 5, the replay viewer
+    Fabrica<GUIWindow> gestionReplays;              ///< 6, the replay manager
+    Fabrica<GUIWindow> partido;                     ///< 7, the local match set-up
+    Fabrica<CargaPartidoInterface> cargandoPartido; ///< 8, the match loading screen
+    Fabrica<GUIWindow> exitGame;                    ///< 9, the exit form
+    Fabrica<GUIWindow> pausa;                       ///< 10, the pause menu
+    Fabrica<ResultadoPartidoInterface> resultadoPartido;  ///< 11, the result screen
+    Fabrica<ChatInterface> chat;                    ///< 12, the chat
+    Fabrica<GUIWindow> ayudaControles;              ///< 13, the controls help (an in-game window)
+    Fabrica<ConnectionErrorInterface> connectionError;  ///< 14, the connection-error form
+    Fabrica<GUIWindow> renderCloths;                ///< 15, the cloth rendering screen
+};
+
+/// The process-wide table of screen makers.
+FabricasPantallas& fabricasPantallas();
+
+class SistemaVentanas : public EscuchaEventosBillar, public PantallasVista {
 public:
     /// Makes the welcome screen (a stand-in until the real screen installs its maker).
     using ConstructorPantalla = std::function<GUIWindow*(Vista* view, JuegoBillar* game)>;
@@ -45,8 +87,13 @@ public:
     /// when either fails), resource groups, skin (a missing skin or cursor lets start-up go
     /// on), fonts of the current language, animations, window types and mappings, menu
     /// metrics, the welcome screen, the translation of every window, and this object as a
-    /// listener of the view.
+    /// listener of the view and as the view's screens.
     void inicializar();
+    /// Builds the fifteen screens in order from their makers (fabricasPantallas), calling
+    /// `progreso` after each and once more after translating every window; then the screens
+    /// count as built. An empty `progreso` throws std::bad_function_call after the first
+    /// screen; a maker's exception passes out, the screens built before it kept.
+    void crearPantallas(std::function<void()> progreso) override;
 
     /// One GUI frame, after the scene and before the buffer swap: the event drain (once the
     /// screens exist), the rule of actualizarVentanas with the seconds since the previous
@@ -54,12 +101,54 @@ public:
     void renderizar();
     /// Whether the GUI is pulsed and drawn this frame (see the .cpp); `elapsed` in seconds.
     bool actualizarVentanas(float elapsed);
-    /// The browser's frame step; whether the browser is shown (never, until the browser exists).
+    /// The browser's frame step: the page told whether it is hidden, the 300 ms fade-in, the
+    /// page messages of every browser run, the page drawn while shown. Whether it is shown.
     bool actualizarNavegador();
-    /// Whether the embedded browser is shown.
-    bool navegadorMostrado() const;
-    /// A new display size: menu metrics, every window resized in list order, CEGUI told.
+    /// Whether the embedded browser is shown: alive, with its web screen visible.
+    bool navegadorMostrado();
+    /// A new display size: menu metrics, CEGUI told, every window resized in list order, the
+    /// browser made as wide as the window less the left margin and 44 pixels less high.
     void redimensionar(int width, int height);
+    /// Hands a game-window message to the page while the browser is shown, no message box is
+    /// visible and the page exists; otherwise drops it.
+    void enviarEventoNavegador(const platform::WindowMessage& mensaje);
+    /// Shows the replay viewer (over the playing match: returning nowhere, the chat hidden).
+    void mostrarReplay() override;
+    /// The final result, or the standings between games, of the match manager's current
+    /// result; without simulation data nothing is shown and the GUI-active flag is kept.
+    void mostrarResultadoPartido() override;
+    void mostrarResultadoParcial() override;
+    /// Queues a finished background job's completion for the Graphics thread (any thread).
+    void agregarTrabajoTerminado(std::function<void()> completar);
+
+    // The view's screens (see app/PantallasVista.h).
+    void crearNavegador() override {}
+    float alfaHojaActiva() override;
+    void completarTrabajoTerminado() override;
+    void activarGUI() override { guiActiva = true; }
+    bool bienvenidaVisible() override;
+    void cerrarBienvenida() override;
+    void mostrarVentanaPrincipal() override;
+    bool ventanaPrincipalActual() override;
+    void mostrarPantallaWeb(bool mostrar) override;
+    bool pantallaWebVisible() override;
+    void fijarEscalaNavegador(float escala) override { escalaNavegador = escala; }
+    void terminarCargaWeb() override;
+    void mostrarPantallaCarga(const std::string& fondo) override;
+    std::uint32_t fundidoPantallaCarga() override;
+    std::uint32_t inicioPantallaCarga() override;
+    void mostrarPlaying() override;
+    void ocultarPlaying() override;
+    void ocultarVentanasJuego() override;
+    void mostrarChat() override;
+    void ocultarChat() override;
+    bool chatAbierto() override;
+    void reabrirEntradaChat() override;
+    void modoPartidaChat(bool activo) override;
+    void reiniciarChat() override;
+    void escalaChat(float escala) override;
+    void mostrarResultadoInicial() override;
+    void ocultarResultado() override;
     /// Handles one billiards event of the queue (the online room's events; none handled yet).
     virtual void procesarEventoOnline(const EventoTurno& evento) {}
 
@@ -77,9 +166,29 @@ public:
     GameStateReader* lectorEstado = nullptr;
     /// The welcome screen, once inicializar made it.
     GUIWindow* pantallaWelcome = nullptr;
-    /// The in-match screen and the replay viewer, once built (the frame rule asks them).
+    /// The screens crearPantallas builds (null until built; never deleted).
+    GUIWindow* pantallaOpciones = nullptr;
+    GUIWindow* pantallaCrearJugador = nullptr;
+    GUIWindow* pantallaWebBrowser = nullptr;
     GUIWindow* pantallaPlaying = nullptr;
     GUIWindow* pantallaReplay = nullptr;
+    GUIWindow* pantallaGestionReplays = nullptr;
+    GUIWindow* pantallaPartido = nullptr;
+    CargaPartidoInterface* pantallaCargandoPartido = nullptr;
+    GUIWindow* formExitGame = nullptr;
+    GUIWindow* pantallaPausa = nullptr;
+    ResultadoPartidoInterface* pantallaResultadoPartido = nullptr;
+    ChatInterface* pantallaChat = nullptr;
+    ConnectionErrorInterface* formConnectionError = nullptr;
+    GUIWindow* pantallaRenderCloths = nullptr;
+    /// The in-game help windows, in the order the renderer addresses them.
+    std::vector<GUIWindow*> ventanasAyuda;
+    /// The menu the welcome screen gives way to (the local match set-up unless a program sets
+    /// its own).
+    GUIWindow* ventanaPrincipal = nullptr;
+    /// The current browser (owned by gestorNavegadores) and every browser.
+    std::weak_ptr<WebBrowser> navegador;
+    WebBrowserManager gestorNavegadores;
     bool pantallasCreadas = false;
     bool guiActiva = false;
     float escalaNavegador = 0;
@@ -92,6 +201,12 @@ public:
     int altoPantalla = 0;
 
 private:
+    // Shows a result: the final one or the standings.
+    void mostrarResultado(bool final);
+
     /// Program clock of the previous GUI frame, ms; unset before the first.
     std::optional<std::uint32_t> previousFrameMs;
+    /// Completions of finished background jobs, oldest first.
+    std::deque<std::function<void()>> trabajosTerminados;
+    std::mutex cerrojoTrabajos;
 };

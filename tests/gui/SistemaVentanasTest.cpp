@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "app/Renderer.h"
@@ -25,8 +29,12 @@
 #include "gui/GUIMessageBox.h"
 #include "gui/GUIWindow.h"
 #include "gui/PantallaGUIAnimada.h"
+#include "gui/PantallasPartido.h"
 #include "gui/SistemaVentanas.h"
 #include "match/GameStateReader.h"
+#include "match/JuegoBillar.h"
+#include "platform/WindowMessages.h"
+#include "support/NavegadorFalso.h"
 #include "support/RelojFalso.h"
 #include "support/RendererVacio.h"
 #include "support/GlTestContext.h"
@@ -56,6 +64,7 @@ protected:
         carpeta = std::make_unique<cuevora::test::WorkFolderScope>(cuevora::test::sourceDir() / "bin");
     }
     void TearDown() override {
+        if (sistema) borrarPantallas();
         if (sistema && sistema->pantallaWelcome) delete sistema->pantallaWelcome;
         if (cegui07::systemRunning()) {
             destroySharedMessageBox();
@@ -70,6 +79,19 @@ protected:
         testing::internal::CaptureStdout();
         sistema = std::make_unique<SistemaVentanas>(nullptr, nullptr, &vista, &renderer, nullptr);
         salida = testing::internal::GetCapturedStdout();
+    }
+
+    // The screens crearPantallas built, newest first (the window system never deletes them).
+    void borrarPantallas() {
+        SistemaVentanas& s = *sistema;
+        for (GUIWindow* w : s.ventanasAyuda) delete w;
+        s.ventanasAyuda.clear();
+        GUIWindow* pantallas[] = {s.pantallaRenderCloths, s.formConnectionError, s.pantallaChat,
+                                  s.pantallaResultadoPartido, s.pantallaPausa, s.formExitGame,
+                                  s.pantallaCargandoPartido, s.pantallaPartido, s.pantallaGestionReplays,
+                                  s.pantallaReplay, s.pantallaPlaying, s.pantallaWebBrowser,
+                                  s.pantallaCrearJugador, s.pantallaOpciones};
+        for (GUIWindow* w : pantallas) delete w;
     }
 
     RendererFalso renderer;
@@ -109,6 +131,8 @@ TEST_F(SistemaVentanasTest, StartUpSetsUpCeguiFontsTypesAndTheWelcomeScreenAndLi
     EXPECT_EQ(CEGUI::WindowManager::getDefaultResourceGroup(), "layouts");
     ASSERT_NE(CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultTooltipObject(), nullptr);
     EXPECT_EQ(CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultTooltipObject()->getType(), "Felt9/Tooltip");
+    EXPECT_EQ(CEGUI::System::getSingleton().getDefaultGUIContext().getDefaultTooltipObject()->getLookNFeel(),
+              "Felt9/Tooltip");
 
     // Skin, animations and the program's own types.
     EXPECT_TRUE(CEGUI::WindowFactoryManager::getSingleton().isFactoryPresent("Felt9/Button"));
@@ -201,11 +225,12 @@ public:
     bool getConfigTiempoReglas(RestriccionesPartida&) const override { return false; }
     void getRestriccionesPartida(RestriccionesPartida&) const override {}
     bool esVistaReplay() const override { return false; }
-    EstadoJuego getEstado() const override { return estadoJuego::JUGANDO; }
+    EstadoJuego getEstado() const override { return estado; }
     std::int32_t getModoSimulador() const override { return 0; }
     std::int32_t getFaseTurno() const override { return fase; }
     bool hayPartidaEnCurso() const override { return true; }
     std::int32_t fase = 1;
+    EstadoJuego estado = estadoJuego::JUGANDO;
 };
 
 // A window that records its resizes; `captura` answers capturesInput.
@@ -458,3 +483,297 @@ TEST(FontTable, EveryChoosableFontHasItsFileAndFace) {
 }
 
 }  // namespace
+
+// ---- screens, results, replay and the browser ------------------------------------------------
+
+namespace {
+
+// A translatable element that notes the progress calls made before each translation.
+class TraduccionAnotada : public ElementoTraducible {
+public:
+    explicit TraduccionAnotada(const int* llamadas) : llamadas_(llamadas) {}
+    void traducir() override { vistas.push_back(*llamadas_); }
+    std::vector<int> vistas;
+
+private:
+    const int* llamadas_;
+};
+
+// Installs a maker per screen that notes its turn and how many screens it found built, and
+// puts the stand-ins back when it goes.
+class FabricasAnotadas {
+public:
+    FabricasAnotadas() {
+        FabricasPantallas& f = fabricasPantallas();
+        f.opciones = pantalla<GUIWindow>("opciones");
+        f.crearJugador = pantalla<GUIWindow>("crearJugador");
+        f.webBrowser = pantalla<GUIWindow>("webBrowser");
+        f.playing = pantalla<GUIWindow>("playing");
+        f.replay = pantalla<GUIWindow>("replay");
+        f.gestionReplays = pantalla<GUIWindow>("gestionReplays");
+        f.partido = pantalla<GUIWindow>("partido");
+        f.cargandoPartido = pantalla<CargaPartidoInterface>("cargandoPartido");
+        f.exitGame = pantalla<GUIWindow>("exitGame");
+        f.pausa = pantalla<GUIWindow>("pausa");
+        f.resultadoPartido = pantalla<ResultadoPartidoInterface>("resultadoPartido");
+        f.chat = [this](SistemaVentanas& s) {
+            anotar("chat", s);
+            auto* chat = new PantallaChatFake(s.vista, s.juego, ScreenSize{64, 64});
+            chat->show(nullptr);  // so that the hiding after its progress call shows
+            return chat;
+        };
+        f.ayudaControles = pantalla<GUIWindow>("ayudaControles");
+        f.connectionError = [this](SistemaVentanas& s) {
+            anotar("connectionError", s);
+            return new ConnectionErrorInterface(nullptr, "DefaultWindow");
+        };
+        f.renderCloths = pantalla<GUIWindow>("renderCloths");
+    }
+    ~FabricasAnotadas() { fabricasPantallas() = FabricasPantallas{}; }
+
+    std::vector<std::pair<std::string, int>> turnos;  // screen, screens already built
+    std::string falla;                                 // the maker that throws
+
+private:
+    static int construidas(SistemaVentanas& s) {
+        const void* p[] = {s.pantallaOpciones, s.pantallaCrearJugador, s.pantallaWebBrowser, s.pantallaPlaying,
+                           s.pantallaReplay, s.pantallaGestionReplays, s.pantallaPartido, s.pantallaCargandoPartido,
+                           s.formExitGame, s.pantallaPausa, s.pantallaResultadoPartido, s.pantallaChat,
+                           s.ventanasAyuda.empty() ? nullptr : s.ventanasAyuda[0], s.formConnectionError,
+                           s.pantallaRenderCloths};
+        int n = 0;
+        while (n < 15 && p[n]) ++n;
+        return n;
+    }
+    void anotar(const std::string& nombre, SistemaVentanas& s) {
+        turnos.emplace_back(nombre, construidas(s));
+        if (nombre == falla) throw std::runtime_error("screen " + nombre + " failed");
+    }
+    // A small screen of T's class (an animated screen for a plain window).
+    template <typename T>
+    FabricasPantallas::Fabrica<T> pantalla(const std::string& nombre) {
+        using Hecha = std::conditional_t<std::is_same_v<T, GUIWindow>, PantallaGUIAnimada, T>;
+        return [this, nombre](SistemaVentanas& s) -> T* {
+            anotar(nombre, s);
+            return new Hecha(s.vista, s.juego, ScreenSize{64, 64});
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(SistemaVentanasTest, ScreensAreBuiltInOrderEachWithTheOnesBeforeItAndProgressBetween) {
+    crear();
+    sistema->inicializar();
+    FabricasAnotadas fabricas;
+    int llamadas = 0;
+    bool chatVisibleAlAvisar = false;
+    TraduccionAnotada traduccion(&llamadas);
+    sistema->crearPantallas([&] {
+        ++llamadas;
+        if (llamadas == 12) chatVisibleAlAvisar = sistema->pantallaChat->isVisible();
+        EXPECT_FALSE(sistema->pantallasCreadas);
+    });
+    const std::vector<std::string> orden = {"opciones",       "crearJugador",    "webBrowser",    "playing",
+                                            "replay",         "gestionReplays",  "partido",       "cargandoPartido",
+                                            "exitGame",       "pausa",           "resultadoPartido", "chat",
+                                            "ayudaControles", "connectionError", "renderCloths"};
+    ASSERT_EQ(fabricas.turnos.size(), orden.size());
+    for (std::size_t i = 0; i < orden.size(); ++i) {
+        EXPECT_EQ(fabricas.turnos[i].first, orden[i]);
+        EXPECT_EQ(fabricas.turnos[i].second, static_cast<int>(i)) << orden[i] << " sees the screens before it";
+    }
+    EXPECT_EQ(llamadas, 16);
+    EXPECT_EQ(traduccion.vistas, std::vector<int>{15}) << "every window translated before the sixteenth call";
+    EXPECT_TRUE(chatVisibleAlAvisar);
+    EXPECT_FALSE(sistema->pantallaChat->isVisible()) << "the chat hides right after its progress call";
+    EXPECT_TRUE(sistema->pantallasCreadas);
+    EXPECT_EQ(sistema->ventanaPrincipal, sistema->pantallaPartido);
+}
+
+TEST_F(SistemaVentanasTest, WithoutMakersTheStandInsAreScreensOfTheirClasses) {
+    crear();
+    sistema->inicializar();
+    sistema->crearPantallas([] {});
+    EXPECT_TRUE(sistema->pantallasCreadas);
+    for (GUIWindow* w : {sistema->pantallaOpciones, sistema->pantallaCrearJugador, sistema->pantallaWebBrowser,
+                         sistema->pantallaPlaying, sistema->pantallaGestionReplays, sistema->pantallaPartido,
+                         sistema->formExitGame, sistema->pantallaPausa, sistema->pantallaRenderCloths}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->getWindow()->getPixelSize(), CEGUI::Sizef(640, 360)) << "full screen";
+    }
+    EXPECT_EQ(sistema->pantallaReplay->getParent(), sistema->pantallaPlaying);
+    EXPECT_EQ(sistema->pantallaChat->getParent(), sistema->pantallaPlaying);
+    EXPECT_EQ(sistema->pantallaResultadoPartido->getParent(), sistema->pantallaPlaying);
+    ASSERT_EQ(sistema->ventanasAyuda.size(), 1u);
+    EXPECT_NE(dynamic_cast<PantallaChatFake*>(sistema->pantallaChat), nullptr);
+    EXPECT_FALSE(sistema->chatAbierto());
+    ASSERT_NE(sistema->formConnectionError, nullptr);
+    ASSERT_NE(sistema->pantallaCargandoPartido, nullptr);
+
+    // The view's loading screen: its picture, shown, the GUI active.
+    sistema->guiActiva = false;
+    sistema->mostrarPantallaCarga("../data/venue/loading.png");
+    EXPECT_EQ(sistema->pantallaCargandoPartido->backgroundImage, "../data/venue/loading.png");
+    EXPECT_TRUE(sistema->pantallaCargandoPartido->isVisible());
+    EXPECT_TRUE(sistema->guiActiva);
+    EXPECT_EQ(sistema->fundidoPantallaCarga(), 400u);
+}
+
+TEST_F(SistemaVentanasTest, AnEmptyProgressCallableThrowsAfterTheFirstScreen) {
+    crear();
+    sistema->inicializar();
+    EXPECT_THROW(sistema->crearPantallas(nullptr), std::bad_function_call);
+    EXPECT_NE(sistema->pantallaOpciones, nullptr);
+    EXPECT_EQ(sistema->pantallaCrearJugador, nullptr);
+    EXPECT_FALSE(sistema->pantallasCreadas);
+}
+
+TEST_F(SistemaVentanasTest, AScreenThatFailsReachesTheCallerAndTheEarlierScreensStay) {
+    crear();
+    sistema->inicializar();
+    FabricasAnotadas fabricas;
+    fabricas.falla = "replay";
+    EXPECT_THROW(sistema->crearPantallas([] {}), std::runtime_error);
+    EXPECT_NE(sistema->pantallaPlaying, nullptr);
+    EXPECT_NE(std::find(windowList.begin(), windowList.end(), sistema->pantallaPlaying), windowList.end());
+    EXPECT_EQ(sistema->pantallaReplay, nullptr);
+    EXPECT_FALSE(sistema->pantallasCreadas);
+}
+
+TEST_F(SistemaVentanasTest, ResizingMakesTheBrowserAsWideAsTheWindowAndTheBarLower) {
+    crear();
+    sistema->inicializar();
+    auto navegador = std::make_shared<cuevora::test::NavegadorFalso>();
+    sistema->gestorNavegadores.browsers.push_back(navegador);
+    sistema->navegador = navegador;
+    sistema->redimensionar(1280, 720);
+    EXPECT_EQ(navegador->tamanos, (std::vector<std::pair<int, int>>{{1280, 676}}));
+}
+
+TEST_F(SistemaVentanasTest, APartialResultWithoutSimulationDataShowsNothing) {
+    crear();
+    sistema->inicializar();
+    sistema->crearPantallas([] {});
+    JuegoBillar juego;  // state 0: nothing to draw
+    sistema->juego = &juego;
+    for (const bool antes : {false, true}) {
+        sistema->guiActiva = antes;
+        sistema->mostrarResultadoParcial();
+        EXPECT_EQ(sistema->guiActiva, antes);
+        sistema->mostrarResultadoPartido();
+        EXPECT_EQ(sistema->guiActiva, antes);
+        EXPECT_FALSE(sistema->pantallaResultadoPartido->isVisible());
+    }
+    sistema->juego = nullptr;
+}
+
+TEST_F(SistemaVentanasTest, TheReplayOverAPlayingMatchReturnsNowhereAndHidesTheChat) {
+    crear();
+    sistema->inicializar();
+    sistema->crearPantallas([] {});
+    EstadoFalso estado;
+    sistema->lectorEstado = &estado;
+    sistema->pantallaPlaying->show(nullptr);
+    for (const EstadoJuego e : {estadoJuego::ESPERANDO_SESION, estadoJuego::JUGANDO}) {
+        estado.estado = e;
+        sistema->pantallaChat->show(nullptr);
+        sistema->pantallaReplay->hide();
+        sistema->pantallaReplay->setPrevious(sistema->pantallaPausa);
+        sistema->guiActiva = false;
+        sistema->mostrarReplay();
+        EXPECT_TRUE(sistema->guiActiva);
+        EXPECT_TRUE(sistema->pantallaReplay->isVisible());
+        const bool jugando = e == estadoJuego::JUGANDO;
+        EXPECT_EQ(sistema->pantallaReplay->getPrevious(), jugando ? nullptr : sistema->pantallaPausa) << e;
+        EXPECT_EQ(sistema->pantallaChat->isVisible(), !jugando) << e;
+    }
+
+    // Over the web menu (a web screen that stays on screen) the GUI sheet goes.
+    class Web : public GUIWindow {
+    public:
+        Web() : GUIWindow(nullptr, "DefaultWindow") {}
+        bool isVisible() override { return true; }
+    } web;
+    GUIWindow* pantallaWeb = sistema->pantallaWebBrowser;
+    sistema->pantallaWebBrowser = &web;
+    auto navegador = std::make_shared<cuevora::test::NavegadorFalso>();
+    sistema->navegador = navegador;
+    ASSERT_NE(cegui07::getGUISheet(), nullptr);
+    sistema->mostrarReplay();
+    EXPECT_EQ(cegui07::getGUISheet(), nullptr);
+    sistema->pantallaWebBrowser = pantallaWeb;
+    sistema->lectorEstado = nullptr;
+}
+
+TEST_F(SistemaVentanasTest, InputReachesThePageOnlyWhileShownWithoutAMessageBox) {
+    crear();
+    sistema->inicializar();
+    sistema->crearPantallas([] {});
+    auto navegador = std::make_shared<cuevora::test::NavegadorFalso>();
+    platform::WindowMessage clic;
+    clic.kind = platform::MessageKind::ButtonDown;
+    clic.key = 1;
+    clic.x = 10;
+
+    sistema->enviarEventoNavegador(clic);  // no browser
+    sistema->navegador = navegador;
+    sistema->enviarEventoNavegador(clic);  // its screen hidden
+    EXPECT_TRUE(navegador->entradas.empty());
+
+    sistema->pantallaWebBrowser->show(nullptr);
+    sistema->enviarEventoNavegador(clic);
+    ASSERT_EQ(navegador->entradas.size(), 1u);
+    EXPECT_EQ(navegador->entradas[0].x, 10);
+
+    GUIMessageBox::shared()->show(nullptr);
+    sistema->enviarEventoNavegador(clic);
+    GUIMessageBox::shared()->hide();
+    RelojFalso reloj;
+    reloj.avanzar(5000);
+    GUIMessageBox::shared()->update();
+    navegador->conPagina = false;
+    sistema->enviarEventoNavegador(clic);  // the page does not exist yet
+    EXPECT_EQ(navegador->entradas.size(), 1u);
+    navegador->conPagina = true;
+    sistema->enviarEventoNavegador(clic);
+    EXPECT_EQ(navegador->entradas.size(), 2u);
+}
+
+TEST_F(SistemaVentanasTest, TheBrowsersFrameFadesThePageInAndRunsEveryBrowsersMessages) {
+    crear();
+    sistema->inicializar();
+    sistema->crearPantallas([] {});
+    auto primero = std::make_shared<cuevora::test::NavegadorFalso>();
+    auto actual = std::make_shared<cuevora::test::NavegadorFalso>();
+    sistema->gestorNavegadores.browsers = {primero, actual};
+    sistema->navegador = actual;
+    RelojFalso reloj(10000);
+
+    EXPECT_FALSE(sistema->actualizarNavegador());
+    EXPECT_EQ(actual->oculta, std::vector<bool>{true});
+    EXPECT_TRUE(actual->dibujos.empty());
+    EXPECT_EQ(primero->despachos, 1);
+    EXPECT_EQ(actual->despachos, 1);
+
+    sistema->pantallaWebBrowser->show(nullptr);
+    sistema->inicioFundidoNavegador = 10000;
+    reloj.avanzar(150);
+    EXPECT_TRUE(sistema->actualizarNavegador());
+    reloj.avanzar(300);
+    EXPECT_TRUE(sistema->actualizarNavegador());
+    EXPECT_EQ(actual->oculta, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(actual->dibujos, (std::vector<float>{0.5f, 1.0f}));
+    EXPECT_TRUE(primero->dibujos.empty());
+    EXPECT_EQ(primero->despachos, 3);
+
+    // Closing: the newest first, then the engine.
+    sistema->gestorNavegadores.engine = std::make_shared<int>(1);
+    EXPECT_FALSE(sistema->gestorNavegadores.closeNextBrowser());
+    EXPECT_FALSE(actual->active);
+    EXPECT_FALSE(sistema->gestorNavegadores.closeNextBrowser());
+    EXPECT_TRUE(sistema->gestorNavegadores.closeNextBrowser());
+    EXPECT_EQ(sistema->gestorNavegadores.engine, nullptr);
+    actual.reset();
+    EXPECT_FALSE(sistema->navegadorMostrado()) << "the browser is gone";
+}

@@ -1,0 +1,74 @@
+// The embedded web browser as the window system sees it: a page drawn into a texture over the
+// game, a client that queues the page's messages and takes the game window's input, and a
+// manager that owns every browser and the browser engine's process. The engine behind these
+// interfaces lives in the web library; tests use a fake that records what it is asked.
+// Graphics thread only: input is handed to the client directly, which sends it on its own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+struct WindowMessage;
+}  // namespace platform
+
+/// The engine's page once it exists.
+class WebBrowserHost {
+public:
+    virtual ~WebBrowserHost() = default;
+    /// Tells the page whether it is hidden (hidden pages stop drawing and animating).
+    virtual void wasHidden(bool hidden) = 0;
+    /// Runs `code` in the page's main frame.
+    virtual void executeJavaScript(const std::string& code) = 0;
+};
+
+/// A page message's handler: the message's arguments as texts.
+using WebMessageHandler = std::function<void(const std::vector<std::string>& arguments)>;
+
+/// The browser's client: the page's messages and the input sent to the page.
+class WebBrowserClient {
+public:
+    virtual ~WebBrowserClient() = default;
+    /// Whether the engine's page exists (input goes nowhere before).
+    virtual bool hasBrowser() const = 0;
+    /// Runs the handlers of every page message queued since the last call, in arrival order.
+    virtual void dispatchQueuedMessages() = 0;
+    /// Turns one game-window message into the page's mouse or key event and sends it.
+    virtual void forwardInput(const platform::WindowMessage& message) = 0;
+};
+
+class WebBrowser {
+public:
+    virtual ~WebBrowser() = default;
+    /// The page, or null before the engine has made it.
+    virtual WebBrowserHost* getHost() = 0;
+    virtual WebBrowserClient& getClient() = 0;
+    /// The page view's new size in pixels.
+    virtual void resize(int width, int height) = 0;
+    /// Uploads new pixels of the page and draws it with `opacity`.
+    virtual void draw() = 0;
+    /// Adds `handler` for the page messages named `action`.
+    virtual void addMessageHandler(const std::string& action, WebMessageHandler handler) = 0;
+
+    /// Cleared when the browser is to be closed.
+    bool active = true;
+    /// The page's opacity, 0..1 (the window system fades it in).
+    float opacity = 1.0f;
+};
+
+/// Every browser of the game, and the process that owns the engine (kept alive with them).
+class WebBrowserManager {
+public:
+    /// The browsers, the newest last.
+    std::vector<std::shared_ptr<WebBrowser>> browsers;
+    /// The engine's owner (its process); none until the engine starts.
+    std::shared_ptr<void> engine;
+
+    /// Runs the queued page messages of every browser, in list order.
+    void dispatchQueuedMessages();
+    /// Drops the newest browser: false while one was left to close, true (the engine released)
+    /// when none remained.
+    bool closeNextBrowser();
+};
