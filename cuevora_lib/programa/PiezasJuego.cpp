@@ -1,5 +1,6 @@
 #include "programa/PiezasJuego.h"
 
+#include "app/MaquinaPantallas.h"
 #include "app/ProcessGlobals.h"
 #include "app/TablasEstaticas.h"
 #include "content/CargaCatalogos.h"
@@ -17,6 +18,10 @@ PiezasPrograma prepararProgramaJuego() {
     const bool conSonido = startProgramSound();
     inicializarProceso();
     instalarEscenarioIA();
+    // The match loading screen shows the venue's own picture.
+    instalarLectorImagenCarga([](const Escenario* escenario) {
+        return escenario ? escenario->getRutaImagenCarga() : std::string();
+    });
     PiezasPrograma piezas{
         .crearVentana =
             [](JuegoBillar& juego, Vista& vista, ControlSonido_interface& sonido, GraphicsConfig& config) {
