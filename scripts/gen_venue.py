@@ -64,7 +64,8 @@ def ase_material(i, name, colour, bitmap, shader):
         lines.append('\t\t*MATERIAL_PROP_SHADER "%s"' % shader)
     lines += ["\t\t*MATERIAL_AMBIENT %f\t%f\t%f" % colour, "\t\t*MATERIAL_DIFFUSE %f\t%f\t%f" % colour,
               "\t\t*MATERIAL_SPECULAR 0.100000\t0.100000\t0.100000", "\t\t*MATERIAL_SHINE 0.100000",
-              "\t\t*MATERIAL_SHINESTRENGTH 0.200000", "\t\t*MATERIAL_TRANSPARENCY 0.000000"]
+              # The model reader takes *MATERIAL_TRANSPARENCY as the opacity: 1 is opaque.
+              "\t\t*MATERIAL_SHINESTRENGTH 0.200000", "\t\t*MATERIAL_TRANSPARENCY 1.000000"]
     if bitmap:
         lines += ["\t\t*MAP_DIFFUSE {", "\t\t\t*MAP_AMOUNT 1.000000", '\t\t\t*BITMAP "%s"' % bitmap, "\t\t}"]
     lines.append("\t}")

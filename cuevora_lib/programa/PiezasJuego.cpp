@@ -7,6 +7,7 @@
 #include "content/Escenario.h"
 #include "foundation/TextUtils.h"
 #include "match/JuegoBillar.h"
+#include "programa/EscenarioPartidaJuego.h"
 #include "programa/SonidosEscenarioAL.h"
 #include "programa/EntradaPrograma.h"
 #include "render/OglWin32.h"
@@ -25,7 +26,10 @@ PiezasPrograma prepararProgramaJuego() {
     PiezasPrograma piezas{
         .crearVentana =
             [](JuegoBillar& juego, Vista& vista, ControlSonido_interface& sonido, GraphicsConfig& config) {
-                return std::unique_ptr<Renderer>(std::make_unique<OglWin32>(&juego, &vista, &sonido, &config));
+                auto ventana = std::make_unique<OglWin32>(&juego, &vista, &sonido, &config);
+                // The renderer loads, draws and releases the venue of each match through it.
+                ventana->usarEscenarioPartida(std::make_unique<EscenarioPartidaJuego>(juego));
+                return std::unique_ptr<Renderer>(std::move(ventana));
             },
         .drenarMensajes = drainWindowMessages,
         .cargarCatalogos =

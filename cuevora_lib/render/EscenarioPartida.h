@@ -1,13 +1,16 @@
-// The venue as the renderer's match load and unload see it: what it releases, where its files
-// lie, its lights, its lightmap set, whether it shows a sponsor on the cloth, its reverb and its
-// set-up for the match. The venue library implements it over its venue; until then the renderer
-// works without one (every step that needs the venue is skipped).
+// The venue as the renderer's match load, unload and scene pass see it: what it releases, where
+// its files lie, its lights, its lightmap set, whether it shows a sponsor on the cloth, its
+// reverb, its set-up for the match, and, once set up, the element the scene pass draws and the
+// LED-screen animations it advances. The game programs install an implementation over the
+// match's venue; without one the renderer skips every step that needs the venue.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class ElementoJuegoGrafico;
 class EscenaGrafica;
 class Luz;
 class Mesa;
@@ -37,4 +40,9 @@ public:
     virtual void aplicarReverb() = 0;
     /// The venue's scene (null while none is loaded).
     virtual EscenaGrafica* escena() = 0;
+    /// The venue's graphic element while its scene is loaded for the match (null otherwise: the
+    /// scene pass then draws no venue, and never loads one).
+    virtual ElementoJuegoGrafico* grafico() { return nullptr; }
+    /// One step of the running LED-screen animations at `ahora` (program clock, ms).
+    virtual void avanzarAnimacionesLed(std::uint32_t /*ahora*/) {}
 };

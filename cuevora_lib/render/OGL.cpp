@@ -1,4 +1,6 @@
 #include "render/OGL.h"
+#include "physics/ContactoBlando.h"
+#include "render/EscenarioPartida.h"
 
 #include "app/ArchivoGfx.h"
 #include "render/OglWin32.h"

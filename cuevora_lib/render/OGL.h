@@ -38,6 +38,7 @@
 
 class BilliardsBallGfx;
 class ContextoDibujo;
+struct ContactoBlando;
 class ControlSonido_interface;
 class GameStateReader;
 struct ListaLod;
@@ -381,15 +382,20 @@ public:
 
     /// Scene pass: the table's opaque (`transparente` false) or transparent objects.
     void dibujarMesa(ContextoDibujo* contexto, bool transparente);
-    /// Scene pass: every ball drawable in the given order (in play and visible ones draw).
-    void dibujarBolas(const std::vector<BilliardsBallGfx*>& orden, ContextoDibujo* contexto);
+    /// Scene pass: every ball of `orden`, in that order, that is on the table, not removed and
+    /// shown (a graphic culled by the frustum draws nothing).
+    void dibujarBolas(const std::vector<DibujableBola>& orden, ContextoDibujo* contexto);
     /// The ball drawables the ball graphics registered (empty without a match).
     const std::vector<BilliardsBallGfx*>& dibujablesBolas() const { return dibujablesBolas_; }
     /// The ball graphics of the match (null without one).
     BilliardsBallsetGfx* graficosJuegoBolas() const { return juegoBolasGfx_.get(); }
-    /// The venue of the match as the load sees it (null: none); set by the venue library.
+    /// The venue of the match as the load and the scene pass see it (null: none); the game
+    /// programs install one over the match's venue.
     EscenarioPartida* escenarioPartida() const { return escenarioPartida_; }
-    void usarEscenarioPartida(EscenarioPartida* escenario) { escenarioPartida_ = escenario; }
+    /// Uses `escenario` (not owned; it must outlive the renderer or be replaced first).
+    void usarEscenarioPartida(EscenarioPartida* escenario);
+    /// Uses `escenario` and keeps it for the renderer's life.
+    void usarEscenarioPartida(std::unique_ptr<EscenarioPartida> escenario);
     /// The number of rule subscriptions held.
     std::size_t numSuscripcionesReglas() const { return suscripcionesReglas_.size(); }
 
@@ -518,8 +524,10 @@ protected:
     virtual void applySnapshot(const SimData& datos);
     /// Plays a crowd reaction of the venue's audience: kind 0 to 2, intensity level, force flag.
     virtual void reproducirReaccion(std::int32_t /*tipo*/, std::int32_t /*nivel*/, std::uint8_t /*forzar*/) {}
-    /// The ball set's graphics add their drawables to the frame's list.
-    virtual void anadirDibujablesBolas(std::vector<DibujableBola>& /*lista*/) {}
+    /// The ball set's graphics add their drawables to the frame's list: ball graphic k draws
+    /// ball k of the snapshot's set (of the match's set when the snapshot names none) from now
+    /// on; a set with another number of balls pairs the first ones only.
+    virtual void anadirDibujablesBolas(std::vector<DibujableBola>& lista);
     /// The per-frame game logic: crowd ambience, the replay's HUD, the live game's frame.
     virtual void updateCrowdAmbience() {}
     virtual void refreshReplayHud() {}
@@ -542,20 +550,25 @@ protected:
     // ---- steps of the scene pass that other parts of the renderer fill in -----------------------
     /// The venue's graphic element (null without a venue), its lights in list order, and one
     /// step of its running LED-screen animations.
-    virtual ElementoJuegoGrafico* graficoEscenario() { return nullptr; }
-    virtual std::vector<Luz*> lucesEscenario() { return {}; }
-    virtual void avanzarAnimacionesLed() {}
-    /// The table's height above the venue model's floor, metres.
-    virtual double alturaMesa() const { return kAlturaSueloEscenario; }
+    /// By default the installed venue's (EscenarioPartida), and nothing without one.
+    virtual ElementoJuegoGrafico* graficoEscenario();
+    virtual std::vector<Luz*> lucesEscenario();
+    virtual void avanzarAnimacionesLed();
+    /// The table's height above the venue model's floor, metres: the depth of the loaded table
+    /// model below the cloth (its legs stand on the floor), or kAlturaSueloEscenario while no
+    /// table model with vertices below the cloth is loaded.
+    virtual double alturaMesa() const;
     /// Draws the cue at its pose; with `matrizMira` the aim marker's matrix is taken too.
     virtual void drawCue(Taco* /*taco*/, const float* /*rotacion*/, bool /*matrizMira*/) {}
-    /// With the finer physics: the balls' cloth impact marks handed to the table.
-    virtual void enviarImpactosMesa() {}
+    /// With the finer physics: the soft contacts of the frame's balls handed to the table,
+    /// which sends their impact points to its cushion programs.
+    virtual void enviarImpactosMesa();
     /// The ball graphics' visits: before the balls are drawn, the reflection fix pass's, the
     /// neighbour reflections, and the second pass of one ball.
     virtual void prepararBolas() {}
     virtual void visitarArregloReflejos() {}
-    virtual void actualizarVecinosBolas() {}
+    /// By default: the neighbour lists of every ball graphic refilled (updateBallNeighbours).
+    virtual void actualizarVecinosBolas();
     virtual void segundaPasadaBola(DibujableBola& /*bola*/) {}
     /// Marks the objects of `elemento`'s scene visible or not against `planos`.
     virtual void recortarElemento(ElementoJuegoGrafico& elemento, const PlanosFrustum& planos);
@@ -833,6 +846,11 @@ protected:
     std::vector<BilliardsBallGfx*> dibujablesBolas_;
     std::vector<std::pair<ReglasBillar*, std::uint64_t>> suscripcionesReglas_;
     EscenarioPartida* escenarioPartida_ = nullptr;
+    std::unique_ptr<EscenarioPartida> escenarioPropio_;
+    /// The scene pass's working lists (kept to reuse their memory from frame to frame): the
+    /// ball graphics' neighbour records and the soft contacts of the frame's balls.
+    std::vector<VecinosBola> vecinosFrame_;
+    std::vector<ContactoBlando> impactosFrame_;
     /// The ball shadow's texture path of the last ball load.
     std::string texturaSombra_;
     /// The window size when the match was loaded.

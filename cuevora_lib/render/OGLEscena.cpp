@@ -2,15 +2,23 @@
 // venue's lights placed, the table, the venue and the balls culled against the view frustum,
 // then the cue, the table, the venue (only its lists not named "over..." in the top view), the
 // balls back to front and one soft shadow blob under each ball. The projection in force is the
-// one the drawn camera set. The depth pass of the depth of field draws the same objects.
+// one the drawn camera set. The depth pass of the depth of field draws the same objects. The
+// table and the venue are drawn only while their graphics are loaded (a pass never loads them),
+// the venue through the programs' EscenarioPartida; the ball graphics draw the snapshot's balls.
 #include "render/OGL.h"
 
 #include "app/SoundSystem_interface.h"
 #include "foundation/ContextoDibujo.h"
 #include "foundation/ElementoJuegoGrafico.h"
 #include "foundation/Matrix4f.h"
+#include "physics/BetaPhysics.h"
 #include "physics/Bola.h"
+#include "physics/ContactoBlando.h"
 #include "physics/Mesa.h"
+#include "physics/RackBolas.h"
+#include "platform/Clock.h"
+#include "render/BilliardsBallsetGfx.h"
+#include "render/EscenarioPartida.h"
 #include "rules/ReglasBillar.h"
 #include "scene/Luz.h"
 #include "scene/PublishedCamera.h"
@@ -78,6 +86,89 @@ void OGL::recortarElemento(ElementoJuegoGrafico& elemento, const PlanosFrustum& 
     if (auto* escena = dynamic_cast<Escena*>(elemento.getEscena())) escena->recortarFrustum(planos);
 }
 
+// ---- what the pass draws: the venue, the table and the balls of the match -------------------------
+
+void OGL::usarEscenarioPartida(EscenarioPartida* escenario) {
+    escenarioPartida_ = escenario;
+    if (escenarioPropio_.get() != escenario) escenarioPropio_.reset();
+}
+
+void OGL::usarEscenarioPartida(std::unique_ptr<EscenarioPartida> escenario) {
+    escenarioPartida_ = escenario.get();
+    escenarioPropio_ = std::move(escenario);
+}
+
+ElementoJuegoGrafico* OGL::graficoEscenario() { return escenarioPartida_ ? escenarioPartida_->grafico() : nullptr; }
+
+std::vector<Luz*> OGL::lucesEscenario() {
+    std::vector<Luz*> luces;
+    if (!escenarioPartida_) return luces;
+    for (const std::shared_ptr<Luz>& luz : escenarioPartida_->luces()) luces.push_back(luz.get());
+    return luces;
+}
+
+void OGL::avanzarAnimacionesLed() {
+    if (escenarioPartida_) escenarioPartida_->avanzarAnimacionesLed(static_cast<std::uint32_t>(platform::programClockMs()));
+}
+
+double OGL::alturaMesa() const {
+    // A model with no vertices measures -1000 and one that does not reach below the cloth
+    // measures 0 or less: neither tells where the floor is.
+    if (mesa_ && mesa_->gfxCargado() && mesa_->modelDepth > 0.0) return mesa_->modelDepth;
+    return kAlturaSueloEscenario;
+}
+
+void OGL::anadirDibujablesBolas(std::vector<DibujableBola>& lista) {
+    const RackBolas* juego = instantanea_.bolas ? instantanea_.bolas : juegoBolas();
+    if (!juego) return;
+    const std::size_t n = std::min(juego->balls.size(), dibujablesBolas_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        BilliardsBallGfx* grafico = dibujablesBolas_[i];
+        if (!grafico) continue;
+        // The graphics were made for the match's set; a frame may show a shot's or a replay's
+        // copy of it, in the same ball order.
+        grafico->bola = &juego->balls[i];
+        grafico->vecinos.bola = grafico->bola;
+        lista.push_back({grafico->bola, grafico, false});
+    }
+}
+
+void OGL::enviarImpactosMesa() {
+    if (!mesa_ || !betaPhysics()) return;
+    impactosFrame_.clear();
+    for (const DibujableBola& d : listaBolas_)
+        if (d.bola) impactosFrame_.insert(impactosFrame_.end(), d.bola->tableContacts.begin(), d.bola->tableContacts.end());
+    mesa_->enviarImpactos(impactosFrame_);
+}
+
+void OGL::actualizarVecinosBolas() {
+    // The records are refilled in place: after the first frame nothing is allocated.
+    vecinosFrame_.resize(dibujablesBolas_.size());
+    for (std::size_t i = 0; i < dibujablesBolas_.size(); ++i) {
+        const BilliardsBallGfx* grafico = dibujablesBolas_[i];
+        vecinosFrame_[i].bola = grafico ? grafico->bola : nullptr;
+        if (grafico) vecinosFrame_[i].color = grafico->color;
+    }
+    updateBallNeighbours(vecinosFrame_);
+    for (std::size_t i = 0; i < dibujablesBolas_.size(); ++i)
+        if (dibujablesBolas_[i]) dibujablesBolas_[i]->vecinos = vecinosFrame_[i];
+}
+
+void OGL::dibujarMesa(ContextoDibujo* contexto, bool transparente) {
+    if (!mesa_ || !mesa_->gfxCargado()) return;
+    if (transparente)
+        mesa_->pintarAlpha(contexto);
+    else
+        mesa_->pintarNoAlpha(contexto);
+}
+
+void OGL::dibujarBolas(const std::vector<DibujableBola>& orden, ContextoDibujo* contexto) {
+    for (const DibujableBola& d : orden)
+        if (seDibuja(d)) d.grafico->pintar(contexto);
+}
+
+// ---- the pass ------------------------------------------------------------------------------------
+
 void OGL::positionLights() {
     const std::array<float, 16> vista = matrizVista();
     const std::vector<Luz*> luces = lucesEscenario();
@@ -124,22 +215,24 @@ void OGL::renderScene() {
     float proyeccion[16];
     glGetFloatv(GL_PROJECTION_MATRIX, proyeccion);
     const PlanosFrustum planos = extractFrustumPlanes(vista.data(), proyeccion);
-    if (mesa_) recortarElemento(*mesa_, planos);
+    if (mesa_ && mesa_->gfxCargado()) recortarElemento(*mesa_, planos);
     ElementoJuegoGrafico* escenario = config_.disableBackground ? nullptr : graficoEscenario();
     if (escenario) recortarElemento(*escenario, planos);
     for (const DibujableBola& d : listaBolas_) {
         if (!d.bola || !d.grafico) continue;
-        auto* escena = dynamic_cast<Escena*>(d.grafico->getEscena());
-        if (!escena) continue;
         const double r = d.bola->radius;
         const float c[3] = {static_cast<float>(d.bola->position.x), static_cast<float>(d.bola->position.y),
                             static_cast<float>(d.bola->position.z + r)};
         bool visible = true;
         for (const PlanoFrustum& p : planos)
             if (p[0] * c[0] + p[1] * c[1] + p[2] * c[2] + p[3] <= -r) visible = false;
-        for (const std::shared_ptr<ListaLod>& lista : escena->listas())
-            for (ListaLod::Entrada& e : lista->entradas)
-                if (e.objeto) e.objeto->visible = visible;
+        // A ball drawn as one sphere carries the flag itself; one with levels of detail on each
+        // of their objects.
+        if (auto* esfera = dynamic_cast<BilliardsBallGfx*>(d.grafico)) esfera->visible = visible;
+        if (auto* escena = dynamic_cast<Escena*>(d.grafico->getEscena()))
+            for (const std::shared_ptr<ListaLod>& lista : escena->listas())
+                for (ListaLod::Entrada& e : lista->entradas)
+                    if (e.objeto) e.objeto->visible = visible;
     }
 
     // 9. The listener at the camera, looking along it, z up.
@@ -149,7 +242,7 @@ void OGL::renderScene() {
 
     // 10-13.
     enviarImpactosMesa();
-    if (mesa_) mesa_->pintarNoAlpha(&contexto);
+    dibujarMesa(&contexto, false);
     if (instantanea_.reglas) instantanea_.reglas->pintar(nullptr);
     prepararBolas();
 
@@ -170,9 +263,8 @@ void OGL::renderScene() {
     }
 
     // 15-18.
-    if (mesa_) mesa_->pintarAlpha(&contexto);
-    for (const DibujableBola& d : listaBolas_)
-        if (seDibuja(d)) d.grafico->pintar(&contexto);
+    dibujarMesa(&contexto, true);
+    dibujarBolas(listaBolas_, &contexto);
     actualizarVecinosBolas();
     if (arreglarReflejos_) visitarArregloReflejos();
 
@@ -199,9 +291,8 @@ void OGL::dibujarProfundidad() {
     const PublishedCamera& camara = publishedCamera();
     ContextoDibujo contexto(camara.rotation.data());
     if (instantanea_.taco) drawCue(instantanea_.taco.get(), camara.rotation.data(), false);
-    if (mesa_) mesa_->pintar(&contexto);
+    if (mesa_ && mesa_->gfxCargado()) mesa_->pintar(&contexto);
     if (ElementoJuegoGrafico* escenario = graficoEscenario())
         conElevacionEscenario(alturaMesa(), [&] { escenario->pintar(&contexto); });
-    for (const DibujableBola& d : listaBolas_)
-        if (seDibuja(d)) d.grafico->pintar(&contexto);
+    dibujarBolas(listaBolas_, &contexto);
 }

@@ -1,6 +1,7 @@
 // The renderer operations that act on the GUI, the head-up display, the sound settings, the
 // match manager's requests and the avatar jobs.
 #include "render/OGL.h"
+#include "render/EscenarioPartida.h"
 
 #include "app/ControlSonido_interface.h"
 #include "app/GUIMessageBox_interface.h"
@@ -443,6 +444,7 @@ Vector3d OGL::tableEdgePoint(const Vector3d& punto, float rumbo) const {
 std::vector<EscenaGrafica*> OGL::escenasPrecalentar() {
     std::vector<EscenaGrafica*> escenas;
     if (mesa_ && mesa_->getEscena()) escenas.push_back(mesa_->getEscena());
+    if (EscenaGrafica* venue = escenarioPartida_ ? escenarioPartida_->escena() : nullptr) escenas.push_back(venue);
     return escenas;
 }
 

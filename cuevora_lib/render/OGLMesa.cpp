@@ -199,6 +199,8 @@ void OGL::loadTable() {
         luz->proyectaSombras = 0;
         luz->dinamica = 0;
         escenarioPartida_->luces().push_back(std::move(luz));
+        // The programs built from now on (the table's, the balls') light with it too.
+        setShaderLights(escenarioPartida_->luces());
     }
 
     // 10. The table.
@@ -533,21 +535,6 @@ void OGL::recargarGfxReglas() {
 std::vector<ElementoJuegoGrafico*> OGL::graficosBolas() {
     std::vector<ElementoJuegoGrafico*> graficos(dibujablesBolas_.begin(), dibujablesBolas_.end());
     return graficos;
-}
-
-// ---- scene pass entry points ---------------------------------------------------------------------
-
-void OGL::dibujarMesa(ContextoDibujo* contexto, bool transparente) {
-    if (!mesa_) return;
-    if (transparente)
-        mesa_->pintarAlpha(contexto);
-    else
-        mesa_->pintarNoAlpha(contexto);
-}
-
-void OGL::dibujarBolas(const std::vector<BilliardsBallGfx*>& orden, ContextoDibujo* contexto) {
-    for (BilliardsBallGfx* bola : orden)
-        if (bola) bola->pintar(contexto);
 }
 
 // ---- called-ball and called-pocket markers ---------------------------------------------------------

@@ -123,6 +123,9 @@ public:
     void startMenuMusic() override;
     /// Clears the switch and fades the current track out over 2000 ms.
     void stopMenuMusic() override;
+    /// Under the music lock: fades the current track out over `ms` when it has a source and
+    /// still plays or is set to loop. The menu switch stays as it is.
+    void fadeOutMusic(std::uint32_t ms) override;
     /// Body of the fade thread: steps the fades and the playlist until the controller stops.
     void fadeThreadLoop();
     /// One pass of the fade thread; the pause before the next, in ms.

@@ -260,6 +260,12 @@ void ControlSonido::stopMenuMusic() {
     if (currentTrack && sonando(*currentTrack)) fadeOut(currentTrack, MENU_TRACK_FADE_OUT, linearEase);
 }
 
+void ControlSonido::fadeOutMusic(std::uint32_t ms) {
+    std::lock_guard<std::mutex> lock(musicLock_);
+    if (currentTrack && currentTrack->hasSource() && (sonando(*currentTrack) || currentTrack->loop))
+        fadeOut(currentTrack, ms, linearEase);
+}
+
 std::uint32_t ControlSonido::fadeThreadStep() {
     const std::uint32_t now = reloj_->ahora();
 

@@ -118,6 +118,7 @@ public:
     const std::string& sombra() const { return texturaSombra_; }
     bool hudVacio() const { return dynamic_cast<HudGrabador*>(hud_.get()) == nullptr; }
     void usarMesaPartida(Mesa* mesa) { mesa_ = mesa; }
+    using OGL::construirCamaras;
 
 protected:
     void esperar(std::uint32_t ms) override { esperas.push_back(ms); }
@@ -350,9 +351,35 @@ TEST_F(MesaRendererTest, TheDefaultLightComesOnlyWithoutLightsSettingAndWithVenu
             EXPECT_FLOAT_EQ(luz->corte, 16.0f);
             EXPECT_EQ(luz->proyectaSombras, 0);
             EXPECT_EQ(luz->dinamica, 0);
+            // The programs built after it (the table's, the balls') light with it too.
+            ASSERT_EQ(shaderLights().size(), 2u);
+            EXPECT_EQ(shaderLights()[1], escenario.lucesVenue[1]);
         }
         renderer->unloadTable();
     }
+    setShaderLights({});
+}
+
+TEST_F(MesaRendererTest, TheLoadTurnsEveryOrbitCameraToTheTablesCentreFromWhereItStands) {
+    renderer->construirCamaras();
+    std::vector<Vec3f> ojos;
+    for (const auto& c : renderer->camaras())
+        if (CameraHandlingParamsCircular* o = c->circular()) {
+            o->setTarget({0.5f, -1.0f, 0.2f});
+            ojos.push_back(o->getEye());
+        }
+    ASSERT_GE(ojos.size(), 2u);
+    renderer->loadTable();
+    std::size_t k = 0;
+    for (const auto& c : renderer->camaras()) {
+        const CameraHandlingParamsCircular* o = c->circular();
+        if (!o) continue;
+        EXPECT_EQ(o->getTarget(), (Vec3f{0.0f, 0.0f, 0.0f})) << k;
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(o->getEye()[i], ojos[k][i], 1e-5) << k;
+        ++k;
+    }
+    EXPECT_EQ(renderer->camaraActiva(), 3);
+    renderer->unloadTable();
 }
 
 TEST_F(MesaRendererTest, ABallNumberMissingFromTheColourMapStopsTheLoad) {

@@ -245,6 +245,30 @@ TEST_F(Musica, StopMenuMusicFadesTheTrackOutOverTwoSeconds) {
     EXPECT_EQ(actual(), pista) << "no new track while the switch is off";
 }
 
+TEST_F(Musica, FadeOutMusicFadesOnlyAPlayingTrackAndLeavesTheSwitchOn) {
+    pista("a.ogs", 10.0);
+    arrancar();
+    control->fadeOutMusic(2000);
+    EXPECT_EQ(control->runningFades(), 0u) << "nothing plays";
+    control->startMenuMusic();
+    ASSERT_TRUE(paso(100));
+    ASSERT_TRUE(paso(400));
+    const auto pista = actual();
+    ASSERT_TRUE(pista);
+    ASSERT_EQ(control->runningFades(), 0u);
+    control->fadeOutMusic(2000);
+    ASSERT_EQ(control->fadeTimes().size(), 1u);
+    EXPECT_EQ(control->fadeTimes()[0].second, 2000u);
+    {
+        std::lock_guard<std::mutex> lock(control->musicLock());
+        EXPECT_TRUE(control->menuMusicEnabled);
+    }
+    ASSERT_TRUE(paso(1000));
+    EXPECT_FLOAT_EQ(fundido(*pista), 0.5f);
+    ASSERT_TRUE(paso(1000));
+    EXPECT_FALSE(pista->isActive());
+}
+
 TEST_F(Musica, AnEmptyMenuFolderPlaysNothing) {
     arrancar();
     EXPECT_TRUE(control->menuPlaylist().empty());

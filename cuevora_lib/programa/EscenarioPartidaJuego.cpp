@@ -1,0 +1,71 @@
+#include "programa/EscenarioPartidaJuego.h"
+
+#include "content/Escenario.h"
+#include "match/JuegoBillar.h"
+#include "physics/Mesa.h"
+#include "rules/ReglasBillar.h"
+#include "scene/Luz.h"
+#include "scene/ShaderGlobals.h"
+#include "scenegfx/Escena.h"
+
+EscenarioPartidaJuego::EscenarioPartidaJuego(const JuegoBillar& juego) : juego_(juego) {}
+
+Escenario* EscenarioPartidaJuego::actual() const { return juego_.escenario; }
+
+void EscenarioPartidaJuego::liberarGfx() {
+    Escenario* venue = actual();
+    if (preparado_) {
+        preparado_->liberarGfx();
+        // The lights were the venue's scene's: programs built after it must not count them.
+        setShaderLights({});
+    }
+    if (venue && venue != preparado_) venue->liberarGfx();
+    preparado_ = nullptr;
+    luces_.clear();
+}
+
+void EscenarioPartidaJuego::prepararParaPartida(Mesa* mesa) {
+    Escenario* venue = actual();
+    if (!venue) return;
+    if (mesa) {
+        // A match without rules yet gives the venue no game type.
+        const ElementoJuego sinReglas;
+        const ElementoJuego* reglas = juego_.reglas;
+        venue->configurarParaMesa(*mesa, reglas ? *reglas : sinReglas);
+    }
+    preparado_ = venue;
+    luces_.clear();
+    venue->configurar(true, {});
+    if (auto* escena = dynamic_cast<Escena*>(venue->getEscena()))
+        luces_.assign(escena->luces().begin(), escena->luces().end());
+}
+
+std::string EscenarioPartidaJuego::carpeta() const {
+    const Escenario* venue = actual();
+    return venue ? venue->getCarpeta() : std::string();
+}
+
+std::string EscenarioPartidaJuego::nombreLightmap() const {
+    const Escenario* venue = actual();
+    return venue ? venue->getNombreLightmap() : std::string();
+}
+
+bool EscenarioPartidaJuego::usaSponsorEnTapete() const {
+    const Escenario* venue = actual();
+    return venue && venue->patrocinioEnTapete();
+}
+
+bool EscenarioPartidaJuego::usaLightmapsGammaAntigua(const Mesa& mesa) const {
+    const Escenario* venue = actual();
+    return venue && venue->usaLightmapsGammaAntigua(mesa);
+}
+
+EscenaGrafica* EscenarioPartidaJuego::escena() { return preparado_ ? preparado_->getEscena() : nullptr; }
+
+ElementoJuegoGrafico* EscenarioPartidaJuego::grafico() {
+    return preparado_ && preparado_->gfxCargado() ? preparado_ : nullptr;
+}
+
+void EscenarioPartidaJuego::avanzarAnimacionesLed(std::uint32_t ahora) {
+    if (preparado_) preparado_->avanzarAnimacionesLed(ahora);
+}

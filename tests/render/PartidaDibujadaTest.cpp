@@ -1,0 +1,241 @@
+// A real match drawn under llvmpipe: the shipped venue, table, cloth and pool balls loaded by the
+// renderer's match load through the programs' venue adapter, then frames drawn from a fixed
+// camera above the table and read back from their screenshots: each ball's colour where it
+// projects, the venue around the table (gone with the background off), the cloth at the table's
+// centre when the table has a graphics scene; and two loads and unloads in a row that leave no GL
+// object behind.
+#include "app/CarpetasUsuario.h"
+#include "content/Escenario.h"
+#include "physics/Bola.h"
+#include "physics/Mesa.h"
+#include "physics/RackBolas.h"
+#include "physics/SimData.h"
+#include "programa/EscenarioPartidaJuego.h"
+#include "render/DoblesRenderer.h"
+#include "render/PruebaRenderer.h"
+#include "rules/Reglas9Ball.h"
+#include "scene/PublishedCamera.h"
+#include "scene/ReglaTextura.h"
+#include "scene/ShaderGlobals.h"
+#include "scene/Texturas.h"
+#include "scenegfx/Escena.h"
+#include "scenegfx/Objeto3d.h"
+#include "support/ContenidoMesa.h"
+#include "support/GlTestContext.h"
+#include "support/TestSupport.h"
+
+#include <FreeImage.h>
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+using namespace cuevora::test;
+
+namespace {
+
+constexpr int kAncho = 320;
+constexpr int kAlto = 240;
+
+/// The renderer with the match manager's snapshot replaced by the test's ball set and the
+/// cameras by one fixed view: from 2.2 m above the table's centre, the table's long axis up the
+/// screen, a 36-degree field of view.
+class OGLPartida : public OGLPrueba {
+public:
+    using OGLPrueba::OGLPrueba;
+    using OGL::framebufferPantalla_;
+    using OGL::liberarRecursos;
+    std::array<double, 16> vista{};
+    std::array<double, 16> proyeccion{};
+
+    void updateFrame() override { OGL::updateFrame(); }
+
+    /// The window pixel (x, y from the lower left) where the world point p lands.
+    std::array<int, 2> proyectar(double x, double y, double z) const {
+        const GLint ventana[4] = {0, 0, kAncho, kAlto};
+        double px = 0, py = 0, pz = 0;
+        gluProject(x, y, z, vista.data(), proyeccion.data(), ventana, &px, &py, &pz);
+        return {static_cast<int>(px), static_cast<int>(py)};
+    }
+
+protected:
+    void leerSimData(SimData& datos) override {
+        datos.bolas = juego_->bolas;
+        datos.faseTurno = 1;
+    }
+    bool updateCamera() override {
+        setViewportPerspective(kAncho, kAlto, 36.0f, 0.05f);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        gluLookAt(0.0, 0.0, 2.2, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+        glGetFloatv(GL_MODELVIEW_MATRIX, matrizVista_.data());
+        glGetDoublev(GL_MODELVIEW_MATRIX, vista.data());
+        glGetDoublev(GL_PROJECTION_MATRIX, proyeccion.data());
+        glPopMatrix();
+        return false;
+    }
+};
+
+/// GL programs, textures and buffers alive among the first 4096 names.
+std::array<int, 3> objetosGl() {
+    std::array<int, 3> n{0, 0, 0};
+    for (GLuint i = 1; i < 4096; ++i) {
+        n[0] += glIsProgram(i) ? 1 : 0;
+        n[1] += glIsTexture(i) ? 1 : 0;
+        n[2] += glIsBuffer(i) ? 1 : 0;
+    }
+    return n;
+}
+
+/// One pixel of a saved screenshot, (x, y) from the lower left.
+RGBQUAD pixelCaptura(const std::filesystem::path& archivo, int x, int y) {
+    FIBITMAP* imagen = FreeImage_Load(FIF_PNG, archivo.string().c_str());
+    EXPECT_NE(imagen, nullptr) << archivo;
+    if (!imagen) return RGBQUAD{};
+    RGBQUAD c{};
+    FreeImage_GetPixelColor(imagen, static_cast<unsigned>(x), static_cast<unsigned>(y), &c);
+    FreeImage_Unload(imagen);
+    return c;
+}
+
+int suma(const RGBQUAD& c) { return c.rgbRed + c.rgbGreen + c.rgbBlue; }
+
+class PartidaDibujadaTest : public PruebaRenderer<OGLPartida> {
+protected:
+    std::array<int, 2> windowSize() const override { return {kAncho, kAlto}; }
+    void SetUp() override {
+        PruebaRenderer::SetUp();
+        capturasAnteriores_ = carpetasUsuario.screenshots;
+        carpetasUsuario.screenshots = carpeta_.path() / "screenshots";
+        config.current.width = kAncho;
+        config.current.height = kAlto;
+        config.current.vsync = false;
+        config.antialiasing = 0;
+        config.bloom = false;
+        config.smaa = 0;
+        crearRenderer();
+        renderer->framebufferPantalla_ = gl->targetFramebuffer();
+        renderer->esperaCargaMs = 0;
+        renderer->initGraphics();
+        renderer->loadResources();
+        renderer->loadMiscTexts();
+        renderer->createGui();
+        renderer->usarEscenarioPartida(std::make_unique<EscenarioPartidaJuego>(*juego));
+
+        // The shipped venue, table, cloth and pool balls: the cue ball and the 3 ball on the
+        // cloth, the others out of play.
+        juego->escenario = &venue_;
+        juego->reglas = &reglas_;
+        juego->mesa = &contenidoPool().mesa;
+        bolas_ = contenidoPool().bolas;
+        for (Bola& b : bolas_.balls) {
+            b.present = b.number == 0 || b.number == 3;
+            b.position = b.number == 0 ? Vector3d{-0.25, 0.2, 0.0} : Vector3d{0.25, -0.2, 0.0};
+        }
+        juego->bolas = &bolas_;
+        diario.clear();
+    }
+    void TearDown() override {
+        if (renderer) renderer->unloadTable();
+        carpetasUsuario.screenshots = capturasAnteriores_;
+        publishedCamera() = PublishedCamera();
+        quitarReglasTextura();
+        globalShaderConstants().clear();
+        setShaderLights({});
+        PruebaRenderer::TearDown();
+    }
+
+    /// Draws one frame and returns its screenshot.
+    std::filesystem::path captura() {
+        std::error_code e;
+        std::filesystem::remove_all(carpetasUsuario.screenshots, e);
+        renderer->onF8Key();
+        renderer->updateFrame();
+        std::filesystem::path archivo;
+        for (const auto& f : std::filesystem::directory_iterator(carpetasUsuario.screenshots, e)) archivo = f.path();
+        EXPECT_FALSE(archivo.empty()) << "no screenshot";
+        return archivo;
+    }
+
+    Escenario venue_{L"..\\data\\locations\\harbour_club\\harbour_club.esc"};
+    Reglas9Ball reglas_;
+    RackBolas bolas_;
+    std::filesystem::path capturasAnteriores_;
+};
+
+TEST_F(PartidaDibujadaTest, ALoadedMatchShowsItsBallsItsVenueAndItsTable) {
+    renderer->loadTable();
+    // The venue was set up for the match and lit by the lights its profile keeps.
+    ASSERT_NE(renderer->escenarioPartida()->grafico(), nullptr);
+    EXPECT_EQ(renderer->escenarioPartida()->luces().size(), 3u);
+    EXPECT_EQ(shaderLights().size(), 3u);
+
+    const std::filesystem::path con = captura();
+    // Each ball shows its own colour where it projects (a point of its upper half beside the
+    // number circle): the cue ball near white, the 3 ball red (after the composer's tone curve).
+    const double r = bolas_.balls[0].radius;
+    const double lado = 0.7 * r, alto = r + std::sqrt(1.0 - 0.7 * 0.7) * r;
+    const auto blanca = renderer->proyectar(-0.25 + lado, 0.2, alto);
+    const RGBQUAD b = pixelCaptura(con, blanca[0], blanca[1]);
+    EXPECT_GT(b.rgbRed, 200);
+    EXPECT_GT(b.rgbGreen, 200);
+    EXPECT_GT(b.rgbBlue, 200);
+    const auto tres = renderer->proyectar(0.25 + lado, -0.2, alto);
+    const RGBQUAD t = pixelCaptura(con, tres[0], tres[1]);
+    EXPECT_GT(t.rgbRed, 180);
+    EXPECT_GT(t.rgbRed, t.rgbGreen + 40);
+    EXPECT_GT(t.rgbRed, t.rgbBlue + 60);
+    // Between them, no ball.
+    const auto entre = renderer->proyectar(0.0, 0.0, 0.0);
+    const RGBQUAD centro = pixelCaptura(con, entre[0], entre[1]);
+    EXPECT_FALSE(centro.rgbRed > 180 && centro.rgbRed > centro.rgbGreen + 40);
+
+    // The venue fills the view beyond the table: its floor at the window's left edge, which
+    // turns to the clear colour with the background off.
+    const RGBQUAD sala = pixelCaptura(con, 2, kAlto / 2);
+    EXPECT_GT(suma(sala), 30);
+    renderer->configuracion().disableBackground = true;
+    const std::filesystem::path sin = captura();
+    const RGBQUAD vacia = pixelCaptura(sin, 2, kAlto / 2);
+    EXPECT_LT(suma(vacia), 10);
+    // The balls stay.
+    EXPECT_GT(pixelCaptura(sin, blanca[0], blanca[1]).rgbRed, 200);
+
+    // The table's own model: the cloth at its centre even without the venue.
+    if (contenidoPool().mesa.gfxPath.empty()) {
+        std::cout << "[ NOTE ] the shipped table has no graphics scene: its cloth is not checked\n";
+    } else {
+        EXPECT_TRUE(contenidoPool().mesa.gfxCargado());
+        const RGBQUAD tela = pixelCaptura(sin, entre[0], entre[1]);
+        EXPECT_GT(suma(tela), 30) << "the cloth is drawn";
+        EXPECT_GT(tela.rgbGreen + tela.rgbBlue, 2 * tela.rgbRed) << "cloth-coloured (green or blue)";
+    }
+}
+
+TEST_F(PartidaDibujadaTest, TwoLoadsAndUnloadsInARowLeaveNoGlObjectBehind) {
+    // The renderer's own resources (the aim marker, the ball shadow with the texture each load
+    // gives it and the buffers its first draw makes) live from loadResources to their release;
+    // everything else the match load makes must go with the unload.
+    renderer->liberarRecursos();
+    const std::array<int, 3> antes = objetosGl();
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        renderer->loadResources();
+        renderer->loadTable();
+        EXPECT_FALSE(captura().empty()) << vuelta;
+        renderer->unloadTable();
+        EXPECT_EQ(renderer->escenarioPartida()->grafico(), nullptr) << vuelta;
+        EXPECT_TRUE(renderer->escenarioPartida()->luces().empty()) << vuelta;
+        EXPECT_TRUE(shaderLights().empty()) << vuelta;
+        EXPECT_FALSE(contenidoPool().mesa.gfxCargado()) << vuelta;
+        renderer->liberarRecursos();
+        EXPECT_EQ(objetosGl(), antes) << vuelta;
+        EXPECT_TRUE(textureCacheEntries().empty()) << vuelta;
+    }
+}
+
+}  // namespace
