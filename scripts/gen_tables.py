@@ -690,7 +690,9 @@ def gfx_ase_text(meshes, modelo, comment):
         rgb = "\t".join(fmt(c) for c in colour)
         out += ["\t\t*MATERIAL_AMBIENT " + rgb, "\t\t*MATERIAL_DIFFUSE " + rgb,
                 "\t\t*MATERIAL_SPECULAR 0.200000\t0.200000\t0.200000", "\t\t*MATERIAL_SHINE 0.200000",
-                "\t\t*MATERIAL_SHINESTRENGTH 0.300000", "\t\t*MATERIAL_TRANSPARENCY 0.000000"]
+                "\t\t*MATERIAL_SHINESTRENGTH 0.300000",
+                # The model reader takes *MATERIAL_TRANSPARENCY as the opacity: 1 is opaque.
+                "\t\t*MATERIAL_TRANSPARENCY 1.000000"]
         for kind, bitmap in maps:
             out += ["\t\t*%s {" % kind, "\t\t\t*MAP_AMOUNT 1.000000", '\t\t\t*BITMAP "%s"' % bitmap, "\t\t}"]
         out.append("\t}")

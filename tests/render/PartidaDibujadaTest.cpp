@@ -11,6 +11,7 @@
 #include "physics/RackBolas.h"
 #include "physics/SimData.h"
 #include "programa/EscenarioPartidaJuego.h"
+#include "render/BilliardsBallsetGfx.h"
 #include "render/DoblesRenderer.h"
 #include "render/PruebaRenderer.h"
 #include "rules/Reglas9Ball.h"
@@ -51,6 +52,9 @@ public:
     using OGL::liberarRecursos;
     std::array<double, 16> vista{};
     std::array<double, 16> proyeccion{};
+    /// The ball set the snapshot shows (the match's when null), as a shot or a replay shows a
+    /// copy of it.
+    const RackBolas* copia = nullptr;
 
     void updateFrame() override { OGL::updateFrame(); }
 
@@ -64,7 +68,7 @@ public:
 
 protected:
     void leerSimData(SimData& datos) override {
-        datos.bolas = juego_->bolas;
+        datos.bolas = copia ? copia : juego_->bolas;
         datos.faseTurno = 1;
     }
     bool updateCamera() override {
@@ -215,6 +219,31 @@ TEST_F(PartidaDibujadaTest, ALoadedMatchShowsItsBallsItsVenueAndItsTable) {
         EXPECT_GT(suma(tela), 30) << "the cloth is drawn";
         EXPECT_GT(tela.rgbGreen + tela.rgbBlue, 2 * tela.rgbRed) << "cloth-coloured (green or blue)";
     }
+}
+
+TEST_F(PartidaDibujadaTest, TheBallsShownAreTheSnapshotsAndThoseOutOfViewAreCulled) {
+    renderer->loadTable();
+    // A copy of the set with the cue ball moved and the 3 ball beyond the top of the view.
+    RackBolas copia = bolas_;
+    for (Bola& b : copia.balls) {
+        if (b.number == 0) b.position = {0.3, 0.35, 0.0};
+        if (b.number == 3) b.position = {0.25, 1.1, 0.0};
+    }
+    renderer->copia = &copia;
+    const std::filesystem::path archivo = captura();
+    ASSERT_FALSE(archivo.empty());
+    const double r = bolas_.balls[0].radius;
+    const auto nueva = renderer->proyectar(0.3, 0.35, 2.0 * r);
+    const auto vieja = renderer->proyectar(-0.25, 0.2, 2.0 * r);
+    EXPECT_GT(suma(pixelCaptura(archivo, nueva[0], nueva[1])), 600);
+    EXPECT_LT(suma(pixelCaptura(archivo, vieja[0], vieja[1])), 600);
+    for (const BilliardsBallGfx* g : renderer->dibujablesBolas()) {
+        ASSERT_GE(g->bola, &copia.balls.front());
+        ASSERT_LE(g->bola, &copia.balls.back());
+        if (g->bola->number == 0) EXPECT_TRUE(g->visible);
+        if (g->bola->number == 3) EXPECT_FALSE(g->visible) << "outside the frustum";
+    }
+    renderer->copia = nullptr;
 }
 
 TEST_F(PartidaDibujadaTest, TwoLoadsAndUnloadsInARowLeaveNoGlObjectBehind) {
