@@ -1,7 +1,9 @@
 // The renderer's frame at 1280 x 720 under Mesa's llvmpipe in a hidden window (a private Xvfb
-// when no display is set): the scene target, the post stages, the overlay, the composer and the
-// swap, with every post option off and with bloom, blur, fixed depth of field and SMAA on; frame
-// times as minimum, median and 99th percentile. And the frame limiter at 60 and 144 frames per
+// when no display is set) over a loaded match: the shipped venue, the nine-foot table with its
+// cloth and the sixteen classic pool balls scattered over it, seen from a player's height at the
+// baulk end; the scene pass, the post stages, the overlay, the composer and the swap, with every
+// post option off and with bloom, blur, fixed depth of field and SMAA on; frame times as
+// minimum, median and 99th percentile. And the frame limiter at 60 and 144 frames per
 // second: mean and spread of the intervals between released frames, and the share of the wall
 // time the waiting spends on the processor.
 //
@@ -17,12 +19,20 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <GL/glew.h>
+#include <GL/glu.h>
+
 #include "app/GraphicsConfig.h"
+#include "content/Escenario.h"
 #include "match/EstadoJuego.h"
 #include "match/JuegoBillar.h"
 #include "physics/SimData.h"
 #include "platform/Paths.h"
+#include "programa/EscenarioPartidaJuego.h"
 #include "render/OGL.h"
+#include "rules/Reglas9Ball.h"
+#include "scene/ShaderGlobals.h"
+#include "support/ContenidoMesa.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
 
@@ -36,7 +46,9 @@ cuevora::test::GlTestContext& context() {
     return gl;
 }
 
-/// The renderer with an empty snapshot: the frame runs every stage the options ask for.
+/// The renderer with the match's ball set as its snapshot and one fixed camera: a player's eye
+/// 1.3 m above the cloth beyond the baulk cushion, looking down the table, 40-degree field of
+/// view. The frame runs every stage the options ask for.
 class OGLBanco : public OGL {
 public:
     OGLBanco(JuegoBillar* juego, const GraphicsConfig& config, SDL_Window* ventana)
@@ -46,7 +58,20 @@ public:
     using OGL::selloLimitador_;
 
 protected:
-    void leerSimData(SimData&) override {}
+    void leerSimData(SimData& datos) override {
+        datos.bolas = juego_ ? juego_->bolas : nullptr;
+        datos.faseTurno = 1;
+    }
+    bool updateCamera() override {
+        setViewportPerspective(kAncho, kAlto, 40.0f, 0.05f);
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        gluLookAt(0.0, -2.3, 1.3, 0.0, 0.2, 0.0, 0.0, 0.0, 1.0);
+        glGetFloatv(GL_MODELVIEW_MATRIX, matrizVista_.data());
+        glPopMatrix();
+        return false;
+    }
 };
 
 GraphicsConfig configuracion(bool post) {
@@ -73,10 +98,25 @@ void frame(benchmark::State& state) {
     platform::setWorkFolder(cuevora::test::contentDir() / "bin");
     cuevora::test::GlTestContext& gl = context();
     gl.makeCurrent();
+    // The match: the shipped venue and table, nine-ball rules, sixteen balls scattered.
+    cuevora::test::ContenidoMesa& pool = cuevora::test::contenidoPool();
+    Escenario venue(L"..\\data\\locations\\harbour_club\\harbour_club.esc");
+    Reglas9Ball reglas;
+    RackBolas bolas = cuevora::test::disposicionesDispersas(pool.bolas, pool.mesa, 1, 7).front();
     JuegoBillar juego;
     juego.cambiarEstado(estadoJuego::JUGANDO, false);  // the depth of field's game state
+    juego.escenario = &venue;
+    juego.reglas = &reglas;
+    juego.mesa = &pool.mesa;
+    juego.bolas = &bolas;
     OGLBanco renderer(&juego, configuracion(state.range(0) != 0), gl.window());
     renderer.initGraphics();
+    renderer.loadResources();
+    renderer.usarEscenarioPartida(std::make_unique<EscenarioPartidaJuego>(juego));
+    renderer.esperaCargaMs = 0;
+    renderer.loadTable();
+    // The first frames build the buffers the scenes draw from.
+    for (int i = 0; i < 3; ++i) renderer.updateFrame();
     std::vector<double> tiempos;
     for (auto _ : state) {
         const auto inicio = std::chrono::steady_clock::now();
@@ -86,6 +126,9 @@ void frame(benchmark::State& state) {
     state.counters["min_ms"] = *std::min_element(tiempos.begin(), tiempos.end());
     state.counters["median_ms"] = percentil(tiempos, 0.5);
     state.counters["p99_ms"] = percentil(tiempos, 0.99);
+    state.counters["max_ms"] = *std::max_element(tiempos.begin(), tiempos.end());
+    renderer.unloadTable();
+    setShaderLights({});
 }
 BENCHMARK(frame)->ArgName("post")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
