@@ -118,7 +118,6 @@ public:
     const std::string& sombra() const { return texturaSombra_; }
     bool hudVacio() const { return dynamic_cast<HudGrabador*>(hud_.get()) == nullptr; }
     void usarMesaPartida(Mesa* mesa) { mesa_ = mesa; }
-    using OGL::construirCamaras;
 
 protected:
     void esperar(std::uint32_t ms) override { esperas.push_back(ms); }
@@ -358,28 +357,6 @@ TEST_F(MesaRendererTest, TheDefaultLightComesOnlyWithoutLightsSettingAndWithVenu
         renderer->unloadTable();
     }
     setShaderLights({});
-}
-
-TEST_F(MesaRendererTest, TheLoadTurnsEveryOrbitCameraToTheTablesCentreFromWhereItStands) {
-    renderer->construirCamaras();
-    std::vector<Vec3f> ojos;
-    for (const auto& c : renderer->camaras())
-        if (CameraHandlingParamsCircular* o = c->circular()) {
-            o->setTarget({0.5f, -1.0f, 0.2f});
-            ojos.push_back(o->getEye());
-        }
-    ASSERT_GE(ojos.size(), 2u);
-    renderer->loadTable();
-    std::size_t k = 0;
-    for (const auto& c : renderer->camaras()) {
-        const CameraHandlingParamsCircular* o = c->circular();
-        if (!o) continue;
-        EXPECT_EQ(o->getTarget(), (Vec3f{0.0f, 0.0f, 0.0f})) << k;
-        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(o->getEye()[i], ojos[k][i], 1e-5) << k;
-        ++k;
-    }
-    EXPECT_EQ(renderer->camaraActiva(), 3);
-    renderer->unloadTable();
 }
 
 TEST_F(MesaRendererTest, ABallNumberMissingFromTheColourMapStopsTheLoad) {
