@@ -37,8 +37,12 @@ int esperar(pid_t hijo, std::chrono::milliseconds plazo) {
 
 TEST(ProgramaOnline, ASigtermEndsTheGameThroughTheQuitPathWithCode0) {
     cuevora::test::ensureXDisplay();
-    const fs::path programa = fs::absolute("bin/cuevora-online");
-    ASSERT_TRUE(fs::exists(programa)) << programa;
+    const fs::path construido = fs::absolute("bin/cuevora-online");
+    ASSERT_TRUE(fs::exists(construido)) << construido;
+    // The program runs from the test's private installation: it writes model caches beside
+    // the models it loads, and the build tree's content is the source tree's.
+    const fs::path programa = cuevora::test::contentDir() / "bin" / "cuevora-online";
+    fs::copy_file(construido, programa, fs::copy_options::overwrite_existing);
     cuevora::test::TempDir dir;
     const fs::path salida = dir.path() / "out.txt";
 
