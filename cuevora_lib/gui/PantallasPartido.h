@@ -82,8 +82,17 @@ public:
     using PantallaGUIAnimada::PantallaGUIAnimada;
     /// Replaces the background picture (a UTF-8 path).
     virtual void setBackgroundImage(const std::string& path) { backgroundImage = path; }
+    /// The status line (the renderer's text, already ending in "...") and the progress in
+    /// percent.
+    virtual void setProgress(const std::string& status, float percent) {
+        statusText = status;
+        progress = percent;
+    }
     /// The last picture asked for.
     std::string backgroundImage;
+    /// The last status line and progress given.
+    std::string statusText;
+    float progress = 0;
 };
 
 /// The match result over the table. The stand-in shows itself as the Part's screen would,

@@ -28,6 +28,7 @@
 #include "physics/SimData.h"
 #include "platform/Clock.h"
 #include "platform/WindowMessages.h"
+#include "render/SistemaVentanas_interface.h"
 
 float menuColumnWidth = 0;
 float menuHeaderHeight = 0;
@@ -126,9 +127,41 @@ SistemaVentanas::SistemaVentanas(JuegoBillar* juego_, Vista* vista_, ProductorEv
     altoPantalla = config.current.height;
 }
 
+void instalarSistemaVentanasCegui() {
+    instalarFabricaSistemaVentanas([](JuegoBillar* juego, Vista* vista) -> std::unique_ptr<SistemaVentanas_interface> {
+        auto sistema = std::make_unique<SistemaVentanas>(juego, vista, vista, vista ? vista->renderer : nullptr, nullptr);
+        sistema->lectorEstado = vista && vista->lectorEstado ? vista->lectorEstado : juego;
+        sistema->cerrarCeguiAlDestruir = true;
+        return sistema;
+    });
+}
+
 SistemaVentanas::~SistemaVentanas() {
     if (vista && vista->pantallas == this) vista->pantallas = nullptr;
     cerrar();
+    if (cerrarCeguiAlDestruir) cerrarGUI();
+}
+
+void SistemaVentanas::cerrarGUI() {
+    for (auto it = ventanasAyuda.rbegin(); it != ventanasAyuda.rend(); ++it) delete *it;
+    ventanasAyuda.clear();
+    GUIWindow* pantallas[] = {pantallaRenderCloths, formConnectionError, pantallaChat, pantallaResultadoPartido,
+                              pantallaPausa, formExitGame, pantallaCargandoPartido, pantallaPartido,
+                              pantallaGestionReplays, pantallaReplay, pantallaPlaying, pantallaWebBrowser,
+                              pantallaCrearJugador, pantallaOpciones, pantallaWelcome};
+    for (GUIWindow* pantalla : pantallas) delete pantalla;
+    pantallaRenderCloths = pantallaPartido = pantallaGestionReplays = pantallaReplay = pantallaPlaying = nullptr;
+    pantallaWebBrowser = pantallaCrearJugador = pantallaOpciones = pantallaWelcome = nullptr;
+    formExitGame = pantallaPausa = nullptr;
+    formConnectionError = nullptr;
+    pantallaChat = nullptr;
+    pantallaResultadoPartido = nullptr;
+    pantallaCargandoPartido = nullptr;
+    ventanaPrincipal = nullptr;
+    if (cegui07::systemRunning()) {
+        destroySharedMessageBox();
+        cegui07::stopSystem();
+    }
 }
 
 void SistemaVentanas::onEventNoticed(const EventoTurno& evento) {
@@ -408,6 +441,8 @@ void SistemaVentanas::ocultarResultado() {
 }
 
 void SistemaVentanas::renderizar() {
+    // The renderer marks a screen shown through its flag; the flag follows the GUI-active one.
+    if (pantallaMostrada) guiActiva = true;
     // Unsigned clock differences stay right when the clock wraps.
     const auto now = static_cast<std::uint32_t>(platform::programClockMs());
     const float elapsed = static_cast<float>(now - previousFrameMs.value_or(now)) * 0.001f;
@@ -421,6 +456,7 @@ void SistemaVentanas::renderizar() {
         actualizarNavegador();
         cegui07::renderGUI();
     }
+    pantallaMostrada = guiActiva ? 1 : 0;
     previousFrameMs = now;
 }
 
@@ -477,3 +513,97 @@ void SistemaVentanas::redimensionar(int width, int height) {
     if (const std::shared_ptr<WebBrowser> browser = navegador.lock())
         browser->resize(width - static_cast<int>(margenNavegador[0]), height - BROWSER_BAR_HEIGHT);
 }
+
+// ---- the renderer's calls ---------------------------------------------------------------------
+
+void SistemaVentanas::setProgresoCarga(const std::string& texto, float valor) {
+    if (pantallaCargandoPartido) pantallaCargandoPartido->setProgress(texto, valor);
+}
+
+void SistemaVentanas::mostrarBienvenida() {
+    guiActiva = true;
+    if (pantallaWelcome) pantallaWelcome->show(nullptr);
+}
+
+bool SistemaVentanas::pausaVisible() { return pantallaPausa && pantallaPausa->isVisible(); }
+
+void SistemaVentanas::mostrarPausa() {
+    guiActiva = true;
+    if (pantallaPausa) pantallaPausa->show(nullptr);
+}
+
+void SistemaVentanas::ocultarPausa() {
+    if (pantallaPausa) pantallaPausa->hide();
+}
+
+void SistemaVentanas::abrirChat(bool abrir, bool inmediato) {
+    if (!pantallaChat) return;
+    if (abrir) guiActiva = true;
+    pantallaChat->open(abrir, inmediato);
+}
+
+bool SistemaVentanas::chatVisible() { return pantallaChat && pantallaChat->isVisible(); }
+
+bool SistemaVentanas::chatCapturaEntrada() { return pantallaChat && pantallaChat->capturesInput(); }
+
+std::int16_t SistemaVentanas::lineaHistorialChat() {
+    return pantallaChat ? static_cast<std::int16_t>(pantallaChat->getVisibleLines()) : 0;
+}
+
+void SistemaVentanas::setLineaHistorialChat(std::int16_t linea) {
+    if (pantallaChat) pantallaChat->setVisibleLines(static_cast<std::uint16_t>(linea));
+}
+
+void SistemaVentanas::mostrarVentanaJuego(std::int32_t indice) {
+    if (indice < 1 || static_cast<std::size_t>(indice) > ventanasAyuda.size()) return;
+    guiActiva = true;
+    ventanasAyuda[static_cast<std::size_t>(indice) - 1]->show(nullptr);
+}
+
+bool SistemaVentanas::cursorVisible() { return cegui07::systemRunning() && cegui07::isMouseCursorVisible(); }
+
+void SistemaVentanas::setCursorVisible(bool visible) {
+    if (cegui07::systemRunning()) cegui07::setMouseCursorVisible(visible);
+}
+
+bool SistemaVentanas::inyectarPosicionRaton(float x, float y) {
+    return cegui07::systemRunning() && cegui07::injectMousePosition(x, y);
+}
+
+bool SistemaVentanas::inyectarBotonRaton(std::int32_t boton, bool abajo) {
+    constexpr cegui07::MouseButton BUTTONS[] = {cegui07::MouseButton::Left, cegui07::MouseButton::Right,
+                                                cegui07::MouseButton::Middle};
+    if (!cegui07::systemRunning() || boton < 0 || boton > 2) return false;
+    const cegui07::MouseButton button = BUTTONS[boton];
+    return abajo ? cegui07::injectMouseButtonDown(button) : cegui07::injectMouseButtonUp(button);
+}
+
+bool SistemaVentanas::inyectarRuedaRaton(float delta) {
+    return cegui07::systemRunning() && cegui07::injectMouseWheelChange(delta);
+}
+
+bool SistemaVentanas::replayVisible() { return pantallaReplay && pantallaReplay->isVisible(); }
+
+void SistemaVentanas::ocultarReplay() {
+    if (pantallaReplay) pantallaReplay->hide();
+}
+
+bool SistemaVentanas::ventanaReplayHabilitada() {
+    return pantallaReplay && pantallaReplay->getWindow() && !cegui07::isDisabled(pantallaReplay->getWindow(), true);
+}
+
+float SistemaVentanas::alfaVentanaReplay() {
+    CEGUI::Window* window = pantallaReplay ? pantallaReplay->getWindow() : nullptr;
+    return window ? window->getAlpha() : 0.0f;
+}
+
+void SistemaVentanas::setVentanaReplay(bool habilitada, float alfa) {
+    CEGUI::Window* window = pantallaReplay ? pantallaReplay->getWindow() : nullptr;
+    if (!window) return;
+    window->setEnabled(habilitada);
+    window->setAlpha(alfa);
+}
+
+bool SistemaVentanas::playingVisible() { return pantallaPlaying && pantallaPlaying->isVisible(); }
+
+bool SistemaVentanas::playingCapturaEntrada() { return pantallaPlaying && pantallaPlaying->capturesInput(); }

@@ -20,6 +20,7 @@
 #include "app/PantallasVista.h"
 #include "foundation/EscuchaEventosBillar.h"
 #include "gui/WebBrowser.h"
+#include "render/SistemaVentanas_interface.h"
 
 class CargaPartidoInterface;
 class ChatInterface;
@@ -69,7 +70,12 @@ struct FabricasPantallas {
 /// The process-wide table of screen makers.
 FabricasPantallas& fabricasPantallas();
 
-class SistemaVentanas : public EscuchaEventosBillar, public PantallasVista {
+/// Installs the renderer's window-system factory: a SistemaVentanas over the match manager,
+/// the view (as its event producer), the view's renderer and state reader, and no login
+/// tickets, which closes the GUI and CEGUI when the renderer lets it go.
+void instalarSistemaVentanasCegui();
+
+class SistemaVentanas : public EscuchaEventosBillar, public PantallasVista, public SistemaVentanas_interface {
 public:
     /// Makes the welcome screen (a stand-in until the real screen installs its maker).
     using ConstructorPantalla = std::function<GUIWindow*(Vista* view, JuegoBillar* game)>;
@@ -88,7 +94,7 @@ public:
     /// on), fonts of the current language, animations, window types and mappings, menu
     /// metrics, the welcome screen, the translation of every window, and this object as a
     /// listener of the view and as the view's screens.
-    void inicializar();
+    void inicializar() override;
     /// Builds the fifteen screens in order from their makers (fabricasPantallas), calling
     /// `progreso` after each and once more after translating every window; then the screens
     /// count as built. An empty `progreso` throws std::bad_function_call after the first
@@ -98,7 +104,7 @@ public:
     /// One GUI frame, after the scene and before the buffer swap: the event drain (once the
     /// screens exist), the rule of actualizarVentanas with the seconds since the previous
     /// frame, and the drawing of the GUI when it is active or the browser is shown.
-    void renderizar();
+    void renderizar() override;
     /// Whether the GUI is pulsed and drawn this frame (see the .cpp); `elapsed` in seconds.
     bool actualizarVentanas(float elapsed);
     /// The browser's frame step: the page told whether it is hidden, the 300 ms fade-in, the
@@ -108,7 +114,7 @@ public:
     bool navegadorMostrado();
     /// A new display size: menu metrics, CEGUI told, every window resized in list order, the
     /// browser made as wide as the window less the left margin and 44 pixels less high.
-    void redimensionar(int width, int height);
+    void redimensionar(std::int32_t width, std::int32_t height) override;
     /// Hands a game-window message to the page while the browser is shown, no message box is
     /// visible and the page exists; otherwise drops it.
     void enviarEventoNavegador(const platform::WindowMessage& mensaje);
@@ -149,6 +155,40 @@ public:
     void escalaChat(float escala) override;
     void mostrarResultadoInicial() override;
     void ocultarResultado() override;
+    // The renderer's calls (see render/SistemaVentanas_interface.h).
+    /// The clipboard operations belong to the edit boxes' own handling: nothing yet.
+    void pegarTexto(const std::string&) override {}
+    std::string copiarSeleccion(bool) override { return {}; }
+    /// The loading screen's status line (the renderer's text) and progress (percent).
+    void setProgresoCarga(const std::string& texto, float valor) override;
+    void mostrarBienvenida() override;
+    bool pausaVisible() override;
+    void mostrarPausa() override;
+    void ocultarPausa() override;
+    void abrirChat(bool abrir, bool inmediato) override;
+    bool chatVisible() override;
+    bool chatCapturaEntrada() override;
+    std::int16_t lineaHistorialChat() override;
+    void setLineaHistorialChat(std::int16_t linea) override;
+    void setEscalaChat(float escala) override { escalaChat(escala); }
+    void mostrarVentanaJuego(std::int32_t indice) override;
+    bool cursorVisible() override;
+    void setCursorVisible(bool visible) override;
+    bool inyectarPosicionRaton(float x, float y) override;
+    bool inyectarBotonRaton(std::int32_t boton, bool abajo) override;
+    bool inyectarRuedaRaton(float delta) override;
+    bool replayVisible() override;
+    void ocultarReplay() override;
+    /// The replay viewer's save form comes with the viewer: never visible yet.
+    bool menuReplayVisible() override { return false; }
+    bool ventanaReplayHabilitada() override;
+    float alfaVentanaReplay() override;
+    void setVentanaReplay(bool habilitada, float alfa) override;
+    bool playingVisible() override;
+    bool playingCapturaEntrada() override;
+    /// The replay viewer's playback bar comes with the viewer: nothing yet.
+    void actualizarReproduccionReplay() override {}
+
     /// Handles one billiards event of the queue (the online room's events; none handled yet).
     virtual void procesarEventoOnline(const EventoTurno& evento) {}
 
@@ -199,8 +239,13 @@ public:
     std::array<float, 3> margenNavegador{0.0f, 44.0f, 0.0f};
     int anchoPantalla = 0;
     int altoPantalla = 0;
+    /// Set on the program's window system: destruction deletes the screens, the shared message
+    /// box and the welcome screen and stops CEGUI (tests tear down themselves).
+    bool cerrarCeguiAlDestruir = false;
 
 private:
+    // Deletes every screen this object built, newest first, the message box, and stops CEGUI.
+    void cerrarGUI();
     // Shows a result: the final one or the standings.
     void mostrarResultado(bool final);
 

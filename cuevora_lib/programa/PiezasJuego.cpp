@@ -6,6 +6,7 @@
 #include "content/CargaCatalogos.h"
 #include "content/Escenario.h"
 #include "foundation/TextUtils.h"
+#include "gui/SistemaVentanas.h"
 #include "match/JuegoBillar.h"
 #include "programa/EscenarioPartidaJuego.h"
 #include "programa/SonidosEscenarioAL.h"
@@ -19,6 +20,8 @@ PiezasPrograma prepararProgramaJuego() {
     const bool conSonido = startProgramSound();
     inicializarProceso();
     instalarEscenarioIA();
+    // The renderer makes the CEGUI window system with the screens when it creates the GUI.
+    instalarSistemaVentanasCegui();
     // The match loading screen shows the venue's own picture.
     instalarLectorImagenCarga([](const Escenario* escenario) {
         return escenario ? escenario->getRutaImagenCarga() : std::string();

@@ -1,6 +1,7 @@
 // What both game programs install before their start-up: the sound engine, the process's first
 // step, and the parts the shell creates through the renderer, the sound and the content (the
-// OpenGL main window with its message pump, the game's sound controller, the catalogues).
+// OpenGL main window with its message pump, the CEGUI window system, the game's sound
+// controller, the catalogues).
 #pragma once
 
 #include "app/Arranque.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/Renderer.h"
+#include "app/Vista.h"
 #include "foundation/EventoTurno.h"
 #include "foundation/FontSelector.h"
 #include "foundation/LanguageFiles.h"
@@ -34,6 +35,7 @@
 #include "match/GameStateReader.h"
 #include "match/JuegoBillar.h"
 #include "platform/WindowMessages.h"
+#include "render/SistemaVentanas_interface.h"
 #include "support/NavegadorFalso.h"
 #include "support/RelojFalso.h"
 #include "support/RendererVacio.h"
@@ -776,4 +778,70 @@ TEST_F(SistemaVentanasTest, TheBrowsersFrameFadesThePageInAndRunsEveryBrowsersMe
     EXPECT_EQ(sistema->gestorNavegadores.engine, nullptr);
     actual.reset();
     EXPECT_FALSE(sistema->navegadorMostrado()) << "the browser is gone";
+}
+
+// ---- the renderer's window system -----------------------------------------------------------
+
+TEST_F(SistemaVentanasTest, TheProgramsFactoryMakesAWindowSystemOverTheViewThatClosesCeguiWhenItGoes) {
+    instalarSistemaVentanasCegui();
+    Vista vistaJuego;
+    EstadoFalso estado;
+    vistaJuego.renderer = &renderer;
+    vistaJuego.lectorEstado = &estado;
+    testing::internal::CaptureStdout();
+    std::unique_ptr<SistemaVentanas_interface> hecho = crearSistemaVentanas(nullptr, &vistaJuego);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "webcore\n");
+    instalarFabricaSistemaVentanas({});
+    auto* s = dynamic_cast<SistemaVentanas*>(hecho.get());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->vista, &vistaJuego);
+    EXPECT_EQ(s->eventosVista, &vistaJuego);
+    EXPECT_EQ(s->renderer, &renderer);
+    EXPECT_EQ(s->lectorEstado, &estado);
+    EXPECT_EQ(s->anchoPantalla, 640);
+
+    hecho->inicializar();
+    EXPECT_EQ(vistaJuego.pantallas, s);
+    s->crearPantallas([] {});
+    EXPECT_NE(GUIMessageBox::shared(), nullptr);
+
+    // The renderer's calls reach the screens.
+    hecho->mostrarPausa();
+    EXPECT_TRUE(hecho->pausaVisible());
+    hecho->ocultarPausa();
+    EXPECT_FALSE(s->pantallaPausa->isVisible());
+    for (const std::int32_t fuera : {0, 2}) {
+        hecho->mostrarVentanaJuego(fuera);  // outside the one-window list: nothing
+        EXPECT_FALSE(s->ventanasAyuda[0]->isVisible()) << fuera;
+    }
+    hecho->mostrarVentanaJuego(1);
+    EXPECT_TRUE(s->ventanasAyuda[0]->isVisible());
+    hecho->setVentanaReplay(false, 0.0f);
+    EXPECT_FALSE(hecho->ventanaReplayHabilitada());
+    EXPECT_EQ(hecho->alfaVentanaReplay(), 0.0f);
+    hecho->setVentanaReplay(true, 1.0f);
+    EXPECT_TRUE(hecho->ventanaReplayHabilitada());
+    EXPECT_EQ(hecho->alfaVentanaReplay(), 1.0f);
+    hecho->setProgresoCarga("Loading table...", 40.0f);
+    EXPECT_EQ(s->pantallaCargandoPartido->statusText, "Loading table...");
+    EXPECT_EQ(s->pantallaCargandoPartido->progress, 40.0f);
+    hecho->setCursorVisible(false);
+    EXPECT_FALSE(hecho->cursorVisible());
+    hecho->setCursorVisible(true);
+    EXPECT_TRUE(hecho->cursorVisible());
+
+    // The renderer's screen flag wakes the GUI.
+    s->pantallaWelcome->show(nullptr);
+    s->guiActiva = false;
+    hecho->pantallaMostrada = 1;
+    hecho->renderizar();
+    EXPECT_TRUE(s->guiActiva);
+    EXPECT_EQ(hecho->pantallaMostrada, 1);
+
+    // Going, it deletes its screens and the message box before CEGUI stops.
+    hecho.reset();
+    EXPECT_FALSE(cegui07::systemRunning());
+    EXPECT_EQ(GUIMessageBox::shared(), nullptr);
+    EXPECT_TRUE(windowList.empty());
+    EXPECT_EQ(vistaJuego.pantallas, nullptr);
 }
