@@ -36,7 +36,7 @@ DatosUsuarioSala usuarioDeLado(const LocalMatchSetup& s, int lado) {
 
 }  // namespace
 
-MotorPartidoLocal motorDeJuego(JuegoBillar& juego) {
+MotorPartidoLocal entregaDeJuego(JuegoBillar& juego) {
     MotorPartidoLocal motor;
     motor.entregarSala = [&juego](const DatosSalaJuego& sala) { return juego.parsearDatosSala(sala); };
     motor.entregarInicio = [&juego](const NetDatInitPartidoClient& inicio) {

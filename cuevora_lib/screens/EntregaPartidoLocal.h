@@ -24,7 +24,7 @@ struct MotorPartidoLocal {
 
 /// The intake of `juego`: parsearDatosSala and prepararPartidaOnline; once both are applied
 /// the engine, waiting in its menu state, is told that the view has started a match.
-MotorPartidoLocal motorDeJuego(JuegoBillar& juego);
+MotorPartidoLocal entregaDeJuego(JuegoBillar& juego);
 
 /// Why `setup` cannot be handed over, as the text shown to the player; empty when it can.
 /// Refused: no rule set, table, cloth, ball set, venue or side-1 player; a second side without

@@ -8,7 +8,6 @@
 #include <exception>
 #include <type_traits>
 
-#include "app/Vista.h"
 #include "content/CatalogosContenido.h"
 #include "foundation/UiLanguage.h"
 #include "foundation/TextUtils.h"
@@ -122,7 +121,7 @@ PantallaPartido::PantallaPartido(Vista* view, JuegoBillar* game, CatalogosConten
     vs.transparent = true;
     vs.opacity = VS_OPACITY;
 
-    if (game) motor = motorDeJuego(*game);
+    if (game) motor = entregaDeJuego(*game);
     reloj = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
     rutaUltimo = rutaUltimoPartido();
     mostrarMensaje = [](const std::string& texto) { GUIMessageBox::showText(texto); };
@@ -152,7 +151,12 @@ void PantallaPartido::resize(int width, int height) {
     layoutSides();
 }
 
-void PantallaPartido::onShow(GUIWindow*) { refreshSides(); }
+void PantallaPartido::onShow(GUIWindow*) {
+    // Shown as the program's first menu, before anyone opened it through its entry: the rule
+    // list is filled and the last match applied first.
+    if (panelReglas->carrousel(0)->items.empty()) showRulesPanel();
+    refreshSides();
+}
 
 // ---- the entry and the last match -------------------------------------------------------------
 
@@ -418,12 +422,4 @@ bool PantallaPartido::startMatch(const LocalMatchSetup& setup) {
         mostrarMensaje(uiDictionary.getText(texto));
     }
     return false;
-}
-
-void instalarFabricaPartido() {
-    fabricasPantallas().partido = [](SistemaVentanas& s) -> GUIWindow* {
-        auto* pantalla = new PantallaPartido(s.vista, s.juego, elementCatalogue());
-        if (s.vista) pantalla->bombaMensajes = [v = s.vista] { v->bombaMensajes(); };
-        return pantalla;
-    };
 }

@@ -89,7 +89,3 @@ public:
     /// Shows a text to the player (the shared message box).
     std::function<void(const std::string&)> mostrarMensaje;
 };
-
-/// Installs the set-up screen's maker in the window system's table (over the content catalogue
-/// set); the message pump is the view's.
-void instalarFabricaPartido();

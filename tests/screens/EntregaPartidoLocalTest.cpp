@@ -15,7 +15,7 @@ namespace {
 using namespace contenido;
 
 // An engine that records what it is handed and answers as told.
-struct MotorFalso {
+struct EntregaFalsa {
     std::vector<DatosSalaJuego> salas;
     std::vector<NetDatInitPartidoClient> inicios;
     std::int32_t respuestaSala = 0;
@@ -53,7 +53,7 @@ protected:
         return s;
     }
     Jugadores jugadores;
-    MotorFalso falso;
+    EntregaFalsa falso;
 };
 
 TEST_F(EntregaTest, TheRoomRecordNamesEveryChoice) {

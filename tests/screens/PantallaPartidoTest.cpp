@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ContenidoPartido.h"
-#include "GuiPrueba.h"
+#include "gui/GuiPrueba.h"
 #include "foundation/FontSelector.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
@@ -34,7 +34,7 @@ using namespace contenido;
 char vistaFalsa;
 Vista* const VISTA = reinterpret_cast<Vista*>(&vistaFalsa);
 
-struct MotorFalso {
+struct EntregaFalsa {
     std::vector<DatosSalaJuego> salas;
     std::vector<NetDatInitPartidoClient> inicios;
     std::int32_t respuesta = 0;
@@ -86,7 +86,7 @@ protected:
 
     cuevora::test::TempDir dir;
     Jugadores jugadores;
-    MotorFalso falso;
+    EntregaFalsa falso;
     int bombeos = 0;
     std::vector<std::string> mensajes;
     std::unique_ptr<PantallaPartido> pantalla;
