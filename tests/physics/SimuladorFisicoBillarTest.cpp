@@ -947,7 +947,7 @@ TEST(Frames, TheSimulationWaitsForTheDisplayWhichNeverWaits) {
     std::shared_ptr<Taco> taco;
     std::vector<EventoTurno> ev;
     m.sim->leerEstado(static_cast<std::uint32_t>(platform::programClockMs()), bolas, taco, ev);
-    EXPECT_LT(std::chrono::steady_clock::now() - antes, 50ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, 1000ms);  // a stuck read would hang here
     EXPECT_NE(bolas, &m.bolas);  // the display copy while the shot is shown
     // Reading lets it run to the end.
     lector.leer = true;

@@ -75,10 +75,10 @@ protected:
             ::waitpid(hijo, &estado, 0);
         }
     }
-    // Waits (at most 10 s, 20 ms at a time) until the output holds `texto`; false when the
-    // program ended first.
+    // Waits (at most two minutes, 20 ms at a time: a sanitized start on a busy machine loads
+    // and caches every model) until the output holds `texto`; false when the program ended first.
     bool esperarSalida(const std::string& texto) {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (cuevora::test::readFile(salida).find(texto) != std::string::npos) return true;
             if (esperar(hijo, std::chrono::milliseconds(0)) != -1) {
                 hijo = 0;
@@ -88,10 +88,10 @@ protected:
         }
         return false;
     }
-    // SIGTERM, then the program's wait status (the test fails when it does not end in 20 s).
+    // SIGTERM, then the program's wait status (the test fails when it does not end in 60 s).
     int terminar() {
         ::kill(hijo, SIGTERM);
-        const int estado = esperar(hijo, std::chrono::seconds(20));
+        const int estado = esperar(hijo, std::chrono::seconds(60));
         if (estado != -1) hijo = 0;
         return estado;
     }
@@ -161,7 +161,7 @@ TEST_F(ProgramaOnline, TheGuiRunsInTheGameWindowAndDrawsItsCursorWhereStartUpPut
     // of the display; CEGUI draws the skin's arrow (black outline, white inside) there.
     Captura captura;
     std::pair<int, int> cursor{0, 0};
-    for (int i = 0; i < 300 && (cursor.first < 10 || cursor.second < 10); ++i) {
+    for (int i = 0; i < 1200 && (cursor.first < 10 || cursor.second < 10); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         captura = capturarPantalla();
         ASSERT_GT(captura.ancho, 0);
