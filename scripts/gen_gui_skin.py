@@ -51,6 +51,9 @@ IMAGES = {
     "MouseL": (48, 0, 16, 24),
     "MouseR": (66, 0, 16, 24),
     "MouseM": (84, 0, 16, 24),
+    # The mouse moved up and down, and moved in any direction (the controls help's key column).
+    "MouseY": (102, 0, 12, 24),
+    "MouseXY": (115, 0, 12, 24),
     "ArrowUp": (0, 32, 12, 12),
     "ArrowDown": (14, 32, 12, 12),
     "ArrowLeft": (28, 32, 12, 12),
@@ -88,6 +91,15 @@ def draw_images(path):
             d.rectangle([x + 8, y + 3, x + 12, y + 9], fill=black)
         else:
             d.rectangle([x + 6, y + 3, x + 9, y + 9], fill=black)
+    for name in ("MouseY", "MouseXY"):
+        x, y = IMAGES[name][:2]
+        d.rounded_rectangle([x + 1, y + 9, x + 10, y + 23], radius=4, fill=white, outline=black)
+        d.line([x + 5, y + 0, x + 5, y + 7], fill=white)
+        d.polygon([(x + 5, y + 0), (x + 8, y + 3), (x + 2, y + 3)], fill=white)
+        if name == "MouseXY":
+            d.line([x + 1, y + 4, x + 10, y + 4], fill=white)
+            d.polygon([(x + 0, y + 4), (x + 2, y + 2), (x + 2, y + 6)], fill=white)
+            d.polygon([(x + 11, y + 4), (x + 9, y + 2), (x + 9, y + 6)], fill=white)
     d.polygon(at("ArrowUp", [(6, 2), (11, 9), (1, 9)]), fill=white)
     d.polygon(at("ArrowDown", [(1, 3), (11, 3), (6, 10)]), fill=white)
     d.polygon(at("ArrowLeft", [(2, 6), (9, 1), (9, 11)]), fill=white)

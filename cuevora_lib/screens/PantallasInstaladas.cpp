@@ -3,11 +3,25 @@
 #include "app/Vista.h"
 #include "content/CatalogosContenido.h"
 #include "gui/SistemaVentanas.h"
+#include "render/ServiciosVentana.h"
+#include "screens/FormExitGame.h"
+#include "screens/PantallaAyudaControles.h"
 #include "screens/PantallaPartido.h"
+#include "screens/PantallaPausa.h"
 #include "screens/PantallaResultadoPartido.h"
 
 void instalarPantallasPartido() {
     FabricasPantallas& fabricas = fabricasPantallas();
+    fabricas.exitGame = [](SistemaVentanas& s) -> GUIWindow* {
+        auto* form = new FormExitGame(s.vista, s.juego);
+        // The main window's close request shows it while a match is played.
+        instalarFormExitGame(form);
+        return form;
+    };
+    fabricas.pausa = [](SistemaVentanas& s) -> GUIWindow* {
+        return new PantallaPausa(s.vista, s.juego, "PantallaPausa.layout", s.pantallaPlaying, s.pantallaCrearJugador,
+                                 s.pantallaOpciones, dynamic_cast<FormExitGame*>(s.formExitGame));
+    };
     fabricas.resultadoPartido = [](SistemaVentanas& s) -> ResultadoPartidoInterface* {
         return new PantallaResultadoPartido(s.vista, s.juego, "PantallaResultadoPartido.layout", s.pantallaReplay,
                                             s.pantallaPlaying);
@@ -17,5 +31,8 @@ void instalarPantallasPartido() {
         auto* pantalla = new PantallaPartido(s.vista, s.juego, elementCatalogue());
         if (s.vista) pantalla->bombaMensajes = [v = s.vista] { v->bombaMensajes(); };
         return pantalla;
+    };
+    fabricas.ayudaControles = [](SistemaVentanas& s) -> GUIWindow* {
+        return new PantallaAyudaControles(s.vista, s.juego, "PantallaAyudaControles.layout", s.pantallaPlaying);
     };
 }

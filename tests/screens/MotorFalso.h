@@ -26,10 +26,7 @@ public:
         return found != locales.end() && found->second;
     }
     std::optional<std::int32_t> mascaraReglas() const override { return mascara; }
-    bool jugadorPuedeTirar(bool forzar) override {
-        llamadas.push_back("jugadorPuedeTirar(" + std::to_string(forzar) + ")");
-        return puedeTirar;
-    }
+    bool jugadorPuedeTirar(bool) override { return puedeTirar; }
     bool puedeTerminarPartida() override { return puedeTerminar; }
     bool terminarPartida(std::int32_t motivo, bool forzar) override {
         llamadas.push_back("terminarPartida(" + std::to_string(motivo) + ", " + std::to_string(forzar) + ")");
@@ -55,6 +52,7 @@ public:
     bool respuestaIrATiro = true;
     std::pair<std::string, std::string> textos;
     ReplayCursor cursor;
-    /// The operations called, in order, as "name(arguments)" (booleans as 0 and 1).
+    /// The operations started (not the queries), in order, as "name(arguments)" (booleans as 0
+    /// and 1).
     std::vector<std::string> llamadas;
 };
