@@ -7,6 +7,7 @@
 #include "content/Escenario.h"
 #include "foundation/TextUtils.h"
 #include "gui/SistemaVentanas.h"
+#include "screens/PantallasInstaladas.h"
 #include "match/JuegoBillar.h"
 #include "programa/EscenarioPartidaJuego.h"
 #include "programa/SonidosEscenarioAL.h"
@@ -22,6 +23,7 @@ PiezasPrograma prepararProgramaJuego() {
     instalarEscenarioIA();
     // The renderer makes the CEGUI window system with the screens when it creates the GUI.
     instalarSistemaVentanasCegui();
+    instalarPantallasPartido();
     // The match loading screen shows the venue's own picture.
     instalarLectorImagenCarga([](const Escenario* escenario) {
         return escenario ? escenario->getRutaImagenCarga() : std::string();

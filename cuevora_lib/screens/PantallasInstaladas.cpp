@@ -6,11 +6,16 @@
 #include "render/ServiciosVentana.h"
 #include "screens/FormExitGame.h"
 #include "screens/PantallaAyudaControles.h"
+#include "screens/PantallaCargandoPartido.h"
 #include "screens/PantallaPartido.h"
 #include "screens/PantallaPausa.h"
 #include "screens/PantallaResultadoPartido.h"
+#include "screens/PantallaWelcome.h"
 
 void instalarPantallasPartido() {
+    SistemaVentanas::instalarConstructorWelcome([](Vista* view, JuegoBillar* game) -> GUIWindow* {
+        return new PantallaWelcome(view, game);
+    });
     FabricasPantallas& fabricas = fabricasPantallas();
     fabricas.exitGame = [](SistemaVentanas& s) -> GUIWindow* {
         auto* form = new FormExitGame(s.vista, s.juego);
@@ -21,6 +26,9 @@ void instalarPantallasPartido() {
     fabricas.pausa = [](SistemaVentanas& s) -> GUIWindow* {
         return new PantallaPausa(s.vista, s.juego, "PantallaPausa.layout", s.pantallaPlaying, s.pantallaCrearJugador,
                                  s.pantallaOpciones, dynamic_cast<FormExitGame*>(s.formExitGame));
+    };
+    fabricas.cargandoPartido = [](SistemaVentanas& s) -> CargaPartidoInterface* {
+        return new PantallaCargandoPartido(s.vista, s.juego);
     };
     fabricas.resultadoPartido = [](SistemaVentanas& s) -> ResultadoPartidoInterface* {
         return new PantallaResultadoPartido(s.vista, s.juego, "PantallaResultadoPartido.layout", s.pantallaReplay,
