@@ -118,10 +118,6 @@ void JuegoBillar::ejecutarBucleModelo() {
     }
 }
 
-void JuegoBillar::bucleSesionOnline(std::optional<OnlineLaunchParams>) {
-    throw std::runtime_error("Online sessions are not available.");
-}
-
 void JuegoBillar::registrarError(const std::string& texto) {
     std::lock_guard<std::mutex> guard(cerrojoError_);
     textoError_ = texto;
@@ -216,6 +212,11 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     config.enLinea = enLinea.load() != 0;
     config.replay = replay;
     config.pasoReplay = pasoReplay;
+    // A match ended for a lost connection closes the session's stream of the moment.
+    config.cerrarConexion = [this] {
+        std::lock_guard<std::mutex> g(cerrojoConexion);
+        if (conexion) cerrarSocket(*conexion);
+    };
     std::shared_ptr<PartidaBillar> nueva = construirPartida(std::move(config));
 
     // 7. The manager listens to the match and wakes the view on its game-system events.

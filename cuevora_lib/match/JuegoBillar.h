@@ -50,6 +50,7 @@ class ClienteWebApi;
 struct AjustesClienteWebApi;
 class FlujoTls;
 class NetConnectionManager;
+struct MessageData;
 namespace boost::asio::ssl {
 class context;
 }
@@ -267,6 +268,23 @@ public:
     /// The view has shown the turn: wakes the game when it exists and has started (phase 2
     /// or more); otherwise does nothing.
     void despertarPartida();
+    /// One connection's session: connect and log in, the room record, the room loaded, the
+    /// ready word, the user list, the reader started (event 31), then one started match after
+    /// another until the wait for a start ends; the connection closed and the session ended.
+    /// Throws what its steps raise (connection_error for the retryable failures).
+    void sesionOnline(OnlineLaunchParams& parametros);
+    /// Waits for the message handler's outcome of a match start (`motivoSalida`): 1 plays a
+    /// match (true: stale queued messages discarded, state 9 handed to the view), 2 raises
+    /// connection_error with misc text 24, anything else ends the wait (false). False at once
+    /// without a reader or a stream.
+    bool esperarInicioPartida();
+    /// The loader thread of an online room: every 3 s (polled every 250 ms) until the load is
+    /// over or `fallo` is set, the value 16 on the stream and its 4-byte answer read within
+    /// 5 s, under `cerrojoConexion`. Any failure sets `fallo` and ends the thread.
+    void mantenerConexionDuranteCarga(std::atomic<bool>& fallo);
+    /// The session's message handler (the reader thread): no message is the idle call;
+    /// a message is left for the match (false).
+    bool procesarMensajeRed(const std::optional<MessageData>& mensaje, FlujoTls& flujo);
     /// Closes the game-server connection of the session: stops and joins the reader, closes
     /// the stream and drops both (under `cerrojoConexion`), then publishes an empty status text
     /// (a billiards event of type 32) to the manager's listeners. Never throws.
@@ -525,6 +543,11 @@ public:
     std::mutex cerrojoConexion;
     /// Set once the reader of the session runs; cleared by the retry loop (one exchange).
     std::atomic<std::uint8_t> sesionActiva{0};
+    /// Set while the Model thread waits for a match start (and from construction until the
+    /// first wait ends); read by the message handler.
+    std::atomic<bool> esperandoInicio{true};
+    /// The serialised state of a match the server resumes; empty for a new match.
+    std::shared_ptr<ByteVector> registroInicio;
     /// Set after a successful log-in, with the room it joined.
     std::atomic<bool> conectado{false};
     std::int32_t idSala = 0;
@@ -559,6 +582,9 @@ public:
     /// itself change under `cerrojoSala`.
     std::vector<Jugador*> jugadoresSala;
     std::vector<Jugador*> espectadoresSala;
+    /// The room users' profiles made while no player catalogue is installed, kept for the
+    /// manager's life (the local player among them); guarded by `cerrojoSala`.
+    std::vector<std::unique_ptr<Jugador>> usuariosPropios;
     mutable std::recursive_mutex cerrojoSala;
     /// The game server's ping interval, seconds (from the room record).
     std::int32_t intervaloPing = 0;
@@ -654,8 +680,12 @@ protected:
     /// Builds the match crearPartidaBillar configured (a test may build its own kind).
     virtual std::shared_ptr<PartidaBillar> construirPartida(PartidaBillar::Configuracion configuracion);
     /// The online session with its reconnections, for `parametros` (empty when no launch
-    /// record was stored).
+    /// record was stored): a lost connection outside the room is tried again every 3 s, the
+    /// web API giving the room's server at every third retry; everything else ends it, most of
+    /// it shown as an error (state 3).
     virtual void bucleSesionOnline(std::optional<OnlineLaunchParams> parametros);
+    /// Plays the matches of a started match (the series driver, with `registroInicio`).
+    virtual void jugarPartidasIniciadas();
 
 private:
     // May-act: state 5, no replay, the game not paused and nobody absent.

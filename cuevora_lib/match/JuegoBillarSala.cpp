@@ -423,7 +423,7 @@ EventoTurno JuegoBillar::cargarTacosJugador(const DatosUsuarioSala& usuario, Jug
         if (catalogoJugadores) {
             ListaJugadores::agregar(*catalogoJugadores, std::move(nuevo));
         } else {
-            competidoresPropios.push_back(std::move(nuevo));  // kept alive without a catalogue
+            usuariosPropios.push_back(std::move(nuevo));  // kept alive without a catalogue
         }
         lista.push_back(p);
     }

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "foundation/EventoTurno.h"
 #include "foundation/ProcessGenerators.h"
+#include "match/ExceptionConnectionSetup.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
@@ -88,12 +90,34 @@ void JuegoBillar::cargarSala() {
         partida = std::move(nueva);
     }
 
-    // 6-7.
+    // 5. An online room keeps its quiet connection alive while the view loads.
+    cargaTerminada.store(0);
+    std::atomic<bool> falloMantenimiento{false};
+    std::thread cargador;
+    bool conConexion = false;
+    {
+        std::lock_guard<std::mutex> g(cerrojoConexion);
+        conConexion = conexion != nullptr;
+    }
+    if (modoOnlineActivo() && conConexion)
+        cargador = std::thread([this, &falloMantenimiento] { mantenerConexionDuranteCarga(falloMantenimiento); });
+    struct FinCarga {
+        JuegoBillar& juego;
+        std::thread& hilo;
+        ~FinCarga() {
+            juego.cargaTerminada.exchange(1);
+            if (hilo.joinable()) hilo.join();
+        }
+    } finCarga{*this, cargador};
+
+    // 6-8.
     ejecutarEnVista(estadoJuego::CARGANDO);
     salaCargada.store(1);
     cargaTerminada.exchange(1);
+    if (cargador.joinable()) cargador.join();
 
     // 9.
+    if (falloMantenimiento.load()) throw ExceptionConnectionSetup("Connection error while loading game room.");
     suscribirEventosReglas();
 }
 

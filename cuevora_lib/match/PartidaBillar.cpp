@@ -92,6 +92,7 @@ PartidaBillar::PartidaBillar(Configuracion cfg)
 
     enLinea = cfg.enLinea;
     numeroPartida = cfg.numeroPartida;
+    cerrarConexionRed = std::move(cfg.cerrarConexion);
     indiceJuego = static_cast<std::int8_t>(resultadoPartido->getNumPartidas());
 
     // 2. The match's own physics generator, seeded 1.
@@ -556,6 +557,7 @@ void PartidaBillar::terminar(const DatosFinPartida& datos) {
 }
 
 void PartidaBillar::abortarConMensaje(const std::string& texto) {
+    if (cerrarConexionRed) cerrarConexionRed();
     intercambioEstado.store(false);
     terminar(DatosFinPartida(ABORTO_CONEXION, 1, texto));
 }

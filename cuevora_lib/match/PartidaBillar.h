@@ -136,6 +136,7 @@ public:
         bool enLinea = false;                          ///< played against the game server
         std::shared_ptr<Replay> replay;                ///< the replay to record into, or null
         std::uint32_t pasoReplay = 20;                 ///< the replay sampling interval, ms
+        std::function<void()> cerrarConexion;          ///< closes the game-server stream, or empty
     };
 
     /// Builds the match (construction steps): clocks, the player in turn, the working copy of
@@ -165,7 +166,9 @@ public:
     /// concession flag is set, the other's cleared, and the rules' concession runs. The current
     /// turn runs to its end and `jugar` returns.
     void terminar(const DatosFinPartida& datos);
-    /// Ends the match with reason 7, side 1 and `texto` (a lost connection).
+    /// Closes the game-server stream (the configuration's `cerrarConexion`; the caller must not
+    /// hold the stream's lock) and ends the match with reason 7, side 1 and `texto` (a lost
+    /// connection), the state exchange off.
     void abortarConMensaje(const std::string& texto);
     /// Ends the match with reason 10 ("Aborted") and keeps the turn loop moving (stopping a
     /// running shot, waking a wait for the view every 250 ms) until the phase is 11.
@@ -336,6 +339,8 @@ public:
     bool sinJugadorLocal = true;
     /// The online state exchange is active.
     std::atomic<bool> intercambioEstado{false};
+    /// Closes the game-server stream (from the configuration), or empty.
+    std::function<void()> cerrarConexionRed;
 
     std::atomic<std::uint8_t> detenida{0};        ///< the match has been ended
     std::atomic<std::uint8_t> pausada{0};         ///< clocks stopped for an absent player

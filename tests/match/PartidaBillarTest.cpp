@@ -348,6 +348,33 @@ TEST_F(PartidaBillarTest, EndingForASideConcedesTheGameAndTheLoopFinishesItsTurn
     EXPECT_EQ(p->getFaseTurno(), faseTurno::TERMINADA);
 }
 
+TEST_F(PartidaBillarTest, AbortingWithAMessageClosesTheStreamAndEndsTheWaitingTurn) {
+    std::atomic<int> cierres{0};
+    PartidaBillar::Configuracion c = mesa.configuracion();
+    c.cerrarConexion = [&] { ++cierres; };
+    auto p = crear(std::move(c));
+    std::atomic<bool> esperando{false};
+    p->tiro = [&](PartidaGuionada& q) {
+        q.senalApunte.fijar(false);
+        esperando.store(true);
+        q.senalApunte.esperar();
+    };
+    p->comenzar(0, 0);
+    p->intercambioEstado.store(true);
+    DatosFin fin;
+    VistaPrueba vista(*p);
+    HiloAcotado juego([&] { fin = p->jugar(); }, [&] { p->abortar(); });
+    ASSERT_TRUE(esperarQue([&] { return esperando.load(); }));
+    p->abortarConMensaje("(104) Connection reset by peer");
+    ASSERT_TRUE(juego.termina());
+    EXPECT_EQ(cierres.load(), 1);
+    EXPECT_FALSE(p->intercambioEstado.load());
+    EXPECT_EQ(fin.motivo, 7);
+    EXPECT_EQ(fin.ganador, 1);
+    EXPECT_EQ(fin.texto, "(104) Connection reset by peer");
+    EXPECT_EQ(p->getFaseTurno(), faseTurno::TERMINADA);
+}
+
 TEST_F(PartidaBillarTest, AbortKeepsWakingTheMatchUntilItIsOver) {
     auto p = crear();
     p->comenzar(0, 0);

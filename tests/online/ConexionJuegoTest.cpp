@@ -5,6 +5,7 @@
 #include "match/ExceptionConnectionSetup.h"
 #include "match/JuegoBillar.h"
 #include "match/connection_error.h"
+#include "online/RegistrosSesion.h"
 #include "online/standin/CertificadosPrueba.h"
 #include "online/standin/ServidorJuegoPrueba.h"
 #include "players/DatosSalaJuego.h"
@@ -29,17 +30,6 @@ namespace {
 
 const std::string kClave = "pw&=+ 1";
 
-std::vector<std::uint8_t> u32(std::uint32_t v) {
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
-            static_cast<std::uint8_t>(v >> 24)};
-}
-
-std::array<std::uint8_t, 32> constante() {
-    std::array<std::uint8_t, 32> c{};
-    for (std::size_t i = 0; i < c.size(); ++i) c[i] = static_cast<std::uint8_t>(0xC0 + i);
-    return c;
-}
-
 // The log-in record as the server reads it, built field by field.
 std::vector<std::uint8_t> registroEsperado(std::uint32_t tipo, std::uint32_t sala, std::uint32_t jugador,
                                            const std::string& clave) {
@@ -55,39 +45,6 @@ std::vector<std::uint8_t> registroEsperado(std::uint32_t tipo, std::uint32_t sal
     r.insert(r.end(), c.begin(), c.end());
     return r;
 }
-
-std::vector<std::uint8_t> usuarioLocal(std::uint32_t uid) {
-    DatosUsuarioSala u;
-    u.escribir<std::uint32_t>(DatosUsuarioSala::UID, uid);
-    u.setTexto(DatosUsuarioSala::NOMBRE, DatosUsuarioSala::ANCHO_NOMBRE, "Ana");
-    u.setTexto(DatosUsuarioSala::NICKNAME, DatosUsuarioSala::ANCHO_NICKNAME, "ana");
-    u.bytes[DatosUsuarioSala::PRESENTE] = 1;
-    return {u.bytes.begin(), u.bytes.end()};
-}
-
-// A remote user's record: a player carries one of the shipped cues.
-std::vector<std::uint8_t> usuarioRemoto(std::uint32_t uid) {
-    const Porra* porra = nullptr;
-    for (const auto& p : catalogoTacos().porras)
-        if (!p->ownShaft) porra = p.get();
-    const Flecha* flecha = catalogoTacos().flechas.front().get();
-    DatosUsuarioSala u;
-    u.escribir<std::uint32_t>(DatosUsuarioSala::UID, uid);
-    u.setTexto(DatosUsuarioSala::NOMBRE, DatosUsuarioSala::ANCHO_NOMBRE, "User " + std::to_string(uid));
-    u.bytes[DatosUsuarioSala::PRESENTE] = 1;
-    u.setTaco(0, {porra->getIdentificador(), flecha->getIdentificador(), 2});
-    return {u.bytes.begin(), u.bytes.end()};
-}
-
-struct Oyente : EscuchaEventosBillar_interface {
-    std::mutex cerrojo;
-    std::vector<EventoTurno> eventos;
-    void linkProducer(ProductorEventoBillar*, bool) override {}
-    void onEventNoticed(const EventoTurno& e) override {
-        std::lock_guard<std::mutex> g(cerrojo);
-        eventos.push_back(e);
-    }
-};
 
 class ConexionJuegoTest : public ::testing::Test {
 protected:
