@@ -289,7 +289,9 @@ TEST_F(SesionOnlineTest, ALongRoomLoadKeepsTheConnectionAliveAndTheListAligned) 
     ServidorJuegoPrueba servidor;
     crearJuego(servidor.puerto());
     juego_->ajustesConexion.dormir = nullptr;  // the real clock
-    VistaSesion vista(*juego_, 10s);
+    // About 10 s of loading (a little more, so that the third keep-alive is due well before its
+    // end on a busy machine; a fourth would need 12 s).
+    VistaSesion vista(*juego_, 11s);
     HiloAcotado modelo([&] { juego_->bucleModelo(); }, [&] { juego_->abortar(); });
 
     auto conexion = servidor.esperarConexion();
@@ -315,6 +317,7 @@ TEST_F(SesionOnlineTest, ALongRoomLoadKeepsTheConnectionAliveAndTheListAligned) 
     ASSERT_TRUE(esperarQue([&] { return juego_->sesionActiva.load() == 1; }, 10s));
     fijarSalida(4);
     ASSERT_TRUE(modelo.termina(20s));
+    vista.parar();
     EXPECT_EQ(juego_->getTextoError(), "");
     EXPECT_EQ(vista.acuses(), (std::vector<EstadoJuego>{7, 16, 1}));
 }
@@ -330,6 +333,7 @@ TEST_F(SesionOnlineTest, ASilentKeepAliveFailsTheLoadAsASetUpError) {
     ASSERT_TRUE(hastaLaSala(*conexion));
     EXPECT_EQ(conexion->esperarBytes(4, 15s), std::optional(u32(16)));  // never answered
     ASSERT_TRUE(modelo.termina(30s));
+    vista.parar();
     EXPECT_EQ(juego_->getTextoError(), "Connection error while loading game room.");
     EXPECT_EQ(vista.acuses(), (std::vector<EstadoJuego>{7, 3, 16, 1}));
 }
@@ -359,6 +363,7 @@ TEST_F(SesionOnlineTest, TheRetryLoopSleepsThenAsksTheWebApiForTheServer) {
     ASSERT_TRUE(conexion->esperarBytes(77));
     ASSERT_TRUE(conexion->enviar(u32(8)));
     ASSERT_TRUE(modelo.termina(20s));
+    vista.parar();
     EXPECT_EQ(pausas(), (std::vector<std::chrono::milliseconds>(3, 3000ms)));
     EXPECT_EQ(api.peticiones().size(), 1u);
     EXPECT_EQ(juego_->getTextoError(), "Authentication failed.");
