@@ -359,7 +359,11 @@ void Bola::moverPosicion(double dt) {
     position += velocity * dt;
     const double w = spin.length();
     if (w == 0.0) return;
-    const Quaternion dq = Quaternion::fromAxisAngle({spin.x, spin.y, spin.z, w * dt});
+    // The turn by w dt about the spin's axis, as Quaternion::fromAxisAngle builds it (the same
+    // operations, so the same bits), with the spin's length taken once.
+    const double mitad = w * dt / 2.0;
+    const double s = std::sin(mitad);
+    const Quaternion dq{std::cos(mitad), spin.x / w * s, spin.y / w * s, spin.z / w * s};
     orientation = dq.multiply(orientation);
 }
 

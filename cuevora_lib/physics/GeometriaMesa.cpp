@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -104,10 +105,41 @@ void GeometriaMesa::construirRejilla(double radio) {
     mover(nuevosOtros_, otros_, OTRO);
     mover(nuevosBordesTapete_, bordesTapete_, BORDE_TAPETE);
     mover(nuevosSuperioresBanda_, superioresBanda_, SUPERIOR_BANDA);
+    construirVecindades();
+}
+
+void GeometriaMesa::construirVecindades() {
+    inicioVecindad_.assign(rejilla_.numCeldas() + 1, 0);
+    entradasVecindad_.clear();
+    // The last cell whose neighbourhood took each pool triangle (a triangle outside the pool is
+    // listed as often as it appears: testing it again finds nothing new).
+    std::vector<std::size_t> ultimaCelda(pool_.size(), static_cast<std::size_t>(-1));
+    RejillaMesa::Vecinas celdas{};
+    std::size_t indice = 0;
+    for (int iz = 0; iz < rejilla_.nz(); ++iz)
+        for (int iy = 0; iy < rejilla_.ny(); ++iy)
+            for (int ix = 0; ix < rejilla_.nx(); ++ix, ++indice) {
+                inicioVecindad_[indice] = static_cast<std::uint32_t>(entradasVecindad_.size());
+                rejilla_.vecinasDe(ix, iy, iz, celdas);
+                for (const CeldaMesa* celda : celdas)
+                    for (int tipo = 0; tipo < CeldaMesa::kTipos; ++tipo)
+                        for (const ElementoFisicoMesa* e : celda->listas[static_cast<std::size_t>(tipo)]) {
+                            if (e >= pool_.data() && e < pool_.data() + pool_.size()) {
+                                std::size_t& ultima = ultimaCelda[static_cast<std::size_t>(e - pool_.data())];
+                                if (ultima == indice) continue;
+                                ultima = indice;
+                            }
+                            entradasVecindad_.push_back({e, tipo});
+                        }
+            }
+    inicioVecindad_[indice] = static_cast<std::uint32_t>(entradasVecindad_.size());
+    entradasVecindad_.shrink_to_fit();
 }
 
 void GeometriaMesa::vaciarGeometria() {
     rejilla_.liberar();
+    inicioVecindad_.clear();
+    entradasVecindad_.clear();
     bandas_.clear();
     bocas_.clear();
     troneras_.clear();
@@ -152,7 +184,10 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
                                      bool betaPhysics) const {
     double mejor = dt;
     bool encontrado = false;
-    const ContactoMesa copia = contacto;
+    // The record as it came in, for the finer physics' last check to put back (only a ball
+    // pressed against cushions can need it).
+    std::optional<ContactoMesa> copia;
+    if (betaPhysics && !bola.tableContacts.empty()) copia = contacto;
 
     // How far the ball may travel within dt: the speed limit, or its own speed when faster.
     const double rapidez = bola.velocity.length();
@@ -190,74 +225,83 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
     }
 
     if (!dentro && rapidez > 0.0) {
-        // Every element of a cell, type by type; only a strictly earlier contact replaces the
-        // one found so far. A triangle listed in several of the cells searched is tested once:
-        // a second test would find the same time, which never replaces the one found.
-        // The triangles tested so far, in a small open-addressed set: a triangle's hash is its
-        // address. Beyond kMaxVistos triangles the rest are tested as often as listed.
-        std::array<const ElementoFisicoMesa*, 2 * kMaxVistos> vistos{};
-        std::size_t numVistos = 0;
-        const auto yaVisto = [&](const ElementoFisicoMesa* e) {
-            const auto clave = reinterpret_cast<std::uintptr_t>(e);
-            std::size_t i = static_cast<std::size_t>((clave >> 4) * 0x9E3779B97F4A7C15ull >> 56) % vistos.size();
-            while (vistos[i] != nullptr) {
-                if (vistos[i] == e) return true;
-                i = (i + 1) % vistos.size();
-            }
-            if (numVistos < kMaxVistos) {
-                vistos[i] = e;
-                ++numVistos;
-            }
-            return false;
-        };
+        // Only a strictly earlier contact replaces the one found so far.
         // Two cheap tests leave out triangles that cannot be met: one the ball moves along or
         // away from (the test the contact routine makes first, on the same numbers), and one
         // whose plane lies farther ahead than the ball travels before the earliest contact
         // found so far (any contact with the triangle is at least that far along the way).
         const Vector3d direccion = bola.velocity.normalized();
-        const auto buscarEnCelda = [&](const CeldaMesa& celda) {
-            for (int tipo = 0; tipo < CeldaMesa::kTipos; ++tipo) {
-                if (betaPhysics && tipo == SUPERIOR_BANDA && 0.99 * alturaBanda_ > p.z) continue;
-                for (const ElementoFisicoMesa* e : celda.listas[static_cast<std::size_t>(tipo)]) {
-                    if (yaVisto(e)) continue;
-                    const TrianglePlane& t = e->plane;
-                    if (direccion.dot(t.normal) > static_cast<double>(-1e-20f)) continue;
-                    if (t.normal.dot(centro) - t.d - r > rapidez * mejor + kMargenPlano) continue;
-                    double s = 0.0;
-                    Vector3d vector;
-                    bool borde = false;
-                    if (!sphereTriangleContact(t.p0, t.p1, t.p2, t.normal, centro, r, bola.velocity, s, &vector, borde,
-                                               true)) {
-                        continue;
-                    }
-                    // The front edge of the cushion's cloth-covered top is the nose line: a ball
-                    // whose centre lies below it meets the cushion there, and the cushion's
-                    // faces answer that; bounced off the top's edge instead, the ball was sent
-                    // up along the top's slope, rose to the nose and left the table.
-                    if (tipo == BORDE_TAPETE && borde && vector.z < 0.0) continue;
-                    const double tc = s / rapidez;
-                    if (!(tc < mejor)) continue;
-                    if (tipo != TAPETE && !bola.tableContacts.empty() && !frenteA(*e, bola)) continue;
-                    contacto.type = tipo;
-                    contacto.flag = borde;
-                    contacto.element = *e;
-                    contacto.elementId = e->id;
-                    contacto.contactVector = vector;
-                    mejor = tc;
-                    encontrado = true;
-                }
+        const bool sinSuperiores = betaPhysics && 0.99 * alturaBanda_ > p.z;
+        const auto probar = [&](const ElementoFisicoMesa* e, int tipo) {
+            const TrianglePlane& t = e->plane;
+            if (direccion.dot(t.normal) > static_cast<double>(-1e-20f)) return;
+            if (t.normal.dot(centro) - t.d - r > rapidez * mejor + kMargenPlano) return;
+            double s = 0.0;
+            Vector3d vector;
+            bool borde = false;
+            if (!sphereTriangleContact(t.p0, t.p1, t.p2, t.normal, centro, r, bola.velocity, s, &vector, borde, true)) {
+                return;
             }
+            // The front edge of the cushion's cloth-covered top is the nose line: a ball whose
+            // centre lies below it meets the cushion there, and the cushion's faces answer
+            // that; bounced off the top's edge instead, the ball was sent up along the top's
+            // slope, rose to the nose and left the table.
+            if (tipo == BORDE_TAPETE && borde && vector.z < 0.0) return;
+            const double tc = s / rapidez;
+            if (!(tc < mejor)) return;
+            if (tipo != TAPETE && !bola.tableContacts.empty() && !frenteA(*e, bola)) return;
+            contacto.type = tipo;
+            contacto.flag = borde;
+            contacto.element = *e;
+            contacto.elementId = e->id;
+            contacto.contactVector = vector;
+            mejor = tc;
+            encontrado = true;
         };
         // The 27 cells around the ball hold whatever it can touch while it travels at most its
-        // radius. A longer step (a fast ball, or a step longer than the usual millisecond)
-        // searches every cell its swept sphere crosses, so that no cushion ahead is missed.
+        // radius: their distinct triangles were listed per cell when the grid was built, in the
+        // order a search of the 27 cells meets them. A longer step (a fast ball, or a step
+        // longer than the usual millisecond) searches every cell its swept sphere crosses, so
+        // that no cushion ahead is missed.
         const Vector3d recorrido = bola.velocity * dt;
         if (recorrido.length() <= r) {
-            RejillaMesa::Vecinas celdas{};
-            if (rejilla_.celdasVecinas(p.x, p.y, p.z, celdas)) {
-                for (const CeldaMesa* celda : celdas) buscarEnCelda(*celda);
+            std::size_t celda = 0;
+            if (rejilla_.indiceCelda(p.x, p.y, p.z, celda) && celda + 1 < inicioVecindad_.size()) {
+                const EntradaVecindad* fin = entradasVecindad_.data() + inicioVecindad_[celda + 1];
+                for (const EntradaVecindad* v = entradasVecindad_.data() + inicioVecindad_[celda]; v != fin; ++v) {
+                    if (sinSuperiores && v->tipo == SUPERIOR_BANDA) continue;
+                    probar(v->elemento, v->tipo);
+                }
             }
         } else if (RejillaMesa::Rango g{}; rejilla_.celdasRecorrido(p.x, p.y, p.z, r, recorrido, g)) {
+            // Every element of a cell, type by type; only a strictly earlier contact replaces the
+            // one found so far. A triangle listed in several of the cells searched is tested once:
+            // a second test would find the same time, which never replaces the one found.
+            // The triangles tested so far, in a small open-addressed set: a triangle's hash is its
+            // address. Beyond kMaxVistos triangles the rest are tested as often as listed.
+            std::array<const ElementoFisicoMesa*, 2 * kMaxVistos> vistos{};
+            std::size_t numVistos = 0;
+            const auto yaVisto = [&](const ElementoFisicoMesa* e) {
+                const auto clave = reinterpret_cast<std::uintptr_t>(e);
+                std::size_t i = static_cast<std::size_t>((clave >> 4) * 0x9E3779B97F4A7C15ull >> 56) % vistos.size();
+                while (vistos[i] != nullptr) {
+                    if (vistos[i] == e) return true;
+                    i = (i + 1) % vistos.size();
+                }
+                if (numVistos < kMaxVistos) {
+                    vistos[i] = e;
+                    ++numVistos;
+                }
+                return false;
+            };
+            const auto buscarEnCelda = [&](const CeldaMesa& celda) {
+                for (int tipo = 0; tipo < CeldaMesa::kTipos; ++tipo) {
+                    if (sinSuperiores && tipo == SUPERIOR_BANDA) continue;
+                    for (const ElementoFisicoMesa* e : celda.listas[static_cast<std::size_t>(tipo)]) {
+                        if (!yaVisto(e)) probar(e, tipo);
+                    }
+                }
+            };
             for (int iz = g.z0; iz <= g.z1; ++iz)
                 for (int iy = g.y0; iy <= g.y1; ++iy)
                     for (int ix = g.x0; ix <= g.x1; ++ix) buscarEnCelda(rejilla_.celda(ix, iy, iz));
@@ -286,7 +330,7 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
             const double coseno = (hx * rx + hy * ry) / (std::hypot(hx, hy) * std::hypot(rx, ry));
             const double angulo = std::acos(std::clamp(coseno, -1.0, 1.0));
             if (!(angulo > 0.7853981633974483 && angulo < 1.605702911834783)) {
-                contacto = copia;
+                contacto = *copia;
                 return false;
             }
         }

@@ -145,7 +145,17 @@ protected:
     TipoSuperficie* superficieTapete_ = nullptr;
 
 private:
+    /// One triangle of a cell's neighbourhood and the contact type it is listed under.
+    struct EntradaVecindad {
+        const ElementoFisicoMesa* elemento = nullptr;
+        std::int32_t tipo = 0;
+    };
+
     bool frenteA(const ElementoFisicoMesa& candidato, const Bola& bola) const;
+    /// Lists, for every cell, the distinct triangles of the 27 cells around it in the order the
+    /// contact search visits them (cell by cell as `celdasVecinas` gives them, type by type,
+    /// each triangle where it first appears).
+    void construirVecindades();
 
     std::vector<ElementoFisicoMesa> pool_;
     std::vector<Lista> bandas_;
@@ -157,4 +167,7 @@ private:
     Lista bordesTapete_;
     Lista superioresBanda_;
     RejillaMesa rejilla_;
+    // Cell i's neighbourhood is entradasVecindad_[inicioVecindad_[i] .. inicioVecindad_[i + 1]).
+    std::vector<std::uint32_t> inicioVecindad_;
+    std::vector<EntradaVecindad> entradasVecindad_;
 };

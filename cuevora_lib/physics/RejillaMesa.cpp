@@ -102,6 +102,11 @@ const CeldaMesa& RejillaMesa::celdaEn(double x, double y, double z) const {
 bool RejillaMesa::celdasVecinas(double x, double y, double z, Vecinas& celdas) const {
     int ix, iy, iz;
     if (!indices(x, y, z, ix, iy, iz)) return false;
+    vecinasDe(ix, iy, iz, celdas);
+    return true;
+}
+
+void RejillaMesa::vecinasDe(int ix, int iy, int iz, Vecinas& celdas) const {
     std::size_t k = 0;
     for (int dz = -1; dz <= 1; ++dz) {
         const int cz = std::clamp(iz + dz, 0, nz_ - 1);
@@ -112,6 +117,12 @@ bool RejillaMesa::celdasVecinas(double x, double y, double z, Vecinas& celdas) c
             }
         }
     }
+}
+
+bool RejillaMesa::indiceCelda(double x, double y, double z, std::size_t& indice) const {
+    int ix, iy, iz;
+    if (!indices(x, y, z, ix, iy, iz)) return false;
+    indice = static_cast<std::size_t>((iz * ny_ + iy) * nx_ + ix);
     return true;
 }
 

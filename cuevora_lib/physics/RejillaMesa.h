@@ -40,6 +40,12 @@ public:
     /// False when the point lies outside the grid; otherwise true and the 27 cells of the block
     /// around its cell, indices clamped at the grid's faces (so border cells repeat).
     bool celdasVecinas(double x, double y, double z, Vecinas& celdas) const;
+    /// The 27 cells of the block around cell (ix, iy, iz), in the order and with the clamping
+    /// of `celdasVecinas`; the indices must be within the grid.
+    void vecinasDe(int ix, int iy, int iz, Vecinas& celdas) const;
+    /// False when the point lies outside the grid; otherwise true and the index of its cell,
+    /// (iz * ny + iy) * nx + ix, the cell `celdaEn` gives.
+    bool indiceCelda(double x, double y, double z, std::size_t& indice) const;
 
     /// Inclusive index ranges of a block of cells along x, y and z.
     struct Rango {
@@ -57,6 +63,8 @@ public:
     int nx() const { return nx_; }
     int ny() const { return ny_; }
     int nz() const { return nz_; }
+    /// Number of cells, nx * ny * nz.
+    std::size_t numCeldas() const { return celdas_.size(); }
     /// Cell (ix, iy, iz); indices must be within the grid.
     const CeldaMesa& celda(int ix, int iy, int iz) const {
         return celdas_[static_cast<std::size_t>((iz * ny_ + iy) * nx_ + ix)];
