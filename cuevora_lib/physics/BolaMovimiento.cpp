@@ -11,6 +11,7 @@
 #include <numbers>
 #include <string>
 
+#include "physics/ContactBasisCache.h"
 #include "physics/MovimientoInvalido.h"
 #include "physics/TipoSuperficie.h"
 
@@ -45,6 +46,16 @@ double mediaRotacion(float cfRotation, float cfRotation2) {
 }
 
 bool esIdentidad(const BaseContacto& base) { return base.m == kIdentidad && base.inv == kIdentidad; }
+
+// Whether a ball resting on `base` moves in table coordinates. The cloth's shared level frame
+// is recognised by its address (it is the identity), any other frame by its entries.
+bool marcoIdentidad(const BaseContacto& base) {
+    static const BaseContacto* const nivel = [] {
+        const BaseContacto* b = levelContactBasis().get();
+        return esIdentidad(*b) ? b : nullptr;
+    }();
+    return &base == nivel || esIdentidad(base);
+}
 
 bool finito(const Vector3d& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -108,7 +119,7 @@ void Bola::avanzar(const Vector3d& gravedad, bool superficiePrimero, bool usarCo
     if (dt > 1e-10) {
         // The frame of a level surface (the cloth) is the identity: the step runs in table
         // coordinates as they are, without taking the ball into the frame and back.
-        const bool usarMarco = onSurface && restingElement.basis != nullptr && !esIdentidad(*restingElement.basis);
+        const bool usarMarco = onSurface && restingElement.basis != nullptr && !marcoIdentidad(*restingElement.basis);
         bool reponerSuperficie = false;
         bool enMarco = false;
         Vector3d g = gravedad;

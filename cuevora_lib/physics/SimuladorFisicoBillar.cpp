@@ -329,7 +329,7 @@ void SimuladorFisicoBillar::paso(double& transcurrido, Taco& taco, const DatosAp
     // 6. Balls left overlapping go back to where they were; their velocities stay. Only an
     // overlap that this stage made or deepened counts: two balls resting in contact must not
     // hold every other ball where it was.
-    if (haySolapamientoNuevo(bolas, posicionesGuardadas)) {
+    if (haySolapamientoNuevo(bolas, posicionesGuardadas, ordenX)) {
         for (std::size_t k = 0; k < bolas.balls.size(); ++k) bolas.balls[k].position = posicionesGuardadas[k];
     }
 

@@ -165,6 +165,14 @@ public:
     /// pair is undone. Two balls resting exactly in contact (placed by hand, or read from a
     /// peer or a replay) do not count, so they cannot freeze the others.
     static bool haySolapamientoNuevo(const RackBolas& bolas, const std::vector<Vector3d>& antes);
+    /// The set's indices in the x order of the last sort (balls move little between two sorts,
+    /// so the next one starts nearly sorted); `tamano` is the set size it was made for.
+    struct OrdenX {
+        std::array<std::uint8_t, MAX_BOLAS> indices{};
+        std::size_t tamano = 0;
+    };
+    /// haySolapamientoNuevo, its sort by x starting from (and updating) `orden`.
+    static bool haySolapamientoNuevo(const RackBolas& bolas, const std::vector<Vector3d>& antes, OrdenX& orden);
     /// Every ball's position += velocity x t.
     static void avanzarTodas(RackBolas& bolas, double t);
     /// The full response to the contact of A (whose motion found it) with B, with its events:
@@ -284,4 +292,5 @@ private:
     std::vector<std::int32_t> colaCluster;
     std::vector<Bola> copiaBolas;
     std::array<std::uint32_t, 64> choquesTiro{};  ///< bit b of entry a: balls a and b met this shot
+    OrdenX ordenX;  ///< the balls' x order of the last sweep (any order gives the same answers)
 };

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 #include "physics/BilliardsBallsClusterSolver.h"
 #include "physics/Bola.h"
@@ -46,33 +48,70 @@ double energiaHacia(const Bola& b, const Vector3d& hacia) {
     return 0.5 * b.mass * v2 * coseno;
 }
 
-// Marks in `cerca[ka]` the bit of every kb > ka whose ball lies within `alcance` of ka's in x
-// (ka, kb index `listadas`): a sweep along x over the balls sorted by x, instead of all pairs.
-// Every pair is marked when a position or the reach is not a finite number.
-void paresCercanosEnX(const RackBolas& set, const std::array<std::size_t, kMaxListadas>& listadas, std::size_t n,
-                      double alcance, std::array<std::uint32_t, kMaxListadas>& cerca) {
-    cerca.fill(0);
-    std::array<std::size_t, kMaxListadas> orden{};
-    std::array<double, kMaxListadas> x{};
-    bool finitos = std::isfinite(alcance);
-    for (std::size_t k = 0; k < n && finitos; ++k) {
-        const double xk = set.balls[listadas[k]].position.x;
-        finitos = std::isfinite(xk);
-        // Insertion by x.
-        std::size_t i = k;
-        while (i > 0 && x[i - 1] > xk) {
-            x[i] = x[i - 1];
-            orden[i] = orden[i - 1];
-            --i;
-        }
-        x[i] = xk;
-        orden[i] = k;
+using OrdenX = SimuladorFisicoBillar::OrdenX;
+constexpr std::size_t kMaxBolas = SimuladorFisicoBillar::MAX_BOLAS;
+
+// The balls in play sorted by x: `indices` their set indices, `xs` their x, in ascending x
+// (equal x in the order of `orden`); returns how many, or nothing when one's x is not a finite
+// number. The sort starts from `orden`, the order of the last one (nearly sorted, as balls move
+// little in between), and leaves the new order there, the balls out of play last. The set
+// holds at most kMaxBolas balls.
+std::optional<std::size_t> enJuegoPorX(const RackBolas& set, OrdenX& orden, std::array<std::size_t, kMaxBolas>& indices,
+                                       std::array<double, kMaxBolas>& xs) {
+    const std::size_t total = set.balls.size();
+    if (orden.tamano != total) {
+        for (std::size_t i = 0; i < total; ++i) orden.indices[i] = static_cast<std::uint8_t>(i);
+        orden.tamano = total;
     }
-    if (!finitos) {
+    // Out of play sorts last (key +infinity); insertion by key from the last order.
+    std::array<double, kMaxBolas> clave;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        const std::uint8_t indice = orden.indices[i];
+        const Bola& b = set.balls[indice];
+        double x = std::numeric_limits<double>::infinity();
+        if (b.estaEnJuego()) {
+            x = b.position.x;
+            if (!std::isfinite(x)) return std::nullopt;
+            ++n;
+        }
+        std::size_t k = i;
+        while (k > 0 && clave[k - 1] > x) {
+            clave[k] = clave[k - 1];
+            orden.indices[k] = orden.indices[k - 1];
+            --k;
+        }
+        clave[k] = x;
+        orden.indices[k] = indice;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        indices[i] = orden.indices[i];
+        xs[i] = clave[i];
+    }
+    return n;
+}
+
+// Marks in `cerca[ka]` the bit of every kb > ka whose ball lies within `alcance` of ka's in x
+// (ka, kb index `listadas`, the n balls in play in set order): a sweep along x over the balls
+// sorted by x, instead of all pairs. Every pair is marked when a position or the reach is not
+// a finite number.
+void paresCercanosEnX(const RackBolas& set, const std::array<std::size_t, kMaxListadas>& listadas, std::size_t n,
+                      double alcance, OrdenX& ordenX, std::array<std::uint32_t, kMaxListadas>& cerca) {
+    cerca.fill(0);
+    std::array<std::size_t, kMaxBolas> indices;
+    std::array<double, kMaxBolas> x;
+    const std::optional<std::size_t> m =
+        std::isfinite(alcance) && set.balls.size() <= kMaxBolas ? enJuegoPorX(set, ordenX, indices, x) : std::nullopt;
+    if (!m || *m != n) {
         const std::uint64_t todos = (std::uint64_t{1} << n) - 1;
         for (std::size_t k = 0; k < n; ++k) cerca[k] = static_cast<std::uint32_t>(todos & (~std::uint64_t{0} << (k + 1)));
         return;
     }
+    // Each ball's place in `listadas`.
+    std::array<std::size_t, kMaxBolas> lugar;
+    for (std::size_t k = 0; k < n; ++k) lugar[listadas[k]] = k;
+    std::array<std::size_t, kMaxBolas> orden;
+    for (std::size_t i = 0; i < n; ++i) orden[i] = lugar[indices[i]];
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n && x[j] - x[i] <= alcance; ++j) {
             const std::size_t ka = std::min(orden[i], orden[j]);
@@ -115,6 +154,12 @@ bool SimuladorFisicoBillar::haySolapamiento(const RackBolas& set, int& i, int& j
 }
 
 bool SimuladorFisicoBillar::haySolapamientoNuevo(const RackBolas& set, const std::vector<Vector3d>& antes) {
+    OrdenX orden;
+    return haySolapamientoNuevo(set, antes, orden);
+}
+
+bool SimuladorFisicoBillar::haySolapamientoNuevo(const RackBolas& set, const std::vector<Vector3d>& antes,
+                                                 OrdenX& ordenX) {
     const auto& bs = set.balls;
     // A pair that overlaps now and more deeply than before, of which at least one ball moved
     // (a pair of unmoved balls has the gap it had).
@@ -140,27 +185,20 @@ bool SimuladorFisicoBillar::haySolapamientoNuevo(const RackBolas& set, const std
     // Sweep along x: the balls in play sorted by x, each measured only against those after it
     // that lie within the largest sum of radii in x (a pair farther apart in x cannot overlap;
     // the bound has a margin far above rounding). The answer is the all-pairs answer.
-    std::array<std::size_t, MAX_BOLAS> orden{};
-    std::array<double, MAX_BOLAS> x{};
+    std::array<std::size_t, MAX_BOLAS> orden;
+    std::array<double, MAX_BOLAS> x;
+    // A position that is not a finite number sorts nowhere in particular.
+    const std::optional<std::size_t> enJuego = enJuegoPorX(set, ordenX, orden, x);
+    if (!enJuego) return todosLosPares();
+    const std::size_t n = *enJuego;
     std::array<bool, MAX_BOLAS> movida{};
-    std::size_t n = 0;
     double radioMayor = 0.0;
-    for (std::size_t a = 0; a < bs.size(); ++a) {
-        if (!bs[a].estaEnJuego()) continue;
-        // A position or radius that is not a finite number sorts nowhere in particular.
-        if (!std::isfinite(bs[a].position.x) || !std::isfinite(bs[a].radius)) return todosLosPares();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t a = orden[i];
+        // Nor does a radius that is not a finite number bound anything.
+        if (!std::isfinite(bs[a].radius)) return todosLosPares();
         radioMayor = std::max(radioMayor, std::fabs(bs[a].radius));
         movida[a] = !(bs[a].position == antes[a]);
-        // Insertion by x (balls move little between calls, but set order is not x order).
-        const double xa = bs[a].position.x;
-        std::size_t k = n++;
-        while (k > 0 && x[k - 1] > xa) {
-            x[k] = x[k - 1];
-            orden[k] = orden[k - 1];
-            --k;
-        }
-        x[k] = xa;
-        orden[k] = a;
     }
     const double alcance = 2.0 * radioMayor * (1.0 + 1e-9) + 1e-12;
     for (std::size_t i = 0; i < n; ++i) {
@@ -237,7 +275,8 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
         }
         std::array<std::uint32_t, kMaxListadas> cerca{};
         paresCercanosEnX(set, listadas, n,
-                         (2.0 * radioMayor + 2.0 * rapidezMayor * limite + kMargenPar) * (1.0 + 1e-9) + 1e-12, cerca);
+                         (2.0 * radioMayor + 2.0 * rapidezMayor * limite + kMargenPar) * (1.0 + 1e-9) + 1e-12, ordenX,
+                         cerca);
         for (std::size_t ka = 0; ka < n; ++ka) {
             const Bola& a = set.balls[listadas[ka]];
             const bool aQuieta = !mueve[ka];
@@ -287,7 +326,7 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
         }
 
         // 7. An advance that left balls overlapping is undone (the new velocities stay).
-        if (haySolapamientoNuevo(set, posicionesGuardadas)) {
+        if (haySolapamientoNuevo(set, posicionesGuardadas, ordenX)) {
             for (std::size_t k = 0; k < n; ++k) set.balls[listadas[k]].position = posicionesGuardadas[listadas[k]];
         }
     }
