@@ -3,9 +3,12 @@
 #include "GeometriaPrueba.h"
 #include "physics/Bola.h"
 #include "physics/ContactBasisCache.h"
+#include "physics/ContactGeometry.h"
+#include "support/ContenidoMesa.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -321,6 +324,64 @@ TEST(GeometriaMesa, BuildingMovesEveryTriangleIntoOnePool) {
     EXPECT_TRUE(mesa.bandas().empty());
     EXPECT_TRUE(mesa.elementosTapete().empty());
     EXPECT_EQ(mesa.rejilla().nx(), 0);
+}
+
+// The search walks the list each grid cell keeps of its neighbourhood's distinct triangles:
+// for balls near the rails, pockets and jaws of the shipped pool table, moving every way at up
+// to the speed limit, it finds the contact (and its time, to the bit) that testing every
+// triangle of the table finds.
+TEST(GeometriaMesa, TheNeighbourhoodSearchFindsTheEarliestContactOfEveryTriangle) {
+    cuevora::test::ContenidoMesa& c = cuevora::test::contenidoPool();
+    const Mesa& mesa = c.mesa;
+    const double r = c.bolas.balls.at(1).radius;
+    const double X = mesa.ancho() / 2.0, Y = mesa.largo() / 2.0;
+    const auto& bordes = mesa.bordesTapete();
+    utiles_random::RandomGeneratorUInt g;
+    g.reseed(26);
+    int contactos = 0;
+    for (int i = 0; i < 4000; ++i) {
+        // Within 4.3 cm of a long or a short rail (where more than the cloth is searched), or
+        // beyond it over the pockets, a little above the cloth.
+        double x = randomInRange(g, X - 0.043, X + 0.03) * (i % 2 == 0 ? 1.0 : -1.0);
+        double y = randomInRange(g, -Y - 0.03, Y + 0.03);
+        if (i % 4 >= 2) {
+            y = randomInRange(g, Y - 0.043, Y + 0.03) * (i % 8 >= 4 ? 1.0 : -1.0);
+            x = randomInRange(g, -X - 0.03, X + 0.03);
+        }
+        const double a = randomInRange(g, 0.0, 2.0 * kPi);
+        const double v = randomInRange(g, 0.3, 13.8);
+        Bola b = c.bolas.balls.at(1);
+        b.position = {x, y, randomInRange(g, 0.0, 0.02)};
+        b.velocity = {v * std::cos(a), v * std::sin(a), randomInRange(g, -0.5, 0.5)};
+        b.onSurface = false;
+        b.tableContacts.clear();
+        double t = -1.0;
+        ContactoMesa contacto;
+        const bool hallado = mesa.detectarContacto(b, t, contacto, 0.001);
+
+        const double rapidez = b.velocity.length();
+        const Vector3d centro(b.position.x, b.position.y, b.position.z + r);
+        double mejor = 0.001;
+        bool referencia = false;
+        for (const ElementoFisicoMesa& e : mesa.elementos()) {
+            const TrianglePlane& p = e.plane;
+            double s = 0.0;
+            Vector3d normal;
+            bool borde = false;
+            if (!sphereTriangleContact(p.p0, p.p1, p.p2, p.normal, centro, r, b.velocity, s, &normal, borde, true)) continue;
+            // An edge of a cloth border met from below is the cushion's to answer.
+            if (borde && normal.z < 0.0 && std::find(bordes.begin(), bordes.end(), &e) != bordes.end()) continue;
+            if (s / rapidez < mejor) {
+                mejor = s / rapidez;
+                referencia = true;
+            }
+        }
+        ASSERT_EQ(hallado, referencia) << "ball " << i << " at " << x << ", " << y;
+        if (!referencia) continue;
+        ++contactos;
+        EXPECT_EQ(t, mejor) << "ball " << i << " at " << x << ", " << y;
+    }
+    EXPECT_GT(contactos, 400);
 }
 
 }  // namespace
