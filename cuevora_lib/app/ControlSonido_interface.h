@@ -68,6 +68,10 @@ public:
     /// marked to keep playing). The base plays no music.
     virtual void fadeOutMusic(std::uint32_t ms) {}
 
+    /// Speaks the nickname of room player `jugador` (its cached nickname audio). The base has
+    /// none to speak.
+    virtual void playSpeechNick(std::int32_t /*jugador*/) {}
+
     /// Turns the menu music on: a track starts with a short fade-in and the playlist goes on.
     virtual void startMenuMusic() = 0;
     /// Turns the menu music off and fades the playing track out.

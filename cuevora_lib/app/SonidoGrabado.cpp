@@ -55,6 +55,27 @@ void SoundSystemGrabador::playEvent(EventoSonido& sonido, float gain) {
     anotar({"play", rutaDe(sonido), false, 0.0f, false, {}, gain});
 }
 
+bool SoundSystemGrabador::hasSource(const EventoSonido& sonido) { return !rutaDe(sonido).empty(); }
+
+bool SoundSystemGrabador::isPlaying(const EventoSonido& sonido) {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    return std::find(sonando_.begin(), sonando_.end(), &sonido) != sonando_.end();
+}
+
+void SoundSystemGrabador::playAt(EventoSonido& sonido, const std::array<float, 3>& position, float gain,
+                                 float referenceDistance, bool muffled) {
+    Llamada llamada{"playAt", rutaDe(sonido), false, referenceDistance, false, {}, gain};
+    llamada.posicion = position;
+    llamada.apagado = muffled;
+    anotar(std::move(llamada));
+}
+
+void SoundSystemGrabador::marcarSonando(const EventoSonido& sonido, bool sonando) {
+    std::lock_guard<std::mutex> lock(cerrojo_);
+    std::erase(sonando_, &sonido);
+    if (sonando) sonando_.push_back(&sonido);
+}
+
 std::vector<SoundSystemGrabador::Llamada> SoundSystemGrabador::llamadas() const {
     std::lock_guard<std::mutex> lock(cerrojo_);
     return llamadas_;
@@ -120,6 +141,9 @@ void ControlSonidoGrabador::setCushionResponse(float, const std::array<float, 4>
     anotar("setCushionResponse");
 }
 void ControlSonidoGrabador::startMenuMusic() { anotar("startMenuMusic"); }
+void ControlSonidoGrabador::playSpeechNick(std::int32_t jugador) {
+    anotar(("playSpeechNick(" + std::to_string(jugador) + ")").c_str());
+}
 void ControlSonidoGrabador::stopMenuMusic() { anotar("stopMenuMusic"); }
 void ControlSonidoGrabador::startLoadingMusic() { anotar("startLoadingMusic"); }
 void ControlSonidoGrabador::stopLoadingMusic() { anotar("stopLoadingMusic"); }

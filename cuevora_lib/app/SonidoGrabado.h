@@ -19,7 +19,7 @@
 
 class SoundSystemGrabador : public SoundSystem_interface {
 public:
-    /// One call, in order: "load", "gain" or "play".
+    /// One call, in order: "load", "gain", "play" or "playAt".
     struct Llamada {
         std::string tipo;
         std::wstring ruta;           ///< load: the path; gain and play: the path the sound was loaded from
@@ -28,12 +28,21 @@ public:
         bool sinAtenuacion = false;  ///< load
         std::string factor;          ///< gain: the factor's name
         float valor = 0.0f;          ///< gain: the factor; play: the gain
+        std::array<float, 3> posicion{};  ///< playAt: where
+        bool apagado = false;        ///< playAt: through the muffling filter
     };
 
     std::shared_ptr<EventoSonido> loadSoundEvent(const std::wstring& path, bool streamed, float referenceDistance,
                                                  bool noAttenuation) override;
     void setGainFactor(EventoSonido& sonido, const std::string& name, float value) override;
     void playEvent(EventoSonido& sonido, float gain) override;
+    /// A stand-in sound has a source; it plays while the test says so (marcarSonando).
+    bool hasSource(const EventoSonido& sonido) override;
+    bool isPlaying(const EventoSonido& sonido) override;
+    void playAt(EventoSonido& sonido, const std::array<float, 3>& position, float gain, float referenceDistance,
+                bool muffled) override;
+    /// Marks `sonido` as playing or not.
+    void marcarSonando(const EventoSonido& sonido, bool sonando);
 
     /// A copy of the calls so far.
     std::vector<Llamada> llamadas() const;
@@ -48,6 +57,7 @@ private:
     std::vector<Llamada> llamadas_;
     // Each stand-in sound is a small block that holds its path; the handed-out pointer names it.
     std::vector<std::shared_ptr<std::wstring>> sonidos_;
+    std::vector<const EventoSonido*> sonando_;
 };
 
 class ControlSonidoGrabador : public ControlSonido_interface {
@@ -69,6 +79,8 @@ public:
     void clearBallSounds() override;
     void fadeOutMusic(std::uint32_t ms) override;
     void startMenuMusic() override;
+    /// Kept as "playSpeechNick(<jugador>)".
+    void playSpeechNick(std::int32_t jugador) override;
     void stopMenuMusic() override;
     void startLoadingMusic() override;
     void stopLoadingMusic() override;

@@ -30,6 +30,17 @@ public:
     /// Places the listener at `position` (metres) with the "at" and "up" vectors in
     /// `orientation`; nothing while sound is off.
     virtual void setListener(const std::array<float, 3>& /*position*/, const std::array<float, 6>& /*orientation*/) {}
+    /// Whether `sonido` has a source to play on (a speech item without one lasts its offset).
+    virtual bool hasSource(const EventoSonido& /*sonido*/) { return false; }
+    /// Whether `sonido` is still heard: its source plays, or it repeats.
+    virtual bool isPlaying(const EventoSonido& /*sonido*/) { return false; }
+    /// Plays `sonido` at `position` (metres) with `gain` and reference distance
+    /// `referenceDistance` (metres); `muffled` sends its direct path and its reverb send through
+    /// the muffling filter (a source behind the listener). Nothing while sound is off.
+    virtual void playAt(EventoSonido& sonido, const std::array<float, 3>& /*position*/, float gain,
+                        float /*referenceDistance*/, bool /*muffled*/) {
+        playEvent(sonido, gain);
+    }
 };
 
 /// The process-wide sound engine as the shell sees it: the installed one, else the silent

@@ -1,5 +1,7 @@
 #include "content/MatchAudience.h"
 
+#include "platform/Clock.h"
+
 #include <stdexcept>
 #include <utility>
 
@@ -22,4 +24,23 @@ void MatchAudience::addReactionSound(int tipo, std::shared_ptr<EventoSonido> son
 const std::vector<std::vector<std::shared_ptr<EventoSonido>>>& MatchAudience::reacciones(int tipo) const {
     if (tipo < 0 || tipo > 2) throw std::out_of_range("No crowd reaction kind " + std::to_string(tipo));
     return reacciones_[tipo];
+}
+
+void MatchAudience::playReaction(int /*tipo*/, int /*nivel*/, bool /*forzar*/) {
+    if (rearmeMurmullo) rearmarMurmullo(1000, static_cast<std::uint32_t>(platform::programClockMs()));
+}
+
+void MatchAudience::rearmarMurmullo(std::int32_t fadeInMs, std::uint32_t ahora) {
+    FadeTimer& t = temporizadorMurmullo;
+    const std::int64_t desde = static_cast<std::uint32_t>(ahora - t.start);
+    const std::int64_t hold = t.hold < 0 ? FadeTimer::FOREVER_MS : t.hold;
+    rearmeMurmullo = false;
+    t.fadeInMs = fadeInMs;
+    t.start = desde > fadeInMs && desde <= fadeInMs + hold ? ahora - static_cast<std::uint32_t>(fadeInMs) : ahora;
+}
+
+void MatchAudience::beginLevelChange(std::int32_t ms, std::uint32_t ahora) {
+    duracionCambioNivel = ms;
+    inicioCambioNivel = ahora;
+    cambioNivelPedido = true;
 }

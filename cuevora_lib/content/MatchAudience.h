@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/FadeTimer.h"
 #include "foundation/Vector3d.h"
 
 class EventoSonido;
@@ -49,6 +50,30 @@ public:
     /// The reaction sounds of `tipo` by level: element 0 holds level 1.
     const std::vector<std::vector<std::shared_ptr<EventoSonido>>>& reacciones(int tipo) const;
     const EntradaSonidoPublico& murmullo() const { return murmullo_; }
+
+    // ---- what the renderer drives every frame (the sound engine's crowd plays it) -----------
+    /// A reaction of kind `tipo` (0 to 2) at intensity `nivel`; `forzar` interrupts a playing
+    /// one. This record only re-arms the murmur timer to 1000 ms when its re-arm flag is set.
+    virtual void playReaction(int tipo, int nivel, bool forzar);
+    /// Starts a change of the murmur's level over `ms` milliseconds (from program time `ahora`).
+    virtual void beginLevelChange(std::int32_t ms, std::uint32_t ahora);
+    /// The murmur's gain for the current time (nothing in this record).
+    virtual void updateMurmur() {}
+
+    /// Re-arms the murmur timer at program time `ahora` with a rise of `fadeInMs`: the re-arm
+    /// flag is cleared and the timer restarts now, or `fadeInMs` ago (so that it holds at its
+    /// maximum) when its old start lies more than `fadeInMs` but at most `fadeInMs` + its hold
+    /// in the past.
+    void rearmarMurmullo(std::int32_t fadeInMs, std::uint32_t ahora);
+
+    /// The murmur's level timer (rise, hold, fall; program clock) and whether it may be
+    /// re-armed; the renderer re-arms it while shots run and players aim.
+    FadeTimer temporizadorMurmullo{1.0f, 0.0f, 20000, 0, 5000};
+    bool rearmeMurmullo = true;
+    /// The last level change: its length and start (ms), and whether one was asked for.
+    std::int32_t duracionCambioNivel = 0;
+    std::uint32_t inicioCambioNivel = 0;
+    bool cambioNivelPedido = false;
 
 private:
     std::int32_t pausaMinima_;

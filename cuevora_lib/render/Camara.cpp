@@ -294,6 +294,12 @@ std::shared_ptr<Camara> Camara::clone(const Camara& source) {
     return c;
 }
 
+void Camara::copiarParametros(const Camara& otra) {
+    if (this == &otra) return;
+    handlingKind = otra.handlingKind;
+    handlingParams = otra.handlingParams->copia();
+}
+
 void Camara::setFieldOfView(float grados) {
     if (!std::isfinite(grados)) return;
     fieldOfView_ = std::clamp(grados, 2.0f, 120.0f);

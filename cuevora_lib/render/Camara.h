@@ -165,6 +165,9 @@ public:
 
     /// A new camera assigned from `source`.
     static std::shared_ptr<Camara> clone(const Camara& source);
+    /// Takes `otra`'s kind and a copy of its handling parameters (its pose and view matrix);
+    /// the flags, field of view and update function stay.
+    void copiarParametros(const Camara& otra);
 
     /// Stores the value clamped to [2, 120]; a non-finite value is ignored.
     void setFieldOfView(float grados);

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <chrono>
+#include <deque>
+#include <mutex>
 #include <map>
 #include <optional>
 #include <cstdint>
@@ -28,6 +30,7 @@
 #include "foundation/StringsStore.h"
 #include "foundation/Vector3d.h"
 #include "render/Camara.h"
+#include "render/AimSmoother.h"
 #include "render/CameraTransition.h"
 #include "render/GUI.h"
 #include "render/RegistrosGraficos.h"
@@ -64,10 +67,14 @@ class Malla3D;
 class ObjetoDinamico;
 struct FuncionesFbo;
 class ElementoJuegoGrafico;
+class EventoSonido;
 class EscenaGrafica;
 class HeadUpDisplayInterface;
 class JuegoBillar;
 class Jugador;
+class MatchTimeout;
+class ResultadoPartida;
+class ResultadoPartido;
 class SistemaVentanas_interface;
 class Vista;
 
@@ -439,8 +446,9 @@ public:
     /// Runs the drawn camera's update function, sets the LOD distance factor from its field of
     /// view and takes its view matrix for the frame.
     void prepararCamaraDibujada();
-    /// Smooth steering of the drawn camera over this frame (the last step of the camera work).
-    void smoothCameraStep();
+    /// Smooth steering of `camara` (default: the drawn camera) over this frame (the last step
+    /// of the camera work).
+    void smoothCameraStep(Camara* camara = nullptr);
     /// The frame's camera work: choice, update function, LOD factor and view matrix, smooth
     /// steering. Returns whether a fade exists.
     virtual bool updateCamera();
@@ -479,7 +487,85 @@ public:
     void topCameraUpdate(Camara& camara);
 
     /// Takes the queued billiards events and callables of the renderer (once per pass).
-    void processQueuedEvents() {}
+    void processQueuedEvents();
+
+    // ---- camera transitions, fades and turn views (OGLTransiciones.cpp) -----------------------
+    /// 1 / (1 + e^e), held within [0, 1].
+    static float logistica(float e);
+    /// The progress of a turn transition of speed `s` (0..1) after `tau` seconds:
+    /// logistica(11.5 - (16 s + 8) tau); done from 0.9995.
+    static float progresoTurno(float s, float tau);
+    /// The progress of a panoramic-view transition of speed `s` after `tau` seconds:
+    /// logistica(11 - 30 s tau); done from 0.995.
+    static float progresoVista(float s, float tau);
+    /// Timing functions that move the animated camera by interpolateCamera (angles too).
+    static CameraTransition::FuncionTiempo turnTransitionCurve(float s);
+    static CameraTransition::FuncionTiempo viewTransitionCurve(float s);
+    /// The view cut through black to camera `vista` over 400 ms: no camera moves; the constant
+    /// fade level rises to 1 over the first half, the active index takes `vista` and the level
+    /// falls over the second.
+    CameraTransition::FuncionTiempo cutThroughBlack(std::int32_t vista);
+    /// Moves `destino` a share `p` of the way from `desde` to `hasta`: field of view (held in
+    /// 2..120) and near plane; an orbit camera from an orbit camera by its eye, target, up,
+    /// roll and offset; an orbit camera from any other takes `hasta`'s pose; a yaw-pitch-roll
+    /// camera by its position and (with `angulos`) its yaw, pitch and roll.
+    static void interpolateCamera(Camara& destino, const Camara& desde, const Camara& hasta, float p, bool angulos);
+    /// The focus view's eye for an orbit camera with target `objetivo` and azimuth `azimut`
+    /// (degrees): beyond the table edge behind the target, at height 1.2 (metres).
+    Vec3f focusEyePoint(const Vec3f& objetivo, float azimut) const;
+    /// The view of a new turn: called ball and pocket forgotten, panoramic and focus views
+    /// off, every camera updated, the turn text and notice on the HUD, the turn view pending,
+    /// and the engine told the state was seen.
+    void beginTurnView();
+    /// The turn transitions that startTurnView starts after a shot.
+    void transitionToLastView();
+    void reaimHeadCameraAnimated();
+    /// The transition in place (null: none).
+    const CameraTransition* transicion() const { return transicion_.get(); }
+    /// The fade in place (null: none).
+    const CameraFade* fundido() const { return fundido_.get(); }
+    /// The constant fade level used while no fade exists (0 clear, 1 black).
+    float nivelFundidoConstante() const { return nivelFundidoConstante_; }
+    /// The last view chosen by selectCameraView (3 to 6).
+    std::int32_t ultimaVista() const { return ultimaVista_; }
+
+    // ---- events and the per-frame game logic (OGLEventos.cpp) ----------------------------------
+    /// A billiards event on the producer's thread: the HUD countdown (13 and 14 with the flag
+    /// outside phase 1, 36), the announcer and the countdown (12), a crowd reaction (24) and
+    /// the loading text (32) act at once; other types are queued for the Graphics thread. An
+    /// exception comes out with "/OGL::onEventNoticed" added to its text.
+    void onEventNoticed(const EventoTurno& evento) override;
+    /// The Graphics thread's answer to a queued event: a new turn (type 20) repaints the
+    /// scoreboard, flashes the window and closes the chat when it is the local player's turn,
+    /// and starts a crowd level change.
+    void onQueuedEvent(const EventoTurno& evento);
+    /// Adds a frame task: its callable runs every `periodo` + 1 frames and answers its new
+    /// status; status 1 removes the task.
+    void agregarTareaFrame(std::function<std::int32_t()> tarea, std::int32_t periodo);
+    /// Any thread: queues `llamada` to run once on the Graphics thread (processQueuedEvents).
+    void publicarLlamada(std::function<void()> llamada);
+    /// The frame tasks' step (updateGameFrame, step 1).
+    void ejecutarTareasFrame();
+    /// Most speech entries the announcer keeps queued.
+    static constexpr std::size_t MAX_LOCUCIONES = 64;
+    /// The announcer's step: takes the rules' speech, plays the head entry's items one after
+    /// the other, each placed at the announcer; std::length_error "list too long" when the
+    /// queue is full.
+    void updateSpeechQueue();
+    /// The HUD's match state and the venue's shot-clock warnings.
+    void refreshHud();
+    /// A received aim for the remote player (smoothed toward while aiming).
+    struct ApunteRemoto {
+        double rumbo = 0.0;       ///< bearing, degrees
+        double elevacion = 0.0;   ///< degrees
+        double desvioX = 0.0;     ///< tip offset across, metres
+        double desvioY = 0.0;     ///< tip offset up, metres
+        bool salto = false;       ///< jump there at once
+    };
+    /// Hands the renderer a received remote aim.
+    void recibirApunteRemoto(const ApunteRemoto& apunte);
+    /// Whether the remote aim is being smoothed.
+    bool suavizadoApunteActivo() const { return suavizadorActivo_; }
 
     /// The window system, once the GUI was created (null before).
     SistemaVentanas_interface* sistemaVentanas() const { return ventanas_.get(); }
@@ -523,15 +609,16 @@ protected:
     /// Takes the frame's copies from the snapshot (turn phase, player pair, ball set, rules, cue).
     virtual void applySnapshot(const SimData& datos);
     /// Plays a crowd reaction of the venue's audience: kind 0 to 2, intensity level, force flag.
-    virtual void reproducirReaccion(std::int32_t /*tipo*/, std::int32_t /*nivel*/, std::uint8_t /*forzar*/) {}
+    virtual void reproducirReaccion(std::int32_t tipo, std::int32_t nivel, std::uint8_t forzar);
     /// The ball set's graphics add their drawables to the frame's list: ball graphic k draws
     /// ball k of the snapshot's set (of the match's set when the snapshot names none) from now
     /// on; a set with another number of balls pairs the first ones only.
     virtual void anadirDibujablesBolas(std::vector<DibujableBola>& lista);
-    /// The per-frame game logic: crowd ambience, the replay's HUD, the live game's frame.
-    virtual void updateCrowdAmbience() {}
-    virtual void refreshReplayHud() {}
-    virtual void updateGameFrame() {}
+    /// The per-frame game logic: crowd ambience, the replay's HUD, the live game's frame
+    /// (OGLEventos.cpp).
+    virtual void updateCrowdAmbience();
+    virtual void refreshReplayHud();
+    virtual void updateGameFrame();
     /// The replay screen's playback bar.
     virtual void actualizarBarraReplay();
     /// The tiled capture of this frame (renderFrame once per tile); clears its flag.
@@ -627,11 +714,11 @@ protected:
     /// The view direction the last scene pass published, and its unit horizontal normal and
     /// direction in the table plane (false when it has no horizontal length).
     bool ejesPaneo(Vector3d& normal, Vector3d& frente) const;
-    /// The focus view's eye placement of aimHeadCamera (the focus view comes with the
-    /// transitions).
-    virtual void aplicarOjoFoco(CameraHandlingParamsCircular& /*parametros*/) {}
+    /// The focus view's eye placement of aimHeadCamera: the eye moves to focusEyePoint, the
+    /// target stays.
+    virtual void aplicarOjoFoco(CameraHandlingParamsCircular& parametros);
     /// Brings the head camera back when direct control ends while aiming (a turn transition).
-    virtual void transitionToHeadCamera() {}
+    virtual void transitionToHeadCamera();
 
     std::vector<std::shared_ptr<Camara>> camaras_;
     std::shared_ptr<Camara> camaraActual_;
@@ -663,10 +750,12 @@ protected:
     Matrix4f matrizVista_;
     InstantaneaCamaras instantanea_;
 
-    /// Builds the intro cameras shown while a match is set up.
-    virtual void buildIntroCameras() {}
-    /// Steps the intro-camera sequence.
-    virtual void stepIntroCameras() {}
+    /// Builds the intro cameras shown while a match is set up: three drifting yaw-pitch-roll
+    /// cameras around the table, the first one started now.
+    virtual void buildIntroCameras();
+    /// Steps the intro-camera sequence: the current entry drifts, or when its display time
+    /// has passed another one (neither the current nor the previous) starts.
+    virtual void stepIntroCameras();
     /// refreshScene, step 1: repaints the players texture when it exists.
     virtual void repaintPlayersTexture() {}
     /// refreshScene, step 2: hands each player's named textures to the rules.
@@ -713,7 +802,7 @@ protected:
     /// Waits `ms` milliseconds.
     virtual void esperar(std::uint32_t ms);
     /// Empties the announcer's speech queue.
-    virtual void vaciarLocuciones() {}
+    virtual void vaciarLocuciones();
     /// Reloads the rules' graphic resources (a Graphics-thread task).
     virtual void recargarGfxReglas();
     /// The ball set of the match (null without one).
@@ -895,4 +984,111 @@ protected:
 
     /// The avatar jobs, oldest first.
     std::vector<std::unique_ptr<GUIJobOnlineAvatarRetrieve_interface>> trabajosAvatar_;
+
+    // ---- transitions, turn views and the match hand-over (OGLTransiciones.cpp) -----------------
+    /// The match engine's answers the turn views use; tests replace them to count and steer.
+    /// Lets the match thread go on (at most once while the turn phase `fase` lasts: a second
+    /// call could release the next wait and skip a turn view).
+    void despertarPartida(std::int32_t fase);
+    virtual void despertarJuego();
+    /// Whether the rules hold the match over (true without a match).
+    virtual bool estadoReglas() const;
+    /// Whether player `jugador` of side `lado` is a local human.
+    virtual bool competidorLocalHumano(std::int32_t lado, std::int32_t jugador) const;
+    /// Whether the match is played online.
+    virtual bool partidaEnLinea() const;
+    /// Installs `t` as the transition (the old one is destroyed without its callbacks), runs
+    /// its on-start and starts it at the frame clock.
+    void iniciarTransicion(std::unique_ptr<CameraTransition> t);
+    /// A transition animating `animada` from a copy of `desde` to a copy of `hasta`.
+    static std::unique_ptr<CameraTransition> crearTransicion(const std::string& nombre, const Camara& desde,
+                                                            const Camara& hasta, std::shared_ptr<Camara> animada,
+                                                            CameraTransition::FuncionTiempo funcion,
+                                                            std::function<void()> alTerminar = {},
+                                                            std::function<void()> alEmpezar = {});
+    /// The turn view after a shot (or of a pending new turn): the transition that fits the
+    /// change of sides, or the wake-up of the match.
+    void startTurnView();
+    /// updateCamera after the drawn camera is prepared: the fade's end, the hand-over, the
+    /// transition step and smooth steering. Whether a fade exists.
+    bool pasoCamara();
+    /// The hand-over step of updateCamera.
+    void pasoEntregaTurno();
+    /// The transition step of updateCamera.
+    void pasoTransicion();
+    /// The local player (the reference player) and its preferences' speed of turn moves.
+    Jugador* jugadorLocal() const;
+    /// The phase whose wake-up was sent (-1: none).
+    std::int32_t faseDespertada_ = -1;
+    std::int32_t ultimaVista_ = 3;
+    /// The camera saved by the panoramic and focus views.
+    std::shared_ptr<Camara> camaraGuardada_;
+    /// Set by beginTurnView, cleared by startTurnView.
+    std::uint8_t vistaTurnoPendiente_ = 0;
+    /// Called ball and pocket of the view (-1: none).
+    std::int32_t bolaLlamada_ = -1;
+    std::int32_t troneraLlamada_ = -1;
+    /// One intro camera: its camera, its start pose, how long it is shown (s), its drift
+    /// (metres per second) and when it started (program ms).
+    struct EntradaIntro {
+        std::shared_ptr<Camara> camara;
+        std::shared_ptr<Camara> inicio;
+        float segundos = 0.0f;
+        Vec3f deriva{};
+        std::uint32_t inicioMs = 0;
+    };
+    std::vector<EntradaIntro> entradasIntro_;
+    std::int32_t indiceIntroAnterior_ = 0;
+
+    // ---- events and game logic (OGLEventos.cpp) ---------------------------------------------
+    struct TareaFrame {
+        std::int32_t estado = 0;
+        std::int32_t contador = 0;
+        std::int32_t periodo = 0;
+        std::function<std::int32_t()> llamada;
+    };
+    std::vector<TareaFrame> tareasFrame_;
+    std::vector<std::function<void()>> llamadas_;
+    std::mutex cerrojoLlamadas_;
+    /// One announcer item: a sound (null: a pause) and its start offset, ms.
+    struct ItemLocucion {
+        std::shared_ptr<EventoSonido> sonido;
+        std::int32_t desplazamientoMs = 0;
+    };
+    struct EntradaLocucion {
+        std::vector<ItemLocucion> items;
+        std::uint32_t inicio = 0;   ///< frame clock when started, ms (800 ms after its creation)
+        std::size_t siguiente = 0;  ///< the item playing (or next to play)
+        bool empezada = false;
+        bool terminada = false;
+    };
+    std::deque<EntradaLocucion> locuciones_;
+    /// Starts entry `e` (its first item).
+    void empezarLocucion(EntradaLocucion& e);
+    /// Plays item `i` at the venue's announcer.
+    void placeSpeechSource(EventoSonido& sonido);
+    /// The frame's remote aim smoothing.
+    void suavizarApunteRemoto();
+    /// The cue turned to the camera's bearing after a shot (screen 6, phase 8).
+    void aimFromCamera();
+    /// The view's screen state (-1 without one).
+    std::int32_t pantallaVista() const;
+    /// How many balls of the running match still move (any thread).
+    virtual std::int32_t bolasEnMovimiento() const;
+    /// Repaints the venue's scoreboard texture when it exists (a new turn).
+    virtual void repaintScoreboardTexture() {}
+    /// The snapshot's values the HUD and the remote aim take (applySnapshot).
+    struct InstantaneaJuego {
+        MatchTimeout* reloj = nullptr;
+        std::shared_ptr<ResultadoPartido> resultado;
+        std::shared_ptr<ResultadoPartida> resultadoPartida;
+        Jugador* actual = nullptr;
+    };
+    InstantaneaJuego instantaneaJuego_;
+    void tomarInstantaneaJuego(const SimData& datos);
+    ApunteRemoto apunteRecibido_;
+    bool apunteNuevo_ = false;
+    AimSmoother suavizadorApunte_;
+    bool suavizadorActivo_ = false;
+    std::mutex cerrojoApunte_;
 };

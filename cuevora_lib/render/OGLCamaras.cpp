@@ -277,15 +277,8 @@ void OGL::prepararCamaraDibujada() {
     matrizVista_ = camaraActual_->matrizVista();
 }
 
-bool OGL::updateCamera() {
-    chooseCamera();
-    prepararCamaraDibujada();
-    smoothCameraStep();
-    return false;
-}
-
-void OGL::smoothCameraStep() {
-    Camara* c = camaraActual_.get();
+void OGL::smoothCameraStep(Camara* camara) {
+    Camara* c = camara ? camara : camaraActual_.get();
     SuavizadoCamara& s = suavizadoCamara_;
     if (!suavizadoAplica(c)) {
         s = {};

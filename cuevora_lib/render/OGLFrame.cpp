@@ -92,6 +92,7 @@ void OGL::leerSimData(SimData& datos) { juego_->obtenerSimData(datos); }
 
 void OGL::applySnapshot(const SimData& datos) {
     tomarInstantaneaCamaras(datos);
+    tomarInstantaneaJuego(datos);
     parFrame_ = {datos.ladoActual, datos.jugadorLado};
 }
 

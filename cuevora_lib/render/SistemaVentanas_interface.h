@@ -115,6 +115,8 @@ public:
     virtual void mostrarVentanasReplay() {}
     /// Sets up the in-match window hidden; whether it is visible afterwards.
     virtual bool prepararVentanaJuegoOculta() { return false; }
+    /// The embedded web page's loading status text (the match engine's status events).
+    virtual void gameLoadingStatus(const std::string& /*texto*/) {}
 
     /// Set while the GUI shows a screen over the game (the input controllers give it the
     /// keyboard and mouse then).

@@ -594,6 +594,10 @@ TEST_F(CamarasLogica, CameraControlDetachesTheHeadCameraAndResetCameraDistanceTa
     EXPECT_FALSE(r->camara(0).userControlled);
     r->setCameraControl(false, true);
     EXPECT_FALSE(r->getCameraControl());
+    // Control given back while aiming brings the head camera back through a turn transition.
+    ASSERT_NE(r->transicion_, nullptr);
+    EXPECT_EQ(r->transicion_->nombre, "transTurno");
+    r->transicion_.reset();
     // With the player's smooth camera: smooth and detached, the smoothing state zeroed.
     pref().camUseSmooth = true;
     r->suavizadoCamara_.azimut.velocidad = 4.0f;

@@ -168,6 +168,7 @@ public:
     bool playingVisible() override { return playing; }
     bool playingCapturaEntrada() override { return capturaPlaying; }
     void actualizarReproduccionReplay() override { d.push_back("gui.actualizarReproduccionReplay"); }
+    void gameLoadingStatus(const std::string& t) override { d.push_back("gui.gameLoadingStatus(" + t + ")"); }
 };
 
 class TrabajoAvatarGrabador : public GUIJobOnlineAvatarRetrieve_interface {
