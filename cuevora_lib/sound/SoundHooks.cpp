@@ -113,6 +113,21 @@ public:
     void setListener(const std::array<float, 3>& position, const std::array<float, 6>& orientation) override {
         engine_.setListener(position, orientation);
     }
+    bool hasSource(const EventoSonido& sonido) override { return sonido.hasSource(); }
+    bool isPlaying(const EventoSonido& sonido) override {
+        if (!sonido.hasSource()) return false;
+        if (sonido.loop.load()) return true;
+        ALint estado = 0;
+        alGetSourcei(sonido.source(), AL_SOURCE_STATE, &estado);
+        return estado == AL_PLAYING;
+    }
+    void playAt(EventoSonido& sonido, const std::array<float, 3>& position, float gain, float referenceDistance,
+                bool /*muffled*/) override {
+        // The engine has no muffling filter yet: a source behind the listener plays unfiltered.
+        if (sonido.hasSource()) alSourcef(sonido.source(), AL_REFERENCE_DISTANCE, referenceDistance);
+        sonido.stop();
+        engine_.playEvent(sonido, position, 1.0f, gain);
+    }
 
 private:
     SoundSystem& engine_;
