@@ -690,11 +690,3 @@ bool JuegoBillar::agregarJugador(std::unique_ptr<Jugador>& jugador) {
     return true;
 }
 
-bool JuegoBillar::enviarDatosChat(const std::string&) {
-    const EstadoJuego actual = estado.load();
-    if (actual < estadoJuego::JUGANDO || actual > estadoJuego::FIN_SERIE) return false;
-    // Texts reach the room through the game-server connection of an online session; without
-    // one nothing is sent. The chat screen redraws on the event.
-    notifyEvent(EventoTurno::ahora(EVENTO_CHAT));
-    return false;
-}

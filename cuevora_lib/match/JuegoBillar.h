@@ -31,6 +31,8 @@
 #include "match/AjustesConexionJuego.h"
 #include "match/BilliardsGameManager.h"
 #include "match/CatalogosReplay.h"
+#include "match/ChatAcumulador.h"
+#include "match/NetAccion.h"
 #include "match/EstadoJuego.h"
 #include "match/GameStateReader.h"
 #include "match/OnlineLaunchParams.h"
@@ -44,6 +46,7 @@
 #include "physics/SimConfig.h"
 #include "physics/SimData.h"
 #include "players/DatosPartido.h"
+#include "players/OnlineMatchConfiguration.h"
 
 class AudienceBehaviour;
 class ClienteWebApi;
@@ -490,10 +493,56 @@ public:
     /// in the profiles folder as that name + ".ply" and the catalogue takes it, in catalogue
     /// order. False when the save fails.
     bool agregarJugador(std::unique_ptr<Jugador>& jugador);
-    /// Sends a chat text to the room: refused (false) outside the states 5 to 14. Without a
-    /// game-server connection nothing is sent; the chat event (EVENTO_CHAT) is raised and the
-    /// answer is false.
+    /// Sends a chat text to the room: refused (false) outside the states 5 to 14 and above
+    /// `maximoBytesChat`. Online, its fragments go as ACCION_CHAT messages stamped with the local
+    /// user, kind 1 and one sending time, and each is added to the local chat; a failed write ends
+    /// the match (or closes the stream). The chat event (EVENTO_CHAT) is raised; the answer is
+    /// whether a fragment was written.
     bool enviarDatosChat(const std::string& texto);
+
+    // ---- outgoing game messages ---------------------------------------------------------------
+    /// The send gate of every message of the session: a message goes when this client's player
+    /// plays in the running match, or when it is chat (23), a user status (35) or a result
+    /// (24); and only while the session is live and the stream open (else it is dropped). A
+    /// failed write ends the match with the error's text, or closes the stream when there is no
+    /// match. Never throws.
+    void enviarAccion(const NetAccion& accion);
+    /// The aim of the local player in turn (phases 5 and 6, online), at most one every
+    /// INTERVALO_APUNTE_MS: a change that comes sooner is parked (one at most, the latest
+    /// message kept) and sent by the reader's idle call once due.
+    void enviarApunte();
+    /// The position of ball `indice` of the shared ball set (online, the player in turn local).
+    void enviarPosicionBola(std::int32_t indice);
+    /// A toggled turn option (online, the player in turn local).
+    void enviarOpcionTurno(std::int32_t clave, std::uint8_t valor);
+    /// The reader's idle call: the parked messages that are due and belong to the running
+    /// match's game and shot are written. A failed write raises connection_error (misc text 27
+    /// + " (8)").
+    void enviarAccionesDiferidas();
+    /// Sends a new online match configuration (type 48, its length and its bytes, in one hold
+    /// of the stream's lock) and keeps it; a failed write is ignored.
+    void enviarConfiguracionOnline(const OnlineMatchConfiguration& configuracion);
+    /// Whether `jugador` plays in the running match (a member of one of its competitors).
+    bool esJugadorDePartida(const Jugador* jugador) const;
+
+    static constexpr std::uint32_t INTERVALO_APUNTE_MS = 200;
+    /// Program clock (ms) of the last aim update or ball position sent.
+    std::atomic<std::uint32_t> ultimoEnvioApunte{0};
+    /// A parked message with the program-clock time it falls due.
+    struct AccionDiferida {
+        std::uint32_t vence = 0;
+        NetAccion accion;
+    };
+    /// The parked messages (aim updates only, one at most), under `cerrojoDiferido`, which is
+    /// taken before `cerrojoConexion`.
+    std::vector<AccionDiferida> envioDiferido;
+    std::mutex cerrojoDiferido;
+    /// The online match configuration last sent or received.
+    OnlineMatchConfiguration configuracionOnline;
+    /// The room's chat as this client shows it, under `cerrojoChat`; the longest own text sent.
+    ChatAcumulador chatLocal;
+    std::mutex cerrojoChat;
+    std::size_t maximoBytesChat = 2000;
 
     // ---- state and hand-over ----------------------------------------------------------------
     /// The state code; written by the Model thread (under `cerrojoEstado` or the view flag's
@@ -688,6 +737,11 @@ protected:
     virtual void jugarPartidasIniciadas();
 
 private:
+    // Writes `accion` on the open stream under `cerrojoConexion`, past the gate; a failed
+    // write is left for the reader to notice.
+    void escribirEnConexion(const NetAccion& accion);
+    // Drops the parked messages of a match, game and shot before `p`'s current ones.
+    void purgarDiferidos(const PartidaBillar& p);
     // May-act: state 5, no replay, the game not paused and nobody absent.
     bool puedeActuar(const PartidaBillar& p) const;
     // The selected cue of the player in turn of `p`, or null.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <tuple>
 
 #include "foundation/Quaternion.h"
 #include "match/JuegoBillar.h"
@@ -32,6 +33,11 @@ namespace {
 
 // Aim distance of the side-spin correction when the player does not set one, metres.
 constexpr double kDistanciaApunteDefecto = 100.0;
+// Billiards events after which parked messages of earlier shots are dropped, and the event
+// that names a player gone from the room.
+constexpr std::int32_t EV_TIRO_JUGADO = 5;
+constexpr std::int32_t EV_TURNO_REMOTO_FIN = 9;
+constexpr std::int32_t EV_USUARIO_AUSENTE = 13;
 // The player's shot power range and step.
 constexpr float kPotenciaMaxima = 100.0f;
 constexpr float kPasoPotencia = 0.01f;
@@ -93,9 +99,10 @@ void JuegoBillar::ajustarElevacionTaco(float delta) {
         }
     }
     orientarBolaBlanca();
+    enviarApunte();
 }
 
-void JuegoBillar::moverTaco(float angulo, bool /*enviar*/, bool reajustar) {
+void JuegoBillar::moverTaco(float angulo, bool enviar, bool reajustar) {
     if (!finito(angulo)) return;
     const std::shared_ptr<PartidaBillar> p = getPartida();
     if (!p || viendoReplay.load()) return;
@@ -112,7 +119,10 @@ void JuegoBillar::moverTaco(float angulo, bool /*enviar*/, bool reajustar) {
             taco->girar(angulo);
         }
     }
-    if (!reajustar) return;
+    if (!reajustar) {
+        if (enviar) enviarApunte();
+        return;
+    }
     orientarBolaBlanca();
     if (p->nominarAutomatico() && getJugadorReferencia() == p->getJugadorActual()) {
         std::int32_t bola, tronera;
@@ -124,6 +134,7 @@ void JuegoBillar::moverTaco(float angulo, bool /*enviar*/, bool reajustar) {
         enviarEleccionReglas(bola);
         enviarRespuestaReglas(tronera);
     }
+    if (enviar) enviarApunte();
 }
 
 void JuegoBillar::setEfecto(const Vector3d& punto) {
@@ -253,6 +264,12 @@ void JuegoBillar::seleccionarTaco(std::int32_t n) {
     jugador->seleccionarTaco(n);
     if (const std::shared_ptr<Taco> taco = jugador->getTacoActual())
         velocidadGolpe.store(limitarVelocidadTaco(velocidadGolpe.load(), velocidadMaximaTaco(taco->potenciaMedia())));
+    if (enLinea.load()) {
+        NetAccion accion = NetAccion::deMatch(tipoNetAccion::ACCION_CUE_SELECTED, static_cast<std::uint8_t>(p->indiceJuego),
+                                              static_cast<std::int16_t>(p->numeroTiro.load()), p->numeroPartida);
+        accion.escribir(camposNetAccion::TACO_ELEGIDO, static_cast<std::uint16_t>(n));
+        enviarAccion(accion);
+    }
 }
 
 bool JuegoBillar::nominarBola(std::int32_t bola) {
@@ -290,7 +307,10 @@ bool JuegoBillar::moverBola(std::int32_t indice, double x, double y) {
     return movida;
 }
 
-void JuegoBillar::reenviarPosicionBola() {}
+void JuegoBillar::reenviarPosicionBola() {
+    if (!getPartida() || viendoReplay.load()) return;
+    enviarPosicionBola(bolaMovida.load());
+}
 
 bool JuegoBillar::reiniciarApunte(bool /*soloComprobar*/) {
     const std::shared_ptr<PartidaBillar> p = getPartida();
@@ -303,7 +323,7 @@ void JuegoBillar::alternarOpcionTurno(std::int32_t clave) {
     if (!p || !puedeActuar(*p) || p->getFaseTurno() != faseTurno::APUNTANDO) return;
     const Jugador* jugador = p->getJugadorActual();
     if (!jugador || jugador->isRemoto()) return;
-    p->alternarOpcionTurno(clave);
+    if (p->alternarOpcionTurno(clave)) enviarOpcionTurno(clave, 1);
 }
 
 void JuegoBillar::recalcularTiroIA() {
@@ -387,6 +407,15 @@ bool JuegoBillar::terminarPartida(std::int32_t motivo, bool forzar) {
     if (!p || !jugadorPuedeTirar(forzar)) return false;
     const std::int32_t lado = ladoLocal(*p);
     if (lado < 0) return false;
+    if (enLinea.load()) {
+        // While a shot runs the end belongs to the shot after it.
+        const std::uint16_t tiro = p->numeroTiro.load() + (p->getFaseTurno() == faseTurno::TIRO_EN_CURSO ? 1 : 0);
+        NetAccion accion = NetAccion::deMatch(tipoNetAccion::ACCION_END_MATCH, static_cast<std::uint8_t>(p->indiceJuego),
+                                              static_cast<std::int16_t>(tiro), p->numeroPartida);
+        accion.escribir(camposNetAccion::MOTIVO_FIN, motivo);
+        accion.escribir(camposNetAccion::GANADOR_FIN, static_cast<std::int16_t>(lado));
+        enviarAccion(accion);
+    }
     p->terminar(PartidaBillar::DatosFinPartida(motivo, lado));
     return true;
 }
@@ -447,17 +476,37 @@ bool JuegoBillar::registrarEnvio(UltimoEnvio& ultimo, std::int32_t valor) {
     ahora.numeroTiro = p->numeroTiro.load();
     ahora.valor = valor;
     ahora.vacio = false;
-    std::lock_guard<std::mutex> guard(cerrojoEnvios);
-    if (ultimo == ahora) return false;
-    // The message itself goes out on the game-server connection of the online session.
-    ultimo = ahora;
+    {
+        std::lock_guard<std::mutex> guard(cerrojoEnvios);
+        if (ultimo == ahora) return false;
+        ultimo = ahora;
+    }
+    const TipoNetAccion tipo =
+        &ultimo == &ultimaEleccion ? tipoNetAccion::ACCION_RULES_CHOICE : tipoNetAccion::ACCION_RULES_ANSWER;
+    NetAccion accion = NetAccion::deMatch(tipo, static_cast<std::uint8_t>(p->indiceJuego),
+                                          static_cast<std::int16_t>(ahora.numeroTiro), p->numeroPartida);
+    accion.escribir(camposNetAccion::BOLA_ELEGIDA, valor);
+    enviarAccion(accion);
     return true;
+}
+
+void JuegoBillar::purgarDiferidos(const PartidaBillar& p) {
+    const auto clave = [](std::int16_t partida, std::uint8_t juego, std::int16_t tiro) {
+        return std::tuple(static_cast<std::uint16_t>(partida), juego, static_cast<std::uint16_t>(tiro));
+    };
+    const auto actual = clave(p.numeroPartida, static_cast<std::uint8_t>(p.indiceJuego),
+                              static_cast<std::int16_t>(p.numeroTiro.load()));
+    std::lock_guard<std::mutex> g(cerrojoDiferido);
+    std::erase_if(envioDiferido, [&](const AccionDiferida& d) {
+        return clave(d.accion.numeroPartida(), d.accion.indiceJuego(), d.accion.numeroTiro()) < actual;
+    });
 }
 
 void JuegoBillar::onEventNoticed(const EventoTurno& evento) {
     const std::shared_ptr<PartidaBillar> p = getPartida();
     switch (evento.tipo()) {
         case PartidaBillar::EV_INICIO_TURNO: {
+            ultimoEnvioApunte.store(0);
             orientarBolaBlanca();
             {
                 std::lock_guard<std::mutex> guard(cerrojoEnvios);
@@ -476,6 +525,18 @@ void JuegoBillar::onEventNoticed(const EventoTurno& evento) {
             if (p->tiroForzado.load()) velocidadGolpe.store(p->velocidadForzada.load());
             break;
         }
+        case EV_TIRO_JUGADO:
+        case EV_TURNO_REMOTO_FIN:
+            if (p && enLinea.load()) purgarDiferidos(*p);
+            break;
+        case EV_USUARIO_AUSENTE:
+            // The match's notice of an absent player: its user id, -1.0 and a non-zero flag.
+            if (p && enLinea.load() && evento.leer<float>(28) == -1.0f && evento.leer<std::int16_t>(32) != 0) {
+                NetAccion aviso = NetAccion::deSesion(tipoNetAccion::ACCION_CLIENT_NOTICE);
+                aviso.escribir(camposNetAccion::ID_USUARIO_AUSENTE, evento.leer<std::int32_t>(16));
+                escribirEnConexion(aviso);
+            }
+            break;
         case PartidaBillar::EV_CAMBIO_TACO:
             seleccionarTaco(evento.leer<std::int16_t>(16));
             break;

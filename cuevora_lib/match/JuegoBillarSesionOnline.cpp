@@ -253,8 +253,10 @@ bool JuegoBillar::esperarInicioPartida() {
     return true;
 }
 
-bool JuegoBillar::procesarMensajeRed(const std::optional<MessageData>&, FlujoTls&) {
-    // Every message is left for the match.
+bool JuegoBillar::procesarMensajeRed(const std::optional<MessageData>& mensaje, FlujoTls&) {
+    // The idle call sends what is due of the parked messages; every message is left for the
+    // match.
+    if (!mensaje) enviarAccionesDiferidas();
     return false;
 }
 
