@@ -284,6 +284,15 @@ TEST_F(PausaTest, ColumnLayoutOnlineAndOffline) {
     pausa->btnRetirarse->hide();
     pausa->show(nullptr);
     EXPECT_FLOAT_EQ(pausa->btnOpcionesPerfil->getYPosition().d_offset, 115.0f);
+
+    // Drawn: the column's green buttons in the middle of the screen, nothing at its sides.
+    paso();
+    dibujar();
+    const auto verde = [](cuevora::test::Rgba8 p) { return p[1] > 0x40 && p[1] > p[0] + 0x20 && p[1] > p[2] + 0x10; };
+    const CEGUI::Rectf jugar = pausa->btnJugar->getUnclippedOuterRect().get();
+    EXPECT_TRUE(verde(pixelArriba(static_cast<int>(jugar.left()) + 3, static_cast<int>(jugar.top()) + 3)));
+    EXPECT_NEAR(jugar.top(), (768 - 305) / 2.0f + 185.0f, 1.0f) << "the column is centred with its new height";
+    EXPECT_FALSE(verde(pixelArriba(100, 384)));
 }
 
 TEST_F(PausaTest, ConcedeCaptionFollowsTheRuleSet) {
@@ -453,7 +462,14 @@ TEST_F(PausaTest, HelpRowsOfflineAndOnline) {
     // Without a local player the key column stays empty.
     for (std::size_t i = 1; i < 2 * 19; i += 2) EXPECT_EQ(cegui07::getText(ayuda->rows[i]), "") << i;
     EXPECT_EQ(cegui07::getText(ayuda->lastKeyWindow), "");
+
+    // Drawn: the dark frame in the middle with its light labels right-aligned in the left half.
+    paso();
     dibujar();
+    const int izquierda = (1024 - 700) / 2, arriba = (768 - 648) / 2;
+    EXPECT_GT(pixelesClaros(izquierda + 35, arriba + 40, 300, 560, 120), 300) << "labels drawn";
+    EXPECT_LT(pixelArriba(512, 384)[0], 0x40) << "dark client area";
+    EXPECT_EQ(pixelesClaros(0, 0, izquierda - 5, 768, 60), 0) << "nothing outside the frame";
 }
 
 TEST_F(PausaTest, HelpKeyColumnFollowsTheBindings) {
