@@ -10,10 +10,10 @@
 #include "foundation/FontSelector.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
-#include "gui/EditorPerfilInterface.h"
 #include "gui/GUIMessageBox.h"
 #include "gui/WidgetBuilder.h"
 #include "players/Jugador.h"
+#include "screens/EditorPerfil.h"
 #include "screens/FormExitGame.h"
 
 namespace {
@@ -204,7 +204,8 @@ bool PantallaPausa::onConcede() {
 bool PantallaPausa::onProfile() {
     Jugador* player = motor ? motor->getJugadorLocal() : nullptr;
     if (!player) return true;
-    if (auto* editor = dynamic_cast<EditorPerfilInterface*>(profileScreen)) editor->editProfile(this, *player);
+    // Leaving the editor, saved or not, comes back to the menu.
+    if (auto* editor = dynamic_cast<EditorPerfil*>(profileScreen)) editor->editProfile(this, this, false, player);
     return true;
 }
 

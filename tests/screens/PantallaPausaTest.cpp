@@ -12,12 +12,12 @@
 
 #include "foundation/KeyDisplayName.h"
 #include "gui/CeguiAdapter.h"
-#include "gui/EditorPerfilInterface.h"
 #include "gui/GUIMessageBox.h"
 #include "gui/GuiPrueba.h"
 #include "gui/PantallaGUIAnimada.h"
 #include "players/Jugador.h"
 #include "render/ServiciosVentana.h"
+#include "screens/EditorPerfil.h"
 #include "screens/FormExitGame.h"
 #include "screens/MotorFalso.h"
 #include "screens/PantallaAyudaControles.h"
@@ -30,14 +30,18 @@ namespace {
 constexpr unsigned ESCAPE = 1;
 
 // A profile editor that records what it was asked.
-class EditorFalso : public PantallaGUIAnimada, public EditorPerfilInterface {
+class EditorFalso : public PantallaGUIAnimada, public EditorPerfil {
 public:
     using PantallaGUIAnimada::PantallaGUIAnimada;
-    void editProfile(GUIWindow* returnTo, Jugador& player) override {
+    void editProfile(GUIWindow* returnTo, GUIWindow* previous, bool locked, Jugador* player) override {
         volverA = returnTo;
-        jugador = &player;
+        anterior = previous;
+        bloqueado = locked;
+        jugador = player;
     }
     GUIWindow* volverA = nullptr;
+    GUIWindow* anterior = nullptr;
+    bool bloqueado = true;
     Jugador* jugador = nullptr;
 };
 
@@ -399,6 +403,8 @@ TEST_F(PausaTest, ProfileAndOptionsReturnToTheMenu) {
     clic(pausa->btnOpcionesPerfil);
     EXPECT_EQ(editor->jugador, local.get());
     EXPECT_EQ(editor->volverA, pausa.get());
+    EXPECT_EQ(editor->anterior, pausa.get());
+    EXPECT_FALSE(editor->bloqueado);
     clic(pausa->btnOpcionesGfx);
     EXPECT_TRUE(opciones->isVisible());
     EXPECT_EQ(opciones->getPrevious(), pausa.get());
