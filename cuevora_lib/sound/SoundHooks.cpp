@@ -122,10 +122,10 @@ public:
         return estado == AL_PLAYING;
     }
     void playAt(EventoSonido& sonido, const std::array<float, 3>& position, float gain, float referenceDistance,
-                bool /*muffled*/) override {
-        // The engine has no muffling filter yet: a source behind the listener plays unfiltered.
+                bool muffled) override {
         if (sonido.hasSource()) alSourcef(sonido.source(), AL_REFERENCE_DISTANCE, referenceDistance);
         sonido.stop();
+        engine_.setMuffled(sonido, muffled);
         engine_.playEvent(sonido, position, 1.0f, gain);
     }
 

@@ -35,6 +35,7 @@ struct EfxCalls {
     LPALISFILTER isFilter = nullptr;
     LPALFILTERI filteri = nullptr;
     LPALFILTERF filterf = nullptr;
+    LPALDELETEFILTERS deleteFilters = nullptr;
 };
 
 namespace {
@@ -144,6 +145,7 @@ void SoundSystem::init() {
                 const EffectPair pair = createReverbEffect(slot);
                 effects_[SOUNDS_EFFECT] = pair;
                 effects_[VOICES_EFFECT] = pair;
+                createMuffleFilter();
             }
         }
     } catch (...) {
@@ -155,6 +157,11 @@ void SoundSystem::init() {
 }
 
 void SoundSystem::closeDevice() {
+    if (muffleFilter_ != 0 && efx_->deleteFilters) {
+        const ALuint filter = muffleFilter_;
+        efx_->deleteFilters(1, &filter);
+    }
+    muffleFilter_ = 0;
     if (context_ != nullptr) {
         auto* context = static_cast<ALCcontext*>(context_);
         if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
@@ -184,9 +191,41 @@ void SoundSystem::lookUpEfx() {
     lookUp(e.isFilter, "alIsFilter");
     lookUp(e.filteri, "alFilteri");
     lookUp(e.filterf, "alFilterf");
+    lookUp(e.deleteFilters, "alDeleteFilters");
     // The two filter setters are looked up for later use but are not required.
     efxPresent_ = e.genEffects && e.genAuxiliaryEffectSlots && e.isEffect && e.effecti && e.effectf &&
                   e.auxiliaryEffectSloti && e.effectfv && e.deleteEffects && e.genFilters && e.isFilter;
+}
+
+void SoundSystem::createMuffleFilter() {
+    // Without the filter setters sources play unmuffled.
+    if (!efx_->filteri || !efx_->filterf) return;
+    ALuint filter = 0;
+    alGetError();
+    efx_->genFilters(1, &filter);
+    if (alGetError() != AL_NO_ERROR) return;
+    efx_->filteri(filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+    efx_->filterf(filter, AL_LOWPASS_GAIN, 1.0f);
+    efx_->filterf(filter, AL_LOWPASS_GAINHF, MUFFLED_GAIN_HF);
+    if (alGetError() != AL_NO_ERROR) {
+        if (efx_->deleteFilters) efx_->deleteFilters(1, &filter);
+        return;
+    }
+    muffleFilter_ = filter;
+}
+
+void SoundSystem::setMuffled(EventoSonido& event, bool muffled) {
+    if (!deviceOpen_ || !event.hasSource_ || !efxPresent_) return;
+    const ALint filter = muffled ? static_cast<ALint>(muffleFilter_) : AL_FILTER_NULL;
+    alGetError();
+    alSourcei(event.source_, AL_DIRECT_FILTER, filter);
+    const std::uint32_t slot = effect(VOICES_EFFECT).slot;
+    if (slot != 0) {
+        alSource3i(event.source_, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(slot), 0, filter);
+        event.auxiliarySlot_ = slot;
+    }
+    // A refused filter leaves the sound as it was: it still plays.
+    alGetError();
 }
 
 EffectPair SoundSystem::createReverbEffect(std::uint32_t slot) {

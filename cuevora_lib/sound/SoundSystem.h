@@ -88,6 +88,16 @@ public:
     /// Routes the event's source to the effect's slot (send 0, no filter). Throws "Error
     /// configuring sound efx for source" + the event's name when OpenAL refuses.
     void attachEffect(EventoSonido& event, const EffectPair& effect);
+    /// Sends the event's direct path, and its send to the voices' reverb slot, through the
+    /// muffling filter (a source heard from behind the listener) or through no filter. Nothing
+    /// while silent, without a source or without EFX.
+    void setMuffled(EventoSonido& event, bool muffled);
+    /// The muffling low-pass filter: full gain below its reference frequency, MUFFLED_GAIN_HF
+    /// above it; 0 while silent or without EFX filters.
+    std::uint32_t muffleFilter() const { return muffleFilter_; }
+    /// High-frequency gain of the muffling filter.
+    static constexpr float MUFFLED_GAIN_HF = 0.15f;
+
     /// Creates an EAX-reverb effect and loads it into `slot`; (0, 0) when silent. Throws
     /// "Error alGenEffects".
     EffectPair createReverbEffect(std::uint32_t slot);
@@ -123,6 +133,7 @@ private:
 
     void closeDevice();
     void lookUpEfx();
+    void createMuffleFilter();
     SharedBuffer uploadFile(const std::wstring& path, const std::string& name);
     void refillStream(EventoSonido& event);
     void releaseStream(EventoSonido& event);
@@ -134,6 +145,7 @@ private:
     bool deviceOpen_ = false;
     bool efxPresent_ = false;
     int maxAuxiliarySends_ = 0;
+    std::uint32_t muffleFilter_ = 0;
     std::map<int, EffectPair> effects_;
     std::atomic<std::uint32_t> underruns_{0};
 
