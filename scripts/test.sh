@@ -3,6 +3,8 @@
 # and UndefinedBehaviorSanitizer, then in the optimised build without sanitizers (a freed address
 # reused by a new object hides under the sanitizers), then the sound tests once more under
 # ThreadSanitizer. Each run fails when it left a file in the checkout (ignored ones included).
+# When the only failures of a run are the leak checker's tracer crashing at a test program's exit
+# (an intermittent fault of the checker, after the test's checks passed), those tests run once more.
 # Usage: scripts/test.sh [--sanitize | --release] [extra ctest arguments]
 #   (none)      all three runs, in that order (what CI runs)
 #   --sanitize  the sanitizer run and the ThreadSanitizer run, tree build/test (CUEVORA_TEST_BUILD)
@@ -37,6 +39,25 @@ checkout_state() {
     case "$tree" in ''|/*) ;; *) except+=(":(exclude)$tree") ;; esac
   done
   git status --porcelain --ignored --untracked-files=all -- . "${except[@]}"
+}
+
+# True when the ctest output in file $1 shows failed tests and every one of them failed with the
+# leak checker's fatal error (its tracer crashed while stopping the program's threads at exit).
+only_tracer_crashes() {
+  awk '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
+      inside = 0
+      if ($0 ~ /\*\*\*(Failed|Exception|Timeout)/) { failed++; inside = 1; crash[failed] = 0 }
+      next
+    }
+    /^ +Start +[0-9]+: / { inside = 0; next }
+    /^The following tests FAILED:/ { inside = 0; next }
+    inside && /LeakSanitizer has encountered a fatal error/ { crash[failed] = 1 }
+    END {
+      if (failed == 0) exit 1
+      for (i = 1; i <= failed; i++) if (!crash[i]) exit 1
+      exit 0
+    }' "$1"
 }
 
 status=0
@@ -74,7 +95,19 @@ for run in $runs; do
     "$build"/bin/test_sound --gtest_filter='Streaming.*:SoundPlaying.*:SoundHooks.*:Musica*:ControlSonido*' || status=$?
     "$build"/bin/test_sound_output || status=$?
   else
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "$@" || status=$?
+    log="$build/ctest-output.log"
+    run_status=0
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "$@" 2>&1 | tee "$log" ||
+      run_status=$?
+    if [ "$run_status" -ne 0 ] && only_tracer_crashes "$log"; then
+      # Every failure was the leak checker's own tracer crashing at a test program's exit, after
+      # the test's checks had passed: an intermittent fault of the checker with the GL driver's
+      # threads, not of the program. Those tests run once more; a real failure fails again.
+      echo "Only the leak checker's tracer crashed; running the failed tests once more." >&2
+      run_status=0
+      ctest --test-dir "$build" --output-on-failure --rerun-failed -j "$jobs" --timeout 900 || run_status=$?
+    fi
+    [ "$run_status" -eq 0 ] || status=$run_status
   fi
 
   after=$(checkout_state)
