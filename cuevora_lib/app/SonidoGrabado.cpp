@@ -128,6 +128,7 @@ void ControlSonidoGrabador::clearBallSounds() {
     }
     anotar("clearBallSounds");
 }
+void ControlSonidoGrabador::stopCurrentSpeech() { anotar("stopCurrentSpeech"); }
 void ControlSonidoGrabador::fadeOutMusic(std::uint32_t) { anotar("fadeOutMusic"); }
 std::map<int, ControlSonidoGrabador::ListaSonido> ControlSonidoGrabador::golpesBolas() const {
     std::lock_guard<std::mutex> lock(cerrojo_);

@@ -77,6 +77,7 @@ public:
     void setCushionResponse(float multiplicador, const std::array<float, 4>& bajo,
                             const std::array<float, 4>& alto) override;
     void clearBallSounds() override;
+    void stopCurrentSpeech() override;
     void fadeOutMusic(std::uint32_t ms) override;
     void startMenuMusic() override;
     /// Kept as "playSpeechNick(<jugador>)".

@@ -5,6 +5,7 @@
 // while a match is set up. Graphics thread only; the match is woken through despertarPartida.
 #include "render/OGL.h"
 
+#include "app/ControlSonido_interface.h"
 #include "match/GameStateReader.h"
 #include "match/JuegoBillar.h"
 #include "physics/Mesa.h"
@@ -377,6 +378,8 @@ void OGL::updateCameraMode() {
 void OGL::beginTurnView() {
     bolaLlamada_ = -1;
     troneraLlamada_ = -1;
+    // The speech still playing (the referee's call or a nickname) ends with the turn.
+    if (controlSonido_) controlSonido_->stopCurrentSpeech();
     panoramica_ = 0;
     panoramicaApunte_ = 0;
     setFocusView(false);

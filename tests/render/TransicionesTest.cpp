@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace cuevora::test;
@@ -281,6 +282,8 @@ TEST_F(TurnosLogica, AMatchStartFadesIntoTheTurnView) {
     EXPECT_EQ(r->vistaTurnoPendiente_, 1);
     EXPECT_EQ(actualizadas, OGL::kNumCamaras);
     EXPECT_EQ(juego.getEstado(), 5);
+    const std::vector<std::string> sonido = control.llamadas();
+    EXPECT_EQ(std::count(sonido.begin(), sonido.end(), "stopCurrentSpeech"), 1) << "the speech ends with the turn";
     // While a fade exists a new turn goes to the intro frame instead.
     diario.clear();
     r->updateCameraMode();
