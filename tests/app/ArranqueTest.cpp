@@ -159,7 +159,7 @@ TEST_F(ArranqueCompleto, ALaunchedMatchIsNamedInTheReportButNeverItsPassword) {
 
 TEST(FinishGame, JoinsTheModelThreadAndReportsTheViewFirst) {
     cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
-    auto* juego = new JuegoBillar(OnlineLaunchParams{});  // its launched session fails
+    auto* juego = new JuegoSesionFallida(OnlineLaunchParams{});  // its launched session fails
     processGlobals.gameManager = juego;
     Vista vista;
     vista.textoAborto = "GL context lost";

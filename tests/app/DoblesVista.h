@@ -2,12 +2,15 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/GUIMessageBox_interface.h"
 #include "app/Renderer.h"
+#include "match/JuegoBillar.h"
 #include "support/RendererVacio.h"
 
 // A renderer whose pump runs a script of (render, quit) passes; once the script is used up every
@@ -50,4 +53,16 @@ public:
     }
     void hide() override { visible = false; }
     bool isVisible() const override { return visible; }
+};
+
+// A match manager whose launched session ends at once with a fatal error (the model thread ends
+// with its text kept), where the real session would keep retrying a server that is not there.
+class JuegoSesionFallida : public JuegoBillar {
+public:
+    using JuegoBillar::JuegoBillar;
+
+protected:
+    void bucleSesionOnline(std::optional<OnlineLaunchParams>) override {
+        throw std::runtime_error("Online sessions are not available.");
+    }
 };

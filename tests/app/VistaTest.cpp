@@ -87,7 +87,7 @@ TEST_F(VistaTest, TheErrorStateShowsItsBoxOncePerEntryAndDrawsOnlyTheGui) {
 
 TEST(VistaError, TheBoxCarriesTheMatchManagersErrorText) {
     cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
-    JuegoBillar juego{OnlineLaunchParams{}};
+    JuegoSesionFallida juego{OnlineLaunchParams{}};
     juego.bucleModelo();  // the one launched session fails: its text is kept
     ControlSonidoGrabador sonido;
     RendererGuion renderer;
