@@ -5,6 +5,9 @@
 # ThreadSanitizer. Each run fails when it left a file in the checkout (ignored ones included).
 # When the only failures of a run are the leak checker's tracer crashing at a test program's exit
 # (an intermittent fault of the checker, after the test's checks passed), those tests run once more.
+# When a run is followed by another and the disk holding its tree has less than
+# CUEVORA_MIN_FREE_GB (20 unless told) free, the finished tree's objects, libraries and programs
+# are deleted before the next run builds (its configuration stays; the next full run rebuilds it).
 # Usage: scripts/test.sh [--sanitize | --release] [extra ctest arguments]
 #   (none)      all three runs, in that order (what CI runs)
 #   --sanitize  the sanitizer run and the ThreadSanitizer run, tree build/test (CUEVORA_TEST_BUILD)
@@ -60,6 +63,19 @@ only_tracer_crashes() {
     }' "$1"
 }
 
+# Free space in GiB on the disk that holds folder $1.
+free_gib() {
+  df -Pk "$1" | awk 'NR == 2 { print int($4 / 1048576) }'
+}
+
+# Deletes what building tree $1 made (objects, static libraries, programs), keeping its
+# configuration, so that the next tree fits on a small disk.
+prune_tree() {
+  find "$1" -type f \( -name '*.o' -o -name '*.a' \) -delete
+  rm -rf "$1/bin"
+}
+
+min_free=${CUEVORA_MIN_FREE_GB:-20}
 status=0
 summary=()
 before=$(checkout_state)
@@ -118,6 +134,10 @@ for run in $runs; do
     before=$after
   fi
   summary+=("== $run: built in $((built - started)) s, tested in $((SECONDS - built)) s")
+  if [ "$run" != "${runs##* }" ] && [ "$(free_gib "$build")" -lt "$min_free" ]; then
+    echo "Less than $min_free GiB free: deleting what the $run run built ($build) before the next run." >&2
+    prune_tree "$build"
+  fi
 done
 printf '%s\n' "${summary[@]}"
 exit "$status"
