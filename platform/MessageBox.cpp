@@ -63,6 +63,13 @@ MessageBoxAnswer showMessageBox(const MessageBoxRequest& request) {
     return hook ? hook(request) : showWithSdl(request);
 }
 
+void releasePointerForBox() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+    SDL_SetRelativeMouseMode(SDL_FALSE);
+    if (SDL_Window* grabbed = SDL_GetGrabbedWindow()) SDL_SetWindowGrab(grabbed, SDL_FALSE);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook) {
     std::lock_guard<std::mutex> lock(hookMutex);
     MessageBoxHook previous = std::move(installedHook);

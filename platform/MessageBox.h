@@ -26,6 +26,10 @@ using MessageBoxHook = std::function<MessageBoxAnswer(const MessageBoxRequest&)>
 /// Shows the box and waits for the answer (through the hook when one is installed).
 MessageBoxAnswer showMessageBox(const MessageBoxRequest& request);
 
+/// Makes the mouse pointer visible and free (no relative mode, no grab), so that a box can be
+/// answered while a game window holds the pointer. Nothing without SDL2's video.
+void releasePointerForBox();
+
 /// Installs `hook` in place of SDL2's boxes; an empty hook puts SDL2 back. Returns the
 /// previous hook.
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook);

@@ -8,10 +8,12 @@
 #include "app/LineaComandos.h"
 #include "app/ControlSonido_interface.h"
 #include "app/GraphicsLoop.h"
+#include "app/InformeCrash.h"
 #include "app/InformeFatal.h"
 #include "app/PasosArranque.h"
 #include "app/ProcessGlobals.h"
 #include "app/SonidoGrabado.h"
+#include "app/VersionSoftware.h"
 #include "app/VistaWin32OGL.h"
 #include "foundation/FatalError.h"
 #include "foundation/ScopeStack.h"
@@ -56,7 +58,7 @@ void instalarPiezasPrograma(PiezasPrograma nuevas) {
     piezasInstaladas = std::move(nuevas);
 }
 
-bool pasosFinalesArranque(const ObservadorArranque& observador) {
+bool pasosFinalesArranque(const ObservadorArranque& observador, bool comprobarVersion) {
     const auto paso = [&](const char* nombre) {
         if (observador) observador(nombre);
     };
@@ -64,6 +66,12 @@ bool pasosFinalesArranque(const ObservadorArranque& observador) {
     borrarLocucionesAntiguas(playerNamesFolder);
     paso("errorTexts");
     if (!cargarTextosError()) return false;
+    paso("crashReports");
+    enviarInformesCrash();
+    if (comprobarVersion) {
+        paso("versionCheck");
+        checkSoftwareVersion();
+    }
     paso("seed");
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     return true;
@@ -75,6 +83,7 @@ int initApplication(const std::vector<std::string>& argumentos, const Observador
     };
     paso("crashReporter");
     instalarInformeFatal();
+    setUpCrashReporter(true);
     paso("commandLine");
     if (!leerOpcionesShell(argumentos)) return 1;
     paso("onlineOptions");
@@ -95,7 +104,7 @@ int initApplication(const std::vector<std::string>& argumentos, const Observador
         if (!loadGeneralConfig()) return 1;
         paso("gfxSettings");
         loadGfxSettings(rutaGfxIni, documentoGfxIni, graphicsConfig);
-        if (!pasosFinalesArranque(observador)) return 1;
+        if (!pasosFinalesArranque(observador, true)) return 1;
         paso("launchNote");
         const OnlineLaunchParams* lanzamiento = processGlobals.onlineLaunch;
         launchNote = notaLanzamiento(lanzamiento != nullptr, lanzamiento ? lanzamiento->roomId : 0,

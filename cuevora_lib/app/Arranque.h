@@ -55,9 +55,10 @@ using ObservadorArranque = std::function<void(const std::string& paso)>;
 
 /// The closing steps of both game programs' start-up, each named to `observador` just before it
 /// runs: "oldNicknames" (outdated spoken nicknames removed), "errorTexts" (the error texts
-/// loaded) and "seed" (the C generator seeded with the time). False when the error texts failed
-/// and their fatal reporter returned; no later step runs then.
-bool pasosFinalesArranque(const ObservadorArranque& observador);
+/// loaded), "crashReports" (the reports of earlier crashes sent), "versionCheck" (the software-version check, only when `comprobarVersion`; it may end
+/// the process) and "seed" (the C generator seeded with the time). False when the error texts
+/// failed and their fatal reporter returned; no later step runs then.
+bool pasosFinalesArranque(const ObservadorArranque& observador, bool comprobarVersion = false);
 
 /// The start-up: every step in order, then runGame. `argumentos` is the command line, the
 /// program's name first. Returns runGame's result; 1 when a step failed and its fatal

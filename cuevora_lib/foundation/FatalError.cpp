@@ -11,6 +11,7 @@ namespace {
 
 std::mutex reporterMutex;
 FatalErrorReporter installedReporter;
+FatalErrorReporter installedWideReporter;
 
 void reportToStandardError(const std::string& message) {
     std::fprintf(stderr, "Fatal error: %s\n", message.c_str());
@@ -18,11 +19,11 @@ void reportToStandardError(const std::string& message) {
     std::_Exit(1);
 }
 
-void report(const std::string& message) {
+void report(const std::string& message, bool wide) {
     FatalErrorReporter reporter;
     {
         std::lock_guard<std::mutex> lock(reporterMutex);
-        reporter = installedReporter;
+        reporter = wide && installedWideReporter ? installedWideReporter : installedReporter;
     }
     if (reporter)
         reporter(message);
@@ -36,7 +37,13 @@ FatalErrorReporter installFatalErrorReporter(FatalErrorReporter reporter) {
     std::lock_guard<std::mutex> lock(reporterMutex);
     FatalErrorReporter previous = std::move(installedReporter);
     installedReporter = std::move(reporter);
+    installedWideReporter = nullptr;
     return previous;
+}
+
+void installWideFatalErrorReporter(FatalErrorReporter reporter) {
+    std::lock_guard<std::mutex> lock(reporterMutex);
+    installedWideReporter = std::move(reporter);
 }
 
 void fatalError(const char* format, ...) {
@@ -45,7 +52,7 @@ void fatalError(const char* format, ...) {
     va_start(arguments, format);
     const int written = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
-    report(written < 0 ? std::string(format) : std::string(buffer));
+    report(written < 0 ? std::string(format) : std::string(buffer), false);
 }
 
-void fatalErrorW(const std::wstring& message) { report(wideToUtf8(message)); }
+void fatalErrorW(const std::wstring& message) { report(wideToUtf8(message), true); }

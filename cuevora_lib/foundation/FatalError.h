@@ -12,9 +12,13 @@
 /// reporting another message (a second thread failing at the same time).
 using FatalErrorReporter = std::function<void(const std::string& message)>;
 
-/// Installs `reporter`; an empty one puts the standard-error reporter back. Returns the
-/// previous reporter.
+/// Installs `reporter` for both forms (fatalError and fatalErrorW); an empty one puts the
+/// standard-error reporter back. Returns the previous reporter of fatalError.
 FatalErrorReporter installFatalErrorReporter(FatalErrorReporter reporter);
+
+/// Installs a reporter of fatalErrorW's own, which is given the wide message as UTF-8; until
+/// one is installed (and after installFatalErrorReporter) fatalErrorW uses fatalError's.
+void installWideFatalErrorReporter(FatalErrorReporter reporter);
 
 /// Longest message, in bytes; longer formatted messages are cut.
 inline constexpr std::size_t FATAL_MESSAGE_MAX = 1023;

@@ -5,6 +5,7 @@
 #include "app/ConfiguracionGeneral.h"
 #include "app/DescripcionSistema.h"
 #include "app/Idiomas.h"
+#include "app/InformeCrash.h"
 #include "app/InformeFatal.h"
 #include "app/PasosArranque.h"
 #include "app/ProcessGlobals.h"
@@ -35,6 +36,7 @@ int arranqueOffline(const std::vector<std::string>& argumentos, const Observador
     };
     paso("crashReporter");
     instalarInformeFatal();
+    setUpCrashReporter(false);
     paso("exitCleanup");
     registrarLimpiezaSalida();
     paso("commandLine");

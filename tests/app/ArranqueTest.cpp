@@ -37,7 +37,9 @@ protected:
     void SetUp() override {
         fs::create_directories(dir.path() / "bin");
         fs::create_directory_symlink(cuevora::test::sourceDir() / "lang", dir.path() / "lang");
-        dir.write("installation.json", "{\"WorkDir\": \"" + (dir.path() / "bin").string() + "\"}");
+        // The members site is a closed port: the version check fails at once and start-up goes on.
+        dir.write("installation.json", "{\"WorkDir\": \"" + (dir.path() / "bin").string() +
+                                           "\", \"members_site_host\": \"127.0.0.1:1\"}");
         platform::setInstallSettingsPath(dir.path() / "installation.json");
         cuenta.poner("XDG_CONFIG_HOME", (dir.path() / "config").string());
         platform::setMessageBoxHook([](const platform::MessageBoxRequest&) { return platform::MessageBoxAnswer::Ok; });
@@ -84,7 +86,7 @@ TEST_F(ArranqueCompleto, StartsBothThreadsRunsTheLoopAndEndsCleanlyOnQuit) {
     EXPECT_EQ(resultado, 0);
     EXPECT_EQ(pasos, (std::vector<std::string>{"crashReporter", "commandLine", "onlineOptions", "installFolder",
                                                "languages", "systemInfo", "userFolders", "debugOnline",
-                                               "generalConfig", "gfxSettings", "oldNicknames", "errorTexts", "seed", "launchNote",
+                                               "generalConfig", "gfxSettings", "oldNicknames", "errorTexts", "crashReports", "versionCheck", "seed", "launchNote",
                                                "runGame"}));
     EXPECT_EQ(fs::current_path(), fs::canonical(dir.path() / "bin"));
     EXPECT_EQ(processGlobals.newUi, 1);

@@ -92,7 +92,7 @@ TEST_F(ArranqueOfflineTest, TheStepsRunInOrderAndTheLocalLoopEndsWithTheWindow) 
     EXPECT_EQ(resultado, 0);
     EXPECT_EQ(pasos, (std::vector<std::string>{"crashReporter", "exitCleanup", "commandLine", "installFolder", "language",
                                                "systemInfo", "userFolders", "settings", "oldNicknames", "errorTexts",
-                                               "seed", "runGame"}));
+                                               "crashReports", "seed", "runGame"}));
     EXPECT_DOUBLE_EQ(ballCfRestitution(), 0.9);
     setBallCfRestitution(RESPUESTA_BOLAS_INICIAL);
     EXPECT_TRUE(noLaunchedMatch);

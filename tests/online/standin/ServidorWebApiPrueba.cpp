@@ -108,7 +108,7 @@ struct ServidorWebApiPrueba::Nucleo {
         registro.metodo = peticion.method;
         registro.version = peticion.version;
         registro.objetivo = peticion.target;
-        registro.ruta = peticion.get_param_value("r");
+        registro.ruta = peticion.path == "/index.php" ? peticion.get_param_value("r") : peticion.path;
         for (const auto& [clave, valor] : peticion.headers) registro.cabeceras.emplace_back(clave, valor);
         registro.cuerpo = peticion.body;
         registro.campos = decodificarFormulario(peticion.body);
@@ -117,7 +117,7 @@ struct ServidorWebApiPrueba::Nucleo {
         {
             std::lock_guard<std::mutex> lock(cerrojo);
             recibidas.push_back(registro);
-            if (const auto it = guion.find(registro.ruta); it != guion.end() && peticion.path == "/index.php") {
+            if (const auto it = guion.find(registro.ruta); it != guion.end()) {
                 guionada = it->second;
                 hay = true;
             }
@@ -159,7 +159,17 @@ ServidorWebApiPrueba::ServidorWebApiPrueba(CertificadoServidor certificado) : nu
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
-    nucleo->servidor->Post(".*", [n](const httplib::Request& peticion, httplib::Response& respuesta) {
+    // The body is read here rather than by the server, which refuses form bodies over 8 KiB.
+    nucleo->servidor->Post(".*", [n](const httplib::Request& peticion, httplib::Response& respuesta,
+                                     const httplib::ContentReader& lector) {
+        httplib::Request completa = peticion;
+        lector([&completa](const char* datos, std::size_t n) {
+            completa.body.append(datos, n);
+            return true;
+        });
+        n->atender(completa, respuesta);
+    });
+    nucleo->servidor->Get(".*", [n](const httplib::Request& peticion, httplib::Response& respuesta) {
         n->atender(peticion, respuesta);
     });
     nucleo->puerto = nucleo->servidor->bind_to_any_port("127.0.0.1");

@@ -1,8 +1,9 @@
 // A stand-in for the web site's API, for tests: an HTTPS server (cpp-httplib) on 127.0.0.1 on a
 // free port with a certificate from the test authorities. It answers POST
 // "/index.php?r=" + route with what the test scripted for that route (status, content type,
-// body) and records every request: method, version, route, headers, body and the URL-decoded
-// form fields, decoded by its own code. An unscripted route gets 404.
+// body); a GET or POST of any other path is scripted under the path itself ("/a/b.php"). It
+// records every request: method, version, route, headers, body and the URL-decoded form
+// fields, decoded by its own code. An unscripted route gets 404.
 #pragma once
 
 #include "online/standin/ServidorJuegoPrueba.h"
@@ -33,7 +34,7 @@ struct PeticionApiPrueba {
     std::string version;
     /// The path and query as sent.
     std::string objetivo;
-    /// The query's "r".
+    /// The query's "r" for "/index.php", else the path.
     std::string ruta;
     std::vector<std::pair<std::string, std::string>> cabeceras;
     std::string cuerpo;
