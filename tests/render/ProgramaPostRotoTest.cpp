@@ -109,7 +109,9 @@ TEST(ArranquePostRoto, TheGameEndsWithTheStartUpReportBeforeItsLoopRuns) {
     InstalacionPostRota instalacion;
     EntornoUsuario cuenta;
     const fs::path original = fs::current_path();
-    instalacion.dir.write("installation.json", "{\"WorkDir\": \"" + instalacion.bin().string() + "\"}");
+    // The members site is a closed local port: the version check fails at once.
+    instalacion.dir.write("installation.json", "{\"WorkDir\": \"" + instalacion.bin().string() +
+                                                   "\", \"members_site_host\": \"127.0.0.1:1\"}");
     platform::setInstallSettingsPath(instalacion.dir.path() / "installation.json");
     platform::setMessageBoxHook([](const platform::MessageBoxRequest&) { return platform::MessageBoxAnswer::Ok; });
     SoundSystemGrabador sonidos;
