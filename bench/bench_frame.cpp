@@ -33,6 +33,7 @@
 #include "rules/Reglas9Ball.h"
 #include "scene/ShaderGlobals.h"
 #include "support/ContenidoMesa.h"
+#include "ContextoGl.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
 
@@ -41,10 +42,6 @@ namespace {
 constexpr int kAncho = 1280;
 constexpr int kAlto = 720;
 
-cuevora::test::GlTestContext& context() {
-    static cuevora::test::GlTestContext gl(kAncho, kAlto);
-    return gl;
-}
 
 /// The renderer with the match's ball set as its snapshot and one fixed camera: a player's eye
 /// 1.3 m above the cloth beyond the baulk cushion, looking down the table, 40-degree field of
@@ -96,7 +93,7 @@ double percentil(std::vector<double> v, double p) {
 
 void frame(benchmark::State& state) {
     platform::setWorkFolder(cuevora::test::contentDir() / "bin");
-    cuevora::test::GlTestContext& gl = context();
+    cuevora::test::GlTestContext& gl = cuevora::bench::contextoGl(kAncho, kAlto);
     gl.makeCurrent();
     // The match: the shipped venue and table, nine-ball rules, sixteen balls scattered.
     cuevora::test::ContenidoMesa& pool = cuevora::test::contenidoPool();

@@ -18,7 +18,7 @@
 #include "scene/GmtLoaderBin.h"
 #include "scenegfx/Escena.h"
 #include "scenegfx/Objeto3d.h"
-#include "support/GlTestContext.h"
+#include "ContextoGl.h"
 #include "support/ModelosPrueba.h"
 #include "support/TestSupport.h"
 
@@ -28,10 +28,6 @@ namespace fs = std::filesystem;
 
 struct Modelo : GmtLoader {};
 
-cuevora::test::GlTestContext& context() {
-    static cuevora::test::GlTestContext gl(64, 64);
-    return gl;
-}
 
 cuevora::test::TempDir& carpeta() {
     static cuevora::test::TempDir dir;
@@ -103,7 +99,7 @@ std::string escenaDe(int objetos, int materiales) {
 
 void BM_LoadSharedMaterials(benchmark::State& state) {
     usarFuentesComoInstalacion();
-    context().makeCurrent();
+    cuevora::bench::contextoGl().makeCurrent();
     const std::string ruta = escenaDe(static_cast<int>(state.range(0)), 2);
     std::size_t programas = 0;
     for (auto _ : state) {
@@ -142,14 +138,14 @@ BENCHMARK(BM_CullAndChooseLod)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosec
 // each.
 void BM_DrawScene(benchmark::State& state) {
     usarFuentesComoInstalacion();
-    context().makeCurrent();
+    cuevora::bench::contextoGl().makeCurrent();
     Escena escena;
     escena.cargar(escenaDe(128, static_cast<int>(state.range(0))), false, {});
     posicionCamaraLod() = {0, 0, 10};
     escena.dibujar(nullptr, nullptr, false, false);  // buffers built outside the timing
     for (auto _ : state) {
         escena.dibujar(nullptr, nullptr, false, false);
-        context().readPixels(0, 0, 1, 1);  // waits for the frame
+        cuevora::bench::contextoGl().readPixels(0, 0, 1, 1);  // waits for the frame
     }
     escena.liberar();
 }

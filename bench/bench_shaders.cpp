@@ -15,7 +15,7 @@
 #include "platform/Paths.h"
 #include "scene/ShaderInfo.h"
 #include "scene/ShaderProgram.h"
-#include "support/GlTestContext.h"
+#include "ContextoGl.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -27,10 +27,6 @@ std::vector<std::filesystem::path> shippedPrograms() {
     return found;
 }
 
-cuevora::test::GlTestContext& context() {
-    static cuevora::test::GlTestContext gl(64, 64);
-    return gl;
-}
 
 // Shared sources are named relative to the program folder, as in an installation.
 void useSourceTreeAsInstallation() { platform::setWorkFolder(cuevora::test::contentDir() / "bin"); }
@@ -49,7 +45,7 @@ void assemble(benchmark::State& state, const std::string& path) {
 
 void build(benchmark::State& state, const std::string& path) {
     useSourceTreeAsInstallation();
-    context().makeCurrent();
+    cuevora::bench::contextoGl().makeCurrent();
     const ShaderInfo info(path);
     for (auto _ : state) {
         ShaderProgram program(info);

@@ -20,6 +20,7 @@
 #include "players/Jugador.h"
 #include "render/DoblesRenderer.h"
 #include "support/ContenidoMesa.h"
+#include "ContextoGl.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
 
@@ -27,14 +28,10 @@ using namespace cuevora::test;
 
 namespace {
 
-GlTestContext& context() {
-    static GlTestContext gl(640, 360);
-    return gl;
-}
 
 void loadTable(benchmark::State& state) {
     const WorkFolderScope trabajo(contentDir() / "bin");
-    GlTestContext& gl = context();
+    GlTestContext& gl = cuevora::bench::contextoGl(640, 360);
     gl.makeCurrent();
     // The settings file goes to a scratch folder; the window system records its calls.
     const TempDir carpeta;
@@ -77,7 +74,7 @@ BENCHMARK(loadTable)->Unit(benchmark::kMillisecond)->MinTime(5.0);
 
 void enviarImpactos(benchmark::State& state) {
     const WorkFolderScope trabajo(contentDir() / "bin");
-    context().makeCurrent();
+    cuevora::bench::contextoGl(640, 360).makeCurrent();
     Mesa& mesa = contenidoPool().mesa;
     if (!mesa.cargarGfx(false, {})) {
         state.SkipWithError("the table's graphics did not load");

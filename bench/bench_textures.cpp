@@ -15,17 +15,13 @@
 #include "scene/RenderQuality.h"
 #include "scene/TextureStage.h"
 #include "scene/Texturas.h"
-#include "support/GlTestContext.h"
+#include "ContextoGl.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 constexpr int kSide = 2048;
 
-cuevora::test::GlTestContext& context() {
-    static cuevora::test::GlTestContext gl(64, 64);
-    return gl;
-}
 
 // The generated image, written once into a temporary folder.
 const std::wstring& imagePath() {
@@ -45,7 +41,7 @@ const std::wstring& imagePath() {
 }
 
 void load(benchmark::State& state) {
-    context().makeCurrent();
+    cuevora::bench::contextoGl().makeCurrent();
     renderQuality().textureQuality = static_cast<int>(state.range(0));
     const bool mipmaps = state.range(1) != 0;
     const std::wstring& path = imagePath();
@@ -62,7 +58,7 @@ BENCHMARK(load)->ArgNames({"quality", "mipmaps"})->Args({4, 1})->Args({4, 0})->A
     ->Unit(benchmark::kMillisecond);
 
 void cachedLoad(benchmark::State& state) {
-    context().makeCurrent();
+    cuevora::bench::contextoGl().makeCurrent();
     const std::wstring& path = imagePath();
     auto kept = std::make_shared<TextureStage>(1, TextureStage::kDiffuse, 1, "colormap", -1, 1.0f);
     loadTexture(path, kept, "");

@@ -16,7 +16,7 @@
 #include "gui/PantallaGUIAnimada.h"
 #include "gui/PantallasPartido.h"
 #include "gui/SistemaVentanas.h"
-#include "support/GlTestContext.h"
+#include "ContextoGl.h"
 #include "support/RendererVacio.h"
 #include "support/TestSupport.h"
 
@@ -25,10 +25,6 @@ namespace {
 constexpr int kAncho = 1280;
 constexpr int kAlto = 720;
 
-cuevora::test::GlTestContext& context() {
-    static cuevora::test::GlTestContext gl(kAncho, kAlto);
-    return gl;
-}
 
 class RendererTamano : public cuevora::test::RendererVacio {
 public:
@@ -64,7 +60,7 @@ struct GuiArrancada {
 };
 
 void BM_IdleGuiFrame(benchmark::State& state) {
-    context().makeCurrent();
+    cuevora::bench::contextoGl(kAncho, kAlto).makeCurrent();
     cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
     currentLanguage = "en";
     GuiArrancada gui;
@@ -81,7 +77,7 @@ void BM_IdleGuiFrame(benchmark::State& state) {
 BENCHMARK(BM_IdleGuiFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_StartGuiAndBuildScreens(benchmark::State& state) {
-    context().makeCurrent();
+    cuevora::bench::contextoGl(kAncho, kAlto).makeCurrent();
     cuevora::test::WorkFolderScope carpeta(cuevora::test::sourceDir() / "bin");
     currentLanguage = "en";
     for (auto _ : state) {

@@ -1,5 +1,7 @@
 #include "gui/CeguiGeometryBuffer.h"
 
+#include "gui/ProyeccionPixeles.h"
+
 #include <GL/glew.h>
 
 namespace cegui07 {
@@ -12,33 +14,17 @@ void drawUnderScreenProjection(bool unclipped, void (*drawTarget)(void*), void* 
     glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
 
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_DEPTH_TEST);
-
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (unclipped) glDisable(GL_SCISSOR_TEST);
-
-    drawTarget(target);
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
+    {
+        const ProyeccionPixeles pixeles;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        if (unclipped) glDisable(GL_SCISSOR_TEST);
+        drawTarget(target);
+    }
     glPopClientAttrib();
     glPopMatrix();
     // Not on the attribute stacks, but CEGUI's fixed-function drawing after us needs them back.

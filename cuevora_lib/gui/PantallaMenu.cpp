@@ -9,6 +9,7 @@
 #include "foundation/FontSelector.h"
 #include "gui/ButtonFeedback.h"
 #include "gui/GUIPanel.h"
+#include "gui/ProyeccionPixeles.h"
 #include "gui/SistemaVentanas.h"
 #include "gui/WdgButtonFlash.h"
 #include "gui/WidgetBuilder.h"
@@ -149,18 +150,7 @@ void PantallaMenu::onLanguageChanged() {
 
 bool PantallaMenu::onFrame(float eased) {
     cegui07::setMouseCursorVisible(true);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, viewport[2], 0, viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
+    const ProyeccionPixeles pixeles;
     background->draw();
     glPushMatrix();
     for (auto& [button, panel] : panelLinks) {
@@ -173,11 +163,5 @@ bool PantallaMenu::onFrame(float eased) {
     actionButton->update();
     glPopMatrix();
     drawOverlay(eased);
-
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
     return true;
 }

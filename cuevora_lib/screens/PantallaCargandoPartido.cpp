@@ -19,6 +19,7 @@
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/FontTable.h"
+#include "gui/ProyeccionPixeles.h"
 #include "gui/WidgetBuilder.h"
 #include "scene/RenderQuality.h"
 #include "scene/ShaderInfo.h"
@@ -208,14 +209,7 @@ bool PantallaCargandoPartido::onFrame(float eased) {
 }
 
 void PantallaCargandoPartido::drawBackground() {
-    glPushAttrib(GL_ENABLE_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, screenWidth, 0, screenHeight, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const ProyeccionPixeles pixeles(screenWidth, screenHeight);
     glEnable(GL_DEPTH_TEST);
     frameMaterial.opacity = window->getAlpha();
     const auto& stages = frameMaterial.getTextureStages();
@@ -234,11 +228,6 @@ void PantallaCargandoPartido::drawBackground() {
             frameMaterial.unbind();
         }
     }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
 }
 
 void PantallaCargandoPartido::drawBackgroundQuad(float k) {

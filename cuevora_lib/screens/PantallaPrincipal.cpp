@@ -16,6 +16,7 @@
 #include "gui/ButtonFeedback.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/GUIMessageBox.h"
+#include "gui/ProyeccionPixeles.h"
 #include "gui/SistemaVentanas.h"
 #include "gui/WdgButtonFlash.h"
 #include "platform/Paths.h"
@@ -155,24 +156,14 @@ void PantallaPrincipal::onLanguageChanged() {
 
 bool PantallaPrincipal::onFrame(float) {
     cegui07::setMouseCursorVisible(true);
-    glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    GLint vista[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, vista);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, vista[2], 0, vista[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const ProyeccionPixeles vista;
     background->draw();
     // The logo at the top right, 420 pixels wide, its height following the picture.
     if (!logo.getTextureStages().empty()) {
         const TextureStage& foto = logo.getTextureStage(0);
         const float alto = foto.width > 0 ? static_cast<float>(foto.height) * LOGO_WIDTH / static_cast<float>(foto.width) : 0.0f;
-        const float derecha = static_cast<float>(vista[2]) - LOGO_MARGIN;
-        const float arriba = static_cast<float>(vista[3]) - LOGO_MARGIN;
+        const float derecha = static_cast<float>(vista.width()) - LOGO_MARGIN;
+        const float arriba = static_cast<float>(vista.height()) - LOGO_MARGIN;
         logo.opacity = std::min(1.0f, window->getAlpha()) * LOGO_ALPHA;
         logo.bind(nullptr);
         glBegin(GL_QUADS);
@@ -191,11 +182,6 @@ bool PantallaPrincipal::onFrame(float) {
     botonSalir->setPosition(botonSalir->position[0], botonSalir->position[1], 0);
     botonSalir->setSize(menuColumnWidth - 2, BUTTON_HEIGHT, 0);
     botonSalir->update();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glPopAttrib();
     return true;
 }
 

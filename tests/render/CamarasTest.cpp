@@ -96,14 +96,8 @@ class CamarasLogica : public ::testing::Test {
 protected:
     void SetUp() override {
         ContenidoMesa& c = contenidoPool();
-        bolas = c.bolas;
-        bolas.cueBallIndex = 0;
-        for (Bola& b : bolas.balls) {
-            b.present = true;
-            b.pocketed = false;
-            b.offTable = false;
-        }
-        taco = std::make_shared<Taco>(&c.porra, &c.flecha, 0.7, 0.003f);
+        bolas = todasEnMesa(c.bolas);
+        taco = tacoDe(c);
         config.current.width = 1600;
         config.current.height = 900;
         r = std::make_unique<OGLCamaras>(&juego, config, &control, diario);

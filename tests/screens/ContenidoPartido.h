@@ -2,6 +2,8 @@
 // that the tests add to its player list and take away again.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "physics/Tapete.h"
 #include "players/Jugador.h"
 #include "rules/ReglasBillar.h"
+#include "screens/LocalMatchSetup.h"
 #include "support/IdiomaActual.h"
 #include "support/TestSupport.h"
 
@@ -52,6 +55,34 @@ public:
         catalogos().jugadores.push_back(std::make_unique<Jugador>(nick, "Surname", nick, 2, "es", "", false, 0, 0, false));
         return catalogos().jugadores.back().get();
     }
+};
+
+/// Tests over complete set-ups of the shipped content, with players added for the test.
+class MontajeCompletoTest : public ::testing::Test {
+protected:
+    /// Every choice of a set-up made: the rule set `reglas` (its option values left to the test),
+    /// the table `mesa` with the cloth `tapete` in `color` worn to `uso`, the Tessera Nine set with
+    /// the Measle cue ball at `suciedad`, the Harbour Club, and Ann against Bob, Bob played by
+    /// the computer.
+    LocalMatchSetup montajeCompleto(const std::string& reglas, const std::string& mesa, const std::string& tapete,
+                                    const std::string& color, float uso, float suciedad) {
+        LocalMatchSetup s;
+        auto& c = catalogos();
+        s.rules.ruleSet = elemento(c.reglas, reglas);
+        s.table.table = elemento(c.mesas, mesa);
+        s.table.cloth = elemento(c.tapetes, tapete);
+        s.table.clothColour = color;
+        s.table.clothUse = uso;
+        s.ballset.ballSet = elemento(c.juegosBolas, "Tessera Nine");
+        s.ballset.cueBall = elemento(c.juegosBolaBlanca, "Tessera Measle");
+        s.ballset.dirtiness = suciedad;
+        s.venue = elemento(c.escenarios, "Harbour Club");
+        s.players = {jugadores.agregar("Ann"), jugadores.agregar("Bob")};
+        s.ai = {false, true};
+        return s;
+    }
+
+    Jugadores jugadores;
 };
 
 }  // namespace contenido

@@ -26,12 +26,11 @@ struct EntregaFalsa {
     }
 };
 
-class EntregaTest : public ::testing::Test {
+class EntregaTest : public MontajeCompletoTest {
 protected:
     LocalMatchSetup montaje(const std::string& reglas = "9 Ball") {
-        LocalMatchSetup s;
-        auto& c = catalogos();
-        s.rules.ruleSet = elemento(c.reglas, reglas);
+        LocalMatchSetup s =
+            montajeCompleto(reglas, "Halvorsen Classic 9ft", "Valdora Tournament 860", "Burgundy", 0.257f, 0.3f);
         for (const auto& o : s.rules.ruleSet->getDescriptoresOpciones()) s.rules.optionValues.push_back(o.defaultValue + 7);
         s.rules.sets = 2;
         s.rules.games = 5;
@@ -40,19 +39,8 @@ protected:
         s.rules.handicap = 0x12345;
         s.rules.timer.enabled = true;
         s.rules.timer.seconds = 40;
-        s.table.table = elemento(c.mesas, "Halvorsen Classic 9ft");
-        s.table.cloth = elemento(c.tapetes, "Valdora Tournament 860");
-        s.table.clothColour = "Burgundy";
-        s.table.clothUse = 0.257f;
-        s.ballset.ballSet = elemento(c.juegosBolas, "Tessera Nine");
-        s.ballset.cueBall = elemento(c.juegosBolaBlanca, "Tessera Measle");
-        s.ballset.dirtiness = 0.3f;
-        s.venue = elemento(c.escenarios, "Harbour Club");
-        s.players = {jugadores.agregar("Ann"), jugadores.agregar("Bob")};
-        s.ai = {false, true};
         return s;
     }
-    Jugadores jugadores;
     EntregaFalsa falso;
 };
 

@@ -50,14 +50,13 @@ void esperarIguales(const LocalMatchSetup& a, const LocalMatchSetup& b) {
     EXPECT_EQ(a.ai, b.ai);
 }
 
-class UltimoPartidoTest : public ::testing::Test {
+class UltimoPartidoTest : public MontajeCompletoTest {
 protected:
     // A full set-up: 9 Ball with every option changed, a second table, a coloured cloth, a
     // chosen cue ball, the venue and two players (side 2 a computer player).
     LocalMatchSetup completo() {
-        LocalMatchSetup s;
-        auto& c = catalogos();
-        s.rules.ruleSet = elemento(c.reglas, "9 Ball");
+        LocalMatchSetup s = montajeCompleto("9 Ball", "Halvorsen Classic 9ft Tight", "Brennick Napped 6811", "Royal Blue",
+                                            0.35f, 0.4f);
         for (const auto& o : s.rules.ruleSet->getDescriptoresOpciones()) s.rules.optionValues.push_back(o.defaultValue ? 0 : 1);
         s.rules.breakPolicy = 3;
         s.rules.startBreakPolicy = 2;
@@ -70,16 +69,6 @@ protected:
         s.rules.timer.extensions = 2;
         s.rules.timer.secondsExt = 20;
         s.rules.timer.saveExt = true;
-        s.table.table = elemento(c.mesas, "Halvorsen Classic 9ft Tight");
-        s.table.cloth = elemento(c.tapetes, "Brennick Napped 6811");
-        s.table.clothColour = "Royal Blue";
-        s.table.clothUse = 0.35f;
-        s.ballset.ballSet = elemento(c.juegosBolas, "Tessera Nine");
-        s.ballset.cueBall = elemento(c.juegosBolaBlanca, "Tessera Measle");
-        s.ballset.dirtiness = 0.4f;
-        s.venue = elemento(c.escenarios, "Harbour Club");
-        s.players = {jugadores.agregar("Ann"), jugadores.agregar("Bob")};
-        s.ai = {false, true};
         return s;
     }
     std::wstring ruta(const std::string& nombre = "lastMatch.json") { return utf8ToWide((dir.path() / nombre).string()); }
@@ -87,7 +76,6 @@ protected:
         return utf8ToWide(dir.write("lastMatch.json", texto).string());
     }
 
-    Jugadores jugadores;
     TempDir dir;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "physics/Porra.h"
 #include "physics/RackBolas.h"
 #include "physics/Tapete.h"
+#include "physics/Taco.h"
 #include "support/TestSupport.h"
 
 namespace cuevora::test {
@@ -77,6 +79,22 @@ inline ContenidoMesa& contenidoCarambola() {
                            "ballsets/carom_tournament/carom_tournament.bst");
     return c;
 }
+
+/// `juego` with every ball on the table and ball 0 the cue ball: the snapshot a renderer test
+/// draws and aims over.
+inline RackBolas todasEnMesa(const RackBolas& juego) {
+    RackBolas r = juego;
+    r.cueBallIndex = 0;
+    for (Bola& b : r.balls) {
+        b.present = true;
+        b.pocketed = false;
+        b.offTable = false;
+    }
+    return r;
+}
+
+/// A cue of `c`'s butt and shaft with a tip of hardness 0.7 and a 3 mm gap.
+inline std::shared_ptr<Taco> tacoDe(ContenidoMesa& c) { return std::make_shared<Taco>(&c.porra, &c.flecha, 0.7, 0.003f); }
 
 /// `n` copies of `juego` with every ball present and scattered over `mesa`'s playing area, at
 /// least 5 cm inside the cushions and 2.2 radii apart, drawn from a generator seeded with
