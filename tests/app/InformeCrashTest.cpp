@@ -4,7 +4,10 @@
 #include "app/CarpetasUsuario.h"
 #include "app/InformeCrash.h"
 #include "app/InformeFatal.h"
+#include "app/ProcessGlobals.h"
 #include "app/SystemInfo.h"
+#include "match/JuegoBillar.h"
+#include "players/Jugador.h"
 #include "support/EntornoUsuario.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,13 @@ std::vector<fs::path> informes() {
     return encontrados;
 }
 
+// A match manager whose current player is the one the test gives.
+class JuegoConJugador : public JuegoBillar {
+public:
+    Jugador* getJugadorActual() const override { return jugador; }
+    Jugador* jugador = nullptr;
+};
+
 // A player account with its two settings files and a known machine.
 class InformeCrash : public ::testing::Test {
 protected:
@@ -61,9 +71,15 @@ protected:
 }  // namespace
 
 TEST_F(InformeCrash, AFaultLeavesAReportThatTheNextStartSendsAndRemoves) {
+    Jugador jugador("Bola 8", "Bola 8", "Bola 8", 2, "es", "", false, 0, 0, false);
+    const fs::path perfil = cuenta.dir.path() / "perfil.json";
+    ASSERT_TRUE(jugador.guardarPerfil(perfil.wstring()));
+    JuegoConJugador juego;
+    juego.jugador = &jugador;
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
+            processGlobals.gameManager = &juego;
             ::signal(SIGSEGV, SIG_DFL);
             if (!setUpCrashReporter(true)) std::_Exit(3);
             fault();
@@ -82,6 +98,8 @@ TEST_F(InformeCrash, AFaultLeavesAReportThatTheNextStartSendsAndRemoves) {
     EXPECT_EQ(cuevora::test::readFile(dejados[0] / "systemInfo.txt"), descripcionMaquina(systemInfo()));
     EXPECT_EQ(cuevora::test::readFile(dejados[0] / "general.ini"), "{\"maxReplayShots\": \"5\"}");
     EXPECT_EQ(cuevora::test::readFile(dejados[0] / "gfx.ini"), "{\"language\": \"es\"}");
+    // The profile's path is noted; the profile itself waits for the player's word.
+    EXPECT_EQ(cuevora::test::readFile(dejados[0] / "profile.path"), perfil.string());
 
     SitioMiembrosPrueba sitio;
     sitio.servidor.responder(ERROR_REPORT_PATH, {200, "text/html", "ok"});
@@ -95,7 +113,7 @@ TEST_F(InformeCrash, AFaultLeavesAReportThatTheNextStartSendsAndRemoves) {
         esperado += c;
     }
     EXPECT_EQ(recibidas[0].campos.at("msg"), esperado);
-    EXPECT_TRUE(sitio.mostradas().empty());  // no profile was noted: nothing to ask
+    EXPECT_EQ(sitio.mostradas().size(), 1u);  // asked about the profile; the answer was No
     EXPECT_TRUE(informes().empty());
 }
 
