@@ -8,6 +8,7 @@
 #include "offline/JuegoBillarOffline.h"
 #include "programa/EntradaPrograma.h"
 #include "programa/PiezasJuego.h"
+#include "screens/PantallasInstaladas.h"
 
 #include <memory>
 #include <optional>
@@ -17,6 +18,8 @@
 
 int main(int argc, char** argv) {
     PiezasPrograma piezas = prepararProgramaJuego();
+    // The program opens on its own main menu, with its player management.
+    instalarPantallasOffline();
     piezas.crearJuego = [](std::optional<OnlineLaunchParams>) -> std::unique_ptr<JuegoBillar> {
         auto juego = std::make_unique<JuegoBillarOffline>();
         // The chosen venue gives the number of sponsor names at each of its positions.

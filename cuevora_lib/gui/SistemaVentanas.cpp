@@ -145,11 +145,12 @@ SistemaVentanas::~SistemaVentanas() {
 void SistemaVentanas::cerrarGUI() {
     for (auto it = ventanasAyuda.rbegin(); it != ventanasAyuda.rend(); ++it) delete *it;
     ventanasAyuda.clear();
-    GUIWindow* pantallas[] = {pantallaRenderCloths, formConnectionError, pantallaChat, pantallaResultadoPartido,
+    GUIWindow* pantallas[] = {pantallaPrincipal, pantallaGestionJugadores, pantallaRenderCloths, formConnectionError, pantallaChat, pantallaResultadoPartido,
                               pantallaPausa, formExitGame, pantallaCargandoPartido, pantallaPartido,
                               pantallaGestionReplays, pantallaReplay, pantallaPlaying, pantallaWebBrowser,
                               pantallaCrearJugador, pantallaOpciones, pantallaWelcome};
     for (GUIWindow* pantalla : pantallas) delete pantalla;
+    pantallaPrincipal = pantallaGestionJugadores = nullptr;
     pantallaRenderCloths = pantallaPartido = pantallaGestionReplays = pantallaReplay = pantallaPlaying = nullptr;
     pantallaWebBrowser = pantallaCrearJugador = pantallaOpciones = pantallaWelcome = nullptr;
     formExitGame = pantallaPausa = nullptr;
@@ -259,6 +260,8 @@ void SistemaVentanas::crearPantallas(std::function<void()> progreso) {
     progreso();
     pantallaRenderCloths = makeScreen(f.renderCloths, &standInScreen<PantallaGUIAnimada>, *this);
     progreso();
+    if (f.gestionJugadores) pantallaGestionJugadores = f.gestionJugadores(*this);
+    if (f.principal) ventanaPrincipal = pantallaPrincipal = f.principal(*this);
     retranslateAll();
     progreso();
     pantallasCreadas = true;

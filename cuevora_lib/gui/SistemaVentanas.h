@@ -65,6 +65,10 @@ struct FabricasPantallas {
     Fabrica<GUIWindow> ayudaControles;              ///< 13, the controls help (an in-game window)
     Fabrica<ConnectionErrorInterface> connectionError;  ///< 14, the connection-error form
     Fabrica<GUIWindow> renderCloths;                ///< 15, the cloth rendering screen
+    /// The offline program's own, made after the fifteen when installed (no stand-ins): the
+    /// player management screen, then the main menu, which becomes the main window.
+    Fabrica<GUIWindow> gestionJugadores;
+    Fabrica<GUIWindow> principal;
 };
 
 /// The process-wide table of screen makers.
@@ -96,8 +100,9 @@ public:
     /// listener of the view and as the view's screens.
     void inicializar() override;
     /// Builds the fifteen screens in order from their makers (fabricasPantallas), calling
-    /// `progreso` after each and once more after translating every window; then the screens
-    /// count as built. An empty `progreso` throws std::bad_function_call after the first
+    /// `progreso` after each, then the offline program's two when installed (the main menu
+    /// becomes the main window), and calls it once more after translating every window; then
+    /// the screens count as built. An empty `progreso` throws std::bad_function_call after the first
     /// screen; a maker's exception passes out, the screens built before it kept.
     void crearPantallas(std::function<void()> progreso) override;
 
@@ -221,6 +226,8 @@ public:
     ChatInterface* pantallaChat = nullptr;
     ConnectionErrorInterface* formConnectionError = nullptr;
     GUIWindow* pantallaRenderCloths = nullptr;
+    GUIWindow* pantallaGestionJugadores = nullptr;  ///< offline only
+    GUIWindow* pantallaPrincipal = nullptr;         ///< offline only
     /// The in-game help windows, in the order the renderer addresses them.
     std::vector<GUIWindow*> ventanasAyuda;
     /// The menu the welcome screen gives way to (the local match set-up unless a program sets

@@ -188,11 +188,15 @@ bool PantallaPrincipal::onFrame(float) {
 // ---- actions -------------------------------------------------------------------------------------
 
 bool PantallaPrincipal::onPlay() {
-    if (!catalogos.jugadores.empty()) {
-        if (partido) partido->show(this);
-    } else if (editor) {
+    if (catalogos.jugadores.empty() && editor) {
         editor->editProfile(partido, this, false, nullptr);
+        hide();
+        return true;
     }
+    // Without a profile editor the set-up opens all the same (it names the missing player
+    // when asked to play); the menu never hides with nothing shown in its place.
+    if (!partido) return true;
+    partido->show(this);
     hide();
     return true;
 }

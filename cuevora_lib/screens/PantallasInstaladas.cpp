@@ -4,11 +4,14 @@
 #include "content/CatalogosContenido.h"
 #include "gui/SistemaVentanas.h"
 #include "render/ServiciosVentana.h"
+#include "screens/EditorPerfil.h"
 #include "screens/FormExitGame.h"
 #include "screens/PantallaAyudaControles.h"
 #include "screens/PantallaCargandoPartido.h"
+#include "screens/PantallaGestionJugadores.h"
 #include "screens/PantallaPartido.h"
 #include "screens/PantallaPausa.h"
+#include "screens/PantallaPrincipal.h"
 #include "screens/PantallaResultadoPartido.h"
 #include "screens/PantallaWelcome.h"
 
@@ -42,5 +45,19 @@ void instalarPantallasPartido() {
     };
     fabricas.ayudaControles = [](SistemaVentanas& s) -> GUIWindow* {
         return new PantallaAyudaControles(s.vista, s.juego, "PantallaAyudaControles.layout", s.pantallaPlaying);
+    };
+}
+
+void instalarPantallasOffline() {
+    FabricasPantallas& fabricas = fabricasPantallas();
+    // Both screens open the player creation screen for new players and to edit one.
+    fabricas.gestionJugadores = [](SistemaVentanas& s) -> GUIWindow* {
+        auto* editor = dynamic_cast<EditorPerfil*>(s.pantallaCrearJugador);
+        return new PantallaGestionJugadores(s.vista, s.juego, editor, editor, elementCatalogue().jugadores);
+    };
+    fabricas.principal = [](SistemaVentanas& s) -> GUIWindow* {
+        return new PantallaPrincipal(s.vista, s.juego, s.pantallaPartido, s.pantallaOpciones, s.pantallaGestionJugadores,
+                                     s.pantallaGestionReplays, dynamic_cast<EditorPerfil*>(s.pantallaCrearJugador),
+                                     elementCatalogue());
     };
 }

@@ -4,3 +4,7 @@
 #pragma once
 
 void instalarPantallasPartido();
+
+/// Installs the offline program's own screens: the player management screen and the main menu,
+/// which becomes the program's main window. The offline program calls it with the one above.
+void instalarPantallasOffline();

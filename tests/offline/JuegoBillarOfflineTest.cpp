@@ -1,7 +1,7 @@
 // The offline match manager: the local loop on the shared session machinery (a real room and
 // series, the match conceding at its first turn), its errors, the sponsors, the shot speed,
-// firing and the shot preview, with a headless view that acknowledges what the Model thread
-// hands over.
+// firing and the shot preview, and a match handed over from the menus as the set-up screen
+// hands it, with a headless view that acknowledges what the Model thread hands over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +28,8 @@
 #include "physics/Taco.h"
 #include "players/ResultadoPartido.h"
 #include "rules/RestriccionesPartida.h"
+#include "screens/EntregaPartidoLocal.h"
+#include "screens/LocalMatchSetup.h"
 #include "support/ContenidoMesa.h"
 #include "support/Esperas.h"
 #include "support/PartidaPrueba.h"
@@ -200,6 +202,62 @@ TEST_F(JuegoOfflineTest, TheLoopRunsTheMenusTheRoomTheSeriesAndANewRackThenEnds)
     EXPECT_EQ(juego.textoPartidoA, "Friendly 8 Ball match");
     EXPECT_EQ(juego.textoPartidoB, "");
     EXPECT_EQ(juego.getTextoError(), "");  // an abort ends quietly
+}
+
+TEST_F(JuegoOfflineTest, AMatchHandedOverByTheSetUpScreenIsPlayedFromTheMenus) {
+    // The player catalogue, the content catalogues the room is looked up in, and the choices of
+    // the set-up screen over them.
+    ListaCatalogo<Jugador> perfiles;
+    for (const auto& [nombre, uid] : {std::pair{"Ana", 11u}, std::pair{"Luis", 12u}}) {
+        perfiles.push_back(jugadorLocal(nombre, uid));
+        perfiles.back()->agregarTaco(&contenidoPool().porra, &contenidoPool().flecha, 0.74);
+    }
+    ElementoJuego sala{"Test Hall", {"pool"}};
+    mesa.bolas.acceptCueBall = false;
+    juego.catalogoJugadores = &perfiles;
+    juego.catalogosReplay.mesas = {&contenidoPool().mesa};
+    juego.catalogosReplay.tapetes = {&contenidoPool().tapete};
+    juego.catalogosReplay.juegosBolas = {&mesa.bolas};
+    juego.catalogosReplay.escenarios = {&sala};
+    juego.catalogosReplay.reglas = {&mesa.reglas};
+    juego.catalogosReplay.porras = {&contenidoPool().porra};
+    juego.catalogosReplay.flechas = {&contenidoPool().flecha};
+    juego.jugadores.clear();
+    ASSERT_TRUE(contenidoPool().tapete.colorActual());
+    LocalMatchSetup eleccion;
+    eleccion.table = {&contenidoPool().mesa, &contenidoPool().tapete, 0.2f, contenidoPool().tapete.colorActual()->name};
+    eleccion.rules.ruleSet = &mesa.reglas;
+    eleccion.rules.sets = 1;
+    eleccion.rules.games = 1;
+    eleccion.ballset.ballSet = &mesa.bolas;
+    eleccion.venue = &sala;
+    eleccion.players = {perfiles.front().get(), perfiles.back().get()};
+    ASSERT_EQ(motivoRechazo(eleccion), "");
+
+    // The view stays in the menus until a match is handed over, and again after it.
+    std::atomic<bool> finSerie{false}, enMenus{false};
+    VistaLocal vista(
+        juego, [&](EstadoJuego e) { if (e == estadoJuego::FIN_SERIE) finSerie.store(true); },
+        [&](EstadoJuego e) {
+            if (e != estadoJuego::INACTIVO) return false;
+            if (finSerie.load()) enMenus.store(true);
+            return true;
+        });
+    HiloAcotado modelo([&] { ejecutarModeloOffline(juego); }, [&] { juego.abortar(); });
+    ASSERT_TRUE(esperarQue([&] { return juego.getEstado() == estadoJuego::INACTIVO; }, 60s));
+    EXPECT_EQ(entregarPartidoLocal(eleccion, entregaDeJuego(juego), 1000), 0);
+    ASSERT_TRUE(esperarQue([&] { return enMenus.load(); }, 120s)) << ::testing::PrintToString(vista.vistos());
+    juego.abortar();
+    ASSERT_TRUE(modelo.termina());
+    vista.detener();
+
+    EXPECT_TRUE(subsecuencia(vista.vistos(), {1, 7, 9, 5, 14, 1})) << ::testing::PrintToString(vista.vistos());
+    ASSERT_EQ(juego.jugadores.size(), 2u);
+    EXPECT_EQ(juego.jugadores[0]->getIdentificador(), "Ana");
+    EXPECT_EQ(juego.jugadores[1]->getIdentificador(), "Luis");
+    EXPECT_EQ(juego.elementoEscenario, &sala);
+    EXPECT_EQ(juego.textoPartidoA, "Friendly 8 Ball match");
+    EXPECT_EQ(juego.getTextoError(), "");
 }
 
 TEST_F(JuegoOfflineTest, ErrorsEndTheLoopThroughTheErrorDisplay) {
