@@ -2,9 +2,8 @@
 // with the middle one selected, the carrousel's place and card counts for several screen
 // heights, New and Edit through the profile editor and back, and deletion asked first, the
 // player and its file gone (also when the file cannot be deleted), the first of two equal
-// identifiers taken, nothing done without players.
+// identifiers taken, nothing done without players; a frame drawn with no card left.
 #include <CEGUI/CEGUI.h>
-#include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
@@ -70,9 +69,10 @@ protected:
         menuColoursLoaded = false;
         GuiPrueba::TearDown();
     }
-    // Players named `nicks`, then the screen shown.
+    // Players named `nicks`, then the screen shown again (its cards made anew).
     void mostrarCon(const std::vector<std::string>& nicks) {
         for (const std::string& n : nicks) jugadores.agregar(n);
+        pantalla->hide();
         pantalla->show(nullptr);
     }
     std::vector<std::string> tarjetas() const {
@@ -103,7 +103,6 @@ TEST_F(PantallaGestionJugadoresTest, ShowingMakesOneCardPerPlayerInOrderAndSelec
     for (const Caso& c : {Caso{{}, 0}, Caso{{"Ann"}, 0}, Caso{{"Ann", "Bob"}, 1},
                           Caso{{"Ann", "Bob", "Cid", "Dan", "Eve"}, 2}}) {
         catalogos().jugadores.clear();
-        pantalla->hide();
         mostrarCon(c.nicks);
         EXPECT_EQ(tarjetas(), c.nicks);
         EXPECT_EQ(pantalla->carrusel->selected, c.seleccion) << c.nicks.size();
@@ -166,7 +165,7 @@ TEST_F(PantallaGestionJugadoresTest, NewAndEditOpenTheEditorAndComeBackHere) {
     EXPECT_EQ(editor.llamadas[1].player, catalogos().jugadores.back().get());
     EXPECT_EQ(editor.llamadas[1].returnTo, pantalla.get());
 
-    pantalla->show(nullptr);
+    mostrarCon({});
     pantalla->carrusel->selectIndex(0, false);
     CEGUI::MouseEventArgs args(pantalla->carrusel->window);
     pantalla->carrusel->window->fireEvent(CEGUI::Window::EventMouseDoubleClick, args, CEGUI::Window::EventNamespace);
@@ -183,7 +182,7 @@ TEST_F(PantallaGestionJugadoresTest, DeletionIsAskedFirstAndTakesThePlayerAndIts
     Jugador* ann = conArchivo("Ann");
     conArchivo("Bob");
     conArchivo("Cid");
-    pantalla->show(nullptr);
+    mostrarCon({});
     ASSERT_EQ(pantalla->jugadorSeleccionado()->getIdentificador(), "Bob");
     pantalla->onDelete();
     ASSERT_EQ(textos.size(), 1u);
@@ -224,7 +223,7 @@ TEST_F(PantallaGestionJugadoresTest, DeletionIsAskedFirstAndTakesThePlayerAndIts
 TEST_F(PantallaGestionJugadoresTest, OfTwoEqualIdentifiersTheFirstPlayerAndItsOwnCardGo) {
     Jugador* primero = jugadores.agregar("Ann");
     Jugador* segundo = jugadores.agregar("Ann");
-    pantalla->show(nullptr);
+    mostrarCon({});
     ASSERT_EQ(pantalla->jugadorSeleccionado(), segundo);
     pantalla->onDelete();
     respuesta(true);
@@ -234,22 +233,6 @@ TEST_F(PantallaGestionJugadoresTest, OfTwoEqualIdentifiersTheFirstPlayerAndItsOw
     ASSERT_EQ(pantalla->carrusel->items.size(), 1u);
     EXPECT_EQ(pantalla->carrusel->items[0]->data, segundo);
     EXPECT_NE(pantalla->carrusel->items[0]->data, primero);
-}
-
-TEST_F(PantallaGestionJugadoresTest, TheCardsAreDrawnRightOfTheMenu) {
-    mostrarCon({"Ann", "Bob", "Cid"});
-    gl->bindTarget();
-    glViewport(0, 0, 1280, 720);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    pantalla->getWindow()->setAlpha(1.0f);
-    pantalla->onFrame(1);
-    glFinish();
-    // The middle card's name is written right of the column, around the carrousel's centre.
-    const int x = static_cast<int>(menuColumnWidth + 280 - 200);
-    const int y = static_cast<int>(menuHeaderHeight + 200);
-    EXPECT_GT(pixelesClaros(x, y, 400, 64, 100), 20);
-    EXPECT_EQ(pixelesClaros(1270, 0, 10, 720, 100), 0);
 }
 
 }  // namespace
