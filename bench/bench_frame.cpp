@@ -1,11 +1,14 @@
 // The renderer's frame at 1280 x 720 under Mesa's llvmpipe in a hidden window (a private Xvfb
 // when no display is set) over a loaded match: the shipped venue, the nine-foot table with its
-// cloth and the sixteen classic pool balls scattered over it, seen from a player's height at the
-// baulk end; the scene pass, the post stages, the overlay, the composer and the swap, with every
-// post option off and with bloom, blur, fixed depth of field and SMAA on; frame times as
-// minimum, median and 99th percentile. And the frame limiter at 60 and 144 frames per
-// second: mean and spread of the intervals between released frames, and the share of the wall
-// time the waiting spends on the processor.
+// cloth and the sixteen classic pool balls, seen from a player's height at the baulk end; the
+// scene pass, the post stages, the overlay, the composer and the swap, with every post option
+// off and with bloom, blur, fixed depth of field and SMAA on. Two scenes: the balls scattered
+// at rest, and a recorded break from the rack played as the replay viewer plays it (every
+// frame of a 60 Hz view of the break, balls rolling, colliding and dropping into pockets).
+// Frame times as minimum, median, 99th percentile and maximum, and for the break the frames
+// over 33 ms. And the frame limiter at 60 and 144 frames per second: mean and spread of the
+// intervals between released frames, and the share of the wall time the waiting spends on the
+// processor.
 //
 // Run in the optimised tree: scripts/bench.sh bench_frame.
 #include <algorithm>
@@ -24,9 +27,15 @@
 
 #include "app/GraphicsConfig.h"
 #include "content/Escenario.h"
+#include "foundation/ElementoJuego.h"
+#include "match/CompetidorReplay.h"
 #include "match/EstadoJuego.h"
 #include "match/JuegoBillar.h"
+#include "match/Replay.h"
+#include "match/ReplayCursor.h"
 #include "physics/SimData.h"
+#include "physics/Taco.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "programa/EscenarioPartidaJuego.h"
 #include "render/OGL.h"
@@ -35,6 +44,8 @@
 #include "support/ContenidoMesa.h"
 #include "ContextoGl.h"
 #include "support/GlTestContext.h"
+#include "support/PartidaGrabada.h"
+#include "support/RelojFalso.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -42,10 +53,10 @@ namespace {
 constexpr int kAncho = 1280;
 constexpr int kAlto = 720;
 
-
-/// The renderer with the match's ball set as its snapshot and one fixed camera: a player's eye
-/// 1.3 m above the cloth beyond the baulk cushion, looking down the table, 40-degree field of
-/// view. The frame runs every stage the options ask for.
+/// The renderer with one fixed camera: a player's eye 1.3 m above the cloth beyond the baulk
+/// cushion, looking down the table, 40-degree field of view. Its snapshot is the match's ball
+/// set, or what a replay cursor gives for the moment once one is set. The frame runs every
+/// stage the options ask for.
 class OGLBanco : public OGL {
 public:
     OGLBanco(JuegoBillar* juego, const GraphicsConfig& config, SDL_Window* ventana)
@@ -53,9 +64,11 @@ public:
     using OGL::limitarFrames;
     using OGL::renderFrame;
     using OGL::selloLimitador_;
+    ReplayCursor* cursor = nullptr;
 
 protected:
     void leerSimData(SimData& datos) override {
+        if (cursor && cursor->obtenerDatosVista(datos)) return;
         datos.bolas = juego_ ? juego_->bolas : nullptr;
         datos.faseTurno = 1;
     }
@@ -91,43 +104,114 @@ double percentil(std::vector<double> v, double p) {
     return v[i];
 }
 
-void frame(benchmark::State& state) {
-    platform::setWorkFolder(cuevora::test::contentDir() / "bin");
-    cuevora::test::GlTestContext& gl = cuevora::bench::contextoGl(kAncho, kAlto);
-    gl.makeCurrent();
-    // The match: the shipped venue and table, nine-ball rules, sixteen balls scattered.
-    cuevora::test::ContenidoMesa& pool = cuevora::test::contenidoPool();
-    Escenario venue(L"..\\data\\locations\\harbour_club\\harbour_club.esc");
-    Reglas9Ball reglas;
-    RackBolas bolas = cuevora::test::disposicionesDispersas(pool.bolas, pool.mesa, 1, 7).front();
-    JuegoBillar juego;
-    juego.cambiarEstado(estadoJuego::JUGANDO, false);  // the depth of field's game state
-    juego.escenario = &venue;
-    juego.reglas = &reglas;
-    juego.mesa = &pool.mesa;
-    juego.bolas = &bolas;
-    OGLBanco renderer(&juego, configuracion(state.range(0) != 0), gl.window());
-    renderer.initGraphics();
-    renderer.loadResources();
-    renderer.usarEscenarioPartida(std::make_unique<EscenarioPartidaJuego>(juego));
-    renderer.esperaCargaMs = 0;
-    renderer.loadTable();
-    // The first frames build the buffers the scenes draw from.
-    for (int i = 0; i < 3; ++i) renderer.updateFrame();
-    std::vector<double> tiempos;
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
-        renderer.updateFrame();
-        tiempos.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
-    }
+void contarTiempos(benchmark::State& state, const std::vector<double>& tiempos) {
+    if (tiempos.empty()) return;
+    state.counters["frames"] = static_cast<double>(tiempos.size());
     state.counters["min_ms"] = *std::min_element(tiempos.begin(), tiempos.end());
     state.counters["median_ms"] = percentil(tiempos, 0.5);
     state.counters["p99_ms"] = percentil(tiempos, 0.99);
     state.counters["max_ms"] = *std::max_element(tiempos.begin(), tiempos.end());
-    renderer.unloadTable();
-    setShaderLights({});
+}
+
+/// The match the frame is drawn over, loaded into the renderer: the shipped venue and table,
+/// nine-ball rules, sixteen balls scattered at rest. The work folder is the content's "bin"
+/// and the GL context current.
+struct PartidaBanco {
+    explicit PartidaBanco(bool post)
+        : pool(cuevora::test::contenidoPool()),
+          venue(L"..\\data\\locations\\harbour_club\\harbour_club.esc"),
+          bolas(cuevora::test::disposicionesDispersas(pool.bolas, pool.mesa, 1, 7).front()),
+          renderer(&juego, configuracion(post), cuevora::bench::contextoGl(kAncho, kAlto).window()) {
+        juego.cambiarEstado(estadoJuego::JUGANDO, false);  // the depth of field's game state
+        juego.escenario = &venue;
+        juego.reglas = &reglas;
+        juego.mesa = &pool.mesa;
+        juego.bolas = &bolas;
+        renderer.initGraphics();
+        renderer.loadResources();
+        renderer.usarEscenarioPartida(std::make_unique<EscenarioPartidaJuego>(juego));
+        renderer.esperaCargaMs = 0;
+        renderer.loadTable();
+        // The first frames build the buffers the scenes draw from.
+        for (int i = 0; i < 3; ++i) renderer.updateFrame();
+    }
+    ~PartidaBanco() {
+        renderer.unloadTable();
+        setShaderLights({});
+    }
+    /// Draws one frame; its wall time in ms.
+    double frame() {
+        const auto inicio = std::chrono::steady_clock::now();
+        renderer.updateFrame();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+    }
+
+    cuevora::test::ContenidoMesa& pool;
+    Escenario venue;
+    Reglas9Ball reglas;
+    RackBolas bolas;
+    JuegoBillar juego;
+    OGLBanco renderer;
+};
+
+// The balls at rest.
+void frame(benchmark::State& state) {
+    platform::setWorkFolder(cuevora::test::contentDir() / "bin");
+    cuevora::bench::contextoGl(kAncho, kAlto).makeCurrent();
+    PartidaBanco partida(state.range(0) != 0);
+    std::vector<double> tiempos;
+    for (auto _ : state) tiempos.push_back(partida.frame());
+    contarTiempos(state, tiempos);
 }
 BENCHMARK(frame)->ArgName("post")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+/// A break from the rack played through the shot simulator on the match's table and recorded
+/// as the match engine records it, in a replay the cursor plays.
+struct SaqueGrabado {
+    SaqueGrabado(cuevora::test::ContenidoMesa& pool, ReglasBillar* reglas) : bolas(pool.bolas) {
+        for (JugadorReplay* j : {&ana, &luis})
+            j->tacos.push_back(cuevora::test::tacoDe(pool));
+        replay = std::make_shared<Replay>(std::vector<CompetidorReplay>{CompetidorReplay(ana), CompetidorReplay(luis)},
+                                          reglas, &pool.mesa, &bolas, &sala, 0);
+        cuevora::test::PartidaGrabada partida(pool.mesa, pool.bolas, &pool.porra, &pool.flecha);
+        replay->agregarTiro(partida.jugar());
+        cursor.apuntarA(replay);  // paused at the rack
+    }
+
+    ElementoJuego sala{"Test Hall", {"pool"}};
+    JugadorReplay ana{"Ana", "Ruiz", "Pike", "es"};
+    JugadorReplay luis{"Luis", "Gil", "Lu", "es"};
+    RackBolas bolas;  // the positions the cursor writes for each frame
+    std::shared_ptr<Replay> replay;
+    ReplayCursor cursor;
+};
+
+// The break, whole, once per iteration: the view clock runs on by 16 ms per frame, so that
+// every frame of a 60 Hz view of it is drawn however long drawing takes.
+void frameDuranteSaque(benchmark::State& state) {
+    platform::setWorkFolder(cuevora::test::contentDir() / "bin");
+    cuevora::bench::contextoGl(kAncho, kAlto).makeCurrent();
+    PartidaBanco partida(state.range(0) != 0);
+    SaqueGrabado saque(partida.pool, &partida.reglas);
+    partida.renderer.cursor = &saque.cursor;
+    RelojFalso reloj(static_cast<std::int32_t>(platform::programClockMs()));  // on from where the frames were
+    for (int i = 0; i < 3; ++i) partida.renderer.updateFrame();  // the rack before the stroke
+    std::vector<double> tiempos;
+    for (auto _ : state) {
+        saque.cursor.iniciarTiro(1);
+        // At most ten minutes of view time, should the shot never end.
+        for (int i = 0; i < 37500 && saque.cursor.getModo() == ReplayCursor::REPRODUCIENDO; ++i) {
+            reloj.avanzar(16);
+            tiempos.push_back(partida.frame());
+        }
+    }
+    contarTiempos(state, tiempos);
+    state.counters["frames_over_33ms"] =
+        static_cast<double>(std::count_if(tiempos.begin(), tiempos.end(), [](double t) { return t > 33.0; }));
+    state.counters["break_s"] = static_cast<double>(saque.cursor.duracionTiro()) / 1000.0;
+    partida.renderer.cursor = nullptr;
+}
+BENCHMARK(frameDuranteSaque)->ArgName("post")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 double cpuSegundos() {
     timespec t{};
