@@ -32,7 +32,12 @@ public:
     std::function<void()> onAccept;        ///< run by the accept button
     std::function<void()> onCancel;        ///< run by the cancel button
 
-private:
+protected:
+    /// What the accept button does: clears the error line and runs onAccept; hides the form when
+    /// it returns, shows a standard exception's message in the line and stays open when it
+    /// throws. True when handled (false when the line shows an error).
     bool onAcceptClicked(const CEGUI::EventArgs& args);
+
+private:
     bool onCancelClicked(const CEGUI::EventArgs& args);
 };
