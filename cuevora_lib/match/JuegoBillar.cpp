@@ -217,6 +217,15 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
         std::lock_guard<std::mutex> g(cerrojoConexion);
         if (conexion) cerrarSocket(*conexion);
     };
+    // The match reads the opponent's messages from the session's reader and answers on its
+    // stream, under the stream's lock.
+    {
+        std::lock_guard<std::mutex> g(cerrojoConexion);
+        config.conexion = conexion;
+        config.conexionRed = netConnectionManager;
+    }
+    config.cerrojoEnvio = &cerrojoConexion;
+    config.velocidadMaximaRecibida = velocidadMaximaRecibida;
     std::shared_ptr<PartidaBillar> nueva = construirPartida(std::move(config));
 
     // 7. The manager listens to the match and wakes the view on its game-system events.

@@ -650,6 +650,8 @@ public:
     std::shared_ptr<ResultadoPartido> resultado;
     /// The match number of the game being played.
     std::int16_t numeroPartidaActual = 0;
+    /// The fastest cue-ball speed of a received shot that a match plays, m/s.
+    double velocidadMaximaRecibida = 20.0;
     /// The room's restrictions (per-side assistance limits), filled with the room's users;
     /// guarded by `cerrojoCompetidores`.
     RestriccionesPartida restriccionesSala;

@@ -77,6 +77,10 @@ PartidaBillar::PartidaBillar(Configuracion cfg)
       cerrojoBolas(cfg.cerrojoBolas),
       escenario(cfg.escenario),
       escuchaEscenario(cfg.escuchaEscenario),
+      conexion(std::move(cfg.conexion)),
+      cerrojoEnvio(cfg.cerrojoEnvio),
+      conexionRed(std::move(cfg.conexionRed)),
+      velocidadMaximaRecibida(cfg.velocidadMaximaRecibida),
       replay(std::move(cfg.replay)),
       resultadoPartido(std::move(cfg.resultadoPartido)),
       restriccionesSala(cfg.restricciones),
@@ -362,6 +366,9 @@ PartidaBillar::DatosFinPartida PartidaBillar::jugar() {
         }
     }
 
+    // 3. What the opponent sent before the turns began, in arrival order.
+    aplicarAccionesPendientes();
+
     // 4. The turns.
     while (!reglas->estado->juegoTerminado && !detenida.load()) jugarTurno();
 
@@ -435,8 +442,6 @@ void PartidaBillar::despacharTurno() {
     std::lock_guard<std::mutex> guard(*cerrojoBolas);
     *bolas = bolasTiro;
 }
-
-void PartidaBillar::turnoJugadorRemoto() { throw std::logic_error("remote turns are not available"); }
 
 void PartidaBillar::procesarFinTiro() {
     // 1-2. A clock that ran out is the first thing the rules see.

@@ -20,8 +20,10 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +37,7 @@
 #include "foundation/Serializable.h"
 #include "foundation/Vector3d.h"
 #include "match/EventosSistema.h"
+#include "match/NetAccion.h"
 #include "match/SyncFlag.h"
 #include "physics/RackBolas.h"
 #include "physics/SimData.h"
@@ -46,6 +49,8 @@ namespace utiles_random {
 class RandomGeneratorPhysics;
 }
 class Escenario;
+class FlujoTls;
+class NetConnectionManager;
 class EscuchaEventosBillar_interface;
 class Jugador;
 class MatchTimeout;
@@ -137,6 +142,10 @@ public:
         std::shared_ptr<Replay> replay;                ///< the replay to record into, or null
         std::uint32_t pasoReplay = 20;                 ///< the replay sampling interval, ms
         std::function<void()> cerrarConexion;          ///< closes the game-server stream, or empty
+        std::shared_ptr<FlujoTls> conexion;            ///< the game-server stream, or null
+        std::mutex* cerrojoEnvio = nullptr;            ///< the lock of every use of `conexion`
+        std::shared_ptr<NetConnectionManager> conexionRed;  ///< the connection's reader, or null
+        double velocidadMaximaRecibida = 20.0;         ///< fastest received cue-ball speed played, m/s
     };
 
     /// Builds the match (construction steps): clocks, the player in turn, the working copy of
@@ -342,6 +351,45 @@ public:
     /// Closes the game-server stream (from the configuration), or empty.
     std::function<void()> cerrarConexionRed;
 
+    // ---- messages of the running match (the remote turn and the local turn's listener) -----
+    /// End reasons set by messages: the room closed, the match closed by the server.
+    static constexpr std::int32_t MOTIVO_SALA_CERRADA = 6;
+    static constexpr std::int32_t MOTIVO_PARTIDA_CERRADA = 8;
+    /// How long one look at the connection's queue waits.
+    static constexpr std::chrono::milliseconds ESPERA_FILTRO{250};
+    /// Entries the ring of received aim updates keeps (the newest).
+    static constexpr std::size_t CAPACIDAD_ANILLO = 10;
+    /// A received aim with its angles wrapped into [0, 360) degrees.
+    struct ApunteNormalizado {
+        double direccion = 0.0;
+        double elevacion = 0.0;
+        double efectoX = 0.0;
+        double efectoY = 0.0;
+    };
+    /// The direction and elevation of `mensaje` wrapped into [0, 360), and its tip offsets.
+    static ApunteNormalizado normalizarApunte(const NetAccion& mensaje);
+    /// Whether a message is for this match: not tied to a match, or of this match number and
+    /// of this game (or of any game).
+    bool pasaFiltro(const NetAccion& mensaje) const;
+    /// Waits up to ESPERA_FILTRO for the connection's next message; true when one came and
+    /// passed the filter (one that does not pass is dropped).
+    bool recibirMensaje(MessageData& mensaje);
+    /// Applies one received message: 0 applied, 1 the wait must end, 2 not for now (dropped,
+    /// or kept for a later shot).
+    std::int32_t procesarAccion(const MessageData& mensaje);
+    /// Keeps a message of a later shot for that shot (not an aim update or a cue choice, nor a
+    /// message without a match, game or shot).
+    void guardarAccionFutura(const MessageData& mensaje);
+    /// Applies the messages kept for the current shot, then incoming ones, until
+    /// `seguirEsperando` says stop, a message ends the wait or the match is ended.
+    void esperarAcciones(const std::function<bool(const NetAccion&)>& seguirEsperando);
+    /// A message received before the turn loop started; applied in arrival order by `jugar`.
+    void agregarAccionPendiente(const MessageData& mensaje);
+    /// Messages kept for later shots.
+    std::size_t numAccionesFuturas() const;
+    /// The last stroke-curve message received.
+    NetAccion getCurvaGolpeRecibida() const;
+
     std::atomic<std::uint8_t> detenida{0};        ///< the match has been ended
     std::atomic<std::uint8_t> pausada{0};         ///< clocks stopped for an absent player
     std::atomic<std::uint8_t> tiempoAgotado{0};   ///< the turn's clock ran out
@@ -445,6 +493,19 @@ private:
     double radioBolaBlanca() const;
     // Plays the stroke curve of a shot of `velocidad` on `taco` for the view (2 ms per step).
     void animarGolpe(Taco& taco, double velocidad);
+    // Received messages: a ring entry (false for an aim that is not finite), a cue chosen by
+    // number, the opponent's clock, the ends by message, the parts of a received shot and the
+    // opponent's stroke shown from its curve.
+    bool empujarApunte(const NetAccion& mensaje, std::uint8_t banderaTiro);
+    void elegirTacoRecibido(std::int32_t numero);
+    void aplicarRelojRecibido(const NetAccion& mensaje);
+    void finPorMensaje(const NetAccion& mensaje, std::int32_t motivo);
+    void partidaCerrada();
+    void aplicarAccionesPendientes();
+    ResultadoGolpe golpeRecibido(const NetAccion& tiro) const;
+    DatosApunteTiro apunteRecibido(const NetAccion& tiro, const ResultadoGolpe& golpe) const;
+    void aplicarNominacionesTiro(const NetAccion& tiro);
+    CurvaGolpe animarCurvaRecibida(Taco& taco);
     // Whether the player in turn plays with the side-spin deflection (the strike's variation).
     bool variacionGolpe(bool impone, const RestriccionesPartida& restricciones) const;
 
@@ -456,6 +517,16 @@ private:
     std::mutex* cerrojoBolas;
     Escenario* escenario;
     EscuchaEventosBillar_interface* escuchaEscenario;
+    std::shared_ptr<FlujoTls> conexion;
+    std::mutex* cerrojoEnvio;
+    std::shared_ptr<NetConnectionManager> conexionRed;
+    double velocidadMaximaRecibida;
+    // Messages of later shots by shot number, and those received before the turn loop, under
+    // `cerrojoAcciones`; the last stroke curve under `cerrojoApunte`.
+    std::map<std::uint16_t, std::vector<MessageData>> accionesFuturas;
+    std::vector<MessageData> accionesPendientes;
+    mutable std::mutex cerrojoAcciones;
+    NetAccion curvaGolpeRecibida;
     std::shared_ptr<Replay> replay;
     std::shared_ptr<ResultadoPartido> resultadoPartido;
     RestriccionesPartida restriccionesSala;

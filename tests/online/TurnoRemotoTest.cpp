@@ -1,0 +1,319 @@
+// What a running online match does with the opponent's messages, sent by the game-server
+// stand-in and read through the session's reader, whose handler consumes nothing: the ring of
+// aim updates the view reads, messages kept for later shots and applied first at their shot,
+// the message filter, what a local turn still takes, the ends of a match by message, the answer
+// to a check, and absent players.
+#include "online/PartidaEnLinea.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "match/MatchTimeout.h"
+
+using namespace cuevora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using Fin = PartidaBillar::DatosFinPartida;
+
+class TurnoRemotoTest : public PartidaEnLineaPrueba {
+protected:
+    // The rival's message of type `tipo` for shot `tiro` of this match and game.
+    static MensajeServidor delRival(std::int32_t tipo, std::int16_t tiro = 0) { return esperado(tipo, tiro); }
+
+    // Sends the bare 131 bytes (types that carry data are sent here without it).
+    void enviar(const MensajeServidor& m) { ASSERT_TRUE(servidor->enviar(m.bytes)); }
+
+    // The match's wait, on the test thread as the turn runs it: every message it applies is
+    // noted; it stops at the first message of type `fin` (or a message that ends the wait).
+    std::vector<NetAccion> esperarHasta(PartidaBillar& p, std::int32_t fin) {
+        std::vector<NetAccion> vistos;
+        p.esperarAcciones([&](const NetAccion& m) {
+            vistos.push_back(m);
+            return m.tipo() != fin;
+        });
+        return vistos;
+    }
+
+    std::vector<PartidaBillar::ActualizacionApunte> anillo(PartidaBillar& p) {
+        std::lock_guard<std::mutex> g(p.cerrojoApunte);
+        return p.anilloApunte;
+    }
+};
+
+TEST_F(TurnoRemotoTest, TheRingKeepsTheTenNewestAimUpdatesWithTheirAnglesWrapped) {
+    arrancarLector();
+    auto p = apuntando(1);
+    ASSERT_TRUE(p->getJugadorActual()->isRemoto());
+    for (int i = 0; i < 11; ++i) {
+        MensajeServidor m = delRival(4);
+        m.ponerDouble(4, -10.0 - i);      // elevation
+        m.ponerDouble(12, 0.001 * i);     // tip x
+        m.ponerDouble(20, -0.001 * i);    // tip y
+        m.ponerDouble(28, 400.0 + i);     // direction
+        m.poner(104, 2, 1);
+        enviar(m);
+    }
+    // An aim that is not a number changes nothing.
+    MensajeServidor roto = delRival(4);
+    roto.ponerDouble(28, std::numeric_limits<double>::quiet_NaN());
+    enviar(roto);
+    enviar(delRival(11));
+    ASSERT_EQ(esperarHasta(*p, 11).size(), 13u);
+
+    const auto entradas = anillo(*p);
+    ASSERT_EQ(entradas.size(), 10u);
+    for (std::size_t k = 0; k < entradas.size(); ++k) {
+        const int i = static_cast<int>(k) + 1;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(entradas[k].numeroPartida, NUMERO_PARTIDA);
+        EXPECT_EQ(entradas[k].indiceJuego, 0);
+        EXPECT_EQ(entradas[k].numeroTiro, 0);
+        EXPECT_DOUBLE_EQ(entradas[k].apunte.direccion, 40.0 + i);
+        EXPECT_DOUBLE_EQ(entradas[k].apunte.elevacion, 350.0 - i);
+        EXPECT_DOUBLE_EQ(entradas[k].apunte.desvioX, 0.001 * i);
+        EXPECT_DOUBLE_EQ(entradas[k].apunte.desvioY, -0.001 * i);
+        EXPECT_EQ(entradas[k].apunte.banderaTiro, 0);
+    }
+    EXPECT_EQ(p->getJugadorActual()->getIndiceTaco(), 0);
+
+    // ACCION_TURN_STATE empties the ring.
+    enviar(delRival(13));
+    enviar(delRival(11));
+    esperarHasta(*p, 11);
+    EXPECT_TRUE(anillo(*p).empty());
+}
+
+TEST_F(TurnoRemotoTest, LaterShotsMessagesWaitForTheirShotAndComeBeforeNewerOnes) {
+    arrancarLector();
+    auto p = apuntando(1);
+    p->numeroTiro.store(1);
+    auto conValor = [](std::int32_t tipo, std::int16_t tiro, std::int32_t valor) {
+        MensajeServidor m = delRival(tipo, tiro);
+        m.poner(4, 4, static_cast<std::uint32_t>(valor));
+        return m;
+    };
+    enviar(conValor(10, 3, 3));   // kept for shot 3
+    enviar(conValor(4, 3, 0));    // an aim of a later shot: dropped
+    enviar(conValor(7, 3, 1));    // a cue choice of a later shot: dropped
+    enviar(conValor(9, 3, 2));    // kept for shot 3
+    enviar(conValor(9, 0, 4));    // an earlier shot: dropped
+    MensajeServidor otraPartida = conValor(9, 1, 5);
+    otraPartida.ponerTrailer(0, 1, NUMERO_PARTIDA + 1);
+    enviar(otraPartida);          // another match: filtered out
+    MensajeServidor otroJuego = conValor(9, 1, 5);
+    otroJuego.ponerTrailer(3, 1, NUMERO_PARTIDA);
+    enviar(otroJuego);            // another game: filtered out
+    enviar(delRival(11, 1));
+    const auto vistos = esperarHasta(*p, 11);
+    ASSERT_EQ(vistos.size(), 1u);
+    EXPECT_EQ(p->numAccionesFuturas(), 2u);
+    {
+        std::lock_guard<std::mutex> g(p->cerrojoPartida);
+        EXPECT_EQ(p->getReglas().getTroneraNominada(), -1);
+    }
+
+    // At shot 3 the kept messages come first, in arrival order, then the newer one.
+    p->numeroTiro.store(3);
+    enviar(conValor(9, 3, 6));
+    enviar(delRival(11, 3));
+    const auto tercero = esperarHasta(*p, 11);
+    ASSERT_EQ(tercero.size(), 4u);
+    EXPECT_EQ(tercero[0].tipo(), 10);
+    EXPECT_EQ(tercero[1].tipo(), 9);
+    EXPECT_EQ(tercero[1].leer(camposNetAccion::RESPUESTA_REGLAS), 2);
+    EXPECT_EQ(tercero[2].leer(camposNetAccion::RESPUESTA_REGLAS), 6);
+    EXPECT_EQ(p->numAccionesFuturas(), 0u);
+    std::lock_guard<std::mutex> g(p->cerrojoPartida);
+    EXPECT_EQ(p->getReglas().getTroneraNominada(), 6);
+}
+
+TEST_F(TurnoRemotoTest, ALocalTurnTakesOnlyMarkedPlacementsChoicesAndCallsAndAnswersAChecks) {
+    arrancarLector();
+    auto p = apuntando(0);
+    Vector3d antes;
+    {
+        std::lock_guard<std::mutex> g(juego_.cerrojoBolas);
+        antes = juego_.bolas->balls[3].position;
+    }
+    auto posicion = [](std::int32_t indice, double x, double y, bool marcado) {
+        MensajeServidor m = delRival(6);
+        m.poner(4, 4, static_cast<std::uint32_t>(indice));
+        m.ponerDouble(8, x);
+        m.ponerDouble(16, y);
+        m.ponerDouble(24, 0.0);
+        m.bytes[130] = marcado ? 1 : 0;
+        return m;
+    };
+    MensajeServidor apunte = delRival(4);
+    apunte.ponerDouble(28, 10.0);
+    enviar(apunte);                                 // the rival's aim: ignored
+    enviar(delRival(5));                            // the rival's shot: ignored
+    enviar(posicion(3, 0.1, 0.2, false));           // unmarked: ignored
+    enviar(posicion(99, 0.1, 0.2, true));           // no such ball
+    enviar(posicion(3, std::numeric_limits<double>::infinity(), 0.2, true));
+    MensajeServidor tronera = delRival(9);
+    tronera.poner(4, 4, 2);
+    tronera.bytes[130] = 1;
+    enviar(tronera);
+    MensajeServidor troneraFuera = delRival(9);
+    troneraFuera.poner(4, 4, 40);
+    troneraFuera.bytes[130] = 1;
+    enviar(troneraFuera);                           // no such pocket
+    enviar(posicion(3, 0.1, 0.2, true));
+    enviar(delRival(1));                            // a check ends the wait
+    const auto vistos = esperarHasta(*p, -1);
+    EXPECT_EQ(vistos.size(), 5u);  // the marked messages, applied or not
+    EXPECT_TRUE(anillo(*p).empty());
+    {
+        std::lock_guard<std::mutex> g(juego_.cerrojoBolas);
+        EXPECT_EQ(juego_.bolas->balls[3].position.x, 0.1);
+        EXPECT_EQ(juego_.bolas->balls[3].position.y, 0.2);
+        EXPECT_NE(antes.x, 0.1);
+    }
+    {
+        std::lock_guard<std::mutex> g(p->cerrojoPartida);
+        EXPECT_EQ(p->getReglas().getTroneraNominada(), 2);
+    }
+    EXPECT_EQ(p->troneraNominadaPorMensaje.load(), 1);
+
+    // The check's answer: game index, match number, shot -1.
+    const auto respuesta = servidor->esperarMensaje();
+    ASSERT_TRUE(respuesta);
+    MensajeServidor esperada = MensajeServidor::nuevo(2);
+    esperada.ponerTrailer(0, -1, NUMERO_PARTIDA);
+    EXPECT_EQ(respuesta->bytes, esperada.bytes);
+}
+
+TEST_F(TurnoRemotoTest, MessagesEndTheWaitAndSomeEndTheMatch) {
+    // The room closed for this match: the connection closes and the match ends with reason 6.
+    arrancarLector();
+    auto cerrada1 = apuntando(1);
+    MensajeServidor cerrada = delRival(37);
+    cerrada.poner(4, 4, 2);
+    enviar(cerrada);
+    esperarHasta(*cerrada1, -1);
+    EXPECT_EQ(cerrada1->getFinPartida().motivo, PartidaBillar::MOTIVO_SALA_CERRADA);
+    {
+        std::lock_guard<std::mutex> g(juego_.cerrojoConexion);
+        EXPECT_FALSE(juego_.conexion->lowest_layer().is_open());
+    }
+
+    struct Caso {
+        const char* nombre;
+        std::int32_t tipo;
+        std::uint8_t juego;
+        std::int16_t partida;
+        std::int32_t valor;
+        std::int16_t lado;
+        std::int32_t motivo;   // 0: the match goes on
+        std::int32_t ganador;
+    };
+    const Caso casos[] = {
+        {"end of another game", 17, 3, NUMERO_PARTIDA, 5, 1, 0, 0},
+        {"end of another match", 17, 0, NUMERO_PARTIDA + 1, 5, 1, 0, 0},
+        {"end of another game, value 4", 17, 3, NUMERO_PARTIDA, 4, 1, 4, 1},
+        {"end of this game", 17, 0, NUMERO_PARTIDA, 5, 0, 5, 0},
+        {"match ended elsewhere", 22, 3, NUMERO_PARTIDA + 1, 3, 1, 3, 1},
+        {"match ended for a side it does not have", 22, 0, NUMERO_PARTIDA, 3, 7, 3, -1},
+        {"match closed", 38, 0, NUMERO_PARTIDA, 0, 0, 8, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        auto p = apuntando(1);
+        MensajeServidor m = delRival(caso.tipo);
+        m.ponerTrailer(caso.juego, 0, caso.partida);
+        m.poner(4, 4, static_cast<std::uint32_t>(caso.valor));
+        m.poner(8, 2, static_cast<std::uint16_t>(caso.lado));
+        NetAccion accion;
+        std::copy(m.bytes.begin(), m.bytes.end(), accion.bytes.begin());
+        EXPECT_EQ(p->procesarAccion({accion, {}}), 1);
+        EXPECT_EQ(p->detenida.load() != 0, caso.motivo != 0);
+        if (caso.motivo != 0) {
+            EXPECT_EQ(p->getFinPartida().motivo, caso.motivo);
+            EXPECT_EQ(p->getFinPartida().ganador, caso.ganador);
+        }
+        EXPECT_FALSE(p->intercambioEstado.load());
+    }
+
+}
+
+TEST_F(TurnoRemotoTest, TheOpponentsClockComesWithinWhatTheMessageCarries) {
+    auto p = apuntando(1);
+    MatchTimeoutCfg cfg;
+    cfg.enabled = true;
+    cfg.extensions = 7;
+    MatchTimeout reloj(cfg);
+    ByteVector datos;
+    writeValue(datos, std::uint32_t{1});
+    reloj.serialize(datos);
+    ASSERT_LE(datos.size(), 96u);
+    auto registro = [&](std::uint32_t longitud) {
+        NetAccion m = NetAccion::deMatch(12, 0, 0, NUMERO_PARTIDA);
+        m.escribir(camposNetAccion::LONGITUD_DATOS_RAW, longitud);
+        m.escribirBloque(camposNetAccion::DATOS_RAW, {datos.data(), datos.size()});
+        return MessageData{m, {}};
+    };
+    // Too long for the message, or too short for a clock: nothing changes.
+    for (std::uint32_t longitud : {97u, 1000u, 6u})
+        EXPECT_EQ(p->procesarAccion(registro(longitud)), 0) << longitud;
+    EXPECT_EQ(p->getRelojActual()->getConfiguracion().extensions, MatchTimeoutCfg{}.extensions);
+    EXPECT_EQ(p->procesarAccion(registro(static_cast<std::uint32_t>(datos.size()))), 0);
+    EXPECT_EQ(p->getRelojActual()->getConfiguracion().extensions, 7);
+}
+
+TEST_F(TurnoRemotoTest, AnAbsentRivalPausesTheMatchAndIsNamedAndEarlyMessagesApplyInOrder) {
+    auto p = apuntando(1);
+    ASSERT_TRUE(p->marcarJugadorPresente(RIVAL, 0));
+    Oyente oyente;
+    p->addListener(&oyente);
+    for (std::int32_t tronera : {2, 5}) {
+        NetAccion m = NetAccion::deMatch(9, 0, 0, NUMERO_PARTIDA);
+        m.escribir(camposNetAccion::RESPUESTA_REGLAS, tronera);
+        p->agregarAccionPendiente({m, {}});
+    }
+    {
+        HiloAcotado modelo([&] { p->jugar(); }, [&] { p->abortar(); });
+        ASSERT_TRUE(esperarQue([&] { return p->pausada.load() != 0; }));
+        ASSERT_TRUE(esperarQue([&] {
+            std::lock_guard<std::mutex> g(oyente.cerrojo);
+            for (const EventoTurno& e : oyente.eventos)
+                if (e.tipo() == PartidaBillar::EV_JUGADOR_AUSENTE) return true;
+            return false;
+        }));
+        {
+            std::lock_guard<std::mutex> g(p->cerrojoPartida);
+            EXPECT_EQ(p->getReglas().getTroneraNominada(), 5);
+        }
+        for (MatchTimeout* reloj : p->getRelojes()) EXPECT_FALSE(reloj->enMarcha());
+        p->abortar();
+    }
+    p->removeListener(&oyente);
+    std::lock_guard<std::mutex> g(oyente.cerrojo);
+    for (const EventoTurno& e : oyente.eventos) {
+        if (e.tipo() != PartidaBillar::EV_JUGADOR_AUSENTE) continue;
+        EXPECT_EQ(e.leer<std::int32_t>(16), static_cast<std::int32_t>(RIVAL));
+        EXPECT_EQ(e.leer<float>(28), -1.0f);
+        EXPECT_EQ(e.leer<std::int16_t>(32), 1);
+    }
+}
+
+TEST_F(TurnoRemotoTest, AUserLeavingPausesOnlyWhenItPlaysInTheMatch) {
+    auto p = apuntando(1);
+    p->alSalirUsuario(999, {});
+    EXPECT_EQ(p->pausada.load(), 0);
+    EXPECT_EQ(p->contarRemotosAusentes(), 0);
+    p->alSalirUsuario(RIVAL, ByteVector{1});
+    EXPECT_EQ(p->contarRemotosAusentes(), 0);
+    p->alSalirUsuario(RIVAL, {});
+    EXPECT_EQ(p->contarRemotosAusentes(), 1);
+    EXPECT_EQ(p->pausada.load(), 1);
+    EXPECT_FALSE(p->senalPausa.estaActivo());
+}
+
+}  // namespace
