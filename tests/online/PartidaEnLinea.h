@@ -48,6 +48,35 @@ inline constexpr std::uint32_t LOCAL = 1207;
 inline constexpr std::uint32_t RIVAL = 1208;
 inline constexpr std::int16_t NUMERO_PARTIDA = 7;
 
+// The eight-ball rules, keeping the balls of every shot they judge as they get them, and the
+// pocket called for it.
+class Reglas8BallAnotadas : public Reglas8BallPrueba {
+public:
+    void procesarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const RackBolas& alGolpe,
+                      const RackBolas& antes) override {
+        {
+            std::lock_guard<std::mutex> g(cerrojo_);
+            juzgadas_.push_back(bolas);
+            troneras_.push_back(getTroneraNominada());
+        }
+        Reglas8BallPrueba::procesarTiro(eventos, bolas, alGolpe, antes);
+    }
+    std::vector<RackBolas> juzgadas() {
+        std::lock_guard<std::mutex> g(cerrojo_);
+        return juzgadas_;
+    }
+    /// The called pocket of every judged shot.
+    std::vector<std::int32_t> troneras() {
+        std::lock_guard<std::mutex> g(cerrojo_);
+        return troneras_;
+    }
+
+private:
+    std::mutex cerrojo_;
+    std::vector<RackBolas> juzgadas_;
+    std::vector<std::int32_t> troneras_;
+};
+
 // The hash exchange of the match start belongs to the start-up exchange; here both sides agree.
 class JuegoSinHash : public JuegoBillar {
 protected:
@@ -212,7 +241,7 @@ protected:
     std::filesystem::path autoridad_;
     ElementoJuego venue_;
     RackBolas bolas_ = contenidoPool().bolas;
-    Reglas8BallPrueba reglas_;
+    Reglas8BallAnotadas reglas_;
     ListaCatalogo<Jugador> perfiles_;
     ServidorJuegoPrueba servidor_;
     JuegoSinHash juego_;

@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "match/CurvaGolpe.h"
 #include "match/MatchTimeout.h"
+#include "physics/SimFrameRing.h"
+#include "physics/SimuladorFisicoBillar.h"
 
 using namespace cuevora::test;
 using namespace std::chrono_literals;
@@ -314,6 +318,143 @@ TEST_F(TurnoRemotoTest, AUserLeavingPausesOnlyWhenItPlaysInTheMatch) {
     EXPECT_EQ(p->contarRemotosAusentes(), 1);
     EXPECT_EQ(p->pausada.load(), 1);
     EXPECT_FALSE(p->senalPausa.estaActivo());
+}
+
+
+// The balls of `bolas` as their bytes, one record per ball.
+std::vector<ByteVector> bytesBolas(const RackBolas& bolas) {
+    std::vector<ByteVector> todas;
+    for (const Bola& b : bolas.balls) {
+        ByteVector bytes;
+        b.serialize(bytes);
+        todas.push_back(std::move(bytes));
+    }
+    return todas;
+}
+
+TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) {
+    arrancarLector();
+    std::shared_ptr<Replay> replay;
+    auto p = juego_.crearPartidaBillar(replay);
+    p->setPruebaMemoria([] { return true; });
+    p->comenzar(1, 0);
+    {
+        std::lock_guard<std::recursive_mutex> g(juego_.cerrojoPartida);
+        juego_.partida = p;
+    }
+    juego_.estado.store(estadoJuego::JUGANDO);
+
+    // The view: reads a frame every 2 ms (noting the opponent's aims it is given), skips the
+    // showing of each shot and wakes the match whenever it waits.
+    std::mutex cerrojoVistos;
+    std::vector<DatosTurnoVista> apuntesVistos;
+    HiloRepetido vista(
+        [&] {
+            SimData datos;
+            try {
+                juego_.obtenerSimData(datos);
+            } catch (const std::exception&) {
+            }
+            if (datos.banderaTurno) {
+                std::lock_guard<std::mutex> g(cerrojoVistos);
+                apuntesVistos.push_back(datos.datosTurno);
+            }
+            if (p->getSimulador().getAnillo().estaActivo()) p->getSimulador().setEscalaTiempo(10000.0);
+            if (!p->senalVista.estaActivo()) juego_.despertarPartida();
+        },
+        2ms);
+    HiloAcotado modelo([&] { p->jugar(); }, [&] { p->abortar(); });
+    ASSERT_TRUE(esperarQue([&] { return p->getFaseTurno() == faseTurno::APUNTANDO; }));
+    RackBolas inicio;
+    {
+        std::lock_guard<std::mutex> g(juego_.cerrojoBolas);
+        inicio = *juego_.bolas;
+    }
+
+    // The test's own run of the shot from the same balls.
+    MesaDePartida<> gemela;
+    gemela.bolas = inicio;
+    PartidaBillar::Configuracion cfg = gemela.configuracion();
+    cfg.simConfig = juego_.configuracionSimulador();
+    auto propia = std::make_shared<PartidaBillar>(cfg);
+    propia->setPruebaMemoria([] { return true; });
+    propia->comenzar(1, 0);
+    {
+        std::lock_guard<std::mutex> g(gemela.cerrojoBolas);
+        gemela.bolas = inicio;
+    }
+    Taco taco = *juego_.jugadores[1]->getTacoActual();
+    const TiroApuntado tiro = apuntarTiro(*propia, taco, 2.0, 80.0);
+    constexpr std::int32_t INICIO = 1234567;
+    {
+        HiloRepetido vistaPropia(
+            [&] {
+                SimData datos;
+                propia->leerDatosVista(datos);
+                if (propia->getSimulador().getAnillo().estaActivo()) propia->getSimulador().setEscalaTiempo(10000.0);
+            },
+            2ms);
+        propia->ejecutarTiro(tiro.golpe, tiro.apunte, taco, INICIO, CurvaGolpe{});
+    }
+
+    // The rival aims three times, sends its stroke, its shot and its clock.
+    for (int i = 0; i < 3; ++i) {
+        MensajeServidor m = delRival(4);
+        m.ponerDouble(4, 2.0 + i);
+        m.ponerDouble(28, 370.0 + i);
+        m.poner(104, 2, 1);
+        enviar(m);
+    }
+    MensajeServidor curva = delRival(47);
+    const float tiempos[] = {0.0f, 0.02f, 0.04f, 0.06f, 0.08f};
+    const float posiciones[] = {0.0f, -0.04f, -0.06f, -0.02f, 0.03f};
+    for (std::size_t i = 0; i < 5; ++i) {
+        curva.poner(4 + 4 * i, 4, std::bit_cast<std::uint32_t>(tiempos[i]));
+        curva.poner(64 + 4 * i, 4, std::bit_cast<std::uint32_t>(posiciones[i]));
+    }
+    curva.poner(124, 1, 5);
+    enviar(curva);
+    MensajeServidor disparo = delRival(5);
+    disparo.ponerDouble(4, tiro.apunte.elevacion);
+    disparo.ponerDouble(12, tiro.apunte.desvioX);
+    disparo.ponerDouble(20, tiro.apunte.desvioY);
+    disparo.ponerDouble(28, tiro.apunte.direccion);
+    const Vector3d v = tiro.golpe.velocidad, w = tiro.golpe.velocidadAngular;
+    const double golpe[] = {v.x, v.y, v.z, w.x, w.y, w.z};
+    for (std::size_t i = 0; i < 6; ++i) disparo.ponerDouble(36 + 8 * i, golpe[i]);
+    disparo.bytes[106] = tiro.golpe.fallo;
+    disparo.poner(92, 4, 0xFFFFFFFFu);
+    disparo.poner(96, 4, 2);
+    disparo.poner(100, 4, static_cast<std::uint32_t>(INICIO));
+    disparo.poner(104, 2, 1);
+    enviar(disparo);
+    MatchTimeoutCfg cfgReloj;
+    cfgReloj.extensions = 7;
+    MatchTimeout reloj(cfgReloj);
+    ByteVector datosReloj;
+    writeValue(datosReloj, std::uint32_t{1});
+    reloj.serialize(datosReloj);
+    MensajeServidor registro = delRival(12);
+    registro.poner(4, 4, datosReloj.size());
+    std::copy(datosReloj.begin(), datosReloj.end(), registro.bytes.begin() + 8);
+    enviar(registro);
+
+    ASSERT_TRUE(esperarQue([&] { return reglas_.juzgadas().size() == 1; }, 180s));
+    EXPECT_EQ(bytesBolas(reglas_.juzgadas()[0]), bytesBolas(propia->bolasTiro));
+    EXPECT_EQ(p->getRelojes()[1]->getConfiguracion().extensions, 7);
+    EXPECT_EQ(reglas_.troneras(), std::vector<std::int32_t>{2});
+    ASSERT_TRUE(esperarQue([&] {
+        std::lock_guard<std::mutex> g(cerrojoVistos);
+        return apuntesVistos.size() >= 4;
+    }));
+    std::lock_guard<std::mutex> g(cerrojoVistos);
+    ASSERT_EQ(apuntesVistos.size(), 4u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(apuntesVistos[i].direccion, 10.0 + static_cast<double>(i));
+        EXPECT_EQ(apuntesVistos[i].banderaTiro, 0);
+    }
+    EXPECT_EQ(apuntesVistos[3].banderaTiro, 1);
+    EXPECT_DOUBLE_EQ(apuntesVistos[3].direccion, tiro.apunte.direccion);
 }
 
 }  // namespace
