@@ -121,13 +121,19 @@ Reglas8Ball::~Reglas8Ball() = default;
 // ---- slots ----------------------------------------------------------------------------------
 
 bool Reglas8Ball::cargarGfx(bool, const std::vector<std::string>&) {
+    hudBolas = crearIconos(IconosHUD::Tipo::numerados, escalaHUD);
     limiteHUD = 0.0f;
     return true;
 }
 
 bool Reglas8Ball::descargarGfx() {
+    hudBolas.reset();
     ReglasBillar::descargarGfx();
     return true;
+}
+
+void Reglas8Ball::cambiarEscalaHUD(float escala) {
+    if (hudBolas) hudBolas = crearIconos(IconosHUD::Tipo::numerados, escala);
 }
 
 Reglas8Ball::TiraHUD Reglas8Ball::tiraHUD(float ancho, float alto) const {
@@ -176,6 +182,11 @@ void Reglas8Ball::dibujarOverlayReglas() {
     d->triangulos({Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[1], 0.0), Vector3d(f[2], f[3], 0.0),
                    Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[3], 0.0), Vector3d(f[0], f[3], 0.0)});
     for (const TiraHUD::Icono& icono : t.iconos) {
+        if (hudBolas) {
+            hudBolas->dibujarBola(icono.bola, icono.x, icono.y, PROFUNDIDAD_ICONOS, icono.color, icono.mitad);
+            d->estadoMarcas(nullptr);
+            continue;
+        }
         d->estadoMarcas(&icono.color);
         drawTexturedQuad(Vector3d(icono.x, icono.y, 0.0), Vector3d(icono.mitad, icono.mitad, 0.0));
     }

@@ -126,9 +126,13 @@ public:
     // ---- rules slots ----------------------------------------------------------------------
     /// An eight-ball crowd reading this rule set's open table and groups, owned by the caller.
     AudienceBehaviour* crearPublico() override;
-    /// The strip has no resources of its own here; the lower edge of the strip restarts at 0.
+    /// Makes the strip's numbered icons (hudBolas) for the current HUD scale; the lower edge of
+    /// the strip restarts at 0.
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
+    /// Frees the strip's icons and forgets the renderer's ball snapshot.
     bool descargarGfx() override;
+    /// Replaces the strip's icons, when there are any, by icons made for `escala`.
+    void cambiarEscalaHUD(float escala) override;
     /// The strip for a screen `ancho` x `alto` pixels: a dark band, the ball icons (faded for
     /// balls down) and a triangle at the solids' or the stripes' end of the row once the
     /// groups are assigned.
@@ -180,6 +184,7 @@ public:
     Reglas8BallTurnState datosTiro;      ///< what the shot being judged did
     std::uint8_t cantarTiros;            ///< 1: shots are called ("8 Ball"); 0: "Chinese 8 Ball"
     float limiteHUD = 0.0f;              ///< lower edge of the rules strip, pixels
+    std::unique_ptr<IconosHUD> hudBolas;  ///< the strip's numbered icons (between cargarGfx and descargarGfx)
 
 private:
     void evaluarSaque(RackBolas& bolas);

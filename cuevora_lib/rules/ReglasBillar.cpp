@@ -65,6 +65,11 @@ DibujanteReglas*& dibujanteInstalado() {
     return dibujante;
 }
 
+FabricaIconosHUD& fabricaIconosInstalada() {
+    static FabricaIconosHUD fabrica;
+    return fabrica;
+}
+
 // A draw of the rules' generator mapped to [0, 1000).
 double sorteoOrientacion(utiles_random::RandomGeneratorUInt& generador) {
     return static_cast<double>(generador.draw()) / 4294967296.0 * 1000.0;
@@ -962,6 +967,12 @@ void ReglasBillar::coloresBolaHUD(std::int32_t numero, std::array<float, 3>& pri
 
 void ReglasBillar::setDibujante(DibujanteReglas* dibujante) { dibujanteInstalado() = dibujante; }
 DibujanteReglas* ReglasBillar::getDibujante() { return dibujanteInstalado(); }
+void ReglasBillar::setFabricaIconos(FabricaIconosHUD fabrica) { fabricaIconosInstalada() = std::move(fabrica); }
+
+std::unique_ptr<IconosHUD> ReglasBillar::crearIconos(IconosHUD::Tipo tipo, float escala) {
+    const FabricaIconosHUD& fabrica = fabricaIconosInstalada();
+    return fabrica ? fabrica(tipo, escala) : nullptr;
+}
 
 void ReglasBillar::dibujarLinea(float x1, float y1, float x2, float y2) {
     DibujanteReglas* d = dibujanteInstalado();

@@ -44,6 +44,7 @@
 #include "rules/ColaLocuciones.h"
 #include "rules/DefinicionOpcionTurno.h"
 #include "rules/EventosReglas.h"
+#include "rules/IconosHUD.h"
 #include "rules/OpcionReglaBillar.h"
 #include "rules/OpcionTurno.h"
 
@@ -96,6 +97,8 @@ public:
     static constexpr std::int32_t EV_TIEMPO_AGOTADO = 9;
     /// Height of the markings above the cloth, metres.
     static constexpr float ALTURA_MARCAS = 0.000195f;
+    /// Depth of the head-up strips' ball icons, in front of the strip's background.
+    static constexpr float PROFUNDIDAD_ICONOS = -0.000195f;
 
     /// Ball number -> the colours of that ball (RGBA, 0 to 1), as the ball set holds them.
     using MapaColoresBolas = std::map<int, std::vector<std::array<float, 4>>>;
@@ -351,6 +354,10 @@ public:
     static void setDibujante(DibujanteReglas* dibujante);
     /// The installed drawing interface, or null.
     static DibujanteReglas* getDibujante();
+    /// Installs the renderer's factory of head-up ball icons for every rule set (empty: none).
+    static void setFabricaIconos(FabricaIconosHUD fabrica);
+    /// Icons of `tipo` for the HUD scale `escala` from the installed factory; null without one.
+    static std::unique_ptr<IconosHUD> crearIconos(IconosHUD::Tipo tipo, float escala);
     /// A line on the cloth, 0.0009 m wide, as two triangles.
     void dibujarLinea(float x1, float y1, float x2, float y2);
     /// A filled disc on the cloth of 36 triangles.

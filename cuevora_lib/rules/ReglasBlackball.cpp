@@ -1,5 +1,7 @@
 #include "rules/ReglasBlackball.h"
 
+#include "rules/OverlaySnooker.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -100,11 +102,15 @@ ReglasBlackball::ReglasBlackball() : ReglasBillar(&estadoBlackball, "Blackball",
 }
 
 bool ReglasBlackball::cargarGfx(bool, const std::vector<std::string>&) {
+    materialHUD = crearIconos(IconosHUD::Tipo::lisos, escalaHUD);
     limiteHUD = 0.0f;
     return true;
 }
 
-bool ReglasBlackball::descargarGfx() { return ReglasBillar::descargarGfx(); }
+bool ReglasBlackball::descargarGfx() {
+    materialHUD.reset();
+    return ReglasBillar::descargarGfx();
+}
 
 // ---- slots ---------------------------------------------------------------------------------
 
@@ -524,6 +530,12 @@ void ReglasBlackball::dibujarOverlayReglas() {
     d->triangulos({Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[1], 0.0), Vector3d(f[2], f[3], 0.0),
                    Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[3], 0.0), Vector3d(f[0], f[3], 0.0)});
     for (const auto& icono : o.iconos) {
+        if (materialHUD) {
+            // The icons lie in front of the strip's background.
+            materialHUD->dibujarBola(icono.bola, icono.x, icono.y, -0.001195f, icono.color, icono.mitad);
+            d->estadoMarcas(nullptr);
+            continue;
+        }
         d->estadoMarcas(&icono.color);
         drawTexturedQuad(Vector3d(icono.x, icono.y, 0.0), Vector3d(icono.mitad, icono.mitad, 0.0));
     }

@@ -115,9 +115,10 @@ public:
     void setGeometriaMesa(const GeometriaMesa* mesa) { geometriaMesa_ = mesa; }
 
     // ---- slots ------------------------------------------------------------------------------
-    /// The strip's lower edge is laid out afresh: 0 until the overlay is drawn. True.
+    /// Makes the strip's unnumbered icons (materialHUD); the strip's lower edge is laid out
+    /// afresh: 0 until the overlay is drawn. True.
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
-    /// Forgets the renderer's ball snapshot. True.
+    /// Frees the icons and forgets the renderer's ball snapshot. True.
     bool descargarGfx() override;
     /// The strip's lower edge as the overlay last computed it.
     float getLimiteHUD() override { return limiteHUD; }
@@ -161,6 +162,7 @@ public:
     TurnStateBlackball tiro;                    ///< the shot being judged
     AreaRectangulo zonaBaulk;                   ///< the baulk area (set by prepararSaque)
     float limiteHUD = 0.0f;                     ///< lower edge of the head-up strip, pixels
+    std::unique_ptr<IconosHUD> materialHUD;     ///< the strip's unnumbered icons (between cargarGfx and descargarGfx)
 
 private:
     /// A foul that only counts when it is the first of the shot.

@@ -9,6 +9,7 @@
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
 #include "rules/AudienceRotationGeneral.h"
+#include "rules/DibujanteReglas.h"
 #include "rules/LocucionesReglas.h"
 #include "rules/TextoConEnteros.h"
 
@@ -138,6 +139,7 @@ Area* ReglasRotationGeneral::zonaSaqueBlanca() {
 // ---- graphics --------------------------------------------------------------------------------------
 
 bool ReglasRotationGeneral::cargarGfx(bool, const std::vector<std::string>&) {
+    hudBolas = crearIconos(IconosHUD::Tipo::numerados, escalaHUD);
     limiteHUD = 0.0f;
     auto& banco = LocucionesReglas::instancia();
     locucionesRotacion[LOCUCION_SAQUE_ILEGAL] = banco.cargar(L"illegal_break.ogg");
@@ -146,8 +148,62 @@ bool ReglasRotationGeneral::cargarGfx(bool, const std::vector<std::string>&) {
 }
 
 bool ReglasRotationGeneral::descargarGfx() {
+    hudBolas.reset();
     locucionesRotacion.clear();
     return true;
+}
+
+void ReglasRotationGeneral::cambiarEscalaHUD(float escala) {
+    if (hudBolas) hudBolas = crearIconos(IconosHUD::Tipo::numerados, escala);
+}
+
+ReglasRotationGeneral::TiraHUD ReglasRotationGeneral::tiraHUD(float ancho, float alto) const {
+    TiraHUD t;
+    const float s = escalaHUD;
+    const float h = 14.0f * s;  // icon half-size
+    const float g = 6.0f * s;   // gap above and below the icons
+    const float m = hudMargen;
+    t.limiteHUD = alto - m - 2.0f * h - 2.0f * g;
+    t.fondo = {hudX, alto - m, hudX + hudAncho, t.limiteHUD};
+    const RackBolas* bolas = contextoGrafico;
+    if (!bolas || bolaDinero <= 0) return t;
+    const float paso = 5.0f * s + 2.0f * h;
+    const float x0 = (ancho - static_cast<float>(bolas->balls.size()) * paso) / 2.0f;
+    const float y = alto - (m + g + h);
+    for (std::int32_t e = 1; e <= bolaDinero; ++e) {
+        const auto it = coloresBolasHUD.find(e);
+        if (it == coloresBolasHUD.end() || it->second.empty()) continue;
+        const auto& color = it->second.front();
+        const bool enJuego =
+            static_cast<std::size_t>(e) < bolas->balls.size() && bolas->balls[static_cast<std::size_t>(e)].estaEnJuego();
+        t.iconos.push_back(
+            {e, x0 + static_cast<float>(e) * paso, y, h, {color[0], color[1], color[2], enJuego ? 0.85f : 0.1f}});
+    }
+    return t;
+}
+
+void ReglasRotationGeneral::dibujarOverlayReglas() {
+    DibujanteReglas* d = getDibujante();
+    if (!d) return;
+    const TiraHUD t = tiraHUD(d->anchoPantalla(), d->altoPantalla());
+    limiteHUD = t.limiteHUD;
+
+    // The background lies behind the icons.
+    const DibujanteReglas::Color negro{0.0f, 0.0f, 0.0f, 0.8f};
+    d->estadoMarcas(&negro);
+    const auto& f = t.fondo;
+    constexpr double z = -0.002195;
+    d->triangulos({Vector3d(f[0], f[1], z), Vector3d(f[2], f[1], z), Vector3d(f[2], f[3], z), Vector3d(f[0], f[1], z),
+                   Vector3d(f[2], f[3], z), Vector3d(f[0], f[3], z)});
+    for (const TiraHUD::Icono& icono : t.iconos) {
+        if (hudBolas) {
+            hudBolas->dibujarBola(icono.bola, icono.x, icono.y, PROFUNDIDAD_ICONOS, icono.color, icono.mitad);
+            d->estadoMarcas(nullptr);
+            continue;
+        }
+        d->estadoMarcas(&icono.color);
+        drawTexturedQuad(Vector3d(icono.x, icono.y, PROFUNDIDAD_ICONOS), Vector3d(icono.mitad, icono.mitad, 0.0));
+    }
 }
 
 void ReglasRotationGeneral::dibujarMarcasMesa() {

@@ -83,14 +83,40 @@ public:
     static constexpr int LOCUCION_SAQUE_ILEGAL = 0;
     static constexpr int LOCUCION_PUSH_OUT = 1;
 
+    /// The ball strip of the head-up display as laid out in screen pixels (y up): its
+    /// background and one icon per object ball from 1 to the money ball that has head-up
+    /// colours.
+    struct TiraHUD {
+        /// An RGBA colour, components 0 to 1.
+        using Color = std::array<float, 4>;
+        /// A ball icon: a square of side 2 mitad centred on (x, y), tinted by its colour.
+        struct Icono {
+            std::int32_t bola = 0;
+            float x = 0.0f;
+            float y = 0.0f;
+            float mitad = 0.0f;
+            Color color{};  ///< tint; the alpha is 0.85 for a ball in play, else 0.1
+        };
+        float limiteHUD = 0.0f;        ///< lower edge of the strip
+        std::array<float, 4> fondo{};  ///< background: left, top, right, bottom
+        std::vector<Icono> iconos;     ///< in ball order
+    };
+
     ~ReglasRotationGeneral() override;
 
     // ---- element slots --------------------------------------------------------------------
-    /// Sets limiteHUD to 0 and loads the rotation speech ("illegal_break.ogg", "pushout.ogg").
-    /// The ball strip of the head-up display belongs to the renderer. Returns true.
+    /// Makes the strip's numbered icons (hudBolas) for the current HUD scale, sets limiteHUD to
+    /// 0 and loads the rotation speech ("illegal_break.ogg", "pushout.ogg"). Returns true.
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
-    /// Forgets the rotation speech and the renderer's ball snapshot. Returns true.
+    /// Frees the strip's icons and forgets the rotation speech. Returns true.
     bool descargarGfx() override;
+    /// Replaces the strip's icons, when there are any, by icons made for `escala`.
+    void cambiarEscalaHUD(float escala) override;
+    /// The ball strip for a screen `ancho` x `alto` pixels: a dark band hanging from the top
+    /// margin and the icons of balls 1 to the money ball, centred as if the cue ball had a slot.
+    TiraHUD tiraHUD(float ancho, float alto) const;
+    /// Draws the strip through the installed drawing interface and keeps its lower edge.
+    void dibujarOverlayReglas() override;
 
     // ---- rules slots ------------------------------------------------------------------------
     /// A rotation crowd bound to this rule set (it raises no reactions).
@@ -209,5 +235,6 @@ private:
     ReglasEstadoDataRotationGeneral estadoRotacion;
     DatosTiroRotacion datosTiro;
     float limiteHUD = 0.0f;
+    std::unique_ptr<IconosHUD> hudBolas;  ///< the strip's numbered icons (between cargarGfx and descargarGfx)
     std::map<int, std::shared_ptr<EventoSonido>> locucionesRotacion;
 };
