@@ -1,7 +1,10 @@
 #include "players/RutasAvatar.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <mutex>
+#include <vector>
 
 #include "foundation/FileHelpers.h"
 #include "foundation/TextUtils.h"
@@ -43,4 +46,42 @@ std::wstring rutaAvatarOnline(std::uint32_t pub_uid, const std::string& avatarHa
     for (const char c : avatarHash)
         if (std::isxdigit(static_cast<unsigned char>(c))) digitos += c;
     return rutaEnCarpetaAvatar(std::to_string(pub_uid) + "_" + digitos + "_online.png");
+}
+
+namespace {
+
+bool esDecimal(const std::string& texto) {
+    return !texto.empty() && std::all_of(texto.begin(), texto.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+bool esAlfanumerico(const std::string& texto) {
+    return !texto.empty() && std::all_of(texto.begin(), texto.end(), [](unsigned char c) { return std::isalnum(c); });
+}
+
+std::string minusculas(std::string texto) {
+    std::transform(texto.begin(), texto.end(), texto.begin(), [](unsigned char c) { return std::tolower(c); });
+    return texto;
+}
+
+}  // namespace
+
+void purgarAvataresAntiguos(const std::string& id, const std::string& hashActual) {
+    // The id comes from the server: only a plain number is looked for, never used as a pattern.
+    if (!esDecimal(id)) return;
+    namespace fs = std::filesystem;
+    const fs::path carpeta = fs::path(wideToUtf8(getCarpetaAvatar()));
+    const std::string sufijo = "_online.png";
+    std::error_code error;
+    std::vector<fs::path> borrar;
+    for (fs::directory_iterator it(carpeta, error), fin; !error && it != fin; it.increment(error)) {
+        if (!it->is_regular_file(error)) continue;
+        const std::string nombre = it->path().filename().string();
+        // id "_" digest "_online.png", the suffix in any letter case.
+        if (nombre.size() <= id.size() + 1 + sufijo.size()) continue;
+        if (minusculas(nombre.substr(nombre.size() - sufijo.size())) != sufijo) continue;
+        if (nombre.compare(0, id.size() + 1, id + "_") != 0) continue;
+        const std::string digest = nombre.substr(id.size() + 1, nombre.size() - sufijo.size() - id.size() - 1);
+        if (esAlfanumerico(digest) && digest != hashActual) borrar.push_back(it->path());
+    }
+    for (const fs::path& archivo : borrar) fs::remove(archivo, error);
 }

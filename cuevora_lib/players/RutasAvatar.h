@@ -18,3 +18,9 @@ std::wstring rutaEnCarpetaAvatar(const std::string& nombreArchivo);
 /// The cached online avatar of the public id `pub_uid` with the digest `avatarHash` (of which
 /// only the hexadecimal digits are used).
 std::wstring rutaAvatarOnline(std::uint32_t pub_uid, const std::string& avatarHash);
+
+/// Deletes the cached online avatars of the player `id` whose digest is not `hashActual`: the
+/// files of the avatar folder named id + "_" + digest + "_online.png" (letters and digits in the
+/// digest, the suffix in any letter case), the digest compared exactly. Nothing for an id that
+/// is not all decimal digits; files that cannot be listed or deleted are left.
+void purgarAvataresAntiguos(const std::string& id, const std::string& hashActual);

@@ -7,6 +7,7 @@
 #include "scene/Luz.h"
 #include "scene/ShaderGlobals.h"
 #include "scenegfx/Escena.h"
+#include "scene/TextureStage.h"
 
 EscenarioPartidaJuego::EscenarioPartidaJuego(const JuegoBillar& juego) : juego_(juego) {}
 
@@ -22,6 +23,11 @@ void EscenarioPartidaJuego::liberarGfx() {
     if (venue && venue != preparado_) venue->liberarGfx();
     preparado_ = nullptr;
     luces_.clear();
+}
+
+std::shared_ptr<TextureStage> EscenarioPartidaJuego::texturaPantalla(const std::string& nombre) {
+    Escenario* venue = actual();
+    return venue ? venue->buscarTexturaPantalla(nombre) : nullptr;
 }
 
 void EscenarioPartidaJuego::prepararParaPartida(Mesa* mesa) {

@@ -35,6 +35,8 @@ public:
     std::vector<std::shared_ptr<Luz>>& luces() override { return luces_; }
     /// The sound engine offers no reverb profiles yet: nothing is applied.
     void aplicarReverb() override {}
+    /// The prepared venue's screen texture (Escenario::buscarTexturaPantalla).
+    std::shared_ptr<TextureStage> texturaPantalla(const std::string& nombre) override;
     EscenaGrafica* escena() override;
     ElementoJuegoGrafico* grafico() override;
     void avanzarAnimacionesLed(std::uint32_t ahora) override;

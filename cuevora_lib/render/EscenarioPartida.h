@@ -13,6 +13,7 @@
 class ElementoJuegoGrafico;
 class EscenaGrafica;
 class Luz;
+class TextureStage;
 class Mesa;
 
 class EscenarioPartida {
@@ -45,4 +46,7 @@ public:
     virtual ElementoJuegoGrafico* grafico() { return nullptr; }
     /// One step of the running LED-screen animations at `ahora` (program clock, ms).
     virtual void avanzarAnimacionesLed(std::uint32_t /*ahora*/) {}
+    /// The texture stage of the venue's screens named `nombre` ("PLAYERS_TEX",
+    /// "SCOREBOARD_TEX"), or null when the venue has none.
+    virtual std::shared_ptr<TextureStage> texturaPantalla(const std::string& /*nombre*/) { return nullptr; }
 };

@@ -28,6 +28,8 @@ class ReglasBillar;
 
 /// One side of the match as the display shows it (a player or a team).
 struct HudPlayerInfo {
+    float rating = 0.0f;                   ///< the competitor's first HUD number (1500 for a new profile)
+    std::int32_t level = 0;                ///< the competitor's second HUD number
     std::string countryCode = "zz";        ///< key of the side's flag in the countries atlas
     std::vector<std::string> memberNames;  ///< the team's members (empty or one for a player)
     std::string displayName;               ///< the side's name, UTF-8
@@ -36,6 +38,15 @@ struct HudPlayerInfo {
     /// A record with `needsWideFont` computed from the names.
     static HudPlayerInfo make(std::string countryCode, std::vector<std::string> memberNames, std::string displayName);
 };
+
+class Jugador;
+
+/// The two sides' records of a match's competitors: display names (their nicknames when the
+/// first two are equal), the members of teams of more than one player, the countries; with one
+/// competitor the second side has no name, country "zz" and the first side's members. Errors
+/// while the names are gathered come back as "Creating HUD player names: " + their text, later
+/// ones as "Creating HUD: " + their text.
+std::vector<HudPlayerInfo> hudPlayerRecords(const std::vector<Jugador*>& competitors);
 
 /// Draws one quad `width` x `height` at (`x`, `y`) and depth `z` with `material` (opacity set,
 /// bound and unbound around it; none: the current state), corners (x, y), (x, y + h),

@@ -12,7 +12,9 @@
 #include "render/GUIJobOnlineAvatarRetrieve_interface.h"
 #include "render/BilliardsBallsetGfx.h"
 #include "render/FuncionesFbo.h"
+#include "render/DibujanteReglasGL.h"
 #include "render/HeadUpDisplayFake.h"
+#include "render/ReceptorOverlaySnooker.h"
 #include "match/JuegoBillar.h"
 #include "platform/Clock.h"
 #include "scene/Malla3D.h"
@@ -61,6 +63,7 @@ OGL::~OGL() {
     cerrar();
     trabajosAvatar_.clear();
     ventanas_.reset();
+    retirarDibujanteReglas();
     // The renderer's own GL objects go while the window's context still exists (the main window
     // destroys its context after the renderer).
     liberarRecursos();

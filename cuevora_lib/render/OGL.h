@@ -62,6 +62,9 @@ class FXSmaa;
 class FXssao;
 class PostFX;
 class TexturaGL;
+class DibujanteReglasGL;
+class ReceptorOverlaySnooker;
+class TextureStage;
 struct TamanoPost;
 class Malla3D;
 class ObjetoDinamico;
@@ -628,7 +631,7 @@ protected:
     virtual void renderScene();
     /// The in-game 3D overlays and the rules' overlay.
     virtual void renderOverlayScene() {}
-    virtual void renderRulesOverlay() {}
+    virtual void renderRulesOverlay();
     /// What the depth of field focuses on this frame.
     virtual DatosFoco datosFoco() const;
     /// The objects of the depth pass (cue, table, venue, balls), drawn with the forced program.
@@ -756,22 +759,25 @@ protected:
     /// Steps the intro-camera sequence: the current entry drifts, or when its display time
     /// has passed another one (neither the current nor the previous) starts.
     virtual void stepIntroCameras();
-    /// refreshScene, step 1: repaints the players texture when it exists.
-    virtual void repaintPlayersTexture() {}
+    /// refreshScene, step 1: repaints the players texture when it exists (paintPlayers with
+    /// the competitors' display names and countries), then the active camera's perspective.
+    virtual void repaintPlayersTexture();
     /// refreshScene, step 2: hands each player's named textures to the rules.
     virtual void refreshPlayerTextures() {}
     /// refreshScene, step 3: the overhead camera's field of view for the window and table.
     virtual void updateTopViewFov() {}
-    /// refreshScene, step 4 (not in replay mode): makes the head-up display again with the
-    /// players' names.
-    virtual void createHud() {}
+    /// refreshScene, step 4 (not in replay mode), and the match load: a new head-up display
+    /// with the competitors' records (hudPlayerRecords) over the match's rules, the misc texts,
+    /// the window size and the HUD scale replaces the current one; nothing without rules.
+    virtual void createHud();
     /// refreshScene, step 5: the process-wide quality values take the configured ones.
     virtual void applyQualityGlobals();
     /// refreshScene, step 6: loads every player's cue pieces that are not loaded and renders
     /// their environment maps.
     virtual void loadPlayerCues() {}
-    /// Deletes the player's cached online avatars other than the current one.
-    virtual void purgeStaleAvatarFiles(const std::string& /*uid*/, const std::string& /*nombre*/) {}
+    /// Deletes the player's cached online avatars other than the current one
+    /// (purgarAvataresAntiguos).
+    virtual void purgeStaleAvatarFiles(const std::string& uid, const std::string& nombre);
     /// The ball graphics warmUpScenes draws (each ball's graphic element).
     virtual std::vector<ElementoJuegoGrafico*> graficosBolas();
     /// The scenes warmUpScenes draws: the table's, the venue's and both pieces of every cue of
@@ -1076,7 +1082,28 @@ protected:
     /// How many balls of the running match still move (any thread).
     virtual std::int32_t bolasEnMovimiento() const;
     /// Repaints the venue's scoreboard texture when it exists (a new turn).
-    virtual void repaintScoreboardTexture() {}
+    virtual void repaintScoreboardTexture();
+    /// Paints the scoreboard into `textura`: with the current game's result, its two scores and
+    /// (in a points game) the games of the set in brackets, or the games; nothing without a
+    /// game result. The perspective projection of the active camera is set again afterwards.
+    void paintScoreboardTexture(const SimpleTextureInterface& textura);
+    /// The venue's players and scoreboard textures of the match (none when it has no such
+    /// screen), taken when the venue is set up.
+    std::shared_ptr<TextureStage> texturaJugadores_, texturaMarcador_;
+    /// The drawing interface the rules draw their markings, strips and overlays through,
+    /// installed for every rule set when a match's rules load their graphics.
+    std::unique_ptr<DibujanteReglasGL> dibujanteReglas_;
+    /// The receiver of the snooker rules' overlay while a snooker match is loaded.
+    std::unique_ptr<ReceptorOverlaySnooker> receptorSnooker_;
+    /// The HUD scale the rules' strips were last told (cambiarEscalaHUD); none before.
+    std::optional<float> escalaReglas_;
+    /// Installs the rules' drawing interface and head-up icons and loads `reglas`' graphics; a
+    /// snooker rule set gets the overlay receiver.
+    void cargarGraficosReglas(ReglasBillar& reglas);
+    /// Releases `reglas`' graphics and the overlay receiver.
+    void descargarGraficosReglas(ReglasBillar& reglas);
+    /// Takes the rules' drawing interface and icons back when they are this renderer's.
+    void retirarDibujanteReglas();
     /// The snapshot's values the HUD and the remote aim take (applySnapshot).
     struct InstantaneaJuego {
         MatchTimeout* reloj = nullptr;

@@ -251,7 +251,7 @@ void OGL::loadTable() {
         q.shadowTextureQuality = 4;
         q.reflectionTextureQuality = 4;
         q.anisotropy = 4;
-        reglas->cargarGfx(false, {});
+        cargarGraficosReglas(*reglas);
         if (const RackBolas* juego = juegoBolas()) reglas->setMapaReglas(juego->colours);
         if (suscripcionesReglas_.size() >= MAX_SUSCRIPCIONES_REGLAS) throw std::length_error("list too long");
         const std::uint64_t id =
@@ -297,6 +297,8 @@ void OGL::unloadTable() {
     progreso(12, 25.0f);
 
     // 3. The venue and the match textures it was given.
+    texturaJugadores_.reset();
+    texturaMarcador_.reset();
     if (escenarioPartida_) {
         escenarioPartida_->liberarGfx();
         escenarioPartida_->liberarTexturasPartida();
@@ -329,7 +331,7 @@ void OGL::unloadTable() {
     progreso(10, 100.0f);
 
     // 6. The rules and their subscriptions.
-    if (ReglasBillar* reglas = juego_ ? juego_->reglas : nullptr) reglas->descargarGfx();
+    if (ReglasBillar* reglas = juego_ ? juego_->reglas : nullptr) descargarGraficosReglas(*reglas);
     for (auto& [emisor, id] : suscripcionesReglas_)
         if (emisor) emisor->unsubscribe(id);
     suscripcionesReglas_.clear();
@@ -516,7 +518,13 @@ void OGL::leerInstantaneaCarga() {
 }
 
 void OGL::setUpVenueForMatch() {
-    if (escenarioPartida_) escenarioPartida_->prepararParaPartida(mesa_);
+    texturaJugadores_.reset();
+    texturaMarcador_.reset();
+    if (!escenarioPartida_) return;
+    escenarioPartida_->prepararParaPartida(mesa_);
+    // The LED screens the match paints: the competitors and the score.
+    texturaJugadores_ = escenarioPartida_->texturaPantalla("PLAYERS_TEX");
+    texturaMarcador_ = escenarioPartida_->texturaPantalla("SCOREBOARD_TEX");
 }
 
 bool OGL::pantallaCargaActiva() const { return vista_ && vista_->estadoActual && vista_->estadoActual->numero() == 3; }
@@ -528,8 +536,8 @@ void OGL::esperar(std::uint32_t ms) {
 void OGL::recargarGfxReglas() {
     ReglasBillar* reglas = juego_ ? juego_->reglas : nullptr;
     if (!reglas) return;
-    reglas->descargarGfx();
-    reglas->cargarGfx(false, {});
+    descargarGraficosReglas(*reglas);
+    cargarGraficosReglas(*reglas);
 }
 
 std::vector<ElementoJuegoGrafico*> OGL::graficosBolas() {

@@ -4,8 +4,10 @@
 // the practice-records store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <thread>
@@ -308,6 +310,32 @@ TEST(JugadorNombres, AvatarFilesStayInTheAvatarFolder) {
         EXPECT_EQ(p.filename().string().find(".."), std::string::npos);
     }
     EXPECT_EQ(rutaAvatarOnline(42, "../AB/cd"), carpeta + L"/42_ABcd_online.png");
+    setCarpetaAvatar(L"");
+}
+
+TEST(JugadorNombres, StaleOnlineAvatarsOfThePlayerGoOthersStay) {
+    cuevora::test::TempDir dir;
+    const fs::path carpeta = dir.path() / "avatar";
+    fs::create_directories(carpeta);
+    setCarpetaAvatar(ancha(carpeta));
+    const std::vector<std::string> nombres{"12_ab12_online.png", "12_old9_online.png", "12_OLD8_ONLINE.PNG",
+                                           "123_old9_online.png", "5_old9_online.png", "12_x.y_online.png",
+                                           "12.png", "12_old9_online.png.bak"};
+    for (const std::string& n : nombres) std::ofstream(carpeta / n) << "png";
+    // Ids that are not plain numbers touch nothing.
+    for (const char* id : {"", "1.*", "../12", "12 "}) purgarAvataresAntiguos(id, "ab12");
+    for (const std::string& n : nombres) EXPECT_TRUE(fs::exists(carpeta / n)) << n;
+
+    purgarAvataresAntiguos("12", "ab12");
+    const std::vector<std::string> quedan{"12_ab12_online.png", "123_old9_online.png", "5_old9_online.png",
+                                          "12_x.y_online.png", "12.png", "12_old9_online.png.bak"};
+    for (const std::string& n : nombres) {
+        const bool queda = std::find(quedan.begin(), quedan.end(), n) != quedan.end();
+        EXPECT_EQ(fs::exists(carpeta / n), queda) << n;
+    }
+    // The digest is compared exactly: another case is another picture.
+    purgarAvataresAntiguos("12", "AB12");
+    EXPECT_FALSE(fs::exists(carpeta / "12_ab12_online.png"));
     setCarpetaAvatar(L"");
 }
 

@@ -82,9 +82,10 @@ TEST_F(IconosBola, NumberFontFollowsTheScaleAndIsReusedAtTheSameSize) {
         EXPECT_EQ(GameRulesHUDPoolBalls::sharedNumberSize(), 0u);
         ASSERT_NE(GameRulesHUDPoolBalls::sharedNumberText(), nullptr);
         EXPECT_EQ(GameRulesHUDPoolBalls::sharedNumberText()->getFont(), nullptr);
+        glClear(GL_COLOR_BUFFER_BIT);
         d.dibujarBola(3, 100.0f, 100.0f, 0.0f, {1.0f, 0.0f, 0.0f, 0.85f}, 20.0f);
     }
-    parecido(px(100.0f + 15.0f, 100.0f), {1.0f, 0.0f, 0.0f, 1.0f}, 0.85f);
+    parecido(px(100.0f + 11.0f, 100.0f), {1.0f, 0.0f, 0.0f, 1.0f}, 0.85f);
 }
 
 TEST_F(IconosBola, SolidStripedAndUnnumberedPicturesTintedByTheirColour) {

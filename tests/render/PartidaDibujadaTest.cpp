@@ -246,6 +246,29 @@ TEST_F(PartidaDibujadaTest, TheBallsShownAreTheSnapshotsAndThoseOutOfViewAreCull
     renderer->copia = nullptr;
 }
 
+TEST_F(PartidaDibujadaTest, TheRulesStripIsDrawnAcrossTheTopWhileAGameIsOn) {
+    // The 5 ball in play beyond the top of the view; the others of the strip are down.
+    bolas_.balls[5].present = true;
+    bolas_.balls[5].position = {0.25, 1.1, 0.0};
+    renderer->loadTable();
+    // Nine-ball's strip of balls 1 to 9 on the sixteen slots of the shipped set, scale 1.
+    const auto x = [](int bola) { return static_cast<int>((kAncho - 16 * 33) / 2.0 + bola * 33); };
+    const int y = kAlto - (6 + 14);
+    const RGBQUAD antes = pixelCaptura(captura(), x(5) + 6, y);
+    reglas_.juegoEnCurso = 1;
+    const std::filesystem::path archivo = captura();
+    reglas_.juegoEnCurso = 0;
+    // The 5 ball's orange icon at the alpha of a ball in play; the 6 ball's faint.
+    const RGBQUAD cinco = pixelCaptura(archivo, x(5) + 6, y);
+    EXPECT_GT(cinco.rgbRed, 150);
+    EXPECT_GT(cinco.rgbRed, cinco.rgbBlue + 50);
+    EXPECT_NE(suma(cinco), suma(antes));
+    const RGBQUAD seis = pixelCaptura(archivo, x(6) + 6, y);
+    EXPECT_LT(suma(seis), suma(cinco) - 100);
+    // The strip's lower edge reached the rules: 40 pixels below the top.
+    EXPECT_FLOAT_EQ(reglas_.getLimiteHUD(), kAlto - 40.0f);
+}
+
 TEST_F(PartidaDibujadaTest, TwoLoadsAndUnloadsInARowLeaveNoGlObjectBehind) {
     // The renderer's own resources (the aim marker, the ball shadow with the texture each load
     // gives it and the buffers its first draw makes) live from loadResources to their release;
