@@ -3,6 +3,7 @@
 # plain sources kept in the repository:
 #   data/common/surfaces/source/NAME.srf  ->  data/common/surfaces/NAME.srfx
 #   data/locations/VENUE/source/NAME      ->  data/locations/VENUE/NAMEx   (graphics profile includes)
+#   data/gui/source/NAME                  ->  data/gui/NAMEx               (pictures read enciphered)
 # Builds the small enciphering tool first (in build-tools/ beside the sources).
 set -euo pipefail
 
@@ -21,5 +22,9 @@ for source in "$root"/data/locations/*/source/*; do
   [ -f "$source" ] || continue
   venue="$(dirname "$(dirname "$source")")"
   pairs+=("$source" "$venue/$(basename "$source")x")
+done
+for source in "$root"/data/gui/source/*; do
+  [ -f "$source" ] || continue
+  pairs+=("$source" "$root/data/gui/$(basename "$source")x")
 done
 "$build/bin/cuevora_encipher" "${pairs[@]}"

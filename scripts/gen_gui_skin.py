@@ -43,7 +43,7 @@ SELECTION = "FF3FA36B"
 SHADE = "FF000000"
 
 # ---- images ------------------------------------------------------------------------------------
-# name: (x, y, width, height) in the 128 x 64 picture.
+# name: (x, y, width, height) in the picture (PICTURE_SIZE).
 IMAGES = {
     "White": (1, 1, 2, 2),
     "MouseArrow": (8, 0, 16, 24),
@@ -64,11 +64,20 @@ IMAGES = {
     "ButtonSelectNext": (108, 32, 20, 22),
     # The list rows' selection highlight: the white brush again, tinted by each row.
     "ListboxSelectionBrush": (1, 1, 2, 2),
+    # The replay viewer's bars: an open hand over a thumb, a closed one while it drags.
+    "MouseGrab": (0, 64, 20, 24),
+    "MouseGrabbing": (22, 64, 20, 24),
 }
+# The replay viewer's transport buttons, 20 x 20 each: a symbol on a dark disc ("Normal") and on a
+# lit disc ("Highlight"), six to a row below the cursors.
+REPLAY_SYMBOLS = ("Play", "Pause", "First", "Previous", "Next", "Last", "Begin", "End")
+for _i, (_symbol, _state) in enumerate((s, st) for s in REPLAY_SYMBOLS for st in ("Normal", "Highlight")):
+    IMAGES[f"Rpl{_symbol}ButtonMiddle{_state}"] = (21 * (_i % 6), 90 + 21 * (_i // 6), 20, 20)
+PICTURE_SIZE = (128, 160)
 
 
 def draw_images(path):
-    picture = Image.new("RGBA", (128, 64), (0, 0, 0, 0))
+    picture = Image.new("RGBA", PICTURE_SIZE, (0, 0, 0, 0))
     d = ImageDraw.Draw(picture)
     white, black = (255, 255, 255, 255), (0, 0, 0, 255)
     d.rectangle([0, 0, 3, 3], fill=white)
@@ -113,7 +122,55 @@ def draw_images(path):
         x, y = IMAGES[name][:2]
         d.ellipse([x + 0, y + 1, x + 19, y + 20], fill=(0, 0, 0, 160))
         d.line([(x + px, y + py) for px, py in points], fill=white, width=3)
+    # The grabbing hands: fingers open over the thumb, a fist while dragging.
+    x, y = IMAGES["MouseGrab"][:2]
+    d.polygon([(x + px, y + py) for px, py in
+               [(3, 6), (6, 2), (9, 6), (10, 1), (13, 6), (15, 3), (18, 8), (17, 18), (13, 23), (6, 23), (1, 14)]],
+              fill=white, outline=black)
+    x, y = IMAGES["MouseGrabbing"][:2]
+    d.polygon([(x + px, y + py) for px, py in
+               [(3, 9), (17, 9), (18, 18), (14, 23), (6, 23), (2, 16)]], fill=white, outline=black)
+    for symbol in REPLAY_SYMBOLS:
+        for state, disc in (("Normal", (0, 0, 0, 170)), ("Highlight", (63, 163, 107, 255))):
+            x, y = IMAGES[f"Rpl{symbol}ButtonMiddle{state}"][:2]
+            d.ellipse([x, y, x + 19, y + 19], fill=disc)
+            draw_replay_symbol(d, symbol, x, y, white)
     picture.save(path)
+
+
+def draw_replay_symbol(d, symbol, x, y, colour):
+    """The transport symbol `symbol` inside the 20 x 20 square at (x, y)."""
+    def tri(points):
+        d.polygon([(x + px, y + py) for px, py in points], fill=colour)
+
+    def bar(left, right):
+        d.rectangle([x + left, y + 5, x + right, y + 14], fill=colour)
+
+    if symbol == "Play":
+        tri([(7, 5), (15, 10), (7, 15)])
+    elif symbol == "Pause":
+        bar(6, 8)
+        bar(11, 13)
+    elif symbol == "First":
+        bar(4, 5)
+        tri([(11, 5), (6, 10), (11, 15)])
+        tri([(16, 5), (11, 10), (16, 15)])
+    elif symbol == "Previous":
+        tri([(10, 5), (5, 10), (10, 15)])
+        tri([(15, 5), (10, 10), (15, 15)])
+    elif symbol == "Next":
+        tri([(5, 5), (10, 10), (5, 15)])
+        tri([(10, 5), (15, 10), (10, 15)])
+    elif symbol == "Last":
+        tri([(4, 5), (9, 10), (4, 15)])
+        tri([(9, 5), (14, 10), (9, 15)])
+        bar(15, 16)
+    elif symbol == "Begin":
+        bar(5, 6)
+        tri([(14, 5), (7, 10), (14, 15)])
+    elif symbol == "End":
+        tri([(6, 5), (13, 10), (6, 15)])
+        bar(14, 15)
 
 
 def imageset_xml():
@@ -299,6 +356,25 @@ def image_button_look():
                 for r in roles]
     states = [state(r, r.lower()) for r in roles] + [state("PushedOff", "hover")]
     return look("ImageButton", *definitions, prop("Size", "{{0, 20}, {0, 22}}"), *sections, *states)
+
+
+def replay_button_look():
+    """The replay viewer's transport buttons: the image property of each state, with "XImage" lit
+    over it under the pointer, and the caption below the symbol."""
+    roles = ("Normal", "Hover", "Pushed", "Disabled", "X")
+    definitions = [f'<PropertyDefinition name="{r}Image" initialValue="" redrawOnWrite="true" type="Image" />'
+                   for r in roles]
+    symbol = area(unified(0.5, -10, "LeftEdge"), absolute(0), width=absolute(20), height=absolute(20))
+    caption = area(absolute(0), absolute(20), unified(1, 0, "RightEdge"), unified(1, 0, "BottomEdge"))
+    sections = [section(r.lower(), f'<ImageryComponent>{symbol}<ImageProperty name="{r}Image" />'
+                                   '<VertFormat type="Stretched" /><HorzFormat type="Stretched" /></ImageryComponent>')
+                for r in roles]
+    sections.append(section("label", text(TEXT, where=caption)))
+    sections.append(section("label_disabled", text(TEXT_DISABLED, where=caption)))
+    states = [state("Normal", "normal", "label"), state("Hover", "hover", "x", "label"),
+              state("Pushed", "pushed", "label"), state("PushedOff", "hover", "x", "label"),
+              state("Disabled", "disabled", "label_disabled")]
+    return look("ReplayButton", *definitions, prop("Size", "{{0, 40}, {0, 34}}"), *sections, *states)
 
 
 def arrow_button_look(direction):
@@ -537,7 +613,7 @@ def looknfeel_xml():
     looks = [
         button_look("Button", FELT, FELT_HOVER, FELT_PUSHED),
         button_look("TextButton", FELT, FELT_HOVER, FELT_PUSHED, with_box=False),
-        image_button_look(),
+        image_button_look(), replay_button_look(),
         *(arrow_button_look(d) for d in ("Up", "Down", "Left", "Right")),
         thumb_look("HorizontalScrollbarThumb"), thumb_look("VerticalScrollbarThumb"),
         scrollbar_look("HorizontalScrollbar", False), scrollbar_look("VerticalScrollbar", True),
@@ -594,6 +670,7 @@ MAPPINGS = [
     ("Button", "CEGUI/PushButton", "Core/Button", "Button"),
     ("TextButton", "CEGUI/PushButton", "Core/Button", "TextButton"),
     ("ImageButton", "CEGUI/PushButton", "Core/Button", "ImageButton"),
+    ("ReplayButton", "CEGUI/PushButton", "Core/Button", "ReplayButton"),
     ("ArrowUpButton", "CEGUI/PushButton", "Core/Button", "ArrowUpButton"),
     ("ArrowDownButton", "CEGUI/PushButton", "Core/Button", "ArrowDownButton"),
     ("ArrowLeftButton", "CEGUI/PushButton", "Core/Button", "ArrowLeftButton"),

@@ -471,6 +471,27 @@ void injectTimePulse(float seconds) {
 bool injectMousePosition(float x, float y) { return context().injectMousePosition(x, y); }
 bool injectMouseMove(float dx, float dy) { return context().injectMouseMove(dx, dy); }
 bool injectMouseButtonDown(MouseButton button) { return context().injectMouseButtonDown(ceguiButton(button)); }
+MouseButton mouseEventButton(const CEGUI::EventArgs& args) {
+    const auto* mouse = dynamic_cast<const CEGUI::MouseEventArgs*>(&args);
+    if (!mouse) return MouseButton::Left;
+    switch (mouse->button) {
+        case CEGUI::RightButton: return MouseButton::Right;
+        case CEGUI::MiddleButton: return MouseButton::Middle;
+        case CEGUI::X1Button: return MouseButton::X1;
+        case CEGUI::X2Button: return MouseButton::X2;
+        default: return MouseButton::Left;
+    }
+}
+
+void setCurrentMouseCursor(const std::string& imageset, const std::string& image) {
+    context().getMouseCursor().setImage(toCegui(imageset + "/" + image));
+}
+
+std::string currentMouseCursor() {
+    const CEGUI::Image* image = context().getMouseCursor().getImage();
+    return image ? imageReferenceOut(fromCegui(image->getName())) : std::string();
+}
+
 bool injectMouseButtonUp(MouseButton button) { return context().injectMouseButtonUp(ceguiButton(button)); }
 bool injectMouseWheelChange(float delta) { return context().injectMouseWheelChange(delta); }
 bool injectMouseLeaves() { return context().injectMouseLeaves(); }

@@ -246,6 +246,12 @@ enum class MouseButton { Left, Right, Middle, X1, X2 };
 bool injectMousePosition(float x, float y);
 bool injectMouseMove(float dx, float dy);
 bool injectMouseButtonDown(MouseButton button);
+/// The button of a mouse event; Left for any other event.
+MouseButton mouseEventButton(const CEGUI::EventArgs& args);
+/// The image the pointer shows from now on, until a window under it sets its own again.
+void setCurrentMouseCursor(const std::string& imageset, const std::string& image);
+/// The image the pointer shows now, as "set:S image:I"; empty when none.
+std::string currentMouseCursor();
 bool injectMouseButtonUp(MouseButton button);
 bool injectMouseWheelChange(float delta);
 bool injectMouseLeaves();

@@ -110,6 +110,16 @@ public:
     virtual void showExitOnly();
 };
 
+/// The replay viewer as the window system drives it.
+class ReplayViewerInterface {
+public:
+    virtual ~ReplayViewerInterface() = default;
+    /// The transport follows the replay shown; every frame of the replay view.
+    virtual void updatePlayback() = 0;
+    /// Whether the viewer's save form is open.
+    virtual bool isSaveFormVisible() = 0;
+};
+
 /// The form shown inside the message box while the connection to the game server is lost.
 class ConnectionErrorInterface : public GUIWindow {
 public:

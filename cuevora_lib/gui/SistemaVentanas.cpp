@@ -591,6 +591,15 @@ void SistemaVentanas::ocultarReplay() {
     if (pantallaReplay) pantallaReplay->hide();
 }
 
+bool SistemaVentanas::menuReplayVisible() {
+    auto* visor = dynamic_cast<ReplayViewerInterface*>(pantallaReplay);
+    return visor && visor->isSaveFormVisible();
+}
+
+void SistemaVentanas::actualizarReproduccionReplay() {
+    if (auto* visor = dynamic_cast<ReplayViewerInterface*>(pantallaReplay)) visor->updatePlayback();
+}
+
 bool SistemaVentanas::ventanaReplayHabilitada() {
     return pantallaReplay && pantallaReplay->getWindow() && !cegui07::isDisabled(pantallaReplay->getWindow(), true);
 }

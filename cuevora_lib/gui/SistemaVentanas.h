@@ -184,15 +184,15 @@ public:
     bool inyectarRuedaRaton(float delta) override;
     bool replayVisible() override;
     void ocultarReplay() override;
-    /// The replay viewer's save form comes with the viewer: never visible yet.
-    bool menuReplayVisible() override { return false; }
+    /// Whether the replay viewer's save form is open.
+    bool menuReplayVisible() override;
     bool ventanaReplayHabilitada() override;
     float alfaVentanaReplay() override;
     void setVentanaReplay(bool habilitada, float alfa) override;
     bool playingVisible() override;
     bool playingCapturaEntrada() override;
-    /// The replay viewer's playback bar comes with the viewer: nothing yet.
-    void actualizarReproduccionReplay() override {}
+    /// The replay viewer's transport follows the replay shown.
+    void actualizarReproduccionReplay() override;
 
     /// Handles one billiards event of the queue (the online room's events; none handled yet).
     virtual void procesarEventoOnline(const EventoTurno& evento) {}

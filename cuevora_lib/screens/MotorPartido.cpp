@@ -41,6 +41,8 @@ public:
     }
     ReplayCursor& getCursorReplay() override { return juego.getCursorReplay(); }
     bool irATiro(std::int32_t tiro) override { return juego.irATiro(tiro); }
+    std::int32_t getModoSimulador() const override { return juego.getModoSimulador(); }
+    void avanzarReplay() override { juego.avanzarReplay(); }
 
 private:
     JuegoBillar& juego;

@@ -46,6 +46,10 @@ public:
     /// The manager's replay cursor and its instant replay (see ReplayModeController).
     virtual ReplayCursor& getCursorReplay() = 0;
     virtual bool irATiro(std::int32_t tiro) = 0;
+    /// 1 while a replay file plays as a session of its own, else 0.
+    virtual std::int32_t getModoSimulador() const = 0;
+    /// Ends the viewing of a replay file.
+    virtual void avanzarReplay() = 0;
 };
 
 /// The match manager `juego` as the screens see it (null `juego`: null).

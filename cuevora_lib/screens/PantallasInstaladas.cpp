@@ -12,6 +12,7 @@
 #include "screens/PantallaPartido.h"
 #include "screens/PantallaPausa.h"
 #include "screens/PantallaPrincipal.h"
+#include "screens/PantallaReplay.h"
 #include "screens/PantallaResultadoPartido.h"
 #include "screens/PantallaWelcome.h"
 
@@ -32,6 +33,9 @@ void instalarPantallasPartido() {
     };
     fabricas.cargandoPartido = [](SistemaVentanas& s) -> CargaPartidoInterface* {
         return new PantallaCargandoPartido(s.vista, s.juego);
+    };
+    fabricas.replay = [](SistemaVentanas& s) -> GUIWindow* {
+        return new PantallaReplay(s.vista, s.juego, "PantallaReplay.layout", s.pantallaPlaying, 0);
     };
     fabricas.resultadoPartido = [](SistemaVentanas& s) -> ResultadoPartidoInterface* {
         return new PantallaResultadoPartido(s.vista, s.juego, "PantallaResultadoPartido.layout", s.pantallaReplay,

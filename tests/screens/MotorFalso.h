@@ -41,6 +41,9 @@ public:
         return respuestaIrATiro;
     }
 
+    std::int32_t getModoSimulador() const override { return modoSimulador; }
+    void avanzarReplay() override { llamadas.push_back("avanzarReplay()"); }
+
     bool online = false;
     bool partidaEnCurso = false;
     Jugador* jugadorLocal = nullptr;
@@ -51,6 +54,7 @@ public:
     bool puedeTerminar = true;
     bool respuestaIrATiro = true;
     std::pair<std::string, std::string> textos;
+    std::int32_t modoSimulador = 0;
     ReplayCursor cursor;
     /// The operations started (not the queries), in order, as "name(arguments)" (booleans as 0
     /// and 1).
