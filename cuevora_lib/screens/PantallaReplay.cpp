@@ -219,6 +219,10 @@ bool PantallaReplay::update() {
     const float w = static_cast<float>(picture.width), h = static_cast<float>(picture.height);
     const float right = width - LOGO_MARGIN, top = height - LOGO_MARGIN;
 
+    // The material turns blending on; the logo is seen through by its alpha whatever blend
+    // function the GUI's drawing left behind.
+    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -243,6 +247,7 @@ bool PantallaReplay::update() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    glPopAttrib();
     return true;
 }
 
