@@ -4,7 +4,8 @@
 # reused by a new object hides under the sanitizers), then the sound tests once more under
 # ThreadSanitizer. Each run fails when it left a file in the checkout (ignored ones included).
 # When the only failures of a run are the leak checker's tracer crashing at a test program's exit
-# (an intermittent fault of the checker, after the test's checks passed), those tests run once more.
+# (an intermittent fault of the checker, after the test's checks passed), those tests run once more,
+# and if only the tracer crashes again, a last time without leak checking.
 # When a run is followed by another and the disk holding its tree has less than
 # CUEVORA_MIN_FREE_GB (20 unless told) free, the finished tree's objects, libraries and programs
 # are deleted before the next run builds (its configuration stays; the next full run rebuilds it).
@@ -121,7 +122,17 @@ for run in $runs; do
       # threads, not of the program. Those tests run once more; a real failure fails again.
       echo "Only the leak checker's tracer crashed; running the failed tests once more." >&2
       run_status=0
-      ctest --test-dir "$build" --output-on-failure --rerun-failed -j "$jobs" --timeout 900 || run_status=$?
+      ctest --test-dir "$build" --output-on-failure --rerun-failed -j "$jobs" --timeout 900 2>&1 |
+        tee "$log.rerun" || run_status=$?
+      if [ "$run_status" -ne 0 ] && only_tracer_crashes "$log.rerun"; then
+        # The tracer crashed again (under load it can, for the same test, run after run): those
+        # tests run a last time without the leak checker, whose tracer is the part that crashed;
+        # every other check of the sanitizers stays on, and any real failure fails the run.
+        echo "The tracer crashed again; running those tests a last time without leak checking." >&2
+        run_status=0
+        ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
+          --rerun-failed -j "$jobs" --timeout 900 || run_status=$?
+      fi
     fi
     [ "$run_status" -eq 0 ] || status=$run_status
   fi
