@@ -69,7 +69,7 @@ void hudFrame(benchmark::State& state) {
     auto reloj = std::make_shared<MatchTimeout>(cfg);
     reloj->iniciar();
     hud.showBanner(-1);
-    for (auto _ : state) {
+    const auto cuadro = [&] {
         HudMatchState s;
         s.viewState = 6;
         s.phase = 5;
@@ -78,7 +78,12 @@ void hudFrame(benchmark::State& state) {
         s.matchTimeout = reloj;
         hud.onMatchState(std::move(s));
         hud.render();
-    }
+    };
+    // The first frame makes the fonts' glyph textures (about a second under llvmpipe); the goal
+    // is the steady frame, so one frame is drawn before the timing starts.
+    cuadro();
+    glFinish();
+    for (auto _ : state) cuadro();
     glFinish();
     state.SetItemsProcessed(state.iterations());
 }
