@@ -439,7 +439,9 @@ TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) 
     std::copy(datosReloj.begin(), datosReloj.end(), registro.bytes.begin() + 8);
     enviar(registro);
 
-    ASSERT_TRUE(esperarQue([&] { return reglas_.juzgadas().size() == 1; }, 180s));
+    // The remote turn simulates the whole shot; in a sanitizer run on a busy machine that has
+    // taken over three minutes, so the wait is long (the test ends as soon as the shot is judged).
+    ASSERT_TRUE(esperarQue([&] { return reglas_.juzgadas().size() == 1; }, 600s));
     EXPECT_EQ(bytesBolas(reglas_.juzgadas()[0]), bytesBolas(propia->bolasTiro));
     EXPECT_EQ(p->getRelojes()[1]->getConfiguracion().extensions, 7);
     EXPECT_EQ(reglas_.troneras(), std::vector<std::int32_t>{2});
