@@ -79,6 +79,7 @@ prune_tree() {
 min_free=${CUEVORA_MIN_FREE_GB:-20}
 status=0
 summary=()
+failures=()
 before=$(checkout_state)
 for run in $runs; do
   started=$SECONDS
@@ -109,10 +110,12 @@ for run in $runs; do
   built=$SECONDS
 
   if [ "$run" = tsan ]; then
-    "$build"/bin/test_sound --gtest_filter='Streaming.*:SoundPlaying.*:SoundHooks.*:Musica*:ControlSonido*' || status=$?
-    "$build"/bin/test_sound_output || status=$?
+    "$build"/bin/test_sound --gtest_filter='Streaming.*:SoundPlaying.*:SoundHooks.*:Musica*:ControlSonido*' ||
+      { status=$?; failures+=("== tsan: test_sound failed"); }
+    "$build"/bin/test_sound_output || { status=$?; failures+=("== tsan: test_sound_output failed"); }
   else
     log="$build/ctest-output.log"
+    rm -f "$log.rerun" "$log.last"
     run_status=0
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "$@" 2>&1 | tee "$log" ||
       run_status=$?
@@ -131,10 +134,17 @@ for run in $runs; do
         echo "The tracer crashed again; running those tests a last time without leak checking." >&2
         run_status=0
         ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
-          --rerun-failed -j "$jobs" --timeout 900 || run_status=$?
+          --rerun-failed -j "$jobs" --timeout 900 2>&1 | tee "$log.last" || run_status=$?
       fi
     fi
-    [ "$run_status" -eq 0 ] || status=$run_status
+    if [ "$run_status" -ne 0 ]; then
+      status=$run_status
+      # The names of the tests that failed in the run's last pass, repeated at the very end of
+      # the output, where a log cut to its tail still shows them.
+      last=$log
+      for pass in "$log.rerun" "$log.last"; do [ -f "$pass" ] && last=$pass; done
+      failures+=("== $run: failed tests:" "$(sed -n '/^The following tests FAILED:/,$p' "$last")")
+    fi
   fi
 
   after=$(checkout_state)
@@ -142,6 +152,7 @@ for run in $runs; do
     echo "The $run run changed the checkout (tests must write into temporary folders only):" >&2
     diff <(printf '%s\n' "$before") <(printf '%s\n' "$after") >&2 || true
     [ "$status" -ne 0 ] || status=1
+    failures+=("== $run: the run changed the checkout")
     before=$after
   fi
   summary+=("== $run: built in $((built - started)) s, tested in $((SECONDS - built)) s")
@@ -151,4 +162,5 @@ for run in $runs; do
   fi
 done
 printf '%s\n' "${summary[@]}"
+[ "${#failures[@]}" -eq 0 ] || printf '%s\n' "${failures[@]}"
 exit "$status"
