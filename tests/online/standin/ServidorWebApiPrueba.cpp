@@ -122,6 +122,7 @@ struct ServidorWebApiPrueba::Nucleo {
                 hay = true;
             }
         }
+        if (hay && guionada.antes) guionada.antes();
         if (!hay) {
             respuesta.status = 404;
             respuesta.set_content("{}", "application/json");

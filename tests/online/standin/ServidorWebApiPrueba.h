@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,8 @@ struct RespuestaApiPrueba {
     std::string cuerpo = "{}";
     /// Sends the body in chunks, without a length.
     bool troceado = false;
+    /// Called on the server's thread before the answer is sent (a test holds a reply back).
+    std::function<void()> antes;
 };
 
 /// One request as the stand-in received it.

@@ -1,0 +1,38 @@
+#include "gui/GUIConcurrentJob.h"
+
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include "render/GUIJobOnlineAvatarRetrieve_interface.h"
+
+GUIConcurrentJob::GUIConcurrentJob() : id(siguienteIdTrabajo()) {}
+
+int GUIConcurrentJob::start(std::function<void()> onFinished) {
+    if (started_.exchange(true)) throw std::logic_error("GUI job started twice");
+    onFinished_ = std::move(onFinished);
+    std::shared_ptr<GUIConcurrentJob> self = shared_from_this();
+    try {
+        std::thread([self] {
+            // Nothing may escape a detached thread: a failing job just ends.
+            try {
+                self->jobState = running;
+                self->run();
+            } catch (const std::exception& error) {
+                std::cerr << "GUI job " << self->id << ": " << error.what() << std::endl;
+            } catch (...) {
+                std::cerr << "GUI job " << self->id << ": unknown error" << std::endl;
+            }
+            self->jobState = finished;
+            try {
+                if (self->onFinished_) self->onFinished_();
+            } catch (...) {
+                std::cerr << "GUI job " << self->id << ": completion failed" << std::endl;
+            }
+        }).detach();
+    } catch (...) {
+        started_ = false;
+        throw;
+    }
+    return id;
+}
