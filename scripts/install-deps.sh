@@ -17,6 +17,8 @@ packages=(
   liblzma-dev lzma-dev xz-utils
   libtinyxml2-dev rapidjson-dev
   libcpp-httplib-dev
+  # local service: the user of the seat's active session (sd-login)
+  libsystemd-dev
   libglm-dev
   # graphics: window and GL context (SDL2), GL, GLU, GLEW, image decoding
   libsdl2-dev libglew-dev libgl-dev libglu1-mesa-dev libfreeimage-dev

@@ -110,6 +110,14 @@ bool webRequest(const std::string& host, const std::string& path, std::vector<st
 bool webRequest(const std::string& host, const std::string& path, std::vector<std::uint8_t>& out,
                 const std::string& body, int port, const std::string& expectedType,
                 const WebRequestSettings& settings) {
+    WebRequestStage stage;
+    return webRequest(host, path, out, body, port, expectedType, settings, stage);
+}
+
+bool webRequest(const std::string& host, const std::string& path, std::vector<std::uint8_t>& out,
+                const std::string& body, int port, const std::string& expectedType,
+                const WebRequestSettings& settings, WebRequestStage& stage) {
+    stage = WebRequestStage::Setup;
     if (host.empty() || port <= 0 || port > 65535) {
         std::cout << "Connection Failed or Syntax error" << std::endl;
         return false;
@@ -122,6 +130,7 @@ bool webRequest(const std::string& host, const std::string& path, std::vector<st
         std::cout << "Connection Failed or Syntax error" << std::endl;
         return false;
     }
+    stage = WebRequestStage::Exchange;
     try {
         session->setTimeout(Poco::Timespan(settings.timeoutSeconds, 0));
         Poco::Net::HTTPRequest request(body.empty() ? Poco::Net::HTTPRequest::HTTP_GET : Poco::Net::HTTPRequest::HTTP_POST,
@@ -138,6 +147,7 @@ bool webRequest(const std::string& host, const std::string& path, std::vector<st
 
         Poco::Net::HTTPResponse response;
         std::istream& received = session->receiveResponse(response);
+        stage = WebRequestStage::Reply;
         if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK) return false;
         if (!response.has("Content-Type")) return false;
         if (!expectedType.empty() && response.getContentType().find(expectedType) == std::string::npos) return false;
@@ -145,6 +155,7 @@ bool webRequest(const std::string& host, const std::string& path, std::vector<st
         std::vector<std::uint8_t> reply;
         if (!readBody(received, response, settings.maxBodyBytes, reply)) return false;
         out.insert(out.end(), reply.begin(), reply.end());
+        stage = WebRequestStage::Done;
         return true;
     } catch (const Poco::Exception&) {
         return false;

@@ -284,3 +284,48 @@ TEST(WebRequest, HttpsVerifiesTheServerAgainstTheTrustedAuthorities) {
     EXPECT_FALSE(webRequest("127.0.0.1", "/big", out, "", server.port(), "", plain()));  // HTTP to an HTTPS server
     EXPECT_TRUE(out.empty());
 }
+
+TEST(WebRequest, TellsHowFarTheRequestGot) {
+    cuevora::test::TempDir folder;
+    const Certificate right = makeCertificate("127.0.0.1");
+    const auto trusted = writePem(folder, "trusted.pem", right.certificate.get());
+    LoopbackServer server(std::make_unique<httplib::Server>());
+    LoopbackServer secureServer(std::make_unique<httplib::SSLServer>(right.certificate.get(), right.key.get()));
+    int closedPort = 0;
+    {
+        RawServer gone("");
+        closedPort = gone.port();
+    }
+    WebRequestSettings secure;
+    secure.secure = true;
+    secure.caBundle = trusted.string();
+    WebRequestSettings noAuthorities = secure;
+    noAuthorities.caBundle = (folder.path() / "missing.pem").string();
+    WebRequestSettings system;
+    system.secure = true;
+
+    const struct {
+        const char* name;
+        const char* host;
+        const char* path;
+        int port;
+        WebRequestSettings settings;
+        WebRequestStage stage;
+    } cases[] = {
+        {"a whole reply", "127.0.0.1", "/big", server.port(), plain(), WebRequestStage::Done},
+        {"a whole reply over HTTPS", "127.0.0.1", "/big", secureServer.port(), secure, WebRequestStage::Done},
+        {"no host", "", "/big", server.port(), plain(), WebRequestStage::Setup},
+        {"port 0", "127.0.0.1", "/big", 0, plain(), WebRequestStage::Setup},
+        {"an unreadable CA bundle", "127.0.0.1", "/big", secureServer.port(), noAuthorities, WebRequestStage::Setup},
+        {"no server", "127.0.0.1", "/big", closedPort, plain(), WebRequestStage::Exchange},
+        {"an untrusted certificate", "127.0.0.1", "/big", secureServer.port(), system, WebRequestStage::Exchange},
+        {"a 404 reply", "127.0.0.1", "/missing", server.port(), plain(), WebRequestStage::Reply},
+    };
+    for (const auto& c : cases) {
+        Bytes out;
+        WebRequestStage stage = WebRequestStage::Done;
+        EXPECT_EQ(webRequest(c.host, c.path, out, "", c.port, "", c.settings, stage), c.stage == WebRequestStage::Done)
+            << c.name;
+        EXPECT_EQ(stage, c.stage) << c.name;
+    }
+}
