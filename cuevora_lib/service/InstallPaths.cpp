@@ -2,6 +2,7 @@
 
 #include "platform/InstallSettings.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -24,4 +25,14 @@ InstallPaths loadInstallPaths() {
     paths.onlineClient = paths.workDir + "/Cuevora Online";
     paths.updater = paths.workDir + "/Cuevora Updater";
     return paths;
+}
+
+std::optional<InstallPaths> installPathsAtStart() {
+    try {
+        return loadInstallPaths();
+    } catch (const InstallPathsError& error) {
+        std::printf("%s Programs cannot be started.\n", error.what());
+        std::fflush(stdout);
+        return std::nullopt;
+    }
 }

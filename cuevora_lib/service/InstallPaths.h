@@ -2,6 +2,7 @@
 // installation's settings ("WorkDir"), and the online client and the updater inside it.
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -24,3 +25,7 @@ public:
 /// when the settings file or its "WorkDir" text cannot be read, and "Cuevora installation
 /// directory not found." when "WorkDir" is not a folder.
 InstallPaths loadInstallPaths();
+
+/// loadInstallPaths for the service's start: on failure its text goes to standard output (once,
+/// here) and the answer is nothing, so that the service keeps answering and its launches fail.
+std::optional<InstallPaths> installPathsAtStart();

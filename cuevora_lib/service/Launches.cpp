@@ -34,11 +34,8 @@ std::string Launches::handlePlay(const ServiceRequest& request) {
         lastAutoLaunch_ = AutoLaunch{ticket->pass, matchId};
     }
 
-    if (!paths_) {
-        std::printf("Online client not started: the installation was not found\n");
-        std::fflush(stdout);
-        return playreply::LAUNCH_FAILED;
-    }
+    // Without an installation (reported once when the service started) nothing can start.
+    if (!paths_) return playreply::LAUNCH_FAILED;
     // The pass travels in the client's arguments but never in a log line.
     std::printf("Starting the online client for match %s\n", ticket->matchId.c_str());
     std::fflush(stdout);
@@ -50,11 +47,7 @@ std::string Launches::handlePlay(const ServiceRequest& request) {
 }
 
 bool Launches::handleUpdate() {
-    if (!paths_) {
-        std::printf("Updater not started: the installation was not found\n");
-        std::fflush(stdout);
-        return false;
-    }
+    if (!paths_) return false;
     const bool started = launcher_.launch(paths_->updater, {}, paths_->workDir);
     if (!started) {
         std::printf("The updater could not be started\n");

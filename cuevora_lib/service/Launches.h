@@ -34,7 +34,8 @@ public:
     /// The longest "auto" query variable read.
     static constexpr std::size_t MAX_AUTO = 255;
 
-    /// `paths` is nothing when the installation could not be read: every launch then fails.
+    /// `paths` is nothing when the installation could not be read (see installPathsAtStart):
+    /// every launch then fails, without a further log line.
     /// The decrypter reads the tickets; `launcher` must outlive this object.
     Launches(std::optional<InstallPaths> paths, std::shared_ptr<AsymetricDecrypter> decrypter,
              UserSessionLauncher& launcher);

@@ -1,6 +1,7 @@
 // The service's token check against an HTTPS confirming page of the web stand-in on 127.0.0.1,
 // with tokens signed by a key pair the test makes and a clock the test moves.
 #include "foundation/AsymetricDecrypter.h"
+#include "online/InstalacionPrueba.h"
 #include "online/standin/CertificadosPrueba.h"
 #include "online/standin/ServidorWebApiPrueba.h"
 #include "service/Authorization.h"
@@ -103,6 +104,21 @@ protected:
 
 FirmaSitioPrueba* AuthorizationTest::site_ = nullptr;
 FirmaSitioPrueba* AuthorizationTest::otherSite_ = nullptr;
+
+TEST(AuthorizationSettings, TheInstallationNamesTheWebSitesHosts) {
+    TempDir dir;
+    InstalacionPrueba installation(dir.path() / "installation.json");
+    const AuthorizationSettings builtIn = installedAuthorizationSettings();
+    EXPECT_EQ(builtIn.webSiteHosts, (std::vector<std::string>{"www.cuevora.com", "members.cuevora.com"}));
+    EXPECT_TRUE(builtIn.confirmation.secure);
+    EXPECT_EQ(builtIn.confirmation.caBundle, WebRequestSettings{}.caBundle);
+    ASSERT_TRUE(builtIn.decrypter);
+    EXPECT_LT(builtIn.clock(), 60000);
+
+    dir.write("installation.json", R"({"web_site_hosts": " a.example,b.example  c.example,"})");
+    EXPECT_EQ(installedAuthorizationSettings().webSiteHosts,
+              (std::vector<std::string>{"a.example", "b.example", "c.example"}));
+}
 
 TEST_F(AuthorizationTest, AConfirmedTokenIsAuthorizedAndRemembered) {
     Authorization check(settings());

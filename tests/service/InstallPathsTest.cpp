@@ -63,4 +63,18 @@ TEST(InstallPaths, ABrokenInstallationGivesItsText) {
     }
 }
 
+TEST(InstallPaths, AtStartAFailureIsReportedOnceAndLeavesNoPaths) {
+    TempDir dir;
+    InstalacionPrueba installation(dir.path() / "installation.json");
+    testing::internal::CaptureStdout();
+    const std::optional<InstallPaths> paths = installPathsAtStart();
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(paths);
+    EXPECT_EQ(output, std::string(kNotInstalled) + " Programs cannot be started.\n");
+
+    dir.write("installation.json", R"({"WorkDir": ")" + dir.path().string() + R"("})");
+    ASSERT_TRUE(installPathsAtStart());
+    EXPECT_EQ(installPathsAtStart()->workDir, dir.path().string());
+}
+
 }  // namespace

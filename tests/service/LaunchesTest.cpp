@@ -178,6 +178,23 @@ TEST_F(LaunchesTest, AnAutomaticLaunchOfTheSameTicketIsRefusedOnce) {
     EXPECT_EQ(launcher_.pedidos().size(), 5u);
 }
 
+TEST_F(LaunchesTest, ThePassNeverReachesTheLog) {
+    Ticket t;
+    t.pass = R"("pw-7f3a9")";
+    Ticket badPort = t;
+    badPort.server = R"({"ip":"h","port":"0"})";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Launches launches(kPaths, decrypter(), launcher_);
+    EXPECT_EQ(launches.handlePlay(play(signedTicket(t))), "");
+    EXPECT_EQ(launches.handlePlay(play(signedTicket(badPort))), "Err9");
+    launcher_.responder(false);
+    EXPECT_EQ(launches.handlePlay(play(signedTicket(t))), "Err8");
+    const std::string output = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_NE(output.find("88412"), std::string::npos);
+    EXPECT_EQ(output.find("pw-7f3a9"), std::string::npos);
+}
+
 TEST_F(LaunchesTest, UpdateStartsTheUpdaterWithoutArguments) {
     Launches launches(kPaths, decrypter(), launcher_);
     EXPECT_TRUE(launches.handleUpdate());
