@@ -36,21 +36,17 @@ std::string tokenJson(const Token& t) {
            R"(","auth":")" + t.auth + R"("})";
 }
 
-ServiceRequest withHeader(const std::string& value) {
+// A request carrying `value` in its "Authorization" header or, with `inQuery`, as "authSetup".
+ServiceRequest carrying(const std::string& value, bool inQuery) {
     ServiceRequest request;
     request.method = "GET";
     request.uri = "/softVersion";
-    request.headers.emplace_back("Authorization", value);
+    (inQuery ? request.queryVariables : request.headers).emplace_back(inQuery ? "authsetup" : "Authorization", value);
     return request;
 }
 
-ServiceRequest withAuthSetup(const std::string& value) {
-    ServiceRequest request;
-    request.method = "GET";
-    request.uri = "/softVersion";
-    request.queryVariables.emplace_back("authsetup", value);
-    return request;
-}
+ServiceRequest withHeader(const std::string& value) { return carrying(value, false); }
+ServiceRequest withAuthSetup(const std::string& value) { return carrying(value, true); }
 
 RespuestaApiPrueba answer(const std::string& body, int status = 200) {
     RespuestaApiPrueba r;
@@ -62,14 +58,6 @@ RespuestaApiPrueba answer(const std::string& body, int status = 200) {
 
 class AuthorizationTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        site_ = new FirmaSitioPrueba;
-        otherSite_ = new FirmaSitioPrueba;
-    }
-    static void TearDownTestSuite() {
-        delete site_;
-        delete otherSite_;
-    }
 
     void SetUp() override {
         caFile_ = dir_.write("ca.pem", certificadosPrueba().autoridadPem);
@@ -78,7 +66,7 @@ protected:
 
     AuthorizationSettings settings() {
         AuthorizationSettings s;
-        s.decrypter = std::make_shared<AsymetricDecrypter>(site_->clavePublicaPem());
+        s.decrypter = std::make_shared<AsymetricDecrypter>(firmaSitio().clavePublicaPem());
         s.webSiteHosts = {"127.0.0.1"};
         s.confirmation.secure = true;
         s.confirmation.caBundle = caFile_.string();
@@ -91,19 +79,14 @@ protected:
         t.port = std::to_string(server_.puerto());
         return t;
     }
-    std::string bearer(const Token& t) { return "Bearer " + site_->firmar(tokenJson(t)); }
+    std::string bearer(const Token& t) { return "Bearer " + firmaSitio().firmar(tokenJson(t)); }
     std::size_t confirmations() const { return server_.peticiones().size(); }
 
-    static FirmaSitioPrueba* site_;
-    static FirmaSitioPrueba* otherSite_;
     TempDir dir_;
     std::filesystem::path caFile_;
     ServidorWebApiPrueba server_;
     std::atomic<std::int64_t> now_{1000};
 };
-
-FirmaSitioPrueba* AuthorizationTest::site_ = nullptr;
-FirmaSitioPrueba* AuthorizationTest::otherSite_ = nullptr;
 
 TEST(AuthorizationSettings, TheInstallationNamesTheWebSitesHosts) {
     TempDir dir;
@@ -138,7 +121,7 @@ TEST_F(AuthorizationTest, AConfirmedTokenIsAuthorizedAndRemembered) {
 
 TEST_F(AuthorizationTest, TheAuthSetupVariableCarriesATokenOfAtMost511Characters) {
     Authorization check(settings());
-    const std::string signedText = site_->firmar(tokenJson(token()));
+    const std::string signedText = firmaSitio().firmar(tokenJson(token()));
     ASSERT_LE(signedText.size(), 511u);
     EXPECT_EQ(check.checkAuthorization(withAuthSetup(signedText)), 0);
     // Padded past 511 characters with blanks the decoder would skip, it is not read at all.
@@ -163,7 +146,7 @@ TEST_F(AuthorizationTest, EachFailureIsAnsweredWithItsCode) {
         ServiceRequest request;
         int code;
     };
-    const std::string good = site_->firmar(tokenJson(token()));
+    const std::string good = firmaSitio().firmar(tokenJson(token()));
     ServiceRequest basicWithSetup = withHeader("Basic dXNlcjpwYXNz");
     basicWithSetup.queryVariables.emplace_back("authSetup", good);
     const std::vector<Case> cases = {
@@ -172,14 +155,14 @@ TEST_F(AuthorizationTest, EachFailureIsAnsweredWithItsCode) {
         {"the prefix in another case", withHeader("bearer " + good), 1},
         {"an empty bearer", withHeader("Bearer "), 2},
         {"random base64", withHeader("Bearer QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo="), 2},
-        {"signed with another key", withHeader("Bearer " + otherSite_->firmar(tokenJson(token()))), 2},
-        {"not JSON", withHeader("Bearer " + site_->firmar("uid=7&auth=k1")), 2},
+        {"signed with another key", withHeader("Bearer " + otraFirma().firmar(tokenJson(token()))), 2},
+        {"not JSON", withHeader("Bearer " + firmaSitio().firmar("uid=7&auth=k1")), 2},
         {"no auth member",
-         withHeader("Bearer " + site_->firmar(R"({"host":"127.0.0.1","page":"/confirm.php","port":")" + port +
+         withHeader("Bearer " + firmaSitio().firmar(R"({"host":"127.0.0.1","page":"/confirm.php","port":")" + port +
                                               R"(","uid":"7"})")),
          2},
         {"a member that is an object",
-         withHeader("Bearer " + site_->firmar(R"({"host":{"name":"127.0.0.1"},"page":"/confirm.php","port":")" + port +
+         withHeader("Bearer " + firmaSitio().firmar(R"({"host":{"name":"127.0.0.1"},"page":"/confirm.php","port":")" + port +
                                               R"(","uid":"7","auth":"k"})")),
          2},
         {"a bad authSetup", withAuthSetup("%%%"), 2},

@@ -52,26 +52,13 @@ const InstallPaths kPaths{"/opt/cuevora/bin", "/opt/cuevora/bin/Cuevora Online",
 
 class LaunchesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        site_ = new FirmaSitioPrueba;
-        otherSite_ = new FirmaSitioPrueba;
-    }
-    static void TearDownTestSuite() {
-        delete site_;
-        delete otherSite_;
-    }
     std::shared_ptr<AsymetricDecrypter> decrypter() const {
-        return std::make_shared<AsymetricDecrypter>(site_->clavePublicaPem());
+        return std::make_shared<AsymetricDecrypter>(firmaSitio().clavePublicaPem());
     }
-    std::string signedTicket(const Ticket& t = Ticket{}) const { return site_->firmar(ticketJson(t)); }
+    std::string signedTicket(const Ticket& t = Ticket{}) const { return firmaSitio().firmar(ticketJson(t)); }
 
-    static FirmaSitioPrueba* site_;
-    static FirmaSitioPrueba* otherSite_;
     LanzadorFalso launcher_;
 };
-
-FirmaSitioPrueba* LaunchesTest::site_ = nullptr;
-FirmaSitioPrueba* LaunchesTest::otherSite_ = nullptr;
 
 TEST_F(LaunchesTest, PlayStartsTheClientWithTheTicketsSixOptionsInTheInstallation) {
     Launches launches(kPaths, decrypter(), launcher_);
@@ -117,8 +104,8 @@ TEST_F(LaunchesTest, EachRefusalHasItsWordAndStartsNothing) {
         {"a setup longer than 511 characters", play(good + std::string(512 - good.size(), ' ')), "Err11"},
         {"an empty setup", play(""), "Err9"},
         {"random base64", play("QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo="), "Err9"},
-        {"signed with another key", play(otherSite_->firmar(ticketJson(Ticket{}))), "Err9"},
-        {"not JSON", play(site_->firmar("playerId=1207")), "Err9"},
+        {"signed with another key", play(otraFirma().firmar(ticketJson(Ticket{}))), "Err9"},
+        {"not JSON", play(firmaSitio().firmar("playerId=1207")), "Err9"},
         {"no server object", play(signedTicket(with([](Ticket& t) { t.server.clear(); }))), "Err10"},
         {"a server without its port",
          play(signedTicket(with([](Ticket& t) { t.server = R"({"ip":"10.0.0.7"})"; }))), "Err10"},

@@ -56,4 +56,16 @@ private:
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> clave_;
 };
 
+/// The web site's key pair of the test program, made on first use.
+inline const FirmaSitioPrueba& firmaSitio() {
+    static const FirmaSitioPrueba firma;
+    return firma;
+}
+
+/// A second key pair that no decrypter of the tests trusts, made on first use.
+inline const FirmaSitioPrueba& otraFirma() {
+    static const FirmaSitioPrueba firma;
+    return firma;
+}
+
 }  // namespace cuevora::test
