@@ -32,6 +32,8 @@ packages=(
   libopenal-dev libvorbis-dev
   # sound tests write Ogg files and measure what OpenAL Soft's wave writer played
   sox
+  # the updater's window (GTK 3) and its restart with the rights to write the installation
+  libgtk-3-dev pkexec
   # GUI: CEGUI 0.8 with its OpenGL renderer, Expat parser and SILLY image codec modules
   libcegui-mk2-dev libcegui-mk2-data
   # GUI fonts behind datafiles/fonts/*.font (linked from there): Roboto and Roboto Condensed,

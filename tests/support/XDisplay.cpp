@@ -18,6 +18,7 @@
 // of sanitizer builds is told to leave them. Defined here, beside the display every such test
 // uses, so that tests without a GL context get it too. CEGUI's Expat module does not free its
 // parser when a handler throws on a broken file (a layout naming an unknown window type).
+// GTK's text drawing (Pango over fontconfig and cairo) keeps its font caches the same way.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libGLX_mesa.so\n"
            "leak:libGLX.so\n"
@@ -27,7 +28,10 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libX11.so\n"
            "leak:libdbus-1.so\n"
            "leak:libSDL2\n"
-           "leak:libexpat.so\n";
+           "leak:libexpat.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libpango\n"
+           "leak:libcairo.so\n";
 }
 
 namespace cuevora::test {

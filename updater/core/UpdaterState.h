@@ -1,0 +1,33 @@
+// What the updater's window thread and its worker share for one run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+struct UpdaterState {
+    /// The installed version, read at start; a step's target after each applied step.
+    std::string installedVersion;
+    /// The optional test channel from "./_test" (worker only).
+    std::string updateChannel;
+    /// Guards `serverLocation`.
+    std::mutex serverLocationMutex;
+    /// "America", "Asia" or "Europe".
+    std::string serverLocation;
+    /// Set by Cancel; the worker stops at its next check point.
+    std::atomic<bool> cancelRequested{false};
+    /// Set when the location changes, so that a running download starts again there.
+    std::atomic<bool> restartDownload{false};
+    /// 0: Cancel asks to cancel; 1: cancel asked; 2: the worker has finished.
+    std::atomic<int> buttonStage{0};
+    /// Overall download counters in bytes (worker only).
+    std::int32_t totalBytes = 0;
+    std::int32_t downloadedBytes = 0;
+
+    /// A copy of `serverLocation` taken under its mutex.
+    std::string location() {
+        std::lock_guard<std::mutex> lock(serverLocationMutex);
+        return serverLocation;
+    }
+};
