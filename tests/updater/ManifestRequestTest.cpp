@@ -13,6 +13,14 @@ namespace {
 
 using namespace cuevora::test;
 
+RespuestaApiPrueba xmlAnswer(int status, const std::string& body) {
+    RespuestaApiPrueba answer;
+    answer.estado = status;
+    answer.tipo = "text/xml";
+    answer.cuerpo = body;
+    return answer;
+}
+
 // The site the installation names: the stand-in's host and the test authority, given through
 // the installation's settings as an installation would.
 class ManifestRequestTest : public ::testing::Test {
@@ -31,7 +39,7 @@ protected:
 TEST_F(ManifestRequestTest, PostsTheRequestWithoutABodyAndReturnsTheAnswer) {
     ServidorWebApiPrueba server;
     configure(server);
-    server.responder("software/updater", {200, "text/xml", "<softwareUpdate/>"});
+    server.responder("software/updater", xmlAnswer(200, "<softwareUpdate/>"));
     const UpdateSite site = updateSiteFromInstallation();
     EXPECT_EQ(site.host, "127.0.0.1");
     EXPECT_EQ(site.port, server.puerto());
@@ -58,7 +66,7 @@ TEST_F(ManifestRequestTest, PostsTheRequestWithoutABodyAndReturnsTheAnswer) {
 TEST_F(ManifestRequestTest, AnAnswerOtherThan200IsAFailureWithItsBody) {
     ServidorWebApiPrueba server;
     configure(server);
-    server.responder("software/updater", {404, "text/xml", "<softwareUpdate><versionUpdate/></softwareUpdate>"});
+    server.responder("software/updater", xmlAnswer(404, "<softwareUpdate><versionUpdate/></softwareUpdate>"));
     std::string manifest;
     EXPECT_FALSE(fetchUpdateManifest(updateSiteFromInstallation(), "", manifest));
     EXPECT_EQ(manifest, "<softwareUpdate><versionUpdate/></softwareUpdate>");
@@ -73,7 +81,7 @@ TEST_F(ManifestRequestTest, TlsAndConnectionFailuresHaveTheirTexts) {
                          Case{CertificadoServidor::OTRO_NOMBRE, "HTTPS Error: "}}) {
         ServidorWebApiPrueba server(c.certificate);
         configure(server);
-        server.responder("software/updater", {200, "text/xml", "<softwareUpdate/>"});
+        server.responder("software/updater", xmlAnswer(200, "<softwareUpdate/>"));
         std::string manifest;
         try {
             fetchUpdateManifest(updateSiteFromInstallation(), "", manifest);
