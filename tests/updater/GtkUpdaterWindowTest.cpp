@@ -53,6 +53,14 @@ TEST(GtkUpdaterWindowTest, ShowsTheWorkersTextsAndClosesOnTheButtonInStage2) {
     EXPECT_FALSE(window.visible(UpdaterControl::MessageArea));
     EXPECT_EQ(window.text(UpdaterControl::Button), "Cancel");
     EXPECT_EQ(state.location(), "Asia");
+    EXPECT_EQ(window.selectedLocation(), "Asia");
+    EXPECT_FALSE(state.restartDownload);  // filling the list is not the player's choice
+
+    // The player chooses another location: it is stored and a running download starts again.
+    ASSERT_TRUE(window.chooseLocationForTest("America"));
+    EXPECT_EQ(state.location(), "America");
+    EXPECT_TRUE(state.restartDownload);
+    EXPECT_EQ(platform::readUserSetting("updates_server_location"), std::optional<std::string>("America"));
 
     // The player cancels: the window stays and the button reads "Exit".
     window.clickButtonForTest();

@@ -318,6 +318,30 @@ bool GtkUpdaterWindow::visible(UpdaterControl control) const {
 
 void GtkUpdaterWindow::clickButtonForTest() { gtk_button_clicked(GTK_BUTTON(widgets->button)); }
 
+bool GtkUpdaterWindow::chooseLocationForTest(const std::string& location) {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(widgets->locations));
+    GtkTreeIter entry;
+    for (gint i = 0; gtk_tree_model_iter_nth_child(model, &entry, nullptr, i); ++i) {
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &entry, 0, &text, -1);
+        const bool found = text && location == text;
+        g_free(text);
+        if (found) {
+            gtk_combo_box_set_active(GTK_COMBO_BOX(widgets->locations), i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string GtkUpdaterWindow::selectedLocation() const {
+    gchar* text = gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(widgets->locations));
+    if (!text) return {};
+    std::string selected(text);
+    g_free(text);
+    return selected;
+}
+
 bool GtkUpdaterWindow::savePng(const std::string& path) const {
     if (!widgets->window) return false;
     GdkWindow* surface = gtk_widget_get_window(widgets->window);

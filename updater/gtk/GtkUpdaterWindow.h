@@ -39,6 +39,11 @@ public:
     bool visible(UpdaterControl control) const;
     /// Clicks the button as the player does (tests; GUI thread).
     void clickButtonForTest();
+    /// Chooses `location` in the list as the player does (tests; GUI thread); false when the
+    /// list has no such entry.
+    bool chooseLocationForTest(const std::string& location);
+    /// The location the list shows selected (tests; GUI thread).
+    std::string selectedLocation() const;
     /// Saves what the dialog shows as a PNG file (tests; GUI thread); false when it cannot.
     bool savePng(const std::string& path) const;
 
