@@ -83,32 +83,20 @@ protected:
     std::string errors;
 };
 
-TEST_F(UpdaterProgramTest, WithoutAnInstalledVersionItEndsWithOne) {
+// (A running game program is not started here: the process list is the whole machine's, and
+// such a program would block every updater that other tests start meanwhile.)
+TEST_F(UpdaterProgramTest, VersionFailuresEndItWithOneAndPassedChecksGoOn) {
     EXPECT_EQ(run(), 1);
     EXPECT_NE(errors.find("Cuevora is not correctly installed."), std::string::npos) << errors;
 
     std::ofstream(bin / "installation.json") << R"({"Version": ")" << std::string(64, '1') << R"("})";
     EXPECT_EQ(run(), 1);
     EXPECT_NE(errors.find("Error retrieving game version. Buffer too small."), std::string::npos) << errors;
-}
 
-TEST_F(UpdaterProgramTest, ARunningGameProgramBlocksIt) {
+    // The checks pass; without a display the program then ends with 0.
     std::ofstream(bin / "installation.json") << R"({"Version": "1.10.0"})";
-    // A program whose executable is named as the offline game, running while the updater starts.
-    const fs::path game = dir.path() / "game" / "Cuevora";
-    fs::create_directories(game.parent_path());
-    fs::copy_file("/bin/sleep", game);
-    const pid_t gameProcess = start(game, {"600"}, {});
-    ASSERT_GT(gameProcess, 0);
-    const int blocked = run();
-    ::kill(gameProcess, SIGKILL);
-    ::waitpid(gameProcess, nullptr, 0);
-    EXPECT_EQ(blocked, 1);
-    EXPECT_NE(errors.find("Cuevora Updater cannot run while the game is running"), std::string::npos) << errors;
-
-    // With the game gone the checks pass; without a display the program then ends with 0.
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(errors.find("cannot run while the game is running"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Error"), std::string::npos) << errors;
 }
 
 }  // namespace
