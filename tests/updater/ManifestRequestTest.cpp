@@ -72,6 +72,24 @@ TEST_F(ManifestRequestTest, AnAnswerOtherThan200IsAFailureWithItsBody) {
     EXPECT_EQ(manifest, "<softwareUpdate><versionUpdate/></softwareUpdate>");
 }
 
+TEST_F(ManifestRequestTest, AnAnswerLargerThanAnyManifestIsRefused) {
+    ServidorWebApiPrueba server;
+    configure(server);
+    for (const bool chunked : {false, true}) {
+        RespuestaApiPrueba answer = xmlAnswer(200, std::string(MAX_MANIFEST_BYTES + 1, 'x'));
+        answer.troceado = chunked;
+        server.responder("software/updater", answer);
+        std::string manifest;
+        try {
+            fetchUpdateManifest(updateSiteFromInstallation(), "", manifest);
+            ADD_FAILURE() << "an oversized answer was taken";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "Error retrieving data: the answer is larger than the updater accepts");
+        }
+        EXPECT_LE(manifest.size(), MAX_MANIFEST_BYTES);
+    }
+}
+
 TEST_F(ManifestRequestTest, TlsAndConnectionFailuresHaveTheirTexts) {
     struct Case {
         CertificadoServidor certificate;
