@@ -9,6 +9,7 @@
 #include "screens/PantallaAyudaControles.h"
 #include "screens/PantallaCargandoPartido.h"
 #include "screens/PantallaGestionJugadores.h"
+#include "screens/PantallaGestionReplays.h"
 #include "screens/PantallaPartido.h"
 #include "screens/PantallaPausa.h"
 #include "screens/PantallaPrincipal.h"
@@ -47,6 +48,7 @@ void instalarPantallasPartido() {
         if (s.vista) pantalla->bombaMensajes = [v = s.vista] { v->bombaMensajes(); };
         return pantalla;
     };
+    fabricas.gestionReplays = [](SistemaVentanas& s) -> GUIWindow* { return new PantallaGestionReplays(s.vista, s.juego); };
     fabricas.ayudaControles = [](SistemaVentanas& s) -> GUIWindow* {
         return new PantallaAyudaControles(s.vista, s.juego, "PantallaAyudaControles.layout", s.pantallaPlaying);
     };
