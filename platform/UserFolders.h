@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace platform {
 
@@ -18,5 +19,14 @@ std::filesystem::path localAppDataFolder();
 /// The roaming application-data folder: $XDG_CONFIG_HOME, else ~/.config; empty when there is
 /// no home folder.
 std::filesystem::path roamingAppDataFolder();
+
+/// The user id of the user who started this program through pkexec (PKEXEC_UID), if any.
+std::optional<unsigned> pkexecInvokingUser();
+
+/// The desktop folder of the user the program acts for: the user who started it through pkexec
+/// when there is one, else the current user. $XDG_DESKTOP_DIR (current user only), else the
+/// XDG_DESKTOP_DIR line of the user's "user-dirs.dirs", else ~/Desktop; empty when there is no
+/// home folder. Not created.
+std::filesystem::path desktopFolder();
 
 }  // namespace platform

@@ -34,6 +34,8 @@ packages=(
   sox
   # the updater's window (GTK 3) and its restart with the rights to write the installation
   libgtk-3-dev pkexec
+  # the updater unpacks its packages with 7-Zip's console extractor (7zr)
+  p7zip
   # GUI: CEGUI 0.8 with its OpenGL renderer, Expat parser and SILLY image codec modules
   libcegui-mk2-dev libcegui-mk2-data
   # GUI fonts behind datafiles/fonts/*.font (linked from there): Roboto and Roboto Condensed,

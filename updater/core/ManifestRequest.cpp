@@ -1,5 +1,6 @@
 #include "core/ManifestRequest.h"
 
+#include "core/SiteTls.h"
 #include "core/UpdaterState.h"
 
 #include "foundation/TextUtils.h"
@@ -81,16 +82,19 @@ std::string buildModeQuery(const std::string& channel) {
     return channel.empty() ? std::string() : "&mode=" + urlEncode(channel);
 }
 
+Poco::Net::Context::Ptr siteTlsContext(const UpdateSite& site) {
+    const std::string authorities = site.caFile.empty() ? platform::systemCaBundlePath().string() : site.caFile;
+    // Strict: the server must present a certificate that verifies, for its host name.
+    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, "", "", authorities,
+                                                             Poco::Net::Context::VERIFY_STRICT, 9, false);
+    context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
+    return context;
+}
+
 bool fetchUpdateManifest(const UpdateSite& site, const std::string& channel, std::string& out) {
     const std::string path = MANIFEST_REQUEST_PATH + buildModeQuery(channel);
     try {
-        const std::string authorities =
-            site.caFile.empty() ? platform::systemCaBundlePath().string() : site.caFile;
-        // Strict: the server must present a certificate that verifies, for its host name.
-        Poco::Net::Context::Ptr context = new Poco::Net::Context(
-            Poco::Net::Context::TLS_CLIENT_USE, "", "", authorities, Poco::Net::Context::VERIFY_STRICT, 9, false);
-        context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
-        Poco::Net::HTTPSClientSession session(site.host, static_cast<Poco::UInt16>(site.port), context);
+        Poco::Net::HTTPSClientSession session(site.host, static_cast<Poco::UInt16>(site.port), siteTlsContext(site));
         session.setTimeout(Poco::Timespan(site.timeoutSeconds, 0));
 
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_POST, path, Poco::Net::HTTPMessage::HTTP_1_1);

@@ -14,7 +14,7 @@ std::string counted(std::int64_t number, const char* unit) {
 
 }  // namespace
 
-void showProgress(UpdaterView& view, std::uint32_t done, std::int32_t total, bool capAt99) {
+void showProgress(UpdaterView& view, std::int64_t done, std::int64_t total, bool capAt99) {
     int position = 0;
     if (total > 0) {
         const double exact = 100.0 / total * done;

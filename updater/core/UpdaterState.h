@@ -22,8 +22,8 @@ struct UpdaterState {
     /// 0: Cancel asks to cancel; 1: cancel asked; 2: the worker has finished.
     std::atomic<int> buttonStage{0};
     /// Overall download counters in bytes (worker only).
-    std::int32_t totalBytes = 0;
-    std::int32_t downloadedBytes = 0;
+    std::int64_t totalBytes = 0;
+    std::int64_t downloadedBytes = 0;
 
     /// A copy of `serverLocation` taken under its mutex.
     std::string location() {
