@@ -234,3 +234,28 @@ void ejecutarGruposCatalogos(const std::vector<EntradaCatalogo>& entradas, Catal
 void loadCatalogues(const std::wstring& carpetaPerfiles, CatalogosContenido& catalogos) {
     ejecutarGruposCatalogos(tablaCatalogos(carpetaPerfiles), catalogos);
 }
+
+namespace {
+
+template <class T>
+std::vector<T*> punteros(const ListaCatalogo<T>& lista) {
+    std::vector<T*> salida;
+    salida.reserve(lista.size());
+    for (const auto& elemento : lista) salida.push_back(elemento.get());
+    return salida;
+}
+
+}  // namespace
+
+CatalogosReplay catalogosParaReplays(CatalogosContenido& catalogos) {
+    CatalogosReplay replays;
+    replays.flechas = punteros(catalogos.flechas);
+    replays.porras = punteros(catalogos.porras);
+    replays.escenarios = punteros(catalogos.escenarios);
+    replays.mesas = punteros(catalogos.mesas);
+    replays.tapetes = punteros(catalogos.tapetes);
+    replays.juegosBolas = punteros(catalogos.juegosBolas);
+    replays.cueBalls = punteros(catalogos.juegosBolaBlanca);
+    replays.reglas = punteros(catalogos.reglas);
+    return replays;
+}

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content/CatalogosContenido.h"
+#include "match/CatalogosReplay.h"
 
 /// One catalogue loader: the extension (without the dot) and folder of its entry, and the set
 /// whose list it fills.
@@ -42,6 +43,10 @@ void ejecutarGruposCatalogos(const std::vector<EntradaCatalogo>& entradas, Catal
 /// Loads every catalogue of the installation into `catalogos`, the user's profiles from
 /// `carpetaPerfiles` (none when empty). Returns when every catalogue is complete.
 void loadCatalogues(const std::wstring& carpetaPerfiles, CatalogosContenido& catalogos = elementCatalogue());
+
+/// The lists replay files are read against, over the loaded catalogues (same elements, same
+/// order); valid while the catalogues are not reloaded.
+CatalogosReplay catalogosParaReplays(CatalogosContenido& catalogos);
 
 /// Appends every file of `carpeta` and its subfolders with the extension (compared in lower
 /// case), then those with the extension + "x" (the enciphered twins); UTF-8 paths.

@@ -43,6 +43,8 @@ PiezasPrograma prepararProgramaJuego() {
                 // New players join the player catalogue; start-up gave the manager the profiles
                 // folder they are saved in.
                 processGlobals.gameManager->catalogoJugadores = &elementCatalogue().jugadores;
+                // Replay files (the replay manager's details and playback) are read against them.
+                processGlobals.gameManager->catalogosReplay = catalogosParaReplays(elementCatalogue());
             },
         .crearControladorPadre = [] { crearControladorPadrePrograma(); },
     };

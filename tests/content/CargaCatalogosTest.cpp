@@ -374,6 +374,24 @@ TEST(Catalogos, ShippedContentLoadsWhole) {
     EXPECT_EQ(&c.getEscenarios(), &c.escenarios);
     EXPECT_EQ(&c.getJuegosBolas(), &c.juegosBolas);
     EXPECT_EQ(&c.getJuegosBolaBlanca(), &c.juegosBolaBlanca);
+
+    // Replays are read against the same elements in the same order.
+    const CatalogosReplay r = catalogosParaReplays(c);
+    const auto mismos = [](const auto& punteros, const auto& lista) {
+        if (punteros.size() != lista.size()) return false;
+        auto it = lista.begin();
+        for (const auto* p : punteros)
+            if (p != (it++)->get()) return false;
+        return true;
+    };
+    EXPECT_TRUE(mismos(r.flechas, c.flechas));
+    EXPECT_TRUE(mismos(r.porras, c.porras));
+    EXPECT_TRUE(mismos(r.escenarios, c.escenarios));
+    EXPECT_TRUE(mismos(r.mesas, c.mesas));
+    EXPECT_TRUE(mismos(r.tapetes, c.tapetes));
+    EXPECT_TRUE(mismos(r.juegosBolas, c.juegosBolas));
+    EXPECT_TRUE(mismos(r.cueBalls, c.juegosBolaBlanca));
+    EXPECT_TRUE(mismos(r.reglas, c.reglas));
 }
 
 }  // namespace
