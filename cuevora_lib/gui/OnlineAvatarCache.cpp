@@ -1,6 +1,7 @@
 #include "gui/OnlineAvatarCache.h"
 
 #include <condition_variable>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "foundation/TextUtils.h"
 #include "gui/GUIJobOnlineAvatarRetrieve.h"
 #include "players/RutasAvatar.h"
+#include "render/GUIJobOnlineAvatarRetrieve_interface.h"
 
 // The table of downloads, shared between the cache and the jobs' completions, so that a job
 // that ends after the cache has gone still finds it.
@@ -66,4 +68,52 @@ void OnlineAvatarCache::purgeAvatarCache(int uid, const std::string& hash) {
 std::size_t OnlineAvatarCache::pendingJobs() const {
     std::lock_guard<std::mutex> lock(jobs_->lock);
     return jobs_->byUid.size();
+}
+
+namespace {
+
+// The cache of the renderer's jobs, made when the first one starts (start-up has set the avatar
+// folder by then).
+class CacheDiferida {
+public:
+    OnlineAvatarCache& cache() {
+        std::lock_guard<std::mutex> lock(lock_);
+        if (!cache_) cache_ = std::make_unique<OnlineAvatarCache>();
+        return *cache_;
+    }
+
+private:
+    std::mutex lock_;
+    std::unique_ptr<OnlineAvatarCache> cache_;
+};
+
+class TrabajoAvatarEnLinea : public GUIJobOnlineAvatarRetrieve_interface {
+public:
+    TrabajoAvatarEnLinea(std::shared_ptr<CacheDiferida> cache, std::int32_t id, const std::string& uid,
+                         const std::string& nombre)
+        : GUIJobOnlineAvatarRetrieve_interface(id, uid, nombre), cache_(std::move(cache)) {}
+
+    void iniciar() override {
+        // The id comes from the server: only a plain number that fits an int is a player.
+        if (uid.empty() || uid.size() > 9 || uid.find_first_not_of("0123456789") != std::string::npos) return;
+        std::wstring path;
+        try {
+            cache_->cache().queueAvatarRetrieve(std::stoi(uid), nombre, path);
+        } catch (const std::exception& error) {
+            std::cerr << "Avatar download of " << uid << " not started: " << error.what() << std::endl;
+        }
+    }
+
+private:
+    std::shared_ptr<CacheDiferida> cache_;
+};
+
+}  // namespace
+
+void instalarTrabajosAvatarEnLinea() {
+    auto cache = std::make_shared<CacheDiferida>();
+    instalarFabricaTrabajoAvatar([cache](std::int32_t id, const std::string& uid, const std::string& nombre) {
+        return std::unique_ptr<GUIJobOnlineAvatarRetrieve_interface>(
+            std::make_unique<TrabajoAvatarEnLinea>(cache, id, uid, nombre));
+    });
 }

@@ -43,3 +43,8 @@ private:
     const SitioMiembros site_;
     std::shared_ptr<Jobs> jobs_;
 };
+
+/// Makes the renderer's avatar jobs (its job factory) requests to one cache, made at the first
+/// job over the avatar folder and the members site of that moment. A job with an id that is not
+/// a positive decimal number does nothing.
+void instalarTrabajosAvatarEnLinea();

@@ -6,6 +6,7 @@
 #include "content/CargaCatalogos.h"
 #include "content/Escenario.h"
 #include "foundation/TextUtils.h"
+#include "gui/OnlineAvatarCache.h"
 #include "gui/SistemaVentanas.h"
 #include "screens/PantallasInstaladas.h"
 #include "match/JuegoBillar.h"
@@ -24,6 +25,8 @@ PiezasPrograma prepararProgramaJuego() {
     // The renderer makes the CEGUI window system with the screens when it creates the GUI.
     instalarSistemaVentanasCegui();
     instalarPantallasPartido();
+    // The online players' avatars the renderer asks for are downloaded into the avatar folder.
+    instalarTrabajosAvatarEnLinea();
     // The match loading screen shows the venue's own picture.
     instalarLectorImagenCarga([](const Escenario* escenario) {
         return escenario ? escenario->getRutaImagenCarga() : std::string();

@@ -2,7 +2,7 @@
 // of the test authority) into a temporary avatar folder: what one job asks and writes for each
 // kind of reply, the requests refused before any file or query is named, and the cache's table
 // (one download per player, old pictures purged, other players untouched, waiting for running
-// downloads when it goes).
+// downloads when it goes), and the renderer's jobs as requests to one cache.
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -19,7 +19,9 @@
 #include "gui/OnlineAvatarCache.h"
 #include "online/standin/CertificadosPrueba.h"
 #include "online/standin/ServidorWebApiPrueba.h"
+#include "platform/InstallSettings.h"
 #include "players/RutasAvatar.h"
+#include "render/GUIJobOnlineAvatarRetrieve_interface.h"
 #include "support/Esperas.h"
 #include "support/TestSupport.h"
 
@@ -277,4 +279,22 @@ TEST_F(OnlineAvatarCacheTest, DestroyingTheCacheWaitsForItsRunningDownload) {
     cuevora::test::HiloAcotado abrir([&compuerta] { compuerta.abrir(); });
     cache.reset();
     EXPECT_EQ(leer(carpeta.path() / "3_abc_online.png"), PNG) << "the download ended before the cache went";
+}
+
+TEST_F(OnlineAvatarCacheTest, TheRenderersJobsAskOneCacheOverTheInstalledMembersSite) {
+    certificados.write("installation.json", "{\"members_site_host\": \"127.0.0.1:" + std::to_string(servidor.puerto()) +
+                                                "\", \"members_site_ca_file\": \"" + sitio.autoridades + "\"}");
+    platform::setInstallSettingsPath(certificados.path() / "installation.json");
+    carpeta.write("42_old_online.png", "old");
+    responder(png());
+    instalarTrabajosAvatarEnLinea();
+    for (const char* uid : {"x42", "-42", "0", "4200000000000", "42", "42"})
+        crearTrabajoAvatar(siguienteIdTrabajo(), uid, "abc")->iniciar();
+    ASSERT_TRUE(cuevora::test::esperarQue([this] { return fs::exists(carpeta.path() / "42_abc_online.png"); },
+                                          cuevora::test::plazoEspera * 12));
+    instalarFabricaTrabajoAvatar({});  // the cache goes, once its download has ended
+    platform::setInstallSettingsPath({});
+    EXPECT_EQ(leer(carpeta.path() / "42_abc_online.png"), PNG);
+    EXPECT_EQ(archivos(), std::set<std::string>{"42_abc_online.png"}) << "the old picture is purged";
+    EXPECT_EQ(servidor.peticiones().size(), 1u);
 }
