@@ -3,7 +3,13 @@
 #include "platform/Paths.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -79,6 +85,51 @@ InstallSetting readInstallSetting(const std::string& name, std::size_t bufferSiz
     }
     setting.status = InstallSettingStatus::Found;
     return setting;
+}
+
+InstallSettingStatus writeInstallSetting(const std::string& name, const std::string& value) {
+    const fs::path path = installSettingsPath();
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return InstallSettingStatus::NoFile;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    rapidjson::Document document;
+    document.Parse(text.data(), text.size());
+    if (!in || document.HasParseError() || !document.IsObject()) return InstallSettingStatus::Unreadable;
+
+    rapidjson::Value member(value.data(), static_cast<rapidjson::SizeType>(value.size()), document.GetAllocator());
+    if (const auto found = document.FindMember(name.c_str()); found != document.MemberEnd())
+        found->value = member;
+    else
+        document.AddMember(rapidjson::Value(name.c_str(), document.GetAllocator()), member, document.GetAllocator());
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    document.Accept(writer);
+
+    // Written whole and flushed to the disk before it takes the old file's place.
+    const fs::path temporary = path.string() + ".tmp";
+    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0) return InstallSettingStatus::Unreadable;
+    const char* bytes = buffer.GetString();
+    std::size_t left = buffer.GetSize();
+    bool written = true;
+    while (left > 0 && written) {
+        const ssize_t put = ::write(file, bytes, left);
+        if (put < 0 && errno == EINTR) continue;
+        written = put > 0;
+        if (written) {
+            bytes += put;
+            left -= static_cast<std::size_t>(put);
+        }
+    }
+    written = ::fsync(file) == 0 && written;
+    written = ::close(file) == 0 && written;
+    if (written) fs::rename(temporary, path, error);
+    if (!written || error) {
+        fs::remove(temporary, error);
+        return InstallSettingStatus::Unreadable;
+    }
+    return InstallSettingStatus::Found;
 }
 
 }  // namespace platform

@@ -42,4 +42,11 @@ void setInstallSettingsPath(const std::filesystem::path& path);
 /// `bufferSize` bytes or more, or a number wider than the buffer, is TooLarge.
 InstallSetting readInstallSetting(const std::string& name, std::size_t bufferSize);
 
+/// Sets the top-level member `name` of the installation's settings file to the text `value`,
+/// keeping the other members. The file is written beside the old one and renamed over it, so a
+/// reader sees the old or the new file, never a half-written one. NoFile when there is no
+/// settings file (or it is no JSON object: Unreadable); Found when written; Unreadable when the
+/// writing failed.
+InstallSettingStatus writeInstallSetting(const std::string& name, const std::string& value);
+
 }  // namespace platform

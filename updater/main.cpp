@@ -1,34 +1,47 @@
 // Cuevora Updater: brings the installation to the newest version the web site offers. It runs
 // with its own folder as the work folder, checks that it may write the installation and that
-// no game runs, then shows its window while a worker thread asks the site which steps apply.
+// no game runs, then shows its window while a worker thread fetches the manifest and applies its steps.
 #include "core/ManifestRequest.h"
 #include "core/ServerLocations.h"
 #include "core/StartupChecks.h"
 #include "core/UpdateManifest.h"
 #include "core/UpdateWorker.h"
+#include "core/UpdateContext.h"
 #include "core/UpdaterState.h"
+#include "core/VersionSteps.h"
 #include "gtk/GtkUpdaterWindow.h"
+#include "platform/ServiceControl.h"
 
 #include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
 #include <stdexcept>
 #include <thread>
-#include <tinyxml2.h>
+
+extern char** environ;
 
 namespace {
 
-// The steps whose "from" is the installed version. Installing them is not part of this program
-// yet, so an applicable step is reported as an error rather than passed over as "already updated".
-int applyManifest(UpdaterState& state, UpdaterView&, const std::string& text) {
-    const ParsedManifest manifest = parseManifest(text);
-    for (const tinyxml2::XMLElement* step = manifest.firstStep(); step; step = step->NextSiblingElement("versionUpdate")) {
-        if (state.cancelRequested) return 0;
-        if (readVersionPair(*step).from == state.installedVersion)
-            throw std::runtime_error("This updater cannot install version steps yet.");
-    }
-    return 0;
+// The program's own file, read at start: once a new updater has been moved into place, the
+// process's link to its file follows the old one to its new name.
+std::string ownProgramPath() {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : path.string();
+}
+
+// Starts the new updater and ends this process; false when it cannot be started.
+bool startUpdater(const std::string& program) {
+    if (program.empty()) return false;
+    pid_t child = 0;
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(0);
 }
 
 }  // namespace
@@ -54,7 +67,13 @@ int main(int argc, char** argv) {
     steps.fetchManifest = [site](const UpdaterState& s, std::string& out) {
         return fetchUpdateManifest(site, s.updateChannel, out);
     };
-    steps.applyManifest = applyManifest;
+    const std::string program = ownProgramPath();
+    steps.applyManifest = [site, program](UpdaterState& s, UpdaterView& view, const std::string& text) {
+        const auto service = platform::systemServiceController();
+        UpdateContext context{s, view, site, *service, sleepMilliseconds};
+        context.startNewUpdater = [program] { return startUpdater(program); };
+        return applyUpdateManifest(context, text);
+    };
     std::thread([&state, &window, steps] { runUpdate(state, window, steps); }).detach();
 
     gtk_main();

@@ -47,25 +47,6 @@ std::vector<std::string> detailLines(const RecordingView& view) {
     return lines;
 }
 
-// Packs `files` (name -> bytes) with 7zr into `archive`; extra arguments go before the names.
-void pack(const fs::path& folder, const std::map<std::string, std::string>& files, const fs::path& archive,
-          const std::vector<std::string>& extra = {}) {
-    std::vector<std::string> names;
-    for (const auto& [name, bytes] : files) {
-        fs::create_directories((folder / name).parent_path());
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-        names.push_back(name);
-    }
-    std::vector<std::string> arguments = {"a", "-bd", archive.string()};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    arguments.insert(arguments.end(), names.begin(), names.end());
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    const platform::ChildResult result = platform::runChild(DEFAULT_EXTRACTOR, arguments, platform::ChildOutput::Discard);
-    fs::current_path(previous);
-    ASSERT_TRUE(result.exited && result.exitCode == 0) << archive;
-}
-
 class ServiceStepTest : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(f.updates() / "update_v1.0_v1.1"); }

@@ -10,10 +10,15 @@
 #include "core/UpdateManifest.h"
 #include "core/UpdaterState.h"
 #include "foundation/MD5.h"
+#include "platform/ChildProcess.h"
 #include "platform/ServiceControl.h"
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,25 @@ inline std::string packageBytes(std::size_t size, unsigned seed = 1) {
         c = static_cast<char>(value >> 16);
     }
     return bytes;
+}
+
+// Packs `files` (name -> bytes) with 7zr into `archive`; extra arguments go before the names.
+inline void pack(const std::filesystem::path& folder, const std::map<std::string, std::string>& files, const std::filesystem::path& archive,
+          const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) {
+        std::filesystem::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+        names.push_back(name);
+    }
+    std::vector<std::string> arguments = {"a", "-bd", archive.string()};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    arguments.insert(arguments.end(), names.begin(), names.end());
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    const platform::ChildResult result = platform::runChild(DEFAULT_EXTRACTOR, arguments, platform::ChildOutput::Discard);
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(result.exited && result.exitCode == 0) << archive;
 }
 
 class UpdateFixture {

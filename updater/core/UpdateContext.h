@@ -25,6 +25,9 @@ struct UpdateContext {
     std::function<void(int)> sleepMs;
     /// The extractor program.
     std::string extractor = DEFAULT_EXTRACTOR;
+    /// Starts the updater anew (its program file was replaced and steps remain) and ends this
+    /// process; returns false when it could not be started.
+    std::function<bool()> startNewUpdater = [] { return false; };
 };
 
 /// A real wait of `ms` milliseconds.
