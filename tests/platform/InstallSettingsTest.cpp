@@ -74,3 +74,19 @@ TEST(InstallSettings, TheFileLiesInTheProgramFolderUnlessChosen) {
     EXPECT_EQ(platform::installSettingsPath().filename(), "installation.json");
     EXPECT_EQ(platform::installSettingsPath().parent_path(), platform::programFolder());
 }
+
+TEST_F(InstallSettingsFile, AWrittenValueReplacesTheFileWhole) {
+    EXPECT_EQ(platform::writeInstallSetting("Version", "1.2.0"), InstallSettingStatus::NoFile);
+    write("[1, 2]");
+    EXPECT_EQ(platform::writeInstallSetting("Version", "1.2.0"), InstallSettingStatus::Unreadable);
+    EXPECT_EQ(cuevora::test::readFile(dir.path() / "installation.json"), "[1, 2]");
+
+    write(R"({"WorkDir": "/opt/cuevora", "Version": "1.1.0", "debug_online": 1})");
+    EXPECT_EQ(platform::writeInstallSetting("Version", "1.2.0"), InstallSettingStatus::Found);
+    EXPECT_EQ(platform::readInstallSetting("Version", 64).bytes, "1.2.0");
+    EXPECT_EQ(platform::readInstallSetting("WorkDir", 64).bytes, "/opt/cuevora");
+    EXPECT_EQ(platform::readInstallSetting("debug_online", 64).bytes, std::string("\1\0\0\0", 4));
+    EXPECT_EQ(platform::writeInstallSetting("Channel", "beta"), InstallSettingStatus::Found);
+    EXPECT_EQ(platform::readInstallSetting("Channel", 64).bytes, "beta");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "installation.json.tmp"));
+}

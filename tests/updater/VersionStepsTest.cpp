@@ -3,9 +3,13 @@
 #include "core/VersionSteps.h"
 
 #include "platform/InstallSettings.h"
+#include "support/Esperas.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <stdexcept>
 
@@ -228,6 +232,50 @@ TEST(VersionStepsPathsTest, WithinFolderAndArguments) {
     EXPECT_EQ(splitArguments(""), std::vector<std::string>{});
     EXPECT_EQ(splitArguments("  a  \"b c\" \"\" d\"e f\""), (std::vector<std::string>{"a", "b c", "", "de f"}));
     EXPECT_EQ(stagingFolderOf({"1.9.0", "1.10.0"}), "..\\updates\\update_v1.9.0_v1.10.0");
+}
+
+}  // namespace
+
+namespace {
+
+// A power cut in the middle of a step's installation, played by killing an updater process
+// while the step's program runs: the next run repeats the step and ends at its version.
+TEST_F(VersionStepsTest, AnUpdaterKilledWhileInstallingIsRepeatedByTheNextRun) {
+    const fs::path marker = f.root() / "running.pid";
+    const fs::path hold = f.root() / "hold";
+    std::ofstream(hold) << "";
+    // While "hold" exists the program reports its process and waits to be killed.
+    const fs::path program = f.root() / "bin/pause";
+    std::ofstream(program) << "#!/bin/sh\nif [ -e '" << hold.string() << "' ]; then echo $$ > '" << marker.string()
+                           << ".part' && mv '" << marker.string() << ".part' '" << marker.string()
+                           << "'; exec sleep 600; fi\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string text = manifest(step("1.9.0", "1.10.0", archive("a.7z", {{"Data/new.txt", "new"}}) +
+                                                                  "<exec>bin\\pause</exec>"));
+    const pid_t updater = ::fork();
+    ASSERT_GE(updater, 0);
+    if (updater == 0) {
+        try {
+            applyUpdateManifest(f.context, text);
+        } catch (...) {
+        }
+        std::_Exit(0);
+    }
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return fs::exists(marker); }, std::chrono::seconds(120)));
+    const pid_t paused = static_cast<pid_t>(std::stol(readFile(marker)));
+    ::kill(updater, SIGKILL);
+    ::kill(paused, SIGKILL);
+    int status = 0;
+    ::waitpid(updater, &status, 0);
+    EXPECT_EQ(version(), "1.9.0");
+    EXPECT_EQ(readFile(f.root() / "Data/new.txt"), "new");  // installed before the cut
+
+    fs::remove(hold);
+    EXPECT_EQ(applyUpdateManifest(f.context, text), 1);
+    EXPECT_EQ(version(), "1.10.0");
+    EXPECT_TRUE(fs::is_empty(f.updates()));
+    for (const auto& entry : fs::directory_iterator(f.root() / "bin"))
+        EXPECT_EQ(entry.path().extension(), entry.path().filename() == "installation.json" ? ".json" : "") << entry.path();
 }
 
 }  // namespace
