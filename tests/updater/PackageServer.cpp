@@ -72,22 +72,22 @@ public:
                                                   std::to_string(content.size() - 1) + "/" + std::to_string(content.size()));
             }
         }
-        const std::string body = content.substr(from);
+        const std::size_t size = content.size() - from;
         if (head && switches.headWithoutLength) {
             response.setKeepAlive(false);
             response.send();
             return;
         }
-        response.setContentLength64(static_cast<Poco::Int64>(body.size()));
+        response.setContentLength64(static_cast<Poco::Int64>(size));
         std::ostream& out = response.send();
         if (head) return;
         if (switches.closeAfter) {
-            out.write(body.data(), static_cast<std::streamsize>(std::min(*switches.closeAfter, body.size())));
+            out.write(content.data() + from, static_cast<std::streamsize>(std::min(*switches.closeAfter, size)));
             out.flush();
             // Ending the handler with an error drops the connection mid-body.
             throw std::runtime_error("closed mid-file");
         }
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
+        out.write(content.data() + from, static_cast<std::streamsize>(size));
     }
 
 private:
