@@ -3,6 +3,7 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "foundation/FatalError.h"
@@ -13,6 +14,8 @@
 #include "rules/ReglasCarambola.h"
 #include "rules/ReglasCowboyPool.h"
 #include "rules/ReglasCowboyPoolAlternate.h"
+#include "rules/ReglasEntrenamientoPool.h"
+#include "rules/ReglasEntrenamientoSnooker.h"
 #include "rules/ReglasOnePocket.h"
 #include "rules/ReglasSnooker.h"
 #include "rules/ReglasSnooker6.h"
@@ -92,6 +95,19 @@ bool insertarFila(const FilaReglas& fila, CatalogosContenido& catalogos) {
 }
 
 }  // namespace
+
+std::vector<FilaReglas> filasReglasEntrenamiento() {
+    const auto fila = [](auto tipo, const char* nombre, const char* familia) {
+        using T = typename decltype(tipo)::type;
+        return FilaReglas{nombre, construir<T>(std::string(nombre), std::string(familia))};
+    };
+    return {
+        fila(std::type_identity<ReglasEntrenamientoSnooker>{}, "Snooker training", "snooker"),
+        fila(std::type_identity<ReglasEntrenamientoPool>{}, "Pool training", "pool"),
+        fila(std::type_identity<ReglasEntrenamientoPool>{}, "Chinese Pool training", "poolchinese"),
+        fila(std::type_identity<ReglasEntrenamientoUKPool>{}, "UK Pool training", "poolbritish"),
+    };
+}
 
 void instalarReglasAdicionales(std::vector<FilaReglas> filas) {
     std::lock_guard<std::mutex> guard(cerrojoAdicionales);

@@ -22,6 +22,11 @@ struct FilaReglas {
 /// Billiards". An empty list removes them.
 void instalarReglasAdicionales(std::vector<FilaReglas> filas);
 
+/// The offline program's training sets, in catalogue order: "Snooker training" ("snooker"),
+/// "Pool training" ("pool"), "Chinese Pool training" ("poolchinese"), "UK Pool training"
+/// ("poolbritish").
+std::vector<FilaReglas> filasReglasEntrenamiento();
+
 /// Constructs the rule sets in table order ("Snooker", "8 Ball", "Chinese 8 Ball", "9 Ball",
 /// "10 Ball", "One Pocket", the four cowboy games, "14.1 Straight Pool", "Blackball", the
 /// installed further sets, the four carom games, "Snooker Custom", "Snooker 6 Reds") and

@@ -10,6 +10,7 @@
 #include "app/PasosArranque.h"
 #include "app/ProcessGlobals.h"
 #include "app/TablasEstaticas.h"
+#include "content/CatalogoReglas.h"
 #include "foundation/FatalError.h"
 #include "foundation/LanguageFiles.h"
 #include "offline/LineaComandosOffline.h"
@@ -43,6 +44,8 @@ int arranqueOffline(const std::vector<std::string>& argumentos, const Observador
     if (!parsearLineaComandosOffline(argumentos)) return 1;
     processGlobals.onlineLaunch = nullptr;
     noLaunchedMatch = true;
+    // The rules catalogue of this program also holds the training sets.
+    instalarReglasAdicionales(filasReglasEntrenamiento());
 
     try {
         paso("installFolder");

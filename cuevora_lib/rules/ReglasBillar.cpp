@@ -159,7 +159,7 @@ void ReglasBillar::reiniciarOpciones() {
         // class) cannot load them from here; they load at every match start.
     }
     if (opciones.size() > MAX_OPCIONES) throw std::runtime_error("Max rules options reached");
-    if (definicionesOpcionesTurno.size() > MAX_OPCIONES_TURNO)
+    if (definicionesOpcionesTurno.size() > limiteDefinicionesTurno)
         throw std::runtime_error("Max rules turn options reached");
     valoresOpciones.fill(0);
     for (std::size_t i = 0; i < opciones.size(); ++i) valoresOpciones[i] = opciones[i].defaultValue;
@@ -738,7 +738,7 @@ void ReglasBillar::reiniciarOpcionesTurno() {
 }
 
 void ReglasBillar::definirOpcionTurno(std::uint8_t clave, std::int32_t valor, const std::string& texto) {
-    if (!definicionesOpcionesTurno.count(clave) && definicionesOpcionesTurno.size() >= MAX_OPCIONES_TURNO)
+    if (!definicionesOpcionesTurno.count(clave) && definicionesOpcionesTurno.size() >= limiteDefinicionesTurno)
         throw std::runtime_error("Max rules turn options reached");
     definicionesOpcionesTurno[clave] = DefinicionOpcionTurno{clave, valor, texto};
 }
@@ -1039,6 +1039,26 @@ SavedShotData ReglasBillar::crearTiroGuardado(const DatosApunteTiro& apunte, dou
 }
 
 void ReglasBillar::setTiroGuardado(const SavedShotData& tiro) { tiroGuardado = std::make_shared<SavedShotData>(tiro); }
+
+std::shared_ptr<SavedShotData> ReglasBillar::tiroDeEvento(const EventoTurno& evento) const {
+    if (evento.tipo() != EV_DATOS_TACO) return nullptr;
+    const DatosTacoEvento* taco = evento.datosTaco();
+    if (!taco) return nullptr;
+    DatosApunteTiro apunte;
+    apunte.velocidad = taco->velocidad;
+    apunte.puntoApunte[0] = taco->puntoApunte[0];
+    apunte.puntoApunte[1] = taco->puntoApunte[1];
+    apunte.puntoApunte[2] = taco->puntoApunte[2];
+    apunte.direccion = taco->direccion;
+    apunte.elevacion = taco->elevaciones[0] + taco->elevaciones[1] + taco->elevaciones[2];
+    // The cue block holds the tip offsets in metres; the saved shot takes them in ball radii.
+    const double r = radioBola > 0.0 ? radioBola : 1.0;
+    auto tiro = std::make_shared<SavedShotData>(crearTiroGuardado(apunte, taco->desvio[0] / r, taco->desvio[1] / r));
+    // The repeated shot starts from the same stroke and with the same seed.
+    tiro->posicionGolpe = taco->posicionTaco;
+    tiro->inicioTurno = taco->semilla;
+    return tiro;
+}
 
 RegistroJugador ReglasBillar::registroJugadorVacio() { return normalizarRegistroJugador(RegistroJugador{}); }
 

@@ -297,7 +297,7 @@ public:
     /// Defines the common pass option and then the rule set's own (registrarOpcionesTurno).
     void reiniciarOpcionesTurno();
     /// Defines (or redefines) the turn option `clave`; "Max rules turn options reached" beyond
-    /// 12 definitions.
+    /// limiteDefinicionesTurno definitions (12 unless the rule set says otherwise).
     void definirOpcionTurno(std::uint8_t clave, std::int32_t valor, const std::string& texto);
     /// Offers turn option `clave` for the coming shot (clearing its choice when already
     /// offered); std::out_of_range "invalid map<K, T> key" for an undefined key.
@@ -375,6 +375,9 @@ public:
     SavedShotData crearTiroGuardado(const DatosApunteTiro& apunte, double desvioX, double desvioY) const;
     /// Keeps a shared copy of `tiro`, replacing the previous one.
     void setTiroGuardado(const SavedShotData& tiro);
+    /// The shot that a cue-data event (type 35) records: its aim, its tip offsets, its stroke
+    /// position and its seed; null for any other event or one without its cue block.
+    std::shared_ptr<SavedShotData> tiroDeEvento(const EventoTurno& evento) const;
     /// The empty game record passed through normalizarRegistroJugador.
     RegistroJugador registroJugadorVacio();
 
@@ -486,6 +489,11 @@ protected:
 
     /// How long a message for the players shows, milliseconds.
     static constexpr std::int32_t DURACION_MENSAJE = 6000;
+
+    /// Most turn-option definitions, the pass option included. A rule set with a paged menu
+    /// of more options raises it in its constructor; at most MAX_OPCIONES_TURNO of them are
+    /// ever offered at once.
+    std::size_t limiteDefinicionesTurno = MAX_OPCIONES_TURNO;
 
 private:
     std::vector<OpcionReglaBillar> opcionesDeclaradas_;  // labels as declared (text ids)

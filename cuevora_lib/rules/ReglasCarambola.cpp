@@ -295,23 +295,7 @@ void ReglasCarambola::registrarEventos(const std::vector<EventoTurno>& eventos) 
                 break;
             case EV_DATOS_TACO:
                 if (modo == ENTRENAMIENTO) {
-                    if (const DatosTacoEvento* taco = evento.datosTaco()) {
-                        DatosApunteTiro apunte;
-                        apunte.velocidad = taco->velocidad;
-                        apunte.puntoApunte[0] = taco->puntoApunte[0];
-                        apunte.puntoApunte[1] = taco->puntoApunte[1];
-                        apunte.puntoApunte[2] = taco->puntoApunte[2];
-                        apunte.direccion = taco->direccion;
-                        apunte.elevacion = taco->elevaciones[0] + taco->elevaciones[1] + taco->elevaciones[2];
-                        // The cue block holds the tip offsets in metres; the saved shot takes
-                        // them in ball radii.
-                        const double r = radioBola > 0.0 ? radioBola : 1.0;
-                        tiroGuardado = std::make_shared<SavedShotData>(
-                            crearTiroGuardado(apunte, taco->desvio[0] / r, taco->desvio[1] / r));
-                        // The repeated shot starts from the same stroke and with the same seed.
-                        tiroGuardado->posicionGolpe = taco->posicionTaco;
-                        tiroGuardado->inicioTurno = taco->semilla;
-                    }
+                    if (auto tiro = tiroDeEvento(evento)) tiroGuardado = std::move(tiro);
                 }
                 break;
             default:

@@ -16,6 +16,8 @@
 #include "rules/Reglas8Ball.h"
 #include "rules/Reglas9Ball.h"
 #include "rules/ReglasBlackball.h"
+#include "rules/ReglasEntrenamientoPool.h"
+#include "rules/ReglasEntrenamientoSnooker.h"
 #include "rules/ReglasCarambola.h"
 #include "rules/ReglasCowboyPool.h"
 #include "rules/ReglasCowboyPoolAlternate.h"
@@ -181,6 +183,38 @@ TEST(CatalogoReglas, OrderFollowsTheLocalisedNames) {
         EXPECT_EQ(vecinoDe9Ball(-1), "Blackball");
     }
     EXPECT_TRUE(fatales.mensajes().empty());
+}
+
+TEST(CatalogoReglas, TheOfflineProgramListsItsFourTrainingSets) {
+    RegistroFatal fatales;
+    WorkFolderScope trabajo(sourceDir() / "bin");
+    IdiomaActual idioma("en");
+    instalarReglasAdicionales(filasReglasEntrenamiento());
+    CatalogosContenido c;
+    loadRulesCatalogue("", L"", c);
+    instalarReglasAdicionales({});
+    EXPECT_TRUE(fatales.mensajes().empty());
+    EXPECT_EQ(c.reglas.size(), 22u);
+    struct Fila {
+        const char* nombre;
+        const char* tipo;
+        bool (*clase)(ReglasBillar*);
+    };
+    const std::vector<Fila> filas = {
+        {"Snooker training", "snooker", es<ReglasEntrenamientoSnooker>},
+        {"Pool training", "pool", es<ReglasEntrenamientoPool>},
+        {"Chinese Pool training", "poolchinese", es<ReglasEntrenamientoPool>},
+        {"UK Pool training", "poolbritish", es<ReglasEntrenamientoUKPool>},
+    };
+    for (const Fila& fila : filas) {
+        SCOPED_TRACE(fila.nombre);
+        ReglasBillar* r = buscar(c, fila.nombre);
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(fila.clase(r));
+        EXPECT_EQ(r->gameTypes, std::vector<std::string>{fila.tipo});
+        EXPECT_EQ(r->getNombre(), fila.nombre);  // its own texts are shipped
+        EXPECT_EQ(r->numJugadores, fila.clase == es<ReglasEntrenamientoSnooker> ? 2 : 1);
+    }
 }
 
 TEST(CatalogoReglas, AThrowingConstructorIsReportedLikeAFailingElement) {
