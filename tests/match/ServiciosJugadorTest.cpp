@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "JuegoPrueba.h"
+#include "rules/DrillPrueba.h"
 #include "foundation/EscuchaEventosBillar_interface.h"
 #include "foundation/EventoTurno.h"
 #include "foundation/FileHelpers.h"
@@ -58,6 +61,45 @@ protected:
     Jugador luis{"Luis", "Gil", "Lu", 0, "es", "", false, 0, 0, false};
     std::unique_ptr<JuegoBillar> juego;
 };
+
+// A drill played shot by shot: its attempt is counted at the first shot and its result
+// recorded when it is cleared at the second, in the first competitor's records.
+TEST_F(ServiciosJugador, ADrillsAttemptAndResultReachTheRecords) {
+    TempDir instalacion;
+    instalacion.write("lang/rules/common/en.lng", R"({"502": "Pass the turn"})");
+    const std::string textos = std::string("lang/rules/") + DrillPrueba::NOMBRE;
+    fs::create_directories(instalacion.path() / textos / "help");
+    instalacion.write(textos + "/en.lng", R"({"1": "Test drill", "100": "Pot both balls"})");
+    instalacion.write(textos + "/help/en.lng", R"({"1": "Clear the table"})");
+    fs::create_directories(instalacion.path() / "bin");
+    WorkFolderScope trabajo(instalacion.path() / "bin");
+
+    DrillPrueba drill;
+    juego->reglas = &drill;
+    juego->suscribirEventosReglas();
+    RackBolas bolas = juegoBolas(16);
+    drill.iniciarPartida(bolas, 6, false, 0, {1}, {0.0f}, 1, 0, true, nullptr, {}, 1.27, 2.54);
+    const auto tiro = [&](std::int32_t bola) {
+        drill.alEjecutarTiro();
+        std::vector<EventoTurno> eventos(1, EventoTurno(EV_BOLA_EMBOCADA, 0));
+        eventos[0].escribir<std::int32_t>(EventoTurno::BolaEmbocada::bola, bola);
+        const RackBolas antes = bolas;
+        bolas.balls[static_cast<std::size_t>(bola)].pocketed = true;
+        drill.procesarTiro(eventos, bolas, antes, antes);
+    };
+    auto registros = ana.abrirEstadisticas();
+    tiro(1);
+    EXPECT_EQ(registros->leerTabla(drill.getIdentificador()).intentos, 1);
+    // Results of 10 ms or less are not kept: the attempt lasts longer than that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    tiro(2);
+    const auto tabla = registros->getTabla(drill.getIdentificador());
+    ASSERT_EQ(tabla.resultados.size(), 1u);
+    EXPECT_EQ(registros->leerTabla(drill.getIdentificador()).mejorPuntuacion, 2);
+    EXPECT_EQ(registros->leerTabla(drill.getIdentificador()).intentos, 1);
+    juego->cancelarSuscripciones();
+    juego->reglas = &reglas;
+}
 
 TEST_F(ServiciosJugador, PracticeEventsReachTheFirstCompetitorsRecords) {
     juego->suscribirEventosReglas();
