@@ -1,5 +1,6 @@
 #include "UpdateFixture.h"
 
+#include "core/UpdateWorker.h"
 #include "core/VersionSteps.h"
 
 #include "platform/InstallSettings.h"
@@ -276,6 +277,34 @@ TEST_F(VersionStepsTest, AnUpdaterKilledWhileInstallingIsRepeatedByTheNextRun) {
     EXPECT_TRUE(fs::is_empty(f.updates()));
     for (const auto& entry : fs::directory_iterator(f.root() / "bin"))
         EXPECT_EQ(entry.path().extension(), entry.path().filename() == "installation.json" ? ".json" : "") << entry.path();
+}
+
+}  // namespace
+
+namespace {
+
+// A close asked while a step installs waits for the step's end; outside it, it is at once.
+TEST_F(VersionStepsTest, ClosingWaitsForTheInstallationOfAStep) {
+    class ClosingView : public RecordingView {
+    public:
+        UpdaterState* state = nullptr;
+        int closesWhileInstalling = -1;
+        void setText(UpdaterControl control, const std::string& text) override {
+            RecordingView::setText(control, text);
+            if (text != "Installing update...") return;
+            requestClose(*state, *this);
+            requestClose(*state, *this);
+            closesWhileInstalling = closeCalls;
+        }
+    } view;
+    view.state = &f.state;
+    UpdateContext context{f.state, view, f.context.site, f.service, f.context.sleepMs};
+    EXPECT_EQ(applyUpdateManifest(context, manifest(step("1.9.0", "1.10.0", archive("a.7z", {{"a.txt", "a"}})))), 1);
+    EXPECT_EQ(view.closesWhileInstalling, 0);
+    EXPECT_EQ(view.closeCalls, 1);
+    EXPECT_EQ(view.text(UpdaterControl::DetailLine), "Done");
+    requestClose(f.state, view);
+    EXPECT_EQ(view.closeCalls, 2);
 }
 
 }  // namespace

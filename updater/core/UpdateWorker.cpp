@@ -59,7 +59,19 @@ void clickButton(UpdaterState& state, UpdaterView& view) {
             return;
         }
     }
+    requestClose(state, view);
+}
+
+void requestClose(UpdaterState& state, UpdaterView& view) {
+    int installing = 1;
+    if (state.closeHold.compare_exchange_strong(installing, 2) || installing == 2) return;
     view.close();
+}
+
+InstallHold::InstallHold(UpdaterState& state, UpdaterView& view) : state_(state), view_(view) { state_.closeHold = 1; }
+
+InstallHold::~InstallHold() {
+    if (state_.closeHold.exchange(0) == 2) view_.close();
 }
 
 void clearStartTexts(UpdaterView& view) {

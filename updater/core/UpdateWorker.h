@@ -25,5 +25,23 @@ void runUpdate(UpdaterState& state, UpdaterView& view, const UpdateSteps& steps)
 /// stages 1 and 2 the window closes.
 void clickButton(UpdaterState& state, UpdaterView& view);
 
+/// The window is asked to close (its button in stages 1 and 2, or the window manager): it
+/// closes now, or when the step being installed ends.
+void requestClose(UpdaterState& state, UpdaterView& view);
+
+/// Holds the window's closing while it lives (a step's installation); a close asked meanwhile
+/// happens when it ends.
+class InstallHold {
+public:
+    InstallHold(UpdaterState& state, UpdaterView& view);
+    ~InstallHold();
+    InstallHold(const InstallHold&) = delete;
+    InstallHold& operator=(const InstallHold&) = delete;
+
+private:
+    UpdaterState& state_;
+    UpdaterView& view_;
+};
+
 /// Sets the controls' texts the window starts with.
 void clearStartTexts(UpdaterView& view);

@@ -21,6 +21,9 @@ struct UpdaterState {
     std::atomic<bool> restartDownload{false};
     /// 0: Cancel asks to cancel; 1: cancel asked; 2: the worker has finished.
     std::atomic<int> buttonStage{0};
+    /// 0: the window may close; 1: a step installs, so closing waits; 2: as 1, and a close was
+    /// asked, which happens when the installation ends.
+    std::atomic<int> closeHold{0};
     /// Overall download counters in bytes (worker only).
     std::int64_t totalBytes = 0;
     std::int64_t downloadedBytes = 0;

@@ -5,6 +5,7 @@
 #include "core/PackageStaging.h"
 #include "core/ServiceSteps.h"
 #include "core/UpdateContext.h"
+#include "core/UpdateWorker.h"
 #include "core/UpdaterState.h"
 #include "core/UpdaterView.h"
 
@@ -131,6 +132,8 @@ bool applyVersionUpdate(UpdateContext& context, const XMLElement& step, bool& re
     // Nothing of the step is installed; the packages stay for the next run.
     if (state.cancelRequested) return false;
 
+    // From here the step runs to its end: the window's closing waits for it.
+    const InstallHold hold(state, view);
     const std::string staging = stagingFolderOf(versions);
     makeStagingDirectory(context, downloads, staging);
     const bool serviceWasRunning = queryServiceState(context);

@@ -137,7 +137,8 @@ void onLocationChanged(GtkComboBox* box, gpointer data) {
 }
 
 gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer data) {
-    static_cast<GtkUpdaterWindow::Widgets*>(data)->closeNow();
+    auto* widgets = static_cast<GtkUpdaterWindow::Widgets*>(data);
+    requestClose(widgets->state, *widgets->owner);
     return TRUE;
 }
 
