@@ -99,8 +99,12 @@ void Bola::comprobarFinito(const char* cuando) const {
         throw MovimientoInvalido("Ball " + std::to_string(number) + ": " + que + " is not finite " + cuando);
 }
 
-void Bola::avanzar(const Vector3d& gravedad, bool superficiePrimero, bool usarContactos, double dt,
-                   const FuenteAleatoria& aleatorio) {
+// Flattened: every call below it in this file (the surface step, rolling, the turn of the
+// orientation, the cloth's ripple, the finiteness checks) is compiled into this one body, which
+// saves the calls and the reloading of the ball's state between them in every step of every
+// moving ball. The arithmetic and its order are unchanged, and so are the results.
+[[gnu::flatten]] void Bola::avanzar(const Vector3d& gravedad, bool superficiePrimero, bool usarContactos, double dt,
+                                    const FuenteAleatoria& aleatorio) {
     if (!std::isfinite(dt))
         throw MovimientoInvalido("Ball " + std::to_string(number) + ": the time step is not finite");
     if (!finito(gravedad)) throw MovimientoInvalido("Ball " + std::to_string(number) + ": gravity is not finite");
