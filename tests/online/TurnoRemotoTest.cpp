@@ -290,10 +290,12 @@ TEST_F(TurnoRemotoTest, AnAbsentRivalPausesTheMatchAndIsNamedAndEarlyMessagesApp
                 if (e.tipo() == PartidaBillar::EV_JUGADOR_AUSENTE) return true;
             return false;
         }));
-        {
+        // The early messages are applied after the absent player is named: wait for the last
+        // one's pocket (the first one's, left standing, would mean they came in the wrong order).
+        EXPECT_TRUE(esperarQue([&] {
             std::lock_guard<std::mutex> g(p->cerrojoPartida);
-            EXPECT_EQ(p->getReglas().getTroneraNominada(), 5);
-        }
+            return p->getReglas().getTroneraNominada() == 5;
+        }));
         for (MatchTimeout* reloj : p->getRelojes()) EXPECT_FALSE(reloj->enMarcha());
         p->abortar();
     }
