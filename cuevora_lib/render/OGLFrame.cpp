@@ -15,6 +15,7 @@
 #include "render/FuncionesFbo.h"
 #include "render/HeadUpDisplayInterface.h"
 #include "render/PostFX.h"
+#include "render/ProyeccionVentana.h"
 #include "render/SistemaVentanas_interface.h"
 #include "render/TexturaGL.h"
 #include "rules/AudienceBehaviour.h"
@@ -368,26 +369,12 @@ void OGL::renderOverlay() {
 }
 
 void OGL::renderHud() {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, config_.current.width, 0.0, config_.current.height, 0.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    const auto restaurar = [] {
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-    };
+    const ProyeccionVentana pixeles(config_.current.width, config_.current.height);
     try {
         hud_->render();
     } catch (const std::bad_alloc&) {
-        restaurar();
         throw std::runtime_error("Memory error drawing HUD");
     }
-    restaurar();
 }
 
 // ---- frames without a scene ----------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "render/DibujanteReglasGL.h"
 #include "render/GameRulesHUDPoolBalls.h"
 #include "render/HeadUpDisplay.h"
+#include "render/ProyeccionVentana.h"
 #include "render/ReceptorOverlaySnooker.h"
 #include "rules/GeneralSnookerRules.h"
 #include "render/TexturasPartida.h"
@@ -170,13 +171,7 @@ void OGL::renderRulesOverlay() {
     // 3. The overlay itself, in window pixels.
     if (juego_->esVistaReplay() || juego_->getModoSimulador() == 1) return;
     reglas->setContextoGrafico(juegoBolas());
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0.0, config_.current.width, 0.0, config_.current.height, 0.0, 10.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const ProyeccionVentana pixeles(config_.current.width, config_.current.height);
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
     glDisable(GL_CULL_FACE);
     try {
@@ -185,8 +180,4 @@ void OGL::renderRulesOverlay() {
         // A frame without the rules' overlay; the next one tries again.
     }
     glPopAttrib();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
 }
