@@ -175,27 +175,7 @@ void Reglas8Ball::dibujarOverlayReglas() {
     if (!d) return;
     const TiraHUD t = tiraHUD(d->anchoPantalla(), d->altoPantalla());
     limiteHUD = t.limiteHUD;
-
-    const DibujanteReglas::Color negro{0.0f, 0.0f, 0.0f, 0.8f};
-    d->estadoMarcas(&negro);
-    const auto& f = t.fondo;
-    d->triangulos({Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[1], 0.0), Vector3d(f[2], f[3], 0.0),
-                   Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[3], 0.0), Vector3d(f[0], f[3], 0.0)});
-    for (const TiraHUD::Icono& icono : t.iconos) {
-        if (hudBolas) {
-            hudBolas->dibujarBola(icono.bola, icono.x, icono.y, PROFUNDIDAD_ICONOS, icono.color, icono.mitad);
-            d->estadoMarcas(nullptr);
-            continue;
-        }
-        d->estadoMarcas(&icono.color);
-        drawTexturedQuad(Vector3d(icono.x, icono.y, 0.0), Vector3d(icono.mitad, icono.mitad, 0.0));
-    }
-    if (t.hayMarca) {
-        const DibujanteReglas::Color blanco{1.0f, 1.0f, 1.0f, 0.9f};
-        d->estadoMarcas(&blanco);
-        d->triangulos({Vector3d(t.marca[0][0], t.marca[0][1], 0.0), Vector3d(t.marca[1][0], t.marca[1][1], 0.0),
-                       Vector3d(t.marca[2][0], t.marca[2][1], 0.0)});
-    }
+    dibujarTiraHUD(*d, t, hudBolas.get(), {});
 }
 
 bool Reglas8Ball::bolaEnManoEnTodaLaMesa() { return true; }

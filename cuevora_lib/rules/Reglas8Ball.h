@@ -98,26 +98,6 @@ public:
         }
     };
 
-    /// The rules strip as laid out in screen pixels (y up): its background, one icon per object
-    /// ball that has head-up colours, and the marker of the shooter's group.
-    struct TiraHUD {
-        /// An RGBA colour, components 0 to 1.
-        using Color = std::array<float, 4>;
-        /// A ball icon: a square of side 2 mitad centred on (x, y), tinted by its colour.
-        struct Icono {
-            std::int32_t bola = 0;
-            float x = 0.0f;
-            float y = 0.0f;
-            float mitad = 0.0f;
-            Color color{};  ///< tint; the alpha is 0.85 for a ball in play, else 0.1
-        };
-        float limiteHUD = 0.0f;                       ///< lower edge of the strip
-        std::array<float, 4> fondo{};                 ///< background: left, top, right, bottom
-        std::vector<Icono> iconos;                    ///< in ball order
-        bool hayMarca = false;                        ///< the groups are assigned
-        std::array<std::array<float, 2>, 3> marca{};  ///< the marker's base corners, then its tip
-    };
-
     /// A rule set named `nombre` ("8 Ball", "Chinese 8 Ball") of family `familia` ("pool",
     /// "poolchinese"), with called shots when `cantarTiros`.
     Reglas8Ball(const std::string& nombre, const std::string& familia, bool cantarTiros);

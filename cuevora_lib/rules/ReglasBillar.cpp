@@ -1028,6 +1028,29 @@ void ReglasBillar::drawTexturedQuad(const Vector3d& centro, const Vector3d& tama
                        {{{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}}});
 }
 
+void ReglasBillar::dibujarTiraHUD(DibujanteReglas& d, const TiraHUD& t, IconosHUD* iconos, const ProfundidadesTira& z) {
+    const DibujanteReglas::Color negro{0.0f, 0.0f, 0.0f, 0.8f};
+    d.estadoMarcas(&negro);
+    const auto& f = t.fondo;
+    d.triangulos({Vector3d(f[0], f[1], z.fondo), Vector3d(f[2], f[1], z.fondo), Vector3d(f[2], f[3], z.fondo),
+                  Vector3d(f[0], f[1], z.fondo), Vector3d(f[2], f[3], z.fondo), Vector3d(f[0], f[3], z.fondo)});
+    for (const TiraHUD::Icono& icono : t.iconos) {
+        if (iconos) {
+            iconos->dibujarBola(icono.bola, icono.x, icono.y, z.iconos, icono.color, icono.mitad);
+            d.estadoMarcas(nullptr);
+            continue;
+        }
+        d.estadoMarcas(&icono.color);
+        drawTexturedQuad(Vector3d(icono.x, icono.y, z.cuadros), Vector3d(icono.mitad, icono.mitad, 0.0));
+    }
+    if (t.hayMarca) {
+        const DibujanteReglas::Color blanco{1.0f, 1.0f, 1.0f, 0.9f};
+        d.estadoMarcas(&blanco);
+        d.triangulos({Vector3d(t.marca[0][0], t.marca[0][1], 0.0), Vector3d(t.marca[1][0], t.marca[1][1], 0.0),
+                      Vector3d(t.marca[2][0], t.marca[2][1], 0.0)});
+    }
+}
+
 // ---- saved shot and records -------------------------------------------------------------------
 
 SavedShotData ReglasBillar::crearTiroGuardado(const DatosApunteTiro& apunte, double desvioX, double desvioY) const {

@@ -100,6 +100,33 @@ public:
     /// Depth of the head-up strips' ball icons, in front of the strip's background.
     static constexpr float PROFUNDIDAD_ICONOS = -0.000195f;
 
+    /// A head-up ball strip as laid out in screen pixels (y up): its background, one icon per
+    /// object ball that has head-up colours and, in the games with groups, the marker of the
+    /// shooter's group.
+    struct TiraHUD {
+        /// An RGBA colour, components 0 to 1.
+        using Color = std::array<float, 4>;
+        /// A ball icon: a square of side 2 mitad centred on (x, y), tinted by its colour.
+        struct Icono {
+            std::int32_t bola = 0;
+            float x = 0.0f;
+            float y = 0.0f;
+            float mitad = 0.0f;
+            Color color{};  ///< tint; the alpha is the icon's opacity (0.85 in play, 0.1 down)
+        };
+        float limiteHUD = 0.0f;                       ///< lower edge of the strip
+        std::array<float, 4> fondo{};                 ///< background: left, top, right, bottom
+        std::vector<Icono> iconos;                    ///< in ball order
+        bool hayMarca = false;                        ///< a group marker is shown
+        std::array<std::array<float, 2>, 3> marca{};  ///< the marker's three corners
+    };
+    /// The depths at which a head-up strip's parts are drawn.
+    struct ProfundidadesTira {
+        double fondo = 0.0;                 ///< the background
+        float iconos = PROFUNDIDAD_ICONOS;  ///< icons drawn by the rule set's head-up icons
+        double cuadros = 0.0;               ///< icons drawn as tinted quads when there are none
+    };
+
     /// Ball number -> the colours of that ball (RGBA, 0 to 1), as the ball set holds them.
     using MapaColoresBolas = std::map<int, std::vector<std::array<float, 4>>>;
     /// Placement-zone record: table size (W, L, 0), head spot, foot spot.
@@ -368,6 +395,11 @@ public:
     /// A screen quad centred on `centro`, `tamano` to each side, textured (0,1) (1,1) (1,0) (0,0)
     /// from the top left corner clockwise.
     void drawTexturedQuad(const Vector3d& centro, const Vector3d& tamano);
+    /// Draws strip `tira` through `dibujante` at depths `z`: the background in dark translucent
+    /// black, each icon through `iconos` (or, without icons, as a quad in the icon's tint) and
+    /// the group marker in white.
+    void dibujarTiraHUD(DibujanteReglas& dibujante, const TiraHUD& tira, IconosHUD* iconos,
+                        const ProfundidadesTira& z);
 
     // ---- saved shot and records -------------------------------------------------------------
     /// A saved shot from `apunte` with the tip offsets `desvioX`, `desvioY` (in ball radii)

@@ -482,8 +482,8 @@ void ReglasBlackball::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bo
 
 // ---- head-up strip -------------------------------------------------------------------------
 
-ReglasBlackball::OverlayBlackball ReglasBlackball::overlay(float ancho, float alto) const {
-    OverlayBlackball o;
+ReglasBlackball::TiraHUD ReglasBlackball::overlay(float ancho, float alto) const {
+    TiraHUD o;
     const float s = escalaHUD;
     const float h = 14.0f * s, g = 28.0f * s, e = 6.0f * s;
     const float m = hudMargen;
@@ -521,28 +521,8 @@ ReglasBlackball::OverlayBlackball ReglasBlackball::overlay(float ancho, float al
 void ReglasBlackball::dibujarOverlayReglas() {
     DibujanteReglas* d = getDibujante();
     if (!d) return;
-    const OverlayBlackball o = overlay(d->anchoPantalla(), d->altoPantalla());
+    const TiraHUD o = overlay(d->anchoPantalla(), d->altoPantalla());
     limiteHUD = o.limiteHUD;
-
-    const DibujanteReglas::Color negro{0.0f, 0.0f, 0.0f, 0.8f};
-    d->estadoMarcas(&negro);
-    const auto& f = o.fondo;
-    d->triangulos({Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[1], 0.0), Vector3d(f[2], f[3], 0.0),
-                   Vector3d(f[0], f[1], 0.0), Vector3d(f[2], f[3], 0.0), Vector3d(f[0], f[3], 0.0)});
-    for (const auto& icono : o.iconos) {
-        if (materialHUD) {
-            // The icons lie in front of the strip's background.
-            materialHUD->dibujarBola(icono.bola, icono.x, icono.y, -0.001195f, icono.color, icono.mitad);
-            d->estadoMarcas(nullptr);
-            continue;
-        }
-        d->estadoMarcas(&icono.color);
-        drawTexturedQuad(Vector3d(icono.x, icono.y, 0.0), Vector3d(icono.mitad, icono.mitad, 0.0));
-    }
-    if (o.hayMarca) {
-        const DibujanteReglas::Color blanco{1.0f, 1.0f, 1.0f, 0.9f};
-        d->estadoMarcas(&blanco);
-        d->triangulos({Vector3d(o.marca[0][0], o.marca[0][1], 0.0), Vector3d(o.marca[1][0], o.marca[1][1], 0.0),
-                       Vector3d(o.marca[2][0], o.marca[2][1], 0.0)});
-    }
+    // The icons lie in front of the strip's background.
+    dibujarTiraHUD(*d, o, materialHUD.get(), {0.0, -0.001195f, 0.0});
 }

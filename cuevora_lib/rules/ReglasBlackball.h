@@ -87,26 +87,6 @@ public:
         void reiniciar() override { *this = TurnStateBlackball(); }
     };
 
-    /// The head-up strip as laid out in screen pixels (y up): its background, one icon per
-    /// object ball and the marker of the shooter's group.
-    struct OverlayBlackball {
-        /// An RGBA colour, components 0 to 1.
-        using Color = std::array<float, 4>;
-        /// A ball icon: a square of side 2·mitad centred on (x, y), tinted by its colour.
-        struct Icono {
-            std::int32_t bola = 0;
-            float x = 0.0f;
-            float y = 0.0f;
-            float mitad = 0.0f;
-            Color color{};   ///< tint; the alpha is the icon's opacity (0.85 in play, 0.1 down)
-        };
-        float limiteHUD = 0.0f;                   ///< lower edge of the strip
-        std::array<float, 4> fondo{};             ///< background: left, top, right, bottom
-        std::vector<Icono> iconos;                ///< in ball order
-        bool hayMarca = false;                    ///< a group marker is shown
-        std::array<std::array<float, 2>, 3> marca{};  ///< its three corners
-    };
-
     /// "Blackball", family "poolbritish", 16 balls, 2 sides, no rules options.
     ReglasBlackball();
     ~ReglasBlackball() override = default;
@@ -152,7 +132,7 @@ public:
 
     /// The strip for a screen `ancho` x `alto` pixels, from the renderer's layout values and
     /// ball snapshot.
-    OverlayBlackball overlay(float ancho, float alto) const;
+    TiraHUD overlay(float ancho, float alto) const;
     /// Whether side `lado` has no straight line from the cue ball to any legal ball.
     bool estaSinTiroDirecto(const RackBolas& bolas, std::int32_t lado) const;
     /// The group of an object ball other than the black: 1 above 7, else 0.

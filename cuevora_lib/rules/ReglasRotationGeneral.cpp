@@ -187,23 +187,8 @@ void ReglasRotationGeneral::dibujarOverlayReglas() {
     if (!d) return;
     const TiraHUD t = tiraHUD(d->anchoPantalla(), d->altoPantalla());
     limiteHUD = t.limiteHUD;
-
-    // The background lies behind the icons.
-    const DibujanteReglas::Color negro{0.0f, 0.0f, 0.0f, 0.8f};
-    d->estadoMarcas(&negro);
-    const auto& f = t.fondo;
-    constexpr double z = -0.002195;
-    d->triangulos({Vector3d(f[0], f[1], z), Vector3d(f[2], f[1], z), Vector3d(f[2], f[3], z), Vector3d(f[0], f[1], z),
-                   Vector3d(f[2], f[3], z), Vector3d(f[0], f[3], z)});
-    for (const TiraHUD::Icono& icono : t.iconos) {
-        if (hudBolas) {
-            hudBolas->dibujarBola(icono.bola, icono.x, icono.y, PROFUNDIDAD_ICONOS, icono.color, icono.mitad);
-            d->estadoMarcas(nullptr);
-            continue;
-        }
-        d->estadoMarcas(&icono.color);
-        drawTexturedQuad(Vector3d(icono.x, icono.y, PROFUNDIDAD_ICONOS), Vector3d(icono.mitad, icono.mitad, 0.0));
-    }
+    // The background lies behind the icons, and so do the icons drawn as plain quads.
+    dibujarTiraHUD(*d, t, hudBolas.get(), {-0.002195, PROFUNDIDAD_ICONOS, PROFUNDIDAD_ICONOS});
 }
 
 void ReglasRotationGeneral::dibujarMarcasMesa() {

@@ -83,25 +83,6 @@ public:
     static constexpr int LOCUCION_SAQUE_ILEGAL = 0;
     static constexpr int LOCUCION_PUSH_OUT = 1;
 
-    /// The ball strip of the head-up display as laid out in screen pixels (y up): its
-    /// background and one icon per object ball from 1 to the money ball that has head-up
-    /// colours.
-    struct TiraHUD {
-        /// An RGBA colour, components 0 to 1.
-        using Color = std::array<float, 4>;
-        /// A ball icon: a square of side 2 mitad centred on (x, y), tinted by its colour.
-        struct Icono {
-            std::int32_t bola = 0;
-            float x = 0.0f;
-            float y = 0.0f;
-            float mitad = 0.0f;
-            Color color{};  ///< tint; the alpha is 0.85 for a ball in play, else 0.1
-        };
-        float limiteHUD = 0.0f;        ///< lower edge of the strip
-        std::array<float, 4> fondo{};  ///< background: left, top, right, bottom
-        std::vector<Icono> iconos;     ///< in ball order
-    };
-
     ~ReglasRotationGeneral() override;
 
     // ---- element slots --------------------------------------------------------------------
