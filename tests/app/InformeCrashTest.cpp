@@ -1,5 +1,6 @@
 // Crash reports: a child process that really faults leaves its report, which the next start
 // sends to the members-site stand-in.
+#include "MaquinaPrueba.h"
 #include "SitioMiembrosPrueba.h"
 #include "app/CarpetasUsuario.h"
 #include "app/InformeCrash.h"
@@ -50,21 +51,12 @@ public:
 class InformeCrash : public ::testing::Test {
 protected:
     void SetUp() override {
-        SystemInfo& info = systemInfo();
-        info.os = "Debian GNU/Linux 12 (bookworm)";
-        info.cpu = "Test CPU @ 3.00GHz";
-        info.physicalMemory = "8000.00";
-        info.glVendor = "Mesa";
-        info.glRenderer = "llvmpipe";
-        info.glVersion = "4.5";
         carpetasUsuario.generalIni = cuenta.dir.write("general.ini", "{\"maxReplayShots\": \"5\"}");
         carpetasUsuario.gfxIni = cuenta.dir.write("gfx.ini", "{\"language\": \"es\"}");
     }
-    void TearDown() override {
-        systemInfo() = SystemInfo();
-        carpetasUsuario = CarpetasUsuario();
-    }
+    void TearDown() override { carpetasUsuario = CarpetasUsuario(); }
 
+    MaquinaPrueba maquina;
     EntornoUsuario cuenta;
 };
 

@@ -1,4 +1,5 @@
 // The fatal-error box and the error report it sends, against the members-site stand-in.
+#include "MaquinaPrueba.h"
 #include "SitioMiembrosPrueba.h"
 #include "app/InformeFatal.h"
 #include "app/ProcessGlobals.h"
@@ -22,20 +23,10 @@ namespace {
 class InformeFatal : public ::testing::Test {
 protected:
     void SetUp() override {
-        SystemInfo& info = systemInfo();
-        info.os = "Debian GNU/Linux 12 (bookworm)";
-        info.cpu = "Procesador & Co = 8 n\u00FAcleos";
-        info.physicalMemory = "16000.50";
-        info.glVendor = "Mesa";
-        info.glRenderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
-        info.glVersion = "4.5 (Compatibility Profile) Mesa 22.3.6";
         errorTexts = StringsStore();
         instalarInformeFatal();
     }
-    void TearDown() override {
-        installFatalErrorReporter({});
-        systemInfo() = SystemInfo();
-    }
+    void TearDown() override { installFatalErrorReporter({}); }
 
     // Runs `llamada`, which must end the process; the exit code it ended with.
     template <class F>
@@ -49,12 +40,11 @@ protected:
         return -1;
     }
 
+    MaquinaPrueba maquina;
     SitioMiembrosPrueba sitio;
 };
 
-const std::string DESCRIPCION =
-    "OS: Debian GNU/Linux 12 (bookworm)\nCPU: Procesador & Co = 8 n\u00FAcleos\nPhysical memory: 16000.50 MBytes\n"
-    "Display hardware: Mesa llvmpipe (LLVM 15.0.6, 256 bits)\nOpenGL: 4.5 (Compatibility Profile) Mesa 22.3.6";
+const std::string& DESCRIPCION = MaquinaPrueba::DESCRIPCION;
 
 }  // namespace
 
