@@ -18,6 +18,7 @@
 #include "foundation/TextUtils.h"
 #include "gui/BackgroundLayout.h"
 #include "gui/FontTable.h"
+#include "PantallaMenuPrueba.h"
 #include "gui/GuiPrueba.h"
 #include "gui/SistemaVentanas.h"
 #include "gui/WdgButtonFlash.h"
@@ -31,31 +32,11 @@ namespace {
 using namespace contenido;
 namespace fs = std::filesystem;
 
-char vistaFalsa;
-Vista* const VISTA = reinterpret_cast<Vista*>(&vistaFalsa);
-
-// An editor that records how it was opened.
-struct EditorFalso : EditorPerfil {
-    struct Llamada {
-        GUIWindow* returnTo;
-        GUIWindow* previous;
-        bool locked;
-        Jugador* player;
-    };
-    std::vector<Llamada> llamadas;
-    void editProfile(GUIWindow* r, GUIWindow* p, bool l, Jugador* j) override { llamadas.push_back({r, p, l, j}); }
-};
-
-class PantallaGestionJugadoresTest : public GuiPrueba {
+class PantallaGestionJugadoresTest : public PantallaMenuPrueba {
 protected:
-    std::array<int, 2> windowSize() const override { return {1280, 720}; }
     void SetUp() override {
-        GuiPrueba::SetUp();
+        PantallaMenuPrueba::SetUp();
         catalogos();
-        for (const char* alias : {"khand_light_25", "khand_semibold_26", "SuiGeneris_64"})
-            FontSelector::instance().addAlias(alias, alias, [] { return true; }, &ensureCeguiFont);
-        updateMenuMetrics(1280, 720);
-        menuColoursLoaded = false;
         cargarDiccionario("en", {{266, "Delete the player _{s}_?"}});
         pantalla = std::make_unique<PantallaGestionJugadores>(VISTA, nullptr, &editor, &editor, catalogos().jugadores);
         pantalla->confirmar = [this](const std::string& t, std::function<void(bool)> r) {
@@ -65,9 +46,7 @@ protected:
     }
     void TearDown() override {
         pantalla.reset();
-        updateMenuMetrics(0, 0);
-        menuColoursLoaded = false;
-        GuiPrueba::TearDown();
+        PantallaMenuPrueba::TearDown();
     }
     // Players named `nicks`, then the screen shown again (its cards made anew).
     void mostrarCon(const std::vector<std::string>& nicks) {

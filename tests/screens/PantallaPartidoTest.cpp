@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ContenidoPartido.h"
+#include "PantallaMenuPrueba.h"
 #include "gui/GuiPrueba.h"
 #include "foundation/FontSelector.h"
 #include "foundation/TextUtils.h"
@@ -31,9 +32,6 @@ namespace {
 
 using namespace contenido;
 
-char vistaFalsa;
-Vista* const VISTA = reinterpret_cast<Vista*>(&vistaFalsa);
-
 struct EntregaFalsa {
     std::vector<DatosSalaJuego> salas;
     std::vector<NetDatInitPartidoClient> inicios;
@@ -44,23 +42,16 @@ struct EntregaFalsa {
     }
 };
 
-class PantallaPartidoTest : public GuiPrueba {
+class PantallaPartidoTest : public PantallaMenuPrueba {
 protected:
-    std::array<int, 2> windowSize() const override { return {1280, 720}; }
     void SetUp() override {
-        GuiPrueba::SetUp();
+        PantallaMenuPrueba::SetUp();
         catalogos();
-        for (const char* alias : {"khand_light_25", "khand_semibold_26", "SuiGeneris_64"})
-            FontSelector::instance().addAlias(alias, alias, [] { return true; }, &ensureCeguiFont);
-        updateMenuMetrics(1280, 720);
-        menuColoursLoaded = false;
         cargarDiccionario("en", {{218, "Refused two"}, {300, "No cues"}});
     }
     void TearDown() override {
         pantalla.reset();
-        updateMenuMetrics(0, 0);
-        menuColoursLoaded = false;
-        GuiPrueba::TearDown();
+        PantallaMenuPrueba::TearDown();
     }
     // The screen over the shipped content, its engine and message box recorded.
     PantallaPartido& crear() {

@@ -17,6 +17,7 @@
 #include "foundation/FontSelector.h"
 #include "gui/BackgroundLayout.h"
 #include "gui/FontTable.h"
+#include "PantallaMenuPrueba.h"
 #include "gui/GuiPrueba.h"
 #include "gui/SistemaVentanas.h"
 #include "gui/WdgButtonFlash.h"
@@ -27,30 +28,11 @@ namespace {
 
 using namespace contenido;
 
-char vistaFalsa;
-Vista* const VISTA = reinterpret_cast<Vista*>(&vistaFalsa);
-
-// An editor that records how it was opened.
-struct EditorFalso : EditorPerfil {
-    struct Llamada {
-        GUIWindow* returnTo;
-        GUIWindow* previous;
-        bool locked;
-        Jugador* player;
-    };
-    std::vector<Llamada> llamadas;
-    void editProfile(GUIWindow* r, GUIWindow* p, bool l, Jugador* j) override { llamadas.push_back({r, p, l, j}); }
-};
-
-class PantallaPrincipalTest : public GuiPrueba {
+class PantallaPrincipalTest : public PantallaMenuPrueba {
 protected:
-    std::array<int, 2> windowSize() const override { return {1280, 720}; }
     void SetUp() override {
-        GuiPrueba::SetUp();
+        PantallaMenuPrueba::SetUp();
         catalogos();
-        FontSelector::instance().addAlias("khand_light_25", "khand_light_25", [] { return true; }, &ensureCeguiFont);
-        updateMenuMetrics(1280, 720);
-        menuColoursLoaded = false;
         partido = std::make_unique<PantallaGUIAnimada>(VISTA, nullptr, ScreenSize{1280, 720});
         gestion = std::make_unique<PantallaGUIAnimada>(VISTA, nullptr, ScreenSize{1280, 720});
         menu = std::make_unique<PantallaPrincipal>(VISTA, nullptr, partido.get(), nullptr, gestion.get(), nullptr, &editor,
@@ -67,9 +49,7 @@ protected:
         menu.reset();
         partido.reset();
         gestion.reset();
-        updateMenuMetrics(0, 0);
-        menuColoursLoaded = false;
-        GuiPrueba::TearDown();
+        PantallaMenuPrueba::TearDown();
     }
 
     EditorFalso editor;

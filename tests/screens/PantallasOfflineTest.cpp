@@ -12,6 +12,7 @@
 #include "foundation/FontSelector.h"
 #include "gui/BackgroundLayout.h"
 #include "gui/FontTable.h"
+#include "PantallaMenuPrueba.h"
 #include "gui/GuiPrueba.h"
 #include "gui/PantallasPartido.h"
 #include "gui/SistemaVentanas.h"
@@ -22,15 +23,10 @@
 
 namespace {
 
-class PantallasOfflineTest : public GuiPrueba {
+class PantallasOfflineTest : public PantallaMenuPrueba {
 protected:
-    std::array<int, 2> windowSize() const override { return {1280, 720}; }
     void SetUp() override {
-        GuiPrueba::SetUp();
-        for (const char* alias : {"khand_light_25", "khand_semibold_26", "SuiGeneris_64"})
-            FontSelector::instance().addAlias(alias, alias, [] { return true; }, &ensureCeguiFont);
-        updateMenuMetrics(1280, 720);
-        menuColoursLoaded = false;
+        PantallaMenuPrueba::SetUp();
         // The other screens are their stand-ins here; the offline program's own are real.
         fabricasPantallas() = FabricasPantallas{};
         instalarPantallasOffline();
@@ -53,9 +49,7 @@ protected:
         sistema.reset();
         fabricasPantallas() = FabricasPantallas{};
         elementCatalogue().jugadores.clear();
-        updateMenuMetrics(0, 0);
-        menuColoursLoaded = false;
-        GuiPrueba::TearDown();
+        PantallaMenuPrueba::TearDown();
     }
 
     std::unique_ptr<SistemaVentanas> sistema;
