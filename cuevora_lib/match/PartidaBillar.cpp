@@ -259,11 +259,24 @@ void PartidaBillar::alSalirUsuario(std::uint32_t idUsuario, const ByteVector& da
 }
 
 void PartidaBillar::pausarRelojes() {
-    std::lock_guard<std::mutex> guard(cerrojoReloj);
-    for (MatchTimeout* reloj : relojes)
-        if (reloj->enMarcha()) reloj->pausar();
-    if (sinJugadorLocal || pausada.load()) return;
-    senalPausa.fijar(false);
+    {
+        std::lock_guard<std::mutex> guard(cerrojoReloj);
+        for (MatchTimeout* reloj : relojes)
+            if (reloj->enMarcha()) reloj->pausar();
+        if (sinJugadorLocal || pausada.load()) return;
+        senalPausa.fijar(false);
+    }
+    // A stroke under way is dropped: the player draws the cue again once the match goes on.
+    // (Not under the clock lock: the cue belongs to the turn lock, and the two are never nested.)
+    if (Jugador* jugador = getJugadorActual()) {
+        if (const std::shared_ptr<Taco> taco = jugador->getTacoActual()) {
+            std::lock_guard<std::mutex> turno(cerrojoTurno);
+            taco->strokePosition = 0.0;
+            taco->strokeVelocity = 0.0;
+            taco->shotSpeed = 0.0;
+            if (taco->maxPullBack > 0.0f) taco->strokeStarted = false;
+        }
+    }
     pausada.exchange(1);
 }
 

@@ -216,7 +216,9 @@ public:
     /// clocks stop.
     void alSalirUsuario(std::uint32_t idUsuario, const ByteVector& datos);
     /// Stops every running clock and, unless no player here is local or the match is paused
-    /// already, pauses the match for the absent player.
+    /// already, pauses the match for the absent player: the current cue's stroke goes back to
+    /// rest (position, velocity and shot speed 0; the stroke-started mark cleared when the cue
+    /// can be drawn back).
     void pausarRelojes();
     /// The player that is not remote (see the match's rule); null when none.
     Jugador* getJugadorLocal() const;

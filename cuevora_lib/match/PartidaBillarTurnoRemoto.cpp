@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include <boost/asio/error.hpp>
@@ -484,9 +486,11 @@ ResultadoGolpe PartidaBillar::golpeRecibido(const NetAccion& tiro) const {
     golpe.fallo = tiro.leer(campos::FALLO_GOLPE);
     if (!vectorFinito(golpe.velocidad) || !vectorFinito(golpe.velocidadAngular))
         throw std::runtime_error("the received strike record holds a number that is not finite");
-    if (golpe.velocidad.length() > velocidadMaximaRecibida)
-        throw std::runtime_error("the received cue-ball speed is above the limit of " +
-                                 std::to_string(velocidadMaximaRecibida) + " m/s");
+    if (golpe.velocidad.length() > velocidadMaximaRecibida) {
+        std::ostringstream texto;
+        texto << "the received cue-ball speed is above the limit of " << velocidadMaximaRecibida << " m/s";
+        throw std::runtime_error(texto.str());
+    }
     return golpe;
 }
 

@@ -89,10 +89,12 @@ const SimFrame* SimFrameRing::leer(std::uint32_t t) {
     return &salida;
 }
 
-void SimFrameRing::vaciarYCerrar(std::chrono::milliseconds espera, const std::function<bool()>& tambien) {
+void SimFrameRing::vaciarYCerrar(std::chrono::milliseconds espera, const std::function<bool()>& tambien,
+                                 const std::function<bool()>& parar) {
     while (estaActivo()) {
+        if (parar && parar()) break;
         std::this_thread::sleep_for(espera);
-        if (estaCerrado() || (getPendientes() == 0 && (!tambien || tambien()))) break;
+        if (estaCerrado() || (parar && parar()) || (getPendientes() == 0 && (!tambien || tambien()))) break;
     }
     cerrar();
 }

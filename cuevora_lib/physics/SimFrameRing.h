@@ -52,10 +52,11 @@ public:
     const SimFrame* leer(std::uint32_t t);
 
     /// End of a shot that was not aborted: checks every `espera` (300 ms) until the ring is
-    /// closed or every written frame has been read (and `tambien`, when given, answers true),
-    /// then closes it.
+    /// closed, every written frame has been read (and `tambien`, when given, answers true) or
+    /// `parar` (when given) answers true, then closes it. `parar` is the owner's abort: a shot
+    /// stopped while it waits for a display that no longer reads must not wait for ever.
     void vaciarYCerrar(std::chrono::milliseconds espera = std::chrono::milliseconds(300),
-                       const std::function<bool()>& tambien = {});
+                       const std::function<bool()>& tambien = {}, const std::function<bool()>& parar = {});
 
     /// Marks the ring closed and inactive and wakes every waiter (a waiting writer returns
     /// without writing).

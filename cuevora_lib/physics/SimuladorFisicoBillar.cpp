@@ -543,8 +543,13 @@ void SimuladorFisicoBillar::disparar(const ResultadoGolpe& golpe, const DatosApu
         dispararPasos(apunte, taco, grabador, puerta);
 
         // 10. The display catches up with the last frame and takes the last events: a ball
-        // that drops in the last step must reach the rules through the display too.
-        if (abortar.load() == 0) anillo->vaciarYCerrar(std::chrono::milliseconds(300), [this] { return !hayPendientes(); });
+        // that drops in the last step must reach the rules through the display too. An abort
+        // ends this wait as well: the display may have stopped reading (a match left while its
+        // last shot was being shown), and the shot must still end.
+        if (abortar.load() == 0)
+            anillo->vaciarYCerrar(
+                std::chrono::milliseconds(300), [this] { return !hayPendientes(); },
+                [this] { return abortar.load() != 0; });
     } catch (...) {
         // The display must not wait for frames that will never come.
         cerrarAnilloActivo();

@@ -102,7 +102,8 @@ public:
     /// physics generator), the match's lock around the shared balls, an optional recorder and
     /// the match's pacing gate. Returns when every ball rests and the display has read the
     /// frames (at least 300 ms after the last step), or right after the current step once
-    /// `abortar` is set. An error while a frame is captured or written ends the shot with
+    /// `abortar` is set (within 300 ms when it is set while the display is still catching up;
+    /// the ring is then closed). An error while a frame is captured or written ends the shot with
     /// std::runtime_error "Error adding physics data in disparar: " + the error's text; any
     /// other error ends it as well, the display copies and the ring left consistent. Throws
     /// std::runtime_error "Too many balls for the simulator" before anything moves when the set
@@ -124,8 +125,9 @@ public:
     /// The playback time scale.
     double getEscalaTiempo() const { return escalaTiempo.load(); }
 
-    /// Stops a running shot after its current step: sets `abortar` and frees a writer waiting
-    /// on the ring. Safe from any thread.
+    /// Stops a running shot after its current step, or ends its wait for the display once
+    /// every step is done: sets `abortar` and frees a writer waiting on the ring. Safe from any
+    /// thread.
     void abortarTiro();
 
     /// Stamps `evento` with the simulator clock, shows it to the observer and appends it to the

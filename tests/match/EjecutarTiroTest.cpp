@@ -77,12 +77,10 @@ class VistaFrames {
 public:
     explicit VistaFrames(PartidaBillar& p, bool saltar = true)
         : hilo_(
-              [&p, saltar, saltado = !saltar]() mutable {
+              [&p, saltar, saltado = false]() mutable {
                   SimData datos;
                   p.leerDatosVista(datos);
-                  const bool enCurso = p.getSimulador().getAnillo().estaActivo();
-                  if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
-                  if (saltar) saltado = enCurso;
+                  if (saltar) saltarMuestraTiro(p, saltado);
               },
               16ms) {}
 

@@ -18,6 +18,7 @@
 #include "physics/SimuladorFisicoBillar.h"
 #include "support/Esperas.h"
 #include "support/IdiomaActual.h"
+#include "support/PartidaPrueba.h"
 #include "support/TestSupport.h"
 
 namespace cuevora::test {
@@ -93,9 +94,7 @@ public:
                       juego.obtenerSimData(datos);
                   } catch (const std::exception&) {
                   }
-                  const bool enCurso = p.getSimulador().getAnillo().estaActivo();
-                  if (enCurso && !saltado) p.getSimulador().setEscalaTiempo(10000.0);
-                  saltado = enCurso;
+                  saltarMuestraTiro(p, saltado);
                   if (!p.senalVista.estaActivo()) juego.despertarPartida();
               },
               std::chrono::milliseconds(2)) {}

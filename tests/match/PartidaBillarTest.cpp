@@ -417,6 +417,34 @@ TEST_F(PartidaBillarTest, AbortStopsARealShotAfterItsCurrentStep) {
     EXPECT_TRUE(mesa.reglas.juicios.empty());
 }
 
+TEST_F(PartidaBillarTest, AbortEndsAShotWaitingForAViewThatNeverShowsIt) {
+    // A ring that holds the whole shot: its steps run to their end without a reader, and the
+    // shot is then left waiting for a view to show its frames. No view ever reads them.
+    PartidaBillar::Configuracion c = mesa.configuracion();
+    c.simConfig = SimConfig{SimConfig::MAX_MARCOS, 2, 0.001};
+    auto p = crear(c);
+    Taco taco{&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f};
+    std::atomic<bool> disparando{false};
+    p->setPruebaMemoria([] { return true; });
+    p->tiro = [&](PartidaGuionada& q) {
+        const TiroApuntado tiro = apuntarTiro(q, taco, 0.0, 90.0);
+        disparando.store(true);
+        q.ejecutarTiro(tiro.golpe, tiro.apunte, taco, 7, CurvaGolpe{});
+    };
+    p->comenzar(0, 0);
+    SimFrameRing& anillo = p->getSimulador().getAnillo();
+    HiloAcotado juego([&] { p->jugar(); }, [&] { anillo.cerrar(); p->senalVista.activar(); });
+    ASSERT_TRUE(esperarQue([&] { return p->getFaseTurno() == faseTurno::TURNO_INICIADO; }));
+    p->despertar();
+    ASSERT_TRUE(esperarQue([&] { return disparando.load() && anillo.estaActivo() && anillo.getEscritos() >= 2; }));
+    EXPECT_EQ(anillo.getLeidos(), 0);
+    HiloAcotado aborto([&] { p->abortar(); }, [&] { anillo.cerrar(); });
+    ASSERT_TRUE(aborto.termina(60s));
+    ASSERT_TRUE(juego.termina(60s));
+    EXPECT_EQ(p->getFaseTurno(), faseTurno::TERMINADA);
+    EXPECT_TRUE(mesa.reglas.juicios.empty());
+}
+
 TEST_F(PartidaBillarTest, BadSidesAndRecordsGiveClearErrors) {
     // After the shot the rules name a side that is no competitor.
     auto p = crear();

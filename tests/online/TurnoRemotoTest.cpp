@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -47,6 +48,70 @@ protected:
     std::vector<PartidaBillar::ActualizacionApunte> anillo(PartidaBillar& p) {
         std::lock_guard<std::mutex> g(p.cerrojoApunte);
         return p.anilloApunte;
+    }
+
+    // The rival's shot: the aim and the strike record its client computed, the pocket it called
+    // (no ball called), its turn start and its cue number 1.
+    static MensajeServidor disparoDelRival(const ResultadoGolpe& golpe, const DatosApunteTiro& apunte,
+                                           std::int32_t tronera, std::int32_t inicioTurno) {
+        MensajeServidor m = delRival(5);
+        m.ponerDouble(4, apunte.elevacion);
+        m.ponerDouble(12, apunte.desvioX);
+        m.ponerDouble(20, apunte.desvioY);
+        m.ponerDouble(28, apunte.direccion);
+        const Vector3d v = golpe.velocidad, w = golpe.velocidadAngular;
+        const double valores[] = {v.x, v.y, v.z, w.x, w.y, w.z};
+        for (std::size_t i = 0; i < 6; ++i) m.ponerDouble(36 + 8 * i, valores[i]);
+        m.bytes[106] = golpe.fallo;
+        m.poner(92, 4, 0xFFFFFFFFu);
+        m.poner(96, 4, static_cast<std::uint32_t>(tronera));
+        m.poner(100, 4, static_cast<std::uint32_t>(inicioTurno));
+        m.poner(104, 2, 1);
+        return m;
+    }
+
+    // The rival's clock after its shot, with `extensiones` extensions.
+    static MensajeServidor relojDelRival(std::int32_t extensiones) {
+        MatchTimeoutCfg cfg;
+        cfg.extensions = extensiones;
+        MatchTimeout reloj(cfg);
+        ByteVector datos;
+        writeValue(datos, std::uint32_t{1});
+        reloj.serialize(datos);
+        MensajeServidor m = delRival(12);
+        m.poner(4, 4, datos.size());
+        std::copy(datos.begin(), datos.end(), m.bytes.begin() + 8);
+        return m;
+    }
+
+    // The rival's stroke curve: the pairs given (at most 15 fit) and `cuenta` as its count.
+    static MensajeServidor curvaDelRival(const std::vector<float>& tiempos, const std::vector<float>& posiciones,
+                                         std::uint8_t cuenta) {
+        MensajeServidor m = delRival(47);
+        for (std::size_t i = 0; i < tiempos.size() && i < 15; ++i) {
+            m.poner(4 + 4 * i, 4, std::bit_cast<std::uint32_t>(tiempos[i]));
+            m.poner(64 + 4 * i, 4, std::bit_cast<std::uint32_t>(posiciones[i]));
+        }
+        m.poner(124, 1, cuenta);
+        return m;
+    }
+
+    // A new match of this session in which the rival breaks, made the manager's current one.
+    std::shared_ptr<PartidaBillar> rivalSaca(std::shared_ptr<Replay> replay = {}) {
+        auto p = juego_.crearPartidaBillar(replay);
+        p->setPruebaMemoria([] { return true; });
+        p->comenzar(1, 0);
+        {
+            std::lock_guard<std::recursive_mutex> g(juego_.cerrojoPartida);
+            juego_.partida = p;
+        }
+        juego_.estado.store(estadoJuego::JUGANDO);
+        return p;
+    }
+
+    RackBolas bolasCompartidas() {
+        std::lock_guard<std::mutex> g(juego_.cerrojoBolas);
+        return *juego_.bolas;
     }
 };
 
@@ -311,15 +376,45 @@ TEST_F(TurnoRemotoTest, AnAbsentRivalPausesTheMatchAndIsNamedAndEarlyMessagesApp
 
 TEST_F(TurnoRemotoTest, AUserLeavingPausesOnlyWhenItPlaysInTheMatch) {
     auto p = apuntando(1);
+    // The cue in turn is in the middle of a stroke.
+    const std::shared_ptr<Taco> taco = p->getJugadorActual()->getTacoActual();
+    ASSERT_TRUE(taco);
+    ASSERT_GT(taco->maxPullBack, 0.0f);
+    auto golpeando = [&] {
+        std::lock_guard<std::mutex> g(p->cerrojoTurno);
+        taco->strokePosition = -0.05;
+        taco->strokeVelocity = 0.7;
+        taco->shotSpeed = 0.7;
+        taco->strokeStarted = true;
+    };
+    auto enGolpe = [&] {
+        std::lock_guard<std::mutex> g(p->cerrojoTurno);
+        return taco->strokePosition == -0.05 && taco->strokeVelocity == 0.7 && taco->shotSpeed == 0.7 &&
+               taco->strokeStarted;
+    };
+    golpeando();
     p->alSalirUsuario(999, {});
     EXPECT_EQ(p->pausada.load(), 0);
     EXPECT_EQ(p->contarRemotosAusentes(), 0);
     p->alSalirUsuario(RIVAL, ByteVector{1});
     EXPECT_EQ(p->contarRemotosAusentes(), 0);
+    EXPECT_TRUE(enGolpe());
     p->alSalirUsuario(RIVAL, {});
     EXPECT_EQ(p->contarRemotosAusentes(), 1);
     EXPECT_EQ(p->pausada.load(), 1);
     EXPECT_FALSE(p->senalPausa.estaActivo());
+    // The pause drops the stroke under way.
+    {
+        std::lock_guard<std::mutex> g(p->cerrojoTurno);
+        EXPECT_EQ(taco->strokePosition, 0.0);
+        EXPECT_EQ(taco->strokeVelocity, 0.0);
+        EXPECT_EQ(taco->shotSpeed, 0.0);
+        EXPECT_FALSE(taco->strokeStarted);
+    }
+    // Paused already: a second pause leaves the cue alone.
+    golpeando();
+    p->pausarRelojes();
+    EXPECT_TRUE(enGolpe());
 }
 
 
@@ -335,27 +430,15 @@ std::vector<ByteVector> bytesBolas(const RackBolas& bolas) {
 }
 
 TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) {
-    // Known fault, open: in the optimised build the remote turn's shot can stay waiting for its
-    // frame ring to be emptied by the view, and aborting the match does not end that wait, so the
-    // test hangs instead of failing. Skipped until the remote turn's hand-over is mended.
-    GTEST_SKIP() << "the remote turn's frame-ring wait can hang (open fault)";
     arrancarLector();
-    std::shared_ptr<Replay> replay;
-    auto p = juego_.crearPartidaBillar(replay);
-    p->setPruebaMemoria([] { return true; });
-    p->comenzar(1, 0);
-    {
-        std::lock_guard<std::recursive_mutex> g(juego_.cerrojoPartida);
-        juego_.partida = p;
-    }
-    juego_.estado.store(estadoJuego::JUGANDO);
+    auto p = rivalSaca();
 
     // The view: reads a frame every 2 ms (noting the opponent's aims it is given), skips the
     // showing of each shot and wakes the match whenever it waits.
     std::mutex cerrojoVistos;
     std::vector<DatosTurnoVista> apuntesVistos;
     HiloRepetido vista(
-        [&] {
+        [&, saltado = false]() mutable {
             SimData datos;
             try {
                 juego_.obtenerSimData(datos);
@@ -365,17 +448,13 @@ TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) 
                 std::lock_guard<std::mutex> g(cerrojoVistos);
                 apuntesVistos.push_back(datos.datosTurno);
             }
-            if (p->getSimulador().getAnillo().estaActivo()) p->getSimulador().setEscalaTiempo(10000.0);
+            saltarMuestraTiro(*p, saltado);
             if (!p->senalVista.estaActivo()) juego_.despertarPartida();
         },
         2ms);
     HiloAcotado modelo([&] { p->jugar(); }, [&] { p->abortar(); });
     ASSERT_TRUE(esperarQue([&] { return p->getFaseTurno() == faseTurno::APUNTANDO; }));
-    RackBolas inicio;
-    {
-        std::lock_guard<std::mutex> g(juego_.cerrojoBolas);
-        inicio = *juego_.bolas;
-    }
+    const RackBolas inicio = bolasCompartidas();
 
     // The test's own run of the shot from the same balls.
     MesaDePartida<> gemela;
@@ -394,13 +473,15 @@ TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) 
     constexpr std::int32_t INICIO = 1234567;
     {
         HiloRepetido vistaPropia(
-            [&] {
+            [&, saltado = false]() mutable {
                 SimData datos;
                 propia->leerDatosVista(datos);
-                if (propia->getSimulador().getAnillo().estaActivo()) propia->getSimulador().setEscalaTiempo(10000.0);
+                saltarMuestraTiro(*propia, saltado);
             },
             2ms);
-        propia->ejecutarTiro(tiro.golpe, tiro.apunte, taco, INICIO, CurvaGolpe{});
+        HiloAcotado tiroPropio([&] { propia->ejecutarTiro(tiro.golpe, tiro.apunte, taco, INICIO, CurvaGolpe{}); },
+                               [&] { propia->getSimulador().abortarTiro(); });
+        ASSERT_TRUE(tiroPropio.termina(600s));
     }
 
     // The rival aims three times, sends its stroke, its shot and its clock.
@@ -411,39 +492,9 @@ TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) 
         m.poner(104, 2, 1);
         enviar(m);
     }
-    MensajeServidor curva = delRival(47);
-    const float tiempos[] = {0.0f, 0.02f, 0.04f, 0.06f, 0.08f};
-    const float posiciones[] = {0.0f, -0.04f, -0.06f, -0.02f, 0.03f};
-    for (std::size_t i = 0; i < 5; ++i) {
-        curva.poner(4 + 4 * i, 4, std::bit_cast<std::uint32_t>(tiempos[i]));
-        curva.poner(64 + 4 * i, 4, std::bit_cast<std::uint32_t>(posiciones[i]));
-    }
-    curva.poner(124, 1, 5);
-    enviar(curva);
-    MensajeServidor disparo = delRival(5);
-    disparo.ponerDouble(4, tiro.apunte.elevacion);
-    disparo.ponerDouble(12, tiro.apunte.desvioX);
-    disparo.ponerDouble(20, tiro.apunte.desvioY);
-    disparo.ponerDouble(28, tiro.apunte.direccion);
-    const Vector3d v = tiro.golpe.velocidad, w = tiro.golpe.velocidadAngular;
-    const double golpe[] = {v.x, v.y, v.z, w.x, w.y, w.z};
-    for (std::size_t i = 0; i < 6; ++i) disparo.ponerDouble(36 + 8 * i, golpe[i]);
-    disparo.bytes[106] = tiro.golpe.fallo;
-    disparo.poner(92, 4, 0xFFFFFFFFu);
-    disparo.poner(96, 4, 2);
-    disparo.poner(100, 4, static_cast<std::uint32_t>(INICIO));
-    disparo.poner(104, 2, 1);
-    enviar(disparo);
-    MatchTimeoutCfg cfgReloj;
-    cfgReloj.extensions = 7;
-    MatchTimeout reloj(cfgReloj);
-    ByteVector datosReloj;
-    writeValue(datosReloj, std::uint32_t{1});
-    reloj.serialize(datosReloj);
-    MensajeServidor registro = delRival(12);
-    registro.poner(4, 4, datosReloj.size());
-    std::copy(datosReloj.begin(), datosReloj.end(), registro.bytes.begin() + 8);
-    enviar(registro);
+    enviar(curvaDelRival({0.0f, 0.02f, 0.04f, 0.06f, 0.08f}, {0.0f, -0.04f, -0.06f, -0.02f, 0.03f}, 5));
+    enviar(disparoDelRival(tiro.golpe, tiro.apunte, 2, INICIO));
+    enviar(relojDelRival(7));
 
     // The remote turn simulates the whole shot; in a sanitizer run on a busy machine that has
     // taken over three minutes, so the wait is long (the test ends as soon as the shot is judged).
@@ -463,6 +514,92 @@ TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) 
     }
     EXPECT_EQ(apuntesVistos[3].banderaTiro, 1);
     EXPECT_DOUBLE_EQ(apuntesVistos[3].direccion, tiro.apunte.direccion);
+}
+
+
+TEST_F(TurnoRemotoTest, TheRivalsCueFollowsTheNumberItsMessagesCarry) {
+    arrancarLector();
+    Jugador* rival = juego_.jugadores[1];
+    rival->agregarTaco(&contenidoPool().porra, &contenidoPool().flecha, 0.7);
+    ASSERT_EQ(rival->getTacosActuales().size(), 2u);
+    auto p = apuntando(1);
+    ASSERT_EQ(p->getJugadorActual(), rival);
+    struct Paso {
+        const char* nombre;
+        std::int32_t tipo;
+        std::size_t campo;  // where the message carries the cue number
+        std::uint16_t numero;
+        std::int16_t indice;  // the rival's cue afterwards
+    };
+    const Paso pasos[] = {
+        {"an aim with cue 2", 4, 104, 2, 1},
+        {"a cue choice of cue 1", 7, 4, 1, 0},
+        {"an aim with a cue the rival does not have", 4, 104, 3, 0},
+        {"a cue choice of cue 0", 7, 4, 0, 0},
+        {"the shot with cue 2", 5, 104, 2, 1},
+    };
+    for (const Paso& paso : pasos) {
+        SCOPED_TRACE(paso.nombre);
+        MensajeServidor m = delRival(paso.tipo);
+        m.poner(paso.campo, 2, paso.numero);
+        enviar(m);
+        enviar(delRival(11));
+        ASSERT_EQ(esperarHasta(*p, 11).size(), 2u);
+        EXPECT_EQ(rival->getIndiceTaco(), paso.indice);
+    }
+}
+
+TEST_F(TurnoRemotoTest, AReceivedStrikeThatCannotBePlayedFailsTheTurnBeforeAnythingMoves) {
+    arrancarLector();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const std::string noFinito = "the received strike record holds a number that is not finite";
+    struct Caso {
+        const char* nombre;
+        Vector3d velocidad;
+        Vector3d giro;
+        double direccion;
+        std::string error;
+    };
+    const Caso casos[] = {
+        {"a speed that is no number", {nan, 1.0, 0.0}, {}, 80.0, noFinito},
+        {"an endless spin", {0.0, 1.0, 0.0}, {0.0, 0.0, -inf}, 80.0, noFinito},
+        {"a cue ball faster than the limit", {0.0, 20.01, 0.0}, {}, 80.0,
+         "the received cue-ball speed is above the limit of 20 m/s"},
+        {"an aim that is no number", {0.0, 1.0, 0.0}, {}, nan, "the received aim holds a number that is not finite"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        auto p = rivalSaca();
+        const RackBolas inicio = bolasCompartidas();
+        std::string error;
+        {
+            HiloRepetido vista([&] { if (!p->senalVista.estaActivo()) juego_.despertarPartida(); }, 2ms);
+            HiloAcotado modelo(
+                [&] {
+                    try {
+                        p->jugar();
+                    } catch (const std::exception& e) {
+                        error = e.what();
+                    }
+                },
+                [&] { p->abortar(); });
+            ResultadoGolpe golpe;
+            golpe.velocidad = caso.velocidad;
+            golpe.velocidadAngular = caso.giro;
+            DatosApunteTiro apunte;
+            apunte.direccion = caso.direccion;
+            apunte.elevacion = 1.0;
+            enviar(disparoDelRival(golpe, apunte, -1, 99));
+            enviar(relojDelRival(7));
+            ASSERT_TRUE(modelo.termina(120s));
+        }
+        EXPECT_EQ(error, "Error in turnoJugadorRemoto/" + caso.error);
+        // Nothing was simulated: no frame, the balls where they were, nothing judged.
+        EXPECT_EQ(p->getSimulador().getAnillo().getEscritos(), 0);
+        EXPECT_EQ(bytesBolas(bolasCompartidas()), bytesBolas(inicio));
+        EXPECT_TRUE(reglas_.juzgadas().empty());
+    }
 }
 
 }  // namespace

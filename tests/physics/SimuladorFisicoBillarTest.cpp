@@ -40,6 +40,7 @@
 #include "physics/TipoSuperficie.h"
 #include "platform/Clock.h"
 #include "support/ContenidoMesa.h"
+#include "support/Esperas.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -1015,6 +1016,31 @@ TEST(Frames, AnAbortedShotEndsAfterItsStepWithoutWaitingForTheDisplay) {
     disparar(m, tiro(m.bolas.balls[0], 0.3, 0.0, 1.0));
     EXPECT_FALSE(m.sim->getAnillo().estaActivo());
     EXPECT_TRUE(todasEnReposo(m.bolas));
+}
+
+// A shot whose every frame fits in the ring ends its steps without a reader and then waits for
+// the display to show them; when the display never reads (the match was left while its shot was
+// shown), an abort still ends the shot and closes the ring.
+TEST(Frames, AnAbortEndsTheWaitForADisplayThatNeverReads) {
+    Mundo m(SimConfig{50, 1, 0.001});
+    m.poner(0, 0.0, 0.0);
+    Contador contador;
+    const Tiro t = tiro(m.bolas.balls[0], 0.0, 90.0);
+    std::mutex partida;
+    cuevora::test::HiloAcotado tiroHilo(
+        [&] {
+            m.taco.strokeVelocity = t.apunte.velocidad;
+            m.sim->disparar(t.golpe, t.apunte, m.taco, 1, partida, &contador, puertaAbierta());
+        },
+        [&] { m.sim->getAnillo().cerrar(); });
+    // The shot's only step is recorded and its frame written: what is left is the wait.
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return contador.pasos.load() == 2 && m.sim->getAnillo().getEscritos() == 2; }));
+    EXPECT_EQ(m.sim->getAnillo().getLeidos(), 0);
+    EXPECT_FALSE(tiroHilo.terminado());
+    m.sim->abortarTiro();
+    ASSERT_TRUE(tiroHilo.termina(60s));
+    EXPECT_FALSE(m.sim->getAnillo().estaActivo());
+    EXPECT_TRUE(m.sim->getAnillo().estaCerrado());
 }
 
 // The display's clock may advance by any amount between two reads, also by a whole number of

@@ -13,6 +13,8 @@
 #include "match/PartidaBillar.h"
 #include "physics/DatosApunteTiro.h"
 #include "physics/GolpeTaco.h"
+#include "physics/SimFrameRing.h"
+#include "physics/SimuladorFisicoBillar.h"
 #include "physics/Taco.h"
 #include "players/ResultadoPartido.h"
 #include "players/Jugador.h"
@@ -125,6 +127,16 @@ inline TiroApuntado apuntarTiro(PartidaBillar& partida, Taco& taco, double veloc
     calcularGolpeTaco(partida.bolasTiro.balls[0], taco, tiro.golpe, opciones);
     taco.leerApunte(tiro.apunte);
     return tiro;
+}
+
+/// What a test's view does to skip the showing of `partida`'s shots: raises the simulator's
+/// time scale once per shot, which shows the rest of it at once. `saltado` is the view's own
+/// mark, kept between its reads. Once, not on every read: each change of scale is an event of
+/// the shot, and a shot ends only when the view has taken all of them.
+inline void saltarMuestraTiro(PartidaBillar& partida, bool& saltado) {
+    const bool enCurso = partida.getSimulador().getAnillo().estaActivo();
+    if (enCurso && !saltado) partida.getSimulador().setEscalaTiempo(10000.0);
+    saltado = enCurso;
 }
 
 /// A match on fresh test content, for tests that need one object in a phase. Whoever takes the
