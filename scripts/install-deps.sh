@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache git python3 clang
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # the local service's tests talk to it with curl
+  curl
   # libraries the game links
   libboost-dev libboost-thread-dev libboost-regex-dev libboost-filesystem-dev
   libboost-date-time-dev libboost-system-dev
