@@ -5,6 +5,7 @@
 #include "service/Launches.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 #include <systemd/sd-daemon.h>
 
 #include <atomic>
@@ -54,6 +55,12 @@ void ServiceListeners::start(const ServiceOptions& options) {
 
     auto bind = [this](httplib::Server& server, int port, bool secure, const char* kind) {
         server.new_task_queue = [] { return new httplib::ThreadPool(WORKERS); };
+        // The library's default also sets SO_REUSEPORT, which would let a second service bind
+        // a port in use and share its connections: reuse the address only.
+        server.set_socket_options([](int socket) {
+            const int yes = 1;
+            ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         server.set_pre_routing_handler([this, secure](const httplib::Request& request, httplib::Response& response) {
             routes_.handleServiceRequest(request, response, secure);
             return httplib::Server::HandlerResponse::Handled;

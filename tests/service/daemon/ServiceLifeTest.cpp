@@ -21,6 +21,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <fstream>
 #include <future>
 #include <regex>
 
@@ -73,9 +74,10 @@ TEST(ServiceLife, TheHookSeesTheFourStatesInOrderAndTheCertificateIsMadeOnce) {
     const std::filesystem::path certificate = serviceCertificatePath(options.serviceFolder);
     ASSERT_FALSE(std::filesystem::exists(certificate));
 
-    std::promise<void> stop;
-    stop.set_value();
-    const Corrida run = runUntil(options, reference.ajustesToken(), stop.get_future().share());
+    std::promise<void> stopNow;
+    stopNow.set_value();
+    const std::shared_future<void> stop = stopNow.get_future().share();
+    const Corrida run = runUntil(options, reference.ajustesToken(), stop);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.states, (std::vector<ServiceState>{ServiceState::StartPending, ServiceState::Running,
                                                      ServiceState::StopPending, ServiceState::Stopped}));
@@ -87,7 +89,7 @@ TEST(ServiceLife, TheHookSeesTheFourStatesInOrderAndTheCertificateIsMadeOnce) {
     EXPECT_THAT(pem, ::testing::HasSubstr("-----BEGIN CERTIFICATE-----"));
 
     // A second start uses the certificate it finds.
-    EXPECT_EQ(runUntil(options, reference.ajustesToken(), stop.get_future().share()).status, 0);
+    EXPECT_EQ(runUntil(options, reference.ajustesToken(), stop).status, 0);
     EXPECT_EQ(readFile(certificate), pem);
 }
 
@@ -111,10 +113,8 @@ TEST(ServiceLife, APortInUseOrAnUnreadableCertificateEndsTheStart) {
         EXPECT_THAT(log, ::testing::HasSubstr("cannot listen on 127.0.0.1:" + std::to_string(busy.listeners().httpPort())));
     }
 
-    std::filesystem::create_directories(installation.raiz() / "cert");
-    TempDir scratch;
-    scratch.write("ssl_cert.pem", "not a certificate");
-    std::filesystem::copy_file(scratch.path() / "ssl_cert.pem", installation.raiz() / "cert/ssl_cert.pem");
+    // The starts above made the installation's certificate: spoil it.
+    std::ofstream(serviceCertificatePath(options.serviceFolder), std::ios::trunc) << "not a certificate";
     ::testing::internal::CaptureStderr();
     const Corrida run = runUntil(options, busy.ajustesToken(), neverStop);
     const std::string log = ::testing::internal::GetCapturedStderr();
