@@ -1,0 +1,240 @@
+#include "screens/PanelesPerfil.h"
+
+#include <CEGUI/CEGUI.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/Renderer.h"
+#include "foundation/UiLanguage.h"
+#include "gui/CeguiAdapter.h"
+#include "gui/GUIBotonera.h"
+#include "gui/OptionsLayout.h"
+#include "gui/WdgCarrouselBool.h"
+#include "gui/WdgCarrouselInt.h"
+#include "gui/WdgCarrouselItemText.h"
+#include "gui/WdgCarrouselStepbar.h"
+#include "gui/WidgetBuilder.h"
+#include "players/Jugador.h"
+
+namespace {
+
+// Where the rows start in the panel, pixels.
+constexpr float FILAS_X = 80.0f;
+constexpr float FILAS_Y = 100.0f;
+// The colour of the first ("off") item of the assistance lists.
+constexpr float APAGADO[4] = {0.8f, 0.0f, 0.0f, 0.2f};
+
+// Steps of the three bars and the ranges of the two number rows.
+constexpr int PASOS_SENSIBILIDAD = 50;
+constexpr int PASOS_GIRO = 100;
+constexpr int PASOS_INCLINACION = 100;
+constexpr int FOV_MIN = 20;
+constexpr int FOV_MAX = 120;
+constexpr int DISTANCIA_MIN = 25;   // hundredths of a metre
+constexpr int DISTANCIA_MAX = 250;
+// The least sensitivity read back: none would freeze the aim.
+constexpr float SENSIBILIDAD_MINIMA = 0.01f;
+
+// Stored values come back from text ("%g") a hair below what was chosen (1.15 reads as
+// 1.1499…); truncating that would show one step less at every save. A margin far below one
+// step keeps the integer part of what was chosen.
+constexpr double MARGEN_TRUNCADO = 1e-4;
+
+int parteEntera(double valor) { return static_cast<int>(std::floor(valor + MARGEN_TRUNCADO)); }
+
+// A text carrousel of the UI texts `primero` … `ultimo`, its first item in the "off" colour
+// when `marcarPrimero`.
+std::unique_ptr<WdgCarrousel> listaTextos(CEGUI::Window* padre, int primero, int ultimo, bool marcarPrimero) {
+    auto c = std::make_unique<WdgCarrousel>(padre, false);
+    for (int id = primero; id <= ultimo; ++id) c->addItem(new WdgCarrouselItemText(uiDictionary.getText(id)));
+    if (marcarPrimero) c->setFirstItemColour(APAGADO[0], APAGADO[1], APAGADO[2], APAGADO[3]);
+    return c;
+}
+
+// A step bar of the view panel: wide items, a wide view, no arrows.
+std::unique_ptr<WdgCarrouselStepbar> barra(CEGUI::Window* padre, int pasos) {
+    auto c = std::make_unique<WdgCarrouselStepbar>(padre, pasos);
+    c->refreshItems(200, 20, 0);
+    c->setButtonGap(270);
+    c->hideButtons();
+    return c;
+}
+
+// Selects the bar's step for `fraccion` of its steps, within the bar.
+void elegirPaso(WdgCarrouselStepbar& c, double fraccion) {
+    if (c.items.empty()) return;
+    const int ultimo = static_cast<int>(c.items.size()) - 1;
+    c.selectIndex(std::clamp(parteEntera(c.stepCount * fraccion), 0, ultimo), false);
+}
+
+float fraccionElegida(const WdgCarrouselStepbar& c) {
+    return c.stepCount > 0 ? static_cast<float>(c.selected) / static_cast<float>(c.stepCount) : 0.0f;
+}
+
+bool si(const WdgCarrousel& c) { return c.selected == 0; }
+
+}  // namespace
+
+// ---- rows of carrousels -------------------------------------------------------------------------
+
+PanelFilasOpciones::PanelFilasOpciones(void* owner_, CEGUI::Window* host) : GUIPanel(owner_, host) {
+    filas = std::make_unique<OptionsLayout>(window);
+    filas->container->setPosition(pixels(FILAS_X, FILAS_Y));
+}
+
+PanelFilasOpciones::~PanelFilasOpciones() {
+    // The items go before the windows they are drawn in.
+    for (auto& c : carrouseles) c->release();
+}
+
+void PanelFilasOpciones::draw() {
+    for (auto& c : carrouseles) c->update();
+}
+
+template <class C>
+C* PanelFilasOpciones::agregarFila(const char* etiqueta, std::unique_ptr<C> carrousel) {
+    C* c = carrousel.get();
+    carrouseles.push_back(std::move(carrousel));
+    filas->addRow({etiqueta, c, nullptr});
+    return c;
+}
+
+// ---- assistances --------------------------------------------------------------------------------
+
+PanelProfileAssistances::PanelProfileAssistances(void* owner_, CEGUI::Window* host) : PanelFilasOpciones(owner_, host) {
+    filas->container->setSize(CEGUI::USize(CEGUI::UDim(0, 650), CEGUI::UDim(0, 500)));
+    aimLines = agregarFila("_44_", listaTextos(window, 263, 265, true));
+    shaftDeflection = agregarFila("_46_", std::make_unique<WdgCarrouselBool>(window));
+    straightShot = agregarFila("_45_", std::make_unique<WdgCarrouselBool>(window));
+    viewAngle = agregarFila("_354_", listaTextos(window, 355, 357, true));
+    shaftDeflection->setButtonGap(180);
+    filas->layout();
+}
+
+void PanelProfileAssistances::loadFromPlayer(const Jugador& jugador) {
+    const PreferenciasJugador& p = jugador.preferencias();
+    aimLines->selectIndex(p.aimLines, false);
+    straightShot->setValue(p.straightShot);
+    shaftDeflection->setValue(p.shaftDeflection);
+    viewAngle->selectIndex(p.aid_viewAngle, false);
+}
+
+void PanelProfileAssistances::loadDefaults() {
+    aimLines->selectIndex(1, false);
+    straightShot->setValue(true);
+    shaftDeflection->setValue(false);
+    viewAngle->selectIndex(1, false);
+}
+
+AssistanceValues PanelProfileAssistances::getValues() const {
+    AssistanceValues v;
+    v.aimLines = static_cast<std::int16_t>(aimLines->selected);
+    v.straightShot = si(*straightShot) ? 1 : 0;
+    v.shaftDeflection = si(*shaftDeflection) ? 1 : 0;
+    v.aid_viewAngle = viewAngle->selected;
+    return v;
+}
+
+// ---- view ---------------------------------------------------------------------------------------
+
+PanelProfileView::PanelProfileView(void* owner_, CEGUI::Window* host, Renderer* renderer_)
+    : PanelFilasOpciones(owner_, host), renderer(renderer_) {
+    filas->container->setSize(CEGUI::USize(CEGUI::UDim(1, -50), CEGUI::UDim(1, -50)));
+    Xsens = agregarFila("_225_", barra(window, PASOS_SENSIBILIDAD));
+    camTurnMotionSpeed = agregarFila("_329_", barra(window, PASOS_GIRO));
+    camUseSmooth = agregarFila("_331_", std::make_unique<WdgCarrouselBool>(window));
+    fov = agregarFila("_224_", std::make_unique<WdgCarrouselInt>(window, FOV_MIN, FOV_MAX));
+    headDistance = agregarFila("_452_", std::make_unique<WdgCarrouselInt>(window, DISTANCIA_MIN, DISTANCIA_MAX));
+    headTilt = agregarFila("_366_", barra(window, PASOS_INCLINACION));
+    gamerulesTips = agregarFila("_240_", std::make_unique<WdgCarrouselBool>(window));
+    actionAfterStroke = agregarFila("_342_", listaTextos(window, 343, 347, false));
+    englishAimingMode = agregarFila("_359_", listaTextos(window, 360, 362, false));
+    fov->addListener(this);
+    filas->layout();
+
+    botonera = cegui07::createWindow("GUIBotonera", "");
+    if (auto* bar = dynamic_cast<GUIBotonera*>(botonera)) bar->spacing = 0;
+    cegui07::addChildWindow(window, botonera);
+    createChildWindow(botonDefecto, "Felt9/TextButton", pixels(0, 0), botonera, "_413_", pixels(0, 30));
+    CEGUI::Window* separador = nullptr;
+    createChildWindow(separador, "Felt9/StaticText", pixels(0, 2), botonera, "   |   ", pixels(50, 30));
+    if (!fontSuiGeneris14.empty()) separador->setFont(fontSuiGeneris14);
+    createChildWindow(botonJugador, "Felt9/TextButton", pixels(0, 0), botonera, "_414_", pixels(0, 30));
+    if (auto* bar = dynamic_cast<GUIBotonera*>(botonera)) bar->layout();
+    cegui07::subscribeEvent(botonDefecto, cegui07::EventMouseClick, [this](const CEGUI::EventArgs&) {
+        loadDefaults();
+        return true;
+    });
+    cegui07::subscribeEvent(botonJugador, cegui07::EventMouseClick, [this](const CEGUI::EventArgs&) {
+        loadFromPlayer();
+        return true;
+    });
+    filas->layout();
+    colocarBotonera();
+}
+
+void PanelProfileView::colocarBotonera() {
+    const float y = filas->container->getPosition().d_y.d_offset + filas->container->getPixelSize().d_height;
+    botonera->setPosition(pixels(100, y));
+}
+
+void PanelProfileView::loadFromPlayer() {
+    if (!jugador) {
+        loadDefaults();
+        return;
+    }
+    const PreferenciasJugador& p = jugador->preferencias();
+    fov->setValue(parteEntera(p.fov));
+    elegirPaso(*Xsens, p.Xsens);
+    elegirPaso(*camTurnMotionSpeed, p.camTurnMotionSpeed);
+    elegirPaso(*headTilt, p.headTilt);
+    gamerulesTips->setValue(p.gamerulesTips);
+    camUseSmooth->setValue(p.camUseSmooth);
+    headDistance->setValue(parteEntera(p.initialHeadToBallDistance * 100.0));
+    actionAfterStroke->selectIndex(p.actionAfterStroke, false);
+    englishAimingMode->selectIndex(p.englishAimingMode, false);
+}
+
+void PanelProfileView::loadDefaults() {
+    elegirPaso(*Xsens, 0.6);
+    elegirPaso(*camTurnMotionSpeed, 0.55);
+    camUseSmooth->setValue(false);
+    fov->setValue(30);
+    headDistance->setValue(120);
+    elegirPaso(*headTilt, 0.25);
+    gamerulesTips->setValue(true);
+    actionAfterStroke->selectIndex(0, false);
+    englishAimingMode->selectIndex(0, false);
+}
+
+ViewValues PanelProfileView::getValues() const {
+    ViewValues v;
+    v.fov = static_cast<float>(fov->minValue + fov->selected);
+    v.Xsens = std::max(SENSIBILIDAD_MINIMA, fraccionElegida(*Xsens));
+    v.gamerulesTips = si(*gamerulesTips);
+    v.camTurnMotionSpeed = std::clamp(fraccionElegida(*camTurnMotionSpeed), 0.0f, 1.0f);
+    v.camUseSmooth = si(*camUseSmooth);
+    v.actionAfterStroke = actionAfterStroke->selected;
+    v.englishAimingMode = englishAimingMode->selected;
+    v.headTilt = fraccionElegida(*headTilt);
+    v.initialHeadToBallDistance = static_cast<float>(headDistance->minValue + headDistance->selected) * 0.01f;
+    return v;
+}
+
+void PanelProfileView::hide() {
+    PanelFilasOpciones::hide();
+    jugador = nullptr;
+    hasPlayer = false;
+}
+
+void PanelProfileView::resize(int width, int height) {
+    PanelFilasOpciones::resize(width, height);
+    colocarBotonera();
+}
+
+void PanelProfileView::onSelectionChanged(WdgCarrousel* carrousel) {
+    if (carrousel != fov || !jugador || !locked) return;
+    jugador->preferencias().fov = static_cast<float>(fov->minValue + fov->selected);
+    if (renderer) renderer->resetCameraDistance();
+}
