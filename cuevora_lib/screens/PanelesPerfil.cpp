@@ -4,14 +4,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "app/Renderer.h"
+#include "foundation/CountryTable.h"
+#include "foundation/FontSelector.h"
+#include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/GUIBotonera.h"
+#include "gui/MyListBoxTextItem.h"
 #include "gui/OptionsLayout.h"
 #include "gui/WdgCarrouselBool.h"
+#include "gui/TabNavigation.h"
 #include "gui/WdgCarrouselInt.h"
+#include "gui/WdgCarrouselItemPais.h"
 #include "gui/WdgCarrouselItemText.h"
 #include "gui/WdgCarrouselStepbar.h"
 #include "gui/WidgetBuilder.h"
@@ -237,4 +244,170 @@ void PanelProfileView::onSelectionChanged(WdgCarrousel* carrousel) {
     if (carrousel != fov || !jugador || !locked) return;
     jugador->preferencias().fov = static_cast<float>(fov->minValue + fov->selected);
     if (renderer) renderer->resetCameraDistance();
+}
+
+// ---- general ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* LAYOUT_GENERAL = "menuProfileGeneral.layout";
+constexpr const char* EDB_NAME = "profiles/menuGeneral/edbName";
+constexpr const char* EDB_SURNAME = "profiles/menuGeneral/edbSurname";
+constexpr const char* EDB_NICKNAME = "profiles/menuGeneral/edbNickname";
+constexpr const char* CMB_DISPLAY_NAME = "profiles/menuGeneral/cmbDisplayName";
+constexpr const char* ERROR_INICIO = "Error starting PantallaGUI ";
+// The country carrousel: x of its centre and distance of its centre from the panel's top.
+constexpr float PAISES_X = 600.0f;
+constexpr float PAISES_DESDE_ARRIBA = 250.0f;
+// The longest name a profile takes, bytes (the surname's bound; the nickname has its own).
+constexpr std::size_t MAX_NOMBRE = Jugador::kMaxSurname;
+
+CEGUI::Window* buscar(CEGUI::Window* raiz, const char* nombre) {
+    CEGUI::Window* w = raiz->getChildRecursive(nombre);
+    if (!w) throw std::runtime_error(std::string("window ") + nombre + " missing");
+    return w;
+}
+
+// A box's text as the player means it: trimmed, without control characters, cut at `maximo`
+// bytes on a character boundary.
+std::string limpiar(std::string texto, std::size_t maximo) {
+    trimLine(texto);
+    std::string limpio;
+    for (const char c : texto) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) limpio += c;
+    }
+    if (limpio.size() > maximo) {
+        std::size_t fin = maximo;
+        while (fin > 0 && (static_cast<unsigned char>(limpio[fin]) & 0xC0) == 0x80) --fin;
+        limpio.resize(fin);
+    }
+    return limpio;
+}
+
+void ponerEditable(CEGUI::Window* box, bool editable) {
+    if (auto* e = dynamic_cast<CEGUI::Editbox*>(box)) e->setReadOnly(!editable);
+    box->setEnabled(editable);
+}
+
+}  // namespace
+
+PanelProfileGeneral::PanelProfileGeneral(void* owner_, CEGUI::Window* host) : GUIPanel(owner_, host) {
+    try {
+        CEGUI::Window* raiz = cegui07::loadWindowLayout(LAYOUT_GENERAL);
+        cegui07::addChildWindow(window, raiz);
+        nameBox = buscar(window, EDB_NAME);
+        surnameBox = buscar(window, EDB_SURNAME);
+        nicknameBox = buscar(window, EDB_NICKNAME);
+        displayNameBox = dynamic_cast<CEGUI::Combobox*>(buscar(window, CMB_DISPLAY_NAME));
+        if (!displayNameBox) throw std::runtime_error(std::string(CMB_DISPLAY_NAME) + " is not a combobox");
+
+        const std::string fuente = FontSelector::instance().getFont("default_complex_font");
+        if (!fuente.empty()) {
+            for (CEGUI::Window* w : {nameBox, surnameBox, nicknameBox, static_cast<CEGUI::Window*>(displayNameBox)})
+                w->setFont(fuente);
+        }
+        setHandCursor(displayNameBox);
+        if (CEGUI::Window* marco = cegui07::getParent(surnameBox)) cegui07::setProperty(marco, "ClientAreaColour", "08000000");
+        for (CEGUI::Window* box : {nameBox, surnameBox, nicknameBox}) {
+            for (const char* evento : {"InputCaptureLost", "KeyUp"}) {
+                connections_.push_back(cegui07::subscribeEvent(box, evento, [this](const CEGUI::EventArgs&) {
+                    refreshDisplayNames();
+                    return true;
+                }));
+            }
+        }
+        tabOrder = std::make_unique<TabNavigation>();
+        for (const char* nombre : {EDB_NAME, EDB_SURNAME, EDB_NICKNAME}) tabOrder->add(nombre);
+
+        paises = std::make_shared<WdgCarrousel>(window, true);
+        paises->rightCount = 8;
+        paises->leftCount = 8;
+        paises->layout();
+        paises->minScale = 0.98f;
+        paises->spacing = 3.0f;
+        paises->maxSideAlpha = 0.4f;
+        paises->hideButtons();
+        for (const CountryEntry& pais : countryTable) paises->addItem(new WdgCarrouselItemPais(pais.code, pais.name));
+        colocarPaises();
+    } catch (const CEGUI::Exception& error) {
+        throw std::runtime_error(std::string(ERROR_INICIO) + error.getMessage().c_str() + "\n");
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string(ERROR_INICIO) + error.what() + "\n");
+    }
+}
+
+PanelProfileGeneral::~PanelProfileGeneral() {
+    for (auto& connection : connections_) connection.disconnect();
+    if (paises) paises->release();
+}
+
+void PanelProfileGeneral::colocarPaises() {
+    paises->setPosition(PAISES_X, window->getPixelSize().d_height - PAISES_DESDE_ARRIBA, 0);
+}
+
+void PanelProfileGeneral::resize(int width, int height) {
+    GUIPanel::resize(width, height);
+    colocarPaises();
+}
+
+void PanelProfileGeneral::draw() { paises->update(); }
+
+void PanelProfileGeneral::fill(bool locked, const Jugador* jugador) {
+    hasPlayer = jugador != nullptr;
+    if (jugador) {
+        for (CEGUI::Window* box : {nameBox, surnameBox, nicknameBox}) ponerEditable(box, false);
+        cegui07::setText(nameBox, jugador->getNombre());
+        cegui07::setText(surnameBox, jugador->getSurname());
+        cegui07::setText(nicknameBox, jugador->getNickname());
+        displayNameBox->setEnabled(!locked);
+        refreshDisplayNames();
+        const std::int32_t modo = jugador->getNameDisplayMode();
+        if (modo >= 0 && static_cast<std::size_t>(modo) < displayNameBox->getItemCount()) {
+            displayNameBox->setItemSelectState(static_cast<std::size_t>(modo), true);
+            displayNameBox->setText(displayNameBox->getListboxItemFromIndex(static_cast<std::size_t>(modo))->getText());
+        }
+        std::string pais = jugador->getNationality();
+        std::transform(pais.begin(), pais.end(), pais.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        paises->selectByName(pais, false);
+        paises->setEnabled(!locked);
+    } else {
+        for (CEGUI::Window* box : {nameBox, surnameBox, nicknameBox}) {
+            cegui07::setText(box, "");
+            ponerEditable(box, true);
+        }
+        displayNameBox->setEnabled(true);
+        displayNameBox->resetList();
+        displayNameBox->setText("");
+        paises->setEnabled(true);
+    }
+}
+
+GeneralValues PanelProfileGeneral::getValues() const {
+    GeneralValues v;
+    v.name = limpiar(cegui07::getText(nameBox), MAX_NOMBRE);
+    v.surname = limpiar(cegui07::getText(surnameBox), Jugador::kMaxSurname);
+    v.nickname = limpiar(cegui07::getText(nicknameBox), Jugador::kMaxNickname);
+    if (!paises->items.empty()) {
+        v.countryCode = paises->items[static_cast<std::size_t>(paises->selected)]->name;
+        std::transform(v.countryCode.begin(), v.countryCode.end(), v.countryCode.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    }
+    const CEGUI::ListboxItem* elegido = displayNameBox->getSelectedItem();
+    v.nameDisplayMode = elegido ? static_cast<std::int32_t>(displayNameBox->getItemIndex(elegido)) : 2;
+    return v;
+}
+
+void PanelProfileGeneral::refreshDisplayNames() {
+    const CEGUI::ListboxItem* antes = displayNameBox->getSelectedItem();
+    const std::size_t indice = antes ? displayNameBox->getItemIndex(antes) : 0;
+    displayNameBox->resetList();
+    const std::string nombre = cegui07::getText(nameBox);
+    const std::string apellido = cegui07::getText(surnameBox);
+    const std::string apodo = cegui07::getText(nicknameBox);
+    for (std::int32_t modo = 0; modo < 3; ++modo)
+        displayNameBox->addItem(new MyListBoxTextItem(formatearNombreJugador(modo, nombre, apellido, apodo), nullptr, false));
+    displayNameBox->setItemSelectState(indice, true);
+    displayNameBox->setText(displayNameBox->getListboxItemFromIndex(indice)->getText());
+    fitComboboxHeight(displayNameBox, 0, 1000000);
 }

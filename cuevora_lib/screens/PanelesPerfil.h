@@ -1,5 +1,7 @@
-// Two panels of the player profile editor that show one option per row, each row a label and
-// a carrousel: the aiming assistances, and the view, camera and behaviour options with a bar
+// Panels of the player profile editor. The general panel holds the player's names, the way the
+// name is shown and the country (a vertical carrousel of flags); for an existing player the
+// names cannot change, and a locked editor (a match may be running) fixes the rest too. Two
+// panels show one option per row, each row a label and a carrousel: the aiming assistances, and the view, camera and behaviour options with a bar
 // that restores the defaults or the player's stored values. The panels only show values: the
 // editor loads them from a player (or the defaults) and reads them back to write the player on
 // accept. While a match may run, the view panel previews a new field of view at once when the
@@ -8,13 +10,19 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "gui/GUIPanel.h"
 #include "gui/WdgCarrousel.h"
 
+namespace CEGUI {
+class Combobox;
+}  // namespace CEGUI
+
 class Jugador;
 class OptionsLayout;
+class TabNavigation;
 class Renderer;
 class WdgCarrouselBool;
 class WdgCarrouselInt;
@@ -122,4 +130,51 @@ public:
 private:
     /// The bar under the rows, at x 100.
     void colocarBotonera();
+};
+
+/// The general panel's values: the names trimmed, the country code in lower case.
+struct GeneralValues {
+    std::string name;
+    std::string surname;
+    std::string nickname;
+    std::string countryCode;
+    std::int32_t nameDisplayMode = 2;
+};
+
+/// Name, surname, nickname, the display-name choice and the country.
+class PanelProfileGeneral : public GUIPanel {
+public:
+    /// The widgets of "menuProfileGeneral.layout" and the country carrousel. Throws
+    /// std::runtime_error "Error starting PantallaGUI " + the reason + "\n" when the layout
+    /// cannot be loaded or lacks one of its four widgets.
+    PanelProfileGeneral(void* owner, CEGUI::Window* host);
+    ~PanelProfileGeneral() override;
+
+    /// Shows `jugador` (its names fixed; the display mode and country fixed too when
+    /// `locked`), or empty boxes for a new player (the country kept).
+    void fill(bool locked, const Jugador* jugador);
+    /// What the widgets hold: names trimmed, without control characters and within the
+    /// lengths a profile allows; display mode 2 when nothing is chosen.
+    GeneralValues getValues() const;
+    /// Rebuilds the three display-name choices from the boxes, keeping the chosen index.
+    void refreshDisplayNames();
+
+    /// Fills the host area, then places the country carrousel again.
+    void resize(int width, int height) override;
+    /// Runs and draws the country carrousel.
+    void draw() override;
+
+    CEGUI::Window* nameBox = nullptr;
+    CEGUI::Window* surnameBox = nullptr;
+    CEGUI::Window* nicknameBox = nullptr;
+    CEGUI::Combobox* displayNameBox = nullptr;
+    bool hasPlayer = false;
+    std::unique_ptr<TabNavigation> tabOrder;
+    std::shared_ptr<WdgCarrousel> paises;
+
+private:
+    /// The carrousel at x 600, 250 pixels below the panel's top.
+    void colocarPaises();
+
+    std::vector<cegui07::EventConnection> connections_;
 };

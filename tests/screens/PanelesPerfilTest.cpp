@@ -1,18 +1,22 @@
-// The assistances and view panels of the profile editor on real CEGUI with the Felt9 skin: the
-// rows and their carrousels, what a player's values show and read back (also through a saved
-// and reloaded profile file), the defaults, the two buttons of the view panel, the live field
-// of view while locked, and the panels drawn at two screen sizes.
+// The general, assistances and view panels of the profile editor on real CEGUI with the Felt9
+// skin and the shipped layout: the rows and their carrousels, what a player's values show and
+// read back (also through a saved and reloaded profile file), the defaults, the two buttons of
+// the view panel, the live field of view while locked, the display-name choices, the country,
+// the lock rules and the cleaning of typed names, a failing start, and the panels drawn at two
+// screen sizes.
 #include <CEGUI/CEGUI.h>
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "GuiPrueba.h"
+#include "foundation/CountryTable.h"
 #include "foundation/FontSelector.h"
 #include "foundation/TextUtils.h"
 #include "gui/CeguiAdapter.h"
@@ -21,6 +25,7 @@
 #include "gui/GUIWindow.h"
 #include "gui/OptionsLayout.h"
 #include "gui/SistemaVentanas.h"
+#include "gui/TabNavigation.h"
 #include "gui/WdgCarrouselBool.h"
 #include "gui/WdgCarrouselInt.h"
 #include "gui/WdgCarrouselItem.h"
@@ -51,7 +56,8 @@ protected:
     std::array<int, 2> windowSize() const override { return {1280, 720}; }
     void SetUp() override {
         GuiPrueba::SetUp();
-        FontSelector::instance().addAlias("SuiGeneris_14", "notosansdisplay_regular_14", [] { return true; }, &ensureCeguiFont);
+        for (const char* alias : {"SuiGeneris_14", "default_complex_font"})
+            FontSelector::instance().addAlias(alias, "notosansdisplay_regular_14", [] { return true; }, &ensureCeguiFont);
         registrarTiposPropios();
         cargarDiccionario("en", {{262, "On"}, {263, "Off"}, {264, "Short"}, {265, "Full"}, {355, "None"},
                                  {356, "Normal"}, {357, "Wide"}, {343, "A0"}, {347, "A4"}, {360, "E0"}, {362, "E2"}});
@@ -363,19 +369,170 @@ TEST_F(PanelesPerfilTest, ValuesRoundTripThroughASavedProfile) {
     EXPECT_EQ(v.headTilt->selected, 90);
 }
 
-// The two panels drawn side by side at a screen size: the CEGUI rows, then the carrousels in
-// the panels' OpenGL pass. The frames are kept as test artefacts.
+TEST(CountryTable, CodeOrderWithoutSouthSudanAndPlainNames) {
+    EXPECT_EQ(countryTable.size(), 248u);
+    std::string antes;
+    for (const CountryEntry& pais : countryTable) {
+        const std::string codigo = pais.code;
+        ASSERT_EQ(codigo.size(), 2u);
+        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(codigo[0])) && std::isupper(static_cast<unsigned char>(codigo[1])));
+        EXPECT_LT(antes, codigo);
+        EXPECT_NE(codigo, "SS");
+        antes = codigo;
+        for (const char c : std::string(pais.name)) {
+            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << pais.name;
+            EXPECT_NE(c, '\'') << pais.name;
+        }
+    }
+}
+
+TEST_F(PanelesPerfilTest, GeneralPanelShowsAPlayerAndItsChoices) {
+    auto j = std::make_unique<Jugador>("Ann", "Lee", "Ace", 1, "ES", "", false, 0, 0, false);
+    PanelProfileGeneral g(this, raiz);
+    ASSERT_NE(g.displayNameBox, nullptr);
+    EXPECT_EQ(g.tabOrder->names, (std::vector<std::string>{"profiles/menuGeneral/edbName", "profiles/menuGeneral/edbSurname",
+                                                            "profiles/menuGeneral/edbNickname"}));
+    EXPECT_NE(cegui07::getProperty(cegui07::getParent(g.surnameBox), "ClientAreaColour").find("08000000"), std::string::npos);
+
+    // The country carrousel: every country, vertical, its tuning, at (600, panel height − 250).
+    WdgCarrousel& p = *g.paises;
+    ASSERT_EQ(p.items.size(), 248u);
+    EXPECT_EQ(p.items.front()->name, "ad");
+    EXPECT_EQ(p.items.back()->name, "zw");
+    EXPECT_TRUE(p.vertical);
+    EXPECT_FLOAT_EQ(p.rightCount, 8);
+    EXPECT_FLOAT_EQ(p.leftCount, 8);
+    EXPECT_FLOAT_EQ(p.minScale, 0.98f);
+    EXPECT_FLOAT_EQ(p.spacing, 3);
+    EXPECT_FLOAT_EQ(p.maxSideAlpha, 0.4f);
+    const auto alto = [&g] { return g.getWindow()->getPixelSize().d_height; };
+    EXPECT_NEAR(alto(), 720 - menuHeaderHeight, 1);
+    EXPECT_EQ(p.position, (std::array<float, 3>{600, alto() - 250, 0}));
+    updateMenuMetrics(1200, 600);
+    g.resize(1200, 600);
+    EXPECT_NEAR(alto(), 600 - menuHeaderHeight, 1);
+    EXPECT_EQ(p.position, (std::array<float, 3>{600, alto() - 250, 0}));
+
+    g.fill(false, j.get());
+    ASSERT_EQ(g.displayNameBox->getItemCount(), 3u);
+    const char* textos[] = {"Ann Lee", "Ann 'Ace' Lee", "Ace"};
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(g.displayNameBox->getListboxItemFromIndex(i)->getText(), CEGUI::String(textos[i])) << i;
+    GeneralValues v = g.getValues();
+    EXPECT_EQ(v.name, "Ann");
+    EXPECT_EQ(v.surname, "Lee");
+    EXPECT_EQ(v.nickname, "Ace");
+    EXPECT_EQ(v.nameDisplayMode, 1);
+    EXPECT_EQ(v.countryCode, "es");  // stored as "ES"
+
+    // A key released in a box rebuilds the choices and keeps the one chosen.
+    cegui07::setText(g.nicknameBox, "Bo");
+    CEGUI::KeyEventArgs tecla(g.nicknameBox);
+    g.nicknameBox->fireEvent(CEGUI::Window::EventKeyUp, tecla);
+    EXPECT_EQ(g.displayNameBox->getListboxItemFromIndex(1)->getText(), CEGUI::String("Ann 'Bo' Lee"));
+    EXPECT_EQ(g.getValues().nameDisplayMode, 1);
+
+    // A nationality outside the table leaves the country where it was.
+    auto otro = std::make_unique<Jugador>("Cy", "Orr", "Cyo", 2, "QQ", "", false, 0, 0, false);
+    g.fill(false, otro.get());
+    EXPECT_EQ(g.getValues().countryCode, "es");
+    EXPECT_EQ(g.getValues().nameDisplayMode, 2);
+
+    // A new player: empty boxes, no choice (mode 2), the country kept.
+    g.fill(false, nullptr);
+    v = g.getValues();
+    EXPECT_EQ(v.name, "");
+    EXPECT_EQ(v.nickname, "");
+    EXPECT_EQ(g.displayNameBox->getItemCount(), 0u);
+    EXPECT_EQ(v.nameDisplayMode, 2);
+    EXPECT_EQ(v.countryCode, "es");
+    EXPECT_FALSE(g.hasPlayer);
+}
+
+TEST_F(PanelesPerfilTest, GeneralPanelLockRules) {
+    auto j = jugadorNuevo();
+    PanelProfileGeneral g(this, raiz);
+    struct Caso {
+        bool locked;
+        bool conJugador;
+        bool nombres, eleccion, pais;  // enabled
+    };
+    for (const Caso& c : {Caso{true, true, false, false, false}, Caso{false, true, false, true, true},
+                          Caso{true, false, true, true, true}, Caso{false, false, true, true, true}}) {
+        g.fill(c.locked, c.conJugador ? j.get() : nullptr);
+        EXPECT_EQ(g.hasPlayer, c.conJugador);
+        for (CEGUI::Window* box : {g.nameBox, g.surnameBox, g.nicknameBox}) {
+            EXPECT_EQ(!box->isDisabled(), c.nombres) << c.locked << c.conJugador;
+            EXPECT_EQ(!dynamic_cast<CEGUI::Editbox*>(box)->isReadOnly(), c.nombres) << c.locked << c.conJugador;
+        }
+        EXPECT_EQ(!g.displayNameBox->isDisabled(), c.eleccion) << c.locked << c.conJugador;
+        EXPECT_EQ(g.paises->enabled, c.pais) << c.locked << c.conJugador;
+    }
+}
+
+TEST_F(PanelesPerfilTest, GeneralPanelCleansTypedNames) {
+    PanelProfileGeneral g(this, raiz);
+    g.fill(false, nullptr);
+    struct Caso {
+        std::string escrito, nombre;
+    };
+    const std::string largo(60, 'a');
+    // Cut inside a two-byte character: the whole character goes.
+    const std::string partido = std::string(49, 'b') + "\xC3\xA9x";
+    for (const Caso& c : {Caso{"  Ann\n", "Ann"}, Caso{"Ann\r\n", "Ann"}, Caso{" A\tnn ", "Ann"},
+                          Caso{"An\x01n\x7f", "Ann"}, Caso{largo, std::string(50, 'a')},
+                          Caso{partido, std::string(49, 'b')}}) {
+        cegui07::setText(g.nameBox, c.escrito);
+        cegui07::setText(g.surnameBox, c.escrito);
+        cegui07::setText(g.nicknameBox, c.escrito);
+        const GeneralValues v = g.getValues();
+        EXPECT_EQ(v.name, c.nombre);
+        EXPECT_EQ(v.surname, c.nombre);
+        EXPECT_EQ(v.nickname, c.nombre.substr(0, 25));
+    }
+}
+
+TEST_F(PanelesPerfilTest, GeneralPanelFailsToStartWithoutItsLayout) {
+    cuevora::test::TempDir capas;
+    cegui07::setResourceGroupDirectory("layouts", capas.path().string() + "/");
+    const auto mensaje = [this] {
+        try {
+            PanelProfileGeneral g(this, raiz);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    const std::string sinArchivo = mensaje();
+    EXPECT_EQ(sinArchivo.rfind("Error starting PantallaGUI ", 0), 0u) << sinArchivo;
+    EXPECT_GT(sinArchivo.size(), std::string("Error starting PantallaGUI \n").size());
+    EXPECT_EQ(sinArchivo.back(), '\n');
+
+    // A layout without the nickname box.
+    capas.write("menuProfileGeneral.layout",
+                "<?xml version=\"1.0\"?><GUILayout version=\"4\"><Window type=\"DefaultWindow\" name=\"profiles\">"
+                "<Window type=\"Felt9/Editbox\" name=\"profiles/menuGeneral/edbName\"/>"
+                "<Window type=\"Felt9/Editbox\" name=\"profiles/menuGeneral/edbSurname\"/>"
+                "</Window></GUILayout>");
+    EXPECT_EQ(mensaje(), "Error starting PantallaGUI window profiles/menuGeneral/edbNickname missing\n");
+}
+
+// The three panels drawn one after the other at a screen size: the CEGUI widgets, then the
+// carrousels in the panels' OpenGL pass. The frames are kept as test artefacts.
 class PanelesPerfilDibujo : public PanelesPerfilTest, public ::testing::WithParamInterface<std::array<int, 2>> {
 protected:
     std::array<int, 2> windowSize() const override { return GetParam(); }
 };
 
-TEST_P(PanelesPerfilDibujo, BothPanelsDrawTheirRows) {
+TEST_P(PanelesPerfilDibujo, EachPanelDrawsItsWidgets) {
     const auto [ancho, alto] = GetParam();
     updateMenuMetrics(static_cast<float>(ancho), static_cast<float>(alto));
     crearAsistencias().loadDefaults();
     crearVista().loadDefaults();
-    for (GUIPanel* panel : std::initializer_list<GUIPanel*>{asistencias.get(), vista.get()}) {
+    auto j = std::make_unique<Jugador>("Ann", "Lee", "Ace", 1, "es", "", false, 0, 0, false);
+    PanelProfileGeneral general(this, raiz);
+    general.fill(false, j.get());
+    for (GUIPanel* panel : std::initializer_list<GUIPanel*>{asistencias.get(), vista.get(), &general}) {
         panel->resize(ancho, alto);
         panel->getWindow()->setVisible(true);
         gl->makeCurrent();
@@ -391,15 +548,16 @@ TEST_P(PanelesPerfilDibujo, BothPanelsDrawTheirRows) {
         }
         glFinish();
         gl->bindTarget();
-        const std::string nombre = std::string(panel == asistencias.get() ? "assistances" : "view") + "-" +
+        const std::string nombre = std::string(panel == asistencias.get() ? "assistances" : panel == vista.get() ? "view" : "general") + "-" +
                                    std::to_string(ancho) + "x" + std::to_string(alto) + ".png";
         EXPECT_TRUE(gl->savePng(cuevora::test::testArtifactsDir() / ("profile-panel-" + nombre)));
 
-        // Something other than the background in the rows' area; nothing left of the panel.
+        // Something other than the background in the rows' area (the frame's for the general
+        // panel); nothing left of the panel.
         const auto* p = dynamic_cast<PanelFilasOpciones*>(panel);
-        const int x0 = static_cast<int>(menuColumnWidth) + 80;
-        const int y0 = static_cast<int>(menuHeaderHeight) + 100;
-        const int filas = static_cast<int>(p->filas->rows.size()) * 40;
+        const int x0 = static_cast<int>(menuColumnWidth) + (p ? 80 : 40);
+        const int y0 = static_cast<int>(menuHeaderHeight) + (p ? 100 : 60);
+        const int filas = p ? static_cast<int>(p->filas->rows.size()) * 40 : 230;
         int distintos = 0;
         int fuera = 0;
         for (int y = y0; y < y0 + filas; y += 2) {
