@@ -67,6 +67,8 @@ IMAGES = {
     # The replay viewer's bars: an open hand over a thumb, a closed one while it drags.
     "MouseGrab": (0, 64, 20, 24),
     "MouseGrabbing": (22, 64, 20, 24),
+    # The View buttons beside lists of elements: a magnifying glass.
+    "View": (44, 64, 20, 20),
 }
 # The replay viewer's transport buttons, 20 x 20 each: a symbol on a dark disc ("Normal") and on a
 # lit disc ("Highlight"), six to a row below the cursors.
@@ -130,6 +132,9 @@ def draw_images(path):
     x, y = IMAGES["MouseGrabbing"][:2]
     d.polygon([(x + px, y + py) for px, py in
                [(3, 9), (17, 9), (18, 18), (14, 23), (6, 23), (2, 16)]], fill=white, outline=black)
+    x, y = IMAGES["View"][:2]
+    d.ellipse([x + 2, y + 2, x + 13, y + 13], outline=white, width=2)
+    d.line([x + 12, y + 12, x + 18, y + 18], fill=white, width=3)
     for symbol in REPLAY_SYMBOLS:
         for state, disc in (("Normal", (0, 0, 0, 170)), ("Highlight", (63, 163, 107, 255))):
             x, y = IMAGES[f"Rpl{symbol}ButtonMiddle{state}"][:2]

@@ -80,7 +80,7 @@ protected:
     void SetUp() override {
         GuiPrueba::SetUp();
         registrarTiposPropios();
-        cargarDiccionario("en", {{1, "OK"}, {47, "Exit"}, {90, "Whole replay"}, {91, "Current shot"}, {92, "File name"},
+        cargarDiccionario("en", {{1, "OK"}, {1014, "Exit"}, {90, "Whole replay"}, {91, "Current shot"}, {92, "File name"},
                                  {93, "Cancel"}, {94, "Replay saved"}, {256, "Yes"}, {257, "No"},
                                  {322, "Not saved"}, {1001, "Replace?"}, {1002, "Delete shot"}, {1003, "Save"}});
         installGUIMessageBox();

@@ -54,7 +54,7 @@ protected:
     void SetUp() override {
         GuiPrueba::SetUp();
         reloj = std::make_unique<RelojFalso>(10000);
-        cargarDiccionario("en", {{47, "Exit"}, {48, "Rematch"}, {49, "View replay"}});
+        cargarDiccionario("en", {{1014, "Exit"}, {48, "Rematch"}, {49, "View replay"}});
         motor = std::make_shared<MotorFalso>();
         playing = std::make_unique<PantallaGUIAnimada>(nullptr, nullptr, ScreenSize{ANCHO_R, ALTO_R});
         replayViewer = std::make_unique<PantallaGUIAnimada>(nullptr, nullptr, playing.get(), "DefaultWindow");
