@@ -64,6 +64,8 @@ IMAGES = {
     "ButtonSelectNext": (108, 32, 20, 22),
     # The list rows' selection highlight: the white brush again, tinted by each row.
     "ListboxSelectionBrush": (1, 1, 2, 2),
+    # The selection brush of list rows that cannot be used (the replay manager's unreadable files).
+    "ListboxSelectionUnsuportedBrush": (101, 135, 2, 2),
     # The replay viewer's bars: an open hand over a thumb, a closed one while it drags.
     "MouseGrab": (0, 64, 20, 24),
     "MouseGrabbing": (22, 64, 20, 24),
@@ -132,6 +134,8 @@ def draw_images(path):
     x, y = IMAGES["MouseGrabbing"][:2]
     d.polygon([(x + px, y + py) for px, py in
                [(3, 9), (17, 9), (18, 18), (14, 23), (6, 23), (2, 16)]], fill=white, outline=black)
+    x, y = IMAGES["ListboxSelectionUnsuportedBrush"][:2]
+    d.rectangle([x - 1, y - 1, x + 2, y + 2], fill=(221, 34, 34, 255))
     x, y = IMAGES["View"][:2]
     d.ellipse([x + 2, y + 2, x + 13, y + 13], outline=white, width=2)
     d.line([x + 12, y + 12, x + 18, y + 18], fill=white, width=3)
