@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/Renderer.h"
-#include "foundation/CountryTable.h"
+#include "app/TablasEstaticas.h"
 #include "foundation/FontSelector.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
@@ -328,7 +328,7 @@ PanelProfileGeneral::PanelProfileGeneral(void* owner_, CEGUI::Window* host) : GU
         paises->spacing = 3.0f;
         paises->maxSideAlpha = 0.4f;
         paises->hideButtons();
-        for (const CountryEntry& pais : countryTable) paises->addItem(new WdgCarrouselItemPais(pais.code, pais.name));
+        for (const Pais& pais : tablaPaises) paises->addItem(new WdgCarrouselItemPais(pais.codigo, pais.nombre));
         colocarPaises();
     } catch (const CEGUI::Exception& error) {
         throw std::runtime_error(std::string(ERROR_INICIO) + error.getMessage().c_str() + "\n");

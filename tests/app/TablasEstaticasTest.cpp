@@ -20,7 +20,10 @@ TEST(TablasEstaticas, CountryTableHas248CodesInOrderWithoutSS) {
         ASSERT_EQ(std::strlen(p.codigo), 2u);
         EXPECT_LT(anterior, p.codigo);
         anterior = p.codigo;
-        for (const char* c = p.nombre; *c; ++c) EXPECT_LT(static_cast<unsigned char>(*c), 128u) << p.codigo;
+        for (const char* c = p.nombre; *c; ++c) {
+            EXPECT_LT(static_cast<unsigned char>(*c), 128u) << p.codigo;
+            EXPECT_NE(*c, '\'') << p.codigo;
+        }
         vistos.insert(p.codigo);
     }
     EXPECT_EQ(vistos.size(), 248u);

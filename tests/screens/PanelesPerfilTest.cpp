@@ -16,7 +16,6 @@
 #include <string>
 
 #include "GuiPrueba.h"
-#include "foundation/CountryTable.h"
 #include "foundation/FontSelector.h"
 #include "foundation/TextUtils.h"
 #include "gui/CeguiAdapter.h"
@@ -367,23 +366,6 @@ TEST_F(PanelesPerfilTest, ValuesRoundTripThroughASavedProfile) {
     EXPECT_EQ(v.Xsens->selected, 7);
     EXPECT_EQ(v.camTurnMotionSpeed->selected, 13);
     EXPECT_EQ(v.headTilt->selected, 90);
-}
-
-TEST(CountryTable, CodeOrderWithoutSouthSudanAndPlainNames) {
-    EXPECT_EQ(countryTable.size(), 248u);
-    std::string antes;
-    for (const CountryEntry& pais : countryTable) {
-        const std::string codigo = pais.code;
-        ASSERT_EQ(codigo.size(), 2u);
-        EXPECT_TRUE(std::isupper(static_cast<unsigned char>(codigo[0])) && std::isupper(static_cast<unsigned char>(codigo[1])));
-        EXPECT_LT(antes, codigo);
-        EXPECT_NE(codigo, "SS");
-        antes = codigo;
-        for (const char c : std::string(pais.name)) {
-            EXPECT_LT(static_cast<unsigned char>(c), 0x80) << pais.name;
-            EXPECT_NE(c, '\'') << pais.name;
-        }
-    }
 }
 
 TEST_F(PanelesPerfilTest, GeneralPanelShowsAPlayerAndItsChoices) {
