@@ -1063,6 +1063,18 @@ SavedShotData ReglasBillar::crearTiroGuardado(const DatosApunteTiro& apunte, dou
 
 void ReglasBillar::setTiroGuardado(const SavedShotData& tiro) { tiroGuardado = std::make_shared<SavedShotData>(tiro); }
 
+void ReglasBillar::leerTiroYBlanca(const std::vector<EventoTurno>& eventos, bool& blancaPerdida,
+                                   std::shared_ptr<SavedShotData>& tiro) const {
+    for (const EventoTurno& e : eventos) {
+        if (e.tipo() == EV_BOLA_EMBOCADA && e.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola) == 0)
+            blancaPerdida = true;
+        else if (e.tipo() == EV_BOLA_FUERAMESA && e.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola) == 0)
+            blancaPerdida = true;
+        else if (auto leido = tiroDeEvento(e))
+            tiro = std::move(leido);
+    }
+}
+
 std::shared_ptr<SavedShotData> ReglasBillar::tiroDeEvento(const EventoTurno& evento) const {
     if (evento.tipo() != EV_DATOS_TACO) return nullptr;
     const DatosTacoEvento* taco = evento.datosTaco();

@@ -410,6 +410,10 @@ public:
     /// The shot that a cue-data event (type 35) records: its aim, its tip offsets, its stroke
     /// position and its seed; null for any other event or one without its cue block.
     std::shared_ptr<SavedShotData> tiroDeEvento(const EventoTurno& evento) const;
+    /// Reads a shot's events for the training sets: sets `blancaPerdida` when the cue ball was
+    /// potted or left the table, and keeps in `tiro` the shot the last cue-data event records.
+    void leerTiroYBlanca(const std::vector<EventoTurno>& eventos, bool& blancaPerdida,
+                         std::shared_ptr<SavedShotData>& tiro) const;
     /// The empty game record passed through normalizarRegistroJugador.
     RegistroJugador registroJugadorVacio();
 

@@ -186,14 +186,7 @@ void ReglasEntrenamientoPool::registrarEventos(const std::vector<EventoTurno>& e
     herramientas.reset();
     for (const OpcionTurno& o : opcionesTurnoActivas)
         if (o.elegida && o.clave < NUM_CLAVES) herramientas.set(o.clave);
-    for (const EventoTurno& e : eventos) {
-        if (e.tipo() == EV_BOLA_EMBOCADA && e.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola) == 0)
-            blancaPerdida = true;
-        else if (e.tipo() == EV_BOLA_FUERAMESA && e.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola) == 0)
-            blancaPerdida = true;
-        else if (auto tiro = tiroDeEvento(e))
-            tiroRepetir = std::move(tiro);
-    }
+    leerTiroYBlanca(eventos, blancaPerdida, tiroRepetir);
 }
 
 bool ReglasEntrenamientoPool::aplicarHerramienta(RackBolas& bolas, const RackBolas&) {

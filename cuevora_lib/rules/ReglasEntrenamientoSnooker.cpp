@@ -76,14 +76,7 @@ void ReglasEntrenamientoSnooker::registrarEventos(const std::vector<EventoTurno>
                 break;
         }
     }
-    for (const EventoTurno& e : eventos) {
-        if (e.tipo() == EV_BOLA_EMBOCADA && e.leer<std::int32_t>(EventoTurno::BolaEmbocada::bola) == 0)
-            blancaPerdida = true;
-        else if (e.tipo() == EV_BOLA_FUERAMESA && e.leer<std::int32_t>(EventoTurno::BolaFueraMesa::bola) == 0)
-            blancaPerdida = true;
-        else if (auto tiro = tiroDeEvento(e))
-            tiroRepetir = std::move(tiro);
-    }
+    leerTiroYBlanca(eventos, blancaPerdida, tiroRepetir);
 }
 
 void ReglasEntrenamientoSnooker::evaluarTiro(const std::vector<EventoTurno>&, RackBolas& bolas,

@@ -49,6 +49,24 @@ bool es(ReglasBillar* r) {
     return r && typeid(*r) == typeid(T);
 }
 
+/// One expected entry of the rules catalogue: its name, its one game type and its class.
+struct FilaCatalogo {
+    const char* nombre;
+    const char* tipo;
+    bool (*clase)(ReglasBillar*);
+};
+
+/// The catalogue's entry for `fila`, checked for its class and game type; null (a failure
+/// recorded) when the catalogue has no such entry.
+ReglasBillar* comprobarFila(const CatalogosContenido& c, const FilaCatalogo& fila) {
+    ReglasBillar* r = buscar(c, fila.nombre);
+    EXPECT_NE(r, nullptr);
+    if (!r) return nullptr;
+    EXPECT_TRUE(fila.clase(r));
+    EXPECT_EQ(r->gameTypes, std::vector<std::string>{fila.tipo});
+    return r;
+}
+
 TEST(CatalogoReglas, TheOnlineClientsEighteenRuleSets) {
     RegistroFatal fatales;
     WorkFolderScope trabajo(sourceDir() / "bin");
@@ -58,12 +76,7 @@ TEST(CatalogoReglas, TheOnlineClientsEighteenRuleSets) {
     EXPECT_TRUE(fatales.mensajes().empty());
     ASSERT_EQ(c.reglas.size(), 18u);
 
-    struct Fila {
-        const char* nombre;
-        const char* tipo;
-        bool (*clase)(ReglasBillar*);
-    };
-    const std::vector<Fila> filas = {
+    const std::vector<FilaCatalogo> filas = {
         {"Snooker", "snooker", es<ReglasSnooker>},
         {"8 Ball", "pool", es<Reglas8Ball>},
         {"Chinese 8 Ball", "poolchinese", es<Reglas8Ball>},
@@ -83,12 +96,10 @@ TEST(CatalogoReglas, TheOnlineClientsEighteenRuleSets) {
         {"Snooker Custom", "snooker", es<ReglasSnookerCustom>},
         {"Snooker 6 Reds", "snooker", es<ReglasSnooker6>},
     };
-    for (const Fila& fila : filas) {
+    for (const FilaCatalogo& fila : filas) {
         SCOPED_TRACE(fila.nombre);
-        ReglasBillar* r = buscar(c, fila.nombre);
+        ReglasBillar* r = comprobarFila(c, fila);
         ASSERT_NE(r, nullptr);
-        EXPECT_TRUE(fila.clase(r));
-        EXPECT_EQ(r->gameTypes, std::vector<std::string>{fila.tipo});
         EXPECT_TRUE(r->admiteTipoJuego(fila.tipo));
     }
     EXPECT_EQ(static_cast<Reglas8Ball*>(buscar(c, "8 Ball"))->cantarTiros, 1);
@@ -195,23 +206,16 @@ TEST(CatalogoReglas, TheOfflineProgramListsItsFourTrainingSets) {
     instalarReglasAdicionales({});
     EXPECT_TRUE(fatales.mensajes().empty());
     EXPECT_EQ(c.reglas.size(), 22u);
-    struct Fila {
-        const char* nombre;
-        const char* tipo;
-        bool (*clase)(ReglasBillar*);
-    };
-    const std::vector<Fila> filas = {
+    const std::vector<FilaCatalogo> filas = {
         {"Snooker training", "snooker", es<ReglasEntrenamientoSnooker>},
         {"Pool training", "pool", es<ReglasEntrenamientoPool>},
         {"Chinese Pool training", "poolchinese", es<ReglasEntrenamientoPool>},
         {"UK Pool training", "poolbritish", es<ReglasEntrenamientoUKPool>},
     };
-    for (const Fila& fila : filas) {
+    for (const FilaCatalogo& fila : filas) {
         SCOPED_TRACE(fila.nombre);
-        ReglasBillar* r = buscar(c, fila.nombre);
+        ReglasBillar* r = comprobarFila(c, fila);
         ASSERT_NE(r, nullptr);
-        EXPECT_TRUE(fila.clase(r));
-        EXPECT_EQ(r->gameTypes, std::vector<std::string>{fila.tipo});
         EXPECT_EQ(r->getNombre(), fila.nombre);  // its own texts are shipped
         EXPECT_EQ(r->numJugadores, fila.clase == es<ReglasEntrenamientoSnooker> ? 2 : 1);
     }
