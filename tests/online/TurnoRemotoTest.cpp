@@ -12,10 +12,13 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "match/CurvaGolpe.h"
 #include "match/MatchTimeout.h"
+#include "match/Replay.h"
+#include "match/ReplayTiro.h"
 #include "physics/SimFrameRing.h"
 #include "physics/SimuladorFisicoBillar.h"
 
@@ -108,6 +111,9 @@ protected:
         juego_.estado.store(estadoJuego::JUGANDO);
         return p;
     }
+
+    // See the definition below.
+    std::pair<std::size_t, std::vector<double>> tiroConCurva(const std::vector<float>& tiempos, std::uint8_t cuenta);
 
     RackBolas bolasCompartidas() {
         std::lock_guard<std::mutex> g(juego_.cerrojoBolas);
@@ -600,6 +606,79 @@ TEST_F(TurnoRemotoTest, AReceivedStrikeThatCannotBePlayedFailsTheTurnBeforeAnyth
         EXPECT_EQ(bytesBolas(bolasCompartidas()), bytesBolas(inicio));
         EXPECT_TRUE(reglas_.juzgadas().empty());
     }
+}
+
+
+// The rival breaks with a stroke curve of `cuenta` pairs read from `tiempos` and a curve that is
+// drawn back, forward with a dip, and on to 8 cm. The match records a replay, whose shot keeps
+// the curve that was played; the view notes the rival's stroke position at every read while the
+// rival aims. Returns the number of pairs of the played curve and the positions shown.
+std::pair<std::size_t, std::vector<double>> TurnoRemotoTest::tiroConCurva(const std::vector<float>& tiempos,
+                                                                         std::uint8_t cuenta) {
+    const std::vector<float> posiciones = {0.0f, -0.02f, -0.04f, -0.03f, -0.01f, 0.01f, 0.0f, 0.02f,
+                                           0.04f, 0.03f, 0.05f,  0.06f,  0.05f,  0.07f, 0.08f};
+    arrancarLector();
+    juego_.recordReplay.store(true);
+    auto p = rivalSaca();
+    EXPECT_TRUE(p->getReplay());
+    std::mutex cerrojoMostradas;
+    std::vector<double> mostradas;
+    HiloRepetido vista(
+        [&, saltado = false]() mutable {
+            SimData datos;
+            try {
+                juego_.obtenerSimData(datos);
+            } catch (const std::exception&) {
+            }
+            {
+                std::lock_guard<std::mutex> turno(p->cerrojoTurno);
+                Jugador* j = p->getJugadorActual();
+                if (p->getFaseTurno() == faseTurno::APUNTANDO && j && j->isRemoto()) {
+                    std::lock_guard<std::mutex> g(cerrojoMostradas);
+                    mostradas.push_back(j->getTacoActual()->strokePosition);
+                }
+            }
+            saltarMuestraTiro(*p, saltado);
+            if (!p->senalVista.estaActivo()) juego_.despertarPartida();
+        },
+        2ms);
+    HiloAcotado modelo([&] { p->jugar(); }, [&] { p->abortar(); });
+    ResultadoGolpe golpe;
+    golpe.velocidad = Vector3d(0.05, 0.3, 0.0);
+    DatosApunteTiro apunte;
+    apunte.direccion = 80.0;
+    apunte.elevacion = 1.0;
+    enviar(curvaDelRival(tiempos, posiciones, cuenta));
+    enviar(disparoDelRival(golpe, apunte, -1, 99));
+    enviar(relojDelRival(7));
+    // The shot plays whatever its curve.
+    const bool jugado = esperarQue([&] { return reglas_.juzgadas().size() == 1; }, 600s);
+    EXPECT_TRUE(jugado);
+    std::size_t pares = 0;
+    if (jugado && p->getReplay() && p->getReplay()->getNumTiros() == 1)
+        pares = p->getReplay()->getTiro(0)->curvaGolpe.tiempos.size();
+    p->abortar();
+    EXPECT_TRUE(modelo.termina(60s));
+    std::lock_guard<std::mutex> g(cerrojoMostradas);
+    return {pares, mostradas};
+}
+
+std::vector<float> tiemposCurva() {
+    std::vector<float> tiempos;
+    for (int i = 0; i < 15; ++i) tiempos.push_back(0.01f * static_cast<float>(i));
+    return tiempos;
+}
+
+TEST_F(TurnoRemotoTest, TheRivalsStrokeIsShownFromAtMostFifteenPairsAndNeverMovesBack) {
+    const auto [pares, mostradas] = tiroConCurva(tiemposCurva(), 20);
+    EXPECT_EQ(pares, 15u);
+    EXPECT_TRUE(std::is_sorted(mostradas.begin(), mostradas.end()));
+}
+
+TEST_F(TurnoRemotoTest, AStrokeCurveWithASampleThatIsNoNumberIsNotShownAndTheShotStillPlays) {
+    std::vector<float> tiempos = tiemposCurva();
+    tiempos[3] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(tiroConCurva(tiempos, 15).first, 0u);
 }
 
 }  // namespace
