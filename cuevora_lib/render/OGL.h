@@ -31,6 +31,7 @@
 #include "foundation/Vector3d.h"
 #include "render/Camara.h"
 #include "render/AimSmoother.h"
+#include "render/CameraTour.h"
 #include "render/CameraTransition.h"
 #include "render/GUI.h"
 #include "render/RegistrosGraficos.h"
@@ -1034,16 +1035,8 @@ protected:
     /// Called ball and pocket of the view (-1: none).
     std::int32_t bolaLlamada_ = -1;
     std::int32_t troneraLlamada_ = -1;
-    /// One intro camera: its camera, its start pose, how long it is shown (s), its drift
-    /// (metres per second) and when it started (program ms).
-    struct EntradaIntro {
-        std::shared_ptr<Camara> camara;
-        std::shared_ptr<Camara> inicio;
-        float segundos = 0.0f;
-        Vec3f deriva{};
-        std::uint32_t inicioMs = 0;
-    };
-    std::vector<EntradaIntro> entradasIntro_;
+    /// The intro cameras' tour stops.
+    std::vector<CameraTourEntry> entradasIntro_;
     std::int32_t indiceIntroAnterior_ = 0;
 
     // ---- events and game logic (OGLEventos.cpp) ---------------------------------------------

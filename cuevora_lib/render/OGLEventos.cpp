@@ -270,8 +270,8 @@ void OGL::suavizarApunteRemoto() {
             const ApunteRemoto& a = apunteRecibido_;
             const ValoresApunte objetivo{a.rumbo, a.elevacion, a.desvioX, a.desvioY};
             if (suavizadorActivo_) {
-                suavizadorApunte_.objetivo = objetivo;
-                if (a.salto) suavizadorApunte_.actual = objetivo;
+                suavizadorApunte_.target = objetivo;
+                if (a.salto) suavizadorApunte_.current = objetivo;
             } else {
                 suavizadorApunte_.reiniciar({envolver360(taco->direction), envolver360(taco->userElevation),
                                              taco->tipOffsetX, taco->tipOffsetY},

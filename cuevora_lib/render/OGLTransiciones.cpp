@@ -538,42 +538,21 @@ void OGL::buildIntroCameras() {
         {{-w / 2.0f - 0.2f, -l / 2.0f - 0.5f, 0.65f}, 30.0f, -15.0f, 10.0f, 0.3f, 5.0f, {0.0f, 0.1f, 0.0f}},
     };
     for (const Definicion& d : definiciones) {
-        EntradaIntro e;
-        e.camara = std::make_shared<Camara>(CameraHandlingParamsYPR(d.posicion, d.yaw, d.pitch, d.roll),
+        CameraTourEntry e;
+        e.camera = std::make_shared<Camara>(CameraHandlingParamsYPR(d.posicion, d.yaw, d.pitch, d.roll),
                                             [this](Camara& c) { plainCameraUpdate(c); }, false);
-        e.camara->nearPlane = d.cerca;
-        e.inicio = std::make_shared<Camara>(*e.camara);
-        e.segundos = d.segundos;
-        e.deriva = d.deriva;
+        e.camera->nearPlane = d.cerca;
+        e.start = std::make_shared<Camara>(*e.camera);
+        e.duration = d.segundos;
+        e.velocity = d.deriva;
         entradasIntro_.push_back(e);
-        camarasIntro_.push_back(e.camara);
+        camarasIntro_.push_back(e.camera);
     }
-    entradasIntro_[0].inicioMs = static_cast<std::uint32_t>(platform::programClockMs());
-    *entradasIntro_[0].camara = *entradasIntro_[0].inicio;
+    entradasIntro_[0].startTime = static_cast<std::uint32_t>(platform::programClockMs());
+    *entradasIntro_[0].camera = *entradasIntro_[0].start;
 }
 
 void OGL::stepIntroCameras() {
-    if (entradasIntro_.empty()) return;
-    const auto n = static_cast<std::int32_t>(entradasIntro_.size());
-    indiceIntro_ = std::clamp(indiceIntro_, 0, n - 1);
-    const std::uint32_t ahora = static_cast<std::uint32_t>(platform::programClockMs());
-    EntradaIntro& actual = entradasIntro_[static_cast<std::size_t>(indiceIntro_)];
-    const float transcurrido = static_cast<float>(ahora - actual.inicioMs) * 0.001f;
-    if (transcurrido >= actual.segundos) {
-        std::int32_t nuevo = static_cast<std::int32_t>((generador_.draw() + 1u) % static_cast<std::uint32_t>(n));
-        // With more than two entries neither the current nor the previous one comes again.
-        while (n > 1 && (nuevo == indiceIntro_ || (n > 2 && nuevo == indiceIntroAnterior_))) nuevo = (nuevo + 1) % n;
-        indiceIntroAnterior_ = indiceIntro_;
-        indiceIntro_ = nuevo;
-        EntradaIntro& siguiente = entradasIntro_[static_cast<std::size_t>(nuevo)];
-        siguiente.inicioMs = ahora;
-        *siguiente.camara = *siguiente.inicio;
-        return;
-    }
-    CameraHandlingParamsYPR* p = actual.camara->ypr();
-    const CameraHandlingParamsYPR* q = actual.inicio->ypr();
-    if (!p || !q) return;
-    p->setPosition({q->position[0] + transcurrido * actual.deriva[0], q->position[1] + transcurrido * actual.deriva[1],
-                    q->position[2] + transcurrido * actual.deriva[2]});
-    p->updateViewMatrix();
+    advanceCameraTour(entradasIntro_, indiceIntro_, indiceIntroAnterior_, generador_,
+                      static_cast<std::uint32_t>(platform::programClockMs()));
 }

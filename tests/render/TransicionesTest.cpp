@@ -424,17 +424,17 @@ TEST_F(TurnosLogica, IntroCamerasDriftAndNeverRepeatTheCurrentOrPrevious) {
                                    {{-w / 2 - 0.2f, -l / 2 - 0.5f, 0.65f}, 30, 0.3f, 5, {0, 0.1f, 0}}};
     for (std::size_t i = 0; i < 3; ++i) {
         const auto& e = r->entradasIntro_[i];
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.camara->ypr()->position[k], esperadas[i].posicion[k], 1e-5) << i;
-        EXPECT_FLOAT_EQ(e.camara->ypr()->getYaw(), esperadas[i].yaw);
-        EXPECT_FLOAT_EQ(e.camara->nearPlane, esperadas[i].cerca);
-        EXPECT_FLOAT_EQ(e.segundos, esperadas[i].segundos);
-        EXPECT_EQ(e.deriva, esperadas[i].deriva);
-        EXPECT_FALSE(e.camara->orbitLocked);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(e.camera->ypr()->position[k], esperadas[i].posicion[k], 1e-5) << i;
+        EXPECT_FLOAT_EQ(e.camera->ypr()->getYaw(), esperadas[i].yaw);
+        EXPECT_FLOAT_EQ(e.camera->nearPlane, esperadas[i].cerca);
+        EXPECT_FLOAT_EQ(e.duration, esperadas[i].segundos);
+        EXPECT_EQ(e.velocity, esperadas[i].deriva);
+        EXPECT_FALSE(e.camera->orbitLocked);
     }
-    EXPECT_EQ(r->entradasIntro_[0].inicioMs, 100000u);
+    EXPECT_EQ(r->entradasIntro_[0].startTime, 100000u);
     platform::setFakeProgramClock(103000);
     r->pasoIntro();
-    EXPECT_NEAR(r->entradasIntro_[0].camara->ypr()->position[2], 0.2f - 0.09f, 1e-5);
+    EXPECT_NEAR(r->entradasIntro_[0].camera->ypr()->position[2], 0.2f - 0.09f, 1e-5);
 
     std::int32_t actual = 0, anterior = 0;
     std::uint32_t ahora = 103000;
@@ -446,7 +446,7 @@ TEST_F(TurnosLogica, IntroCamerasDriftAndNeverRepeatTheCurrentOrPrevious) {
         EXPECT_NE(nuevo, actual) << cambio;
         if (cambio > 0) EXPECT_NE(nuevo, anterior) << cambio;
         EXPECT_EQ(r->indiceIntroAnterior_, actual);
-        EXPECT_EQ(r->entradasIntro_[static_cast<std::size_t>(nuevo)].inicioMs, ahora);
+        EXPECT_EQ(r->entradasIntro_[static_cast<std::size_t>(nuevo)].startTime, ahora);
         anterior = actual;
         actual = nuevo;
     }
