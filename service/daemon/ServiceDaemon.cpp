@@ -61,6 +61,11 @@ void ServiceListeners::start(const ServiceOptions& options) {
             const int yes = 1;
             ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         });
+        // A reply goes out as two writes, its header block and its body; with Nagle's algorithm
+        // the body waits for the client's delayed acknowledgement of the header (40 ms on
+        // Linux), so most picture replies would take 40 ms. The accepted connections inherit
+        // this option from the listening socket.
+        server.set_tcp_nodelay(true);
         server.set_pre_routing_handler([this, secure](const httplib::Request& request, httplib::Response& response) {
             routes_.handleServiceRequest(request, response, secure);
             return httplib::Server::HandlerResponse::Handled;

@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <cinttypes>
+#include <filesystem>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
@@ -50,6 +52,13 @@ public:
     }
     ~Conexion() { ::close(socket_); }
     bool conectada() const { return conectada_; }
+    /// The connection's own port on 127.0.0.1.
+    int puertoLocal() const {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &size);
+        return ntohs(address.sin_port);
+    }
     void enviar(const std::string& bytes) { (void)::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     /// Everything until the peer closes (or the limit passes).
     std::string recibirHastaCierre() {
@@ -80,6 +89,25 @@ std::vector<std::string> escuchasEnPuerto(int port) {
         if (state == "0A" && local.substr(local.find(':') + 1) == wanted) found.push_back(local);
     }
     return found;
+}
+
+// The port of a socket's own or its peer's IPv4 address, or -1.
+int puertoDe(int socket, bool propio) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    const int done = propio ? ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size)
+                            : ::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    return done == 0 && address.sin_family == AF_INET ? ntohs(address.sin_port) : -1;
+}
+
+// The socket of this process on local port `local` whose peer is on port `remoto`, or -1. The
+// service runs in the test's process, so the connections it accepted are among its files.
+int socketConectado(int local, int remoto) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        if (puertoDe(fd, true) == local && puertoDe(fd, false) == remoto) return fd;
+    }
+    return -1;
 }
 
 class ServiceRoutesTest : public ::testing::Test {
@@ -336,6 +364,21 @@ TEST_F(ServiceRoutesTest, BrokenOversizedAndSlowRequestsLeaveTheOtherWorkersAnsw
     auto reply = service_.cliente().Get("/softVersion", service_.conToken());
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->body, R"({"version": "1.10.0"})");
+}
+
+// A reply is written as a header block and a body; were Nagle's algorithm on, the body would
+// wait for the client's delayed acknowledgement of the header.
+TEST_F(ServiceRoutesTest, AcceptedConnectionsSendWithoutDelay) {
+    for (const int port : {service_.listeners().httpPort(), service_.listeners().httpsPort()}) {
+        Conexion client(port);
+        ASSERT_TRUE(client.conectada());
+        int accepted = -1;
+        ASSERT_TRUE(esperarQue([&] { return (accepted = socketConectado(port, client.puertoLocal())) >= 0; })) << port;
+        int noDelay = 0;
+        socklen_t size = sizeof noDelay;
+        ASSERT_EQ(::getsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size), 0);
+        EXPECT_NE(noDelay, 0) << port;
+    }
 }
 
 TEST(ServiceStop, StoppingLetsTheRequestsInFlightFinish) {
