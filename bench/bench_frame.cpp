@@ -43,12 +43,15 @@
 #include "scene/ShaderGlobals.h"
 #include "support/ContenidoMesa.h"
 #include "ContextoGl.h"
+#include "Percentiles.h"
 #include "support/GlTestContext.h"
 #include "support/PartidaGrabada.h"
 #include "support/RelojFalso.h"
 #include "support/TestSupport.h"
 
 namespace {
+
+using cuevora::bench::percentil;
 
 constexpr int kAncho = 1280;
 constexpr int kAlto = 720;
@@ -96,12 +99,6 @@ GraphicsConfig configuracion(bool post) {
     c.fixedDof = post;
     c.smaa = post ? 1 : 0;
     return c;
-}
-
-double percentil(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
-    return v[i];
 }
 
 void contarTiempos(benchmark::State& state, const std::vector<double>& tiempos) {
