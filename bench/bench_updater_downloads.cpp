@@ -2,6 +2,12 @@
 // HTTPS package server through the whole loop (window texts recorded, MD5 check included), and
 // the MD5 digest of a 1 GiB file. Both run on the worker's one core; the download's memory is
 // its one block buffer, whatever the package's size.
+//
+// The download reports, beside the wall clock, the CPU time of the thread that downloads (the
+// benchmark's own, as the updater's worker) per byte, "core_MB_per_s": what one core does,
+// whatever the server and the machine's other work add to the wall clock. "heap_peak_KiB" is the
+// most heap the process took through operator new during a download, beyond what it held before.
+#include "ContadorAsignaciones.h"
 #include "PackageServer.h"
 
 #include "core/PackageDownload.h"
@@ -14,6 +20,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -38,6 +47,12 @@ public:
     platform::ServiceRequest stop() override { return platform::ServiceRequest::Failed; }
     platform::ServiceRequest start() override { return platform::ServiceRequest::Failed; }
 };
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 std::string patterned(std::size_t size) {
     std::string bytes(size, '\0');
@@ -76,16 +91,27 @@ void BM_DownloadPackage256MiB(benchmark::State& state) {
     entry.size = static_cast<std::int64_t>(size);
     entry.checks["md5"] = digest.finalize().hexdigest();
 
+    double cpuSeconds = 0.0;
+    std::int64_t heapPeak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(dir.path() / "updates/big.7z");
         shared.totalBytes = entry.size;
         shared.downloadedBytes = 0;
+        const std::int64_t heapBefore = cuevora::bench::bytesVivos();
+        cuevora::bench::reiniciarPicoBytes();
         state.ResumeTiming();
+        const double cpuStart = threadCpuSeconds();
         downloadAndVerify(context, entry, {"1.0", "1.1"});
+        cpuSeconds += threadCpuSeconds() - cpuStart;
+        heapPeak = std::max(heapPeak, cuevora::bench::picoBytes() - heapBefore);
     }
     if (std::filesystem::file_size(dir.path() / "updates/big.7z") != size) state.SkipWithError("incomplete download");
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    const double bytesDone = static_cast<double>(state.iterations()) * static_cast<double>(size);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytesDone));
+    state.counters["core_MB_per_s"] = bytesDone / cpuSeconds / 1e6;
+    state.counters["wall_MB_per_s"] = benchmark::Counter(bytesDone / 1e6, benchmark::Counter::kIsRate);
+    state.counters["heap_peak_KiB"] = static_cast<double>(heapPeak) / 1024.0;
     state.counters["window_calls"] = static_cast<double>(view.calls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DownloadPackage256MiB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

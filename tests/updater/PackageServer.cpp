@@ -8,6 +8,7 @@
 #include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/URI.h>
@@ -18,13 +19,16 @@
 
 struct PackageServer::Core {
     mutable std::mutex mutex;
-    std::map<std::string, std::string> files;
+    // Shared, so that a request reads the bytes without copying them.
+    std::map<std::string, std::shared_ptr<const std::string>> files;
     PackageServerSwitches switches;
     std::vector<PackageRequest> requests;
     std::unique_ptr<Poco::Net::HTTPServer> server;
 };
 
 namespace {
+
+constexpr std::size_t WRITE_PIECE = 1 << 20;
 
 class Handler : public Poco::Net::HTTPRequestHandler {
 public:
@@ -40,28 +44,25 @@ public:
             if (key == "file") name = value;
             if (key == "location") record.location = value;
         }
-        std::string content;
-        bool found = false;
+        std::shared_ptr<const std::string> file;
         PackageServerSwitches switches;
         {
             std::lock_guard<std::mutex> lock(core_->mutex);
             core_->requests.push_back(record);
             switches = core_->switches;
-            if (const auto it = core_->files.find(name); it != core_->files.end()) {
-                content = it->second;
-                found = true;
-            }
+            if (const auto it = core_->files.find(name); it != core_->files.end()) file = it->second;
             if (record.method == "GET") core_->switches.closeAfter.reset();
         }
         const bool head = record.method == "HEAD";
         const int status = head ? switches.headStatus : switches.getStatus;
-        if (!found || status != 0) {
-            response.setStatusAndReason(found ? static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status)
+        if (!file || status != 0) {
+            response.setStatusAndReason(file ? static_cast<Poco::Net::HTTPResponse::HTTPStatus>(status)
                                               : Poco::Net::HTTPResponse::HTTP_NOT_FOUND);
             response.setContentLength(0);
             response.send();
             return;
         }
+        const std::string& content = *file;
         std::size_t from = 0;
         if (switches.acceptRanges) {
             response.set("Accept-Ranges", "bytes");
@@ -87,7 +88,17 @@ public:
             // Ending the handler with an error drops the connection mid-body.
             throw std::runtime_error("closed mid-file");
         }
-        out.write(content.data() + from, static_cast<std::streamsize>(size));
+        // The header goes out through the response stream; the body is written to the TLS socket
+        // in large pieces, past the stream's 4 KiB buffer: full-size TLS records and few system
+        // calls on both ends, as a real web server sends them.
+        out.flush();
+        Poco::Net::StreamSocket& socket = dynamic_cast<Poco::Net::HTTPServerRequestImpl&>(request).socket();
+        for (std::size_t sent = 0; sent < size;) {
+            const int piece = static_cast<int>(std::min<std::size_t>(size - sent, WRITE_PIECE));
+            const int written = socket.sendBytes(content.data() + from + sent, piece);
+            if (written <= 0) return;
+            sent += static_cast<std::size_t>(written);
+        }
     }
 
 private:
@@ -115,6 +126,8 @@ PackageServer::PackageServer() : core_(std::make_shared<Core>()) {
     Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, key.string(),
                                                              certificate.string(), "", Poco::Net::Context::VERIFY_NONE);
     Poco::Net::SecureServerSocket socket(Poco::Net::SocketAddress("127.0.0.1", 0), 64, context);
+    // Accepted connections inherit it: the end of a body is not held back waiting for an ACK.
+    socket.setNoDelay(true);
     auto* params = new Poco::Net::HTTPServerParams;
     params->setMaxThreads(4);
     params->setKeepAlive(true);
@@ -134,7 +147,7 @@ std::string PackageServer::authorityFile() const { return (dir_.path() / "author
 
 void PackageServer::setFile(const std::string& name, const std::string& bytes) {
     std::lock_guard<std::mutex> lock(core_->mutex);
-    core_->files[name] = bytes;
+    core_->files[name] = std::make_shared<const std::string>(bytes);
 }
 
 void PackageServer::setSwitches(const PackageServerSwitches& switches) {

@@ -15,6 +15,7 @@
 #include <Poco/Net/HTTPRequest.h>
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <charconv>
@@ -207,7 +208,11 @@ void downloadPackageFile(UpdateContext& context, const DownloadEntry& entry, con
     view.setBar(UpdaterControl::FileBar, 0);
 
     const std::string path = packageRequestPath(entry.name, location, versions, state.updateChannel);
-    PackageSession session(context.site.host, static_cast<Poco::UInt16>(context.site.port), siteTlsContext(context.site));
+    Poco::Net::Context::Ptr tls = siteTlsContext(context.site);
+    // OpenSSL reads ahead into its record buffer: one read from the socket per TLS record rather
+    // than two (header, then body). The bytes, and the buffer's size, stay as they were.
+    SSL_CTX_set_read_ahead(tls->sslContext(), 1);
+    PackageSession session(context.site.host, static_cast<Poco::UInt16>(context.site.port), tls);
     session.setTimeout(Poco::Timespan(context.site.timeoutSeconds, 0));
     session.setKeepAlive(true);
     try {
