@@ -44,13 +44,18 @@ inline void anotarLiberacion(void* p) {
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-void* operator new(std::size_t n) {
+// The nothrow forms too: a library that takes memory through them and gives it back through the
+// plain delete must reach the same malloc.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     ++cuevora::bench::asignacionesHilo;
     cuevora::bench::asignacionesProceso.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        cuevora::bench::anotarReserva(p);
-        return p;
-    }
+    void* p = std::malloc(n == 0 ? 1 : n);
+    if (p) cuevora::bench::anotarReserva(p);
+    return p;
+}
+void* operator new[](std::size_t n, const std::nothrow_t& nothrow) noexcept { return operator new(n, nothrow); }
+void* operator new(std::size_t n) {
+    if (void* p = operator new(n, std::nothrow)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
@@ -61,3 +66,5 @@ void operator delete(void* p) noexcept {
 void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
