@@ -1,15 +1,25 @@
 // The replay manager over a folder of 50 replays of several megabytes each (an eight-shot match
 // on the shipped nine-foot table, recorded once and copied), under Mesa's llvmpipe at 1280 x 720:
 // from showing the screen to the last details line shown, with the longest Graphics-thread frame
-// (the screen's update and the GUI drawn) meanwhile, and the longest but the first frame after
-// showing (which draws the menu's buttons anew); and how long hiding the screen waits when
-// it is left in the middle of the loading, beside the time one file's details take to read.
+// meanwhile, and the longest but the first frame after showing (which draws the menu's buttons
+// anew); and how long hiding the screen waits when it is left in the middle of the loading,
+// beside the time one file's details take to read.
+//
+// A frame is the screen's update, the GUI drawn and glFinish: the program's buffer swap waits
+// for the frame's drawing in the same way. Without the finish llvmpipe keeps queueing the
+// drawing of frame after frame and rasterises a score of frames at once inside whichever call
+// forces a flush, so one frame would be charged with the others' drawing. The longest loading
+// frame's CPU time on the Graphics thread is given too: with LP_NUM_THREADS=0 llvmpipe
+// rasterises on that thread, so the figure holds all of a frame's work and hardly depends on
+// the load of the machine.
 //
 // Run in the optimised tree: scripts/bench.sh bench_replay_manager.
+#include <GL/glew.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +54,19 @@ constexpr int kTiros = 20;
 using Reloj = std::chrono::steady_clock;
 
 double ms(Reloj::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// CPU time the calling thread has used, milliseconds.
+double cpuHiloMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One frame's wall-clock time and the Graphics thread's CPU time in it, milliseconds.
+struct Cuadro {
+    double ms = 0.0;
+    double cpuMs = 0.0;
+};
 
 class RendererTamano : public cuevora::test::RendererVacio {
 public:
@@ -108,12 +131,19 @@ struct Gestor {
         pantalla = std::make_unique<PantallaGestionReplays>(nullptr, nullptr);
         pantalla->catalogos = carpeta().catalogos;
     }
-    // One Graphics-thread frame of the screen; its duration.
-    Reloj::duration cuadro() {
+    // One Graphics-thread frame of the screen, its drawing finished; its duration.
+    Cuadro cuadro() {
+        const double cpu = cpuHiloMs();
         const auto inicio = Reloj::now();
         pantalla->update();
         cegui07::renderGUI();
-        return Reloj::now() - inicio;
+        glFinish();
+        return {ms(Reloj::now() - inicio), cpuHiloMs() - cpu};
+    }
+    // Hides the screen and draws its fade-out to the end.
+    void ocultar() {
+        pantalla->hide();
+        while (pantalla->isOnScreen()) cuadro();
     }
     bool completo() const {
         if (pantalla->loading()) return false;
@@ -128,18 +158,22 @@ struct Gestor {
     std::unique_ptr<PantallaGestionReplays> pantalla;
 };
 
-// The manager, made and shown and hidden once (its first frames create fonts and textures).
+// The manager, made and then shown, loaded and hidden twice: its first frames create fonts and
+// textures, and llvmpipe compiles its shaders for each new drawing state the first time it
+// meets it (a frame drawn after another, a showing after a hiding), tens of milliseconds each.
 Gestor& gestor() {
     cuevora::bench::contextoGl(kAncho, kAlto).makeCurrent();
     static Gestor* hecho = [] {
         currentLanguage = "en";
         carpeta();
         auto* g = new Gestor;
-        g->pantalla->show(nullptr);
-        do g->cuadro();
-        while (!g->completo());
-        g->pantalla->hide();
-        while (g->pantalla->isVisible()) g->cuadro();
+        for (int vez = 0; vez < 2; ++vez) {
+            g->pantalla->show(nullptr);
+            do g->cuadro();
+            while (!g->completo());
+            g->cuadro();
+            g->ocultar();
+        }
         return g;
     }();
     return *hecho;
@@ -151,25 +185,27 @@ void BM_ReplayManagerAllDetails(benchmark::State& state) {
     Gestor& g = gestor();
     double peor = 0.0;
     double peorCargando = 0.0;
+    double peorCargandoCpu = 0.0;
     for (auto _ : state) {
         const auto inicio = Reloj::now();
         g.pantalla->show(nullptr);
         // The first frame after showing is the menu's own (its buttons and background); the
         // rest are those that apply the loader's details.
-        peor = std::max(peor, ms(g.cuadro()));
+        peor = std::max(peor, g.cuadro().ms);
         while (!g.completo()) {
-            const double t = ms(g.cuadro());
-            peor = std::max(peor, t);
-            peorCargando = std::max(peorCargando, t);
+            const Cuadro c = g.cuadro();
+            peor = std::max(peor, c.ms);
+            peorCargando = std::max(peorCargando, c.ms);
+            peorCargandoCpu = std::max(peorCargandoCpu, c.cpuMs);
         }
         state.SetIterationTime(std::chrono::duration<double>(Reloj::now() - inicio).count());
         state.PauseTiming();
-        g.pantalla->hide();
-        while (g.pantalla->isVisible()) g.cuadro();
+        g.ocultar();
         state.ResumeTiming();
     }
     state.counters["longest_frame_ms"] = peor;
     state.counters["longest_loading_frame_ms"] = peorCargando;
+    state.counters["longest_loading_frame_cpu_ms"] = peorCargandoCpu;
     state.counters["file_MB"] = static_cast<double>(carpeta().bytesArchivo) / 1048576.0;
 }
 BENCHMARK(BM_ReplayManagerAllDetails)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -185,7 +221,7 @@ void BM_ReplayManagerHideMidway(benchmark::State& state) {
         g.pantalla->hide();
         state.SetIterationTime(std::chrono::duration<double>(Reloj::now() - inicio).count());
         state.PauseTiming();
-        while (g.pantalla->isVisible()) g.cuadro();
+        while (g.pantalla->isOnScreen()) g.cuadro();
         state.ResumeTiming();
     }
     // For comparison: reading one file's details.
