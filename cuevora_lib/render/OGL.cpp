@@ -73,6 +73,7 @@ void OGL::liberarRecursos() {
     materialMira_.removeTextureStage(-1);
     materialMira_.program.release();
     if (sombraBolas_) sombraBolas_->liberar();
+    releaseBlurResources();
 }
 
 void OGL::loadMiscTexts() {

@@ -59,6 +59,7 @@ class FXbloom;
 class FXDepthField;
 class FXHdr;
 class FXSceneComposer;
+struct ToneParams;
 class FXSmaa;
 class FXssao;
 class PostFX;
@@ -597,7 +598,7 @@ protected:
     /// The active camera's field of view, degrees (the default view's until cameras exist).
     virtual float campoVisionCamaraActiva() const;
     /// GL start-up: loads the two shared blur programs.
-    virtual void loadBlurShaders() {}
+    virtual void loadBlurShaders();
     /// GL start-up and every resize: (re)creates the scene, overlay, fade and depth textures.
     virtual void createPostTextures();
     /// GL start-up: creates the frame target (texture mode, no GL object until the first bind).
@@ -896,13 +897,13 @@ protected:
     // ---- frame targets, post programs and passes ----------------------------------------------
     /// The post programs, in the order of kArchivosPost.
     enum ProgramaPost : std::size_t {
-        kPrgFrame, kPrgFinalFrame, kPrgBlurV, kPrgBlurH, kPrgNormalDepth, kPrgNormalDepthSsao, kPrgSsaoMezcla,
-        kPrgFalloff, kPrgSoloGeometria
+        kPrgFrame, kPrgFinalFrame, kPrgNormalDepth, kPrgNormalDepthSsao, kPrgSsaoMezcla, kPrgFalloff,
+        kPrgSoloGeometria
     };
     static constexpr const char* kCarpetaShaders = "../data/common/shaders/";
-    static constexpr std::array<const char*, 9> kArchivosPost{
-        "frame.shd", "finalFrame.shd", "blurV.shd", "blurH.shd", "normaldepth.shd", "normaldepthSSAO.shd",
-        "SSAOMezcla.shd", "falloff.shd", "sologeometria.shd"};
+    static constexpr std::array<const char*, 7> kArchivosPost{
+        "frame.shd", "finalFrame.shd", "normaldepth.shd", "normaldepthSSAO.shd", "SSAOMezcla.shd", "falloff.shd",
+        "sologeometria.shd"};
     /// The longest wait for the match engine to let the replay's shots go (out of memory in a
     /// resize).
     static constexpr std::chrono::seconds kEsperaTirosReplay{3};
@@ -916,11 +917,11 @@ protected:
     /// Stops the instant replay and waits (kEsperaTirosReplay at most) until the current replay
     /// holds no shots; whether it held any. std::runtime_error when the wait runs out.
     bool liberarTirosReplay();
-    /// Changes composer parameter `indice` by `delta` (kept at 0 or above when asked) and sends
-    /// the four again.
-    void ajustarCompositor(std::size_t indice, float delta, bool sinNegativos);
+    /// Changes the composer's tone value `valor` by `delta` (kept at 0 or above when asked) and
+    /// sends the four again.
+    void ajustarCompositor(float ToneParams::*valor, float delta, bool sinNegativos);
 
-    std::array<ShaderProgram, 9> programasPost_;
+    std::array<ShaderProgram, 7> programasPost_;
     std::shared_ptr<FrameBufferObject> objetivoFrame_;
     std::unique_ptr<FrameBufferObject> objetivoMultimuestra_;
     std::unique_ptr<TexturaGL> texturaEscena_;

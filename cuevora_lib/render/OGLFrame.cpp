@@ -245,7 +245,8 @@ void OGL::renderPasses() {
     if (objetivoFrame_->bound) enlazarFrameBufferPantalla();
     glViewport(0, 0, config_.current.width, config_.current.height);
 
-    compositor_->entradas = {actual, texturaOverlay_.get()};
+    compositor_->sceneTexture = actual;
+    compositor_->overlayTexture = texturaOverlay_.get();
     compositor_->dirty = true;
     compositor_->apply();
 }
@@ -254,7 +255,8 @@ void OGL::renderPasses() {
 
 const SimpleTextureInterface* OGL::bloomStage(const SimpleTextureInterface* t) {
     if (!config_.bloom || !bloom_) return t;
-    bloom_->entradas = {t, t};
+    bloom_->input = t;
+    bloom_->input2 = t;
     bloom_->dirty = true;
     return bloom_->apply();
 }

@@ -62,6 +62,8 @@ void OGL::createPostTextures() {
 
 void OGL::createFrameTarget() { objetivoFrame_ = std::make_shared<FrameBufferObject>(-1, 0, 0); }
 
+void OGL::loadBlurShaders() { loadBlurPrograms(); }
+
 void OGL::loadPostShaders() {
     for (std::size_t i = 0; i < kArchivosPost.size(); ++i) {
         programasPost_[i].release();
@@ -164,17 +166,17 @@ bool OGL::applyGraphicsConfig(const GraphicsConfig& config) {
 
 // ---- the composition's live adjustments ---------------------------------------------------------
 
-void OGL::ajustarCompositor(std::size_t indice, float delta, bool sinNegativos) {
+void OGL::ajustarCompositor(float ToneParams::*valor, float delta, bool sinNegativos) {
     if (!compositor_) return;
-    std::array<float, 4> valores = compositor_->parametros();
-    valores[indice] += delta;
-    if (sinNegativos) valores[indice] = std::max(0.0f, valores[indice]);
-    compositor_->setParametros(valores);
+    ToneParams valores = compositor_->toneParams();
+    valores.*valor += delta;
+    if (sinNegativos) valores.*valor = std::max(0.0f, valores.*valor);
+    compositor_->setToneParams(valores);
 }
 
-void OGL::adjustExposure(float delta) { ajustarCompositor(0, delta, true); }
-void OGL::adjustGamma(float delta) { ajustarCompositor(2, delta, true); }
-void OGL::adjustGrayMix(float delta) { ajustarCompositor(3, delta, false); }
+void OGL::adjustExposure(float delta) { ajustarCompositor(&ToneParams::exposure, delta, true); }
+void OGL::adjustGamma(float delta) { ajustarCompositor(&ToneParams::gammaInv, delta, true); }
+void OGL::adjustGrayMix(float delta) { ajustarCompositor(&ToneParams::grayMix, delta, false); }
 
 // ---- resize ----------------------------------------------------------------------------------
 

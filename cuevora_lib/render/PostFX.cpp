@@ -3,14 +3,157 @@
 #include "render/DrawingPrimitives.h"
 #include "render/FrameBufferObject.h"
 #include "render/HiloGrafico.h"
+#include "render/TexturaGL.h"
 #include "scene/ShaderGlobals.h"
+#include "scene/ShaderInfo.h"
 #include "scene/ShaderProgram.h"
 #include "scene/TextureStage.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char* kCarpetaShaders = "../data/common/shaders/";
+
+std::unique_ptr<ShaderProgram> construirPrograma(const char* archivo) {
+    auto p = std::make_unique<ShaderProgram>();
+    p->build(ShaderInfo(std::string(kCarpetaShaders) + archivo));
+    return p;
+}
+
+/// Sets a float uniform of `program` with the program in use (nothing while a forced program
+/// is set); a name the program lacks is skipped.
+void fijarFloat(const ShaderProgram& program, const char* nombre, float valor) {
+    if (!program.use()) return;
+    const GLint lugar = glGetUniformLocation(static_cast<GLuint>(program.getId()), nombre);
+    if (lugar != -1) glUniform1f(lugar, valor);
+    glUseProgram(0);
+}
+
+std::unique_ptr<TexturaGL> nuevaTextura(int w, int h, GLenum interno, GLenum formato, GLenum tipo,
+                                        const void* datos = nullptr) {
+    auto t = std::make_unique<TexturaGL>();
+    t->create(w, h, interno, formato, tipo, datos);
+    return t;
+}
+
+/// An RGB 8-bit texture of black texels.
+std::unique_ptr<TexturaGL> texturaNegra(int w, int h) {
+    // Rows of the upload are 4-byte aligned by default.
+    const std::size_t fila = (static_cast<std::size_t>(std::max(w, 0)) * 3 + 3) / 4 * 4;
+    const std::vector<std::uint8_t> ceros(fila * static_cast<std::size_t>(std::max(h, 0)) + 4, 0);
+    return nuevaTextura(w, h, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, ceros.data());
+}
+
+/// The process-wide blur resources.
+struct RecursosBlur {
+    ShaderProgram horizontal;
+    ShaderProgram vertical;
+    std::vector<std::unique_ptr<TexturaGL>> temporales;
+    std::shared_ptr<FrameBufferObject> objetivo;
+};
+
+RecursosBlur& blur() {
+    static RecursosBlur r;
+    return r;
+}
+
+constexpr std::size_t kMaxTemporales = 10;
+
+}  // namespace
+
+// ---- the full-screen pass -------------------------------------------------------------------------
+
+void drawFullscreenPass(int width, int height, int program,
+                        std::initializer_list<const SimpleTextureInterface*> textures) {
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("drawFullscreenPass");
+    glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT);
+    glDisable(GL_DEPTH_TEST);
+    GLenum unidad = GL_TEXTURE0;
+    for (const SimpleTextureInterface* t : textures) {
+        glActiveTexture(unidad++);
+        glBindTexture(GL_TEXTURE_2D, t ? static_cast<GLuint>(t->getTextureId()) : 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    const bool propio = program != -1 && forcedShaderProgram() == -1;
+    if (propio) glUseProgram(static_cast<GLuint>(program));
+    glViewport(0, 0, width, height);
+    drawScreenQuad(static_cast<float>(width), static_cast<float>(height), 1.0f, {0.0f, 0.0f, 0.0f});
+    if (propio) glUseProgram(0);
+    glPopAttrib();
+}
+
+void drawFullscreenPass(const FrameBufferObject& target, int program,
+                        std::initializer_list<const SimpleTextureInterface*> textures) {
+    drawFullscreenPass(target.width, target.height, program, textures);
+}
+
+// ---- the separable blur ------------------------------------------------------------------------
+
+void loadBlurPrograms() {
+    RecursosBlur& r = blur();
+    r.horizontal.release();
+    r.vertical.release();
+    r.horizontal.build(ShaderInfo(std::string(kCarpetaShaders) + "blurH.shd"));
+    r.vertical.build(ShaderInfo(std::string(kCarpetaShaders) + "blurV.shd"));
+    for (const ShaderProgram* p : {&r.horizontal, &r.vertical}) {
+        if (!p->use()) continue;
+        const GLint lugar = glGetUniformLocation(static_cast<GLuint>(p->getId()), "colormap");
+        if (lugar != -1) glUniform1i(lugar, 0);
+        glUseProgram(0);
+    }
+}
+
+void blurTexture(const SimpleTextureInterface& source, const TexturaGL& destination) {
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("blurTexture");
+    RecursosBlur& r = blur();
+    const TexturaGL* temporal = nullptr;
+    for (const auto& t : r.temporales)
+        if (t->width == destination.width && t->height == destination.height &&
+            t->internalFormat == destination.internalFormat && t->pixelFormat == destination.pixelFormat &&
+            t->pixelType == destination.pixelType) {
+            temporal = t.get();
+            break;
+        }
+    if (!temporal) {
+        r.temporales.push_back(nuevaTextura(destination.width, destination.height, destination.internalFormat,
+                                            destination.pixelFormat, destination.pixelType));
+        temporal = r.temporales.back().get();
+        while (r.temporales.size() > kMaxTemporales) r.temporales.erase(r.temporales.begin());
+    }
+    if (!r.objetivo) r.objetivo = std::make_shared<FrameBufferObject>(-1, 0, 0);
+
+    fijarFloat(r.horizontal, "blur", static_cast<float>(source.getWidth()));
+    fijarFloat(r.vertical, "blur", static_cast<float>(source.getHeight()));
+
+    const SimpleTextureInterface* paso1[1] = {temporal};
+    r.objetivo->bindTextures(paso1, 1);
+    drawFullscreenPass(*r.objetivo, r.vertical.getId(), {&source});
+    const SimpleTextureInterface* paso2[1] = {&destination};
+    r.objetivo->bindTextures(paso2, 1);
+    drawFullscreenPass(*r.objetivo, r.horizontal.getId(), {temporal});
+    r.objetivo->unbind();
+}
+
+void releaseBlurResources() {
+    RecursosBlur& r = blur();
+    r.horizontal.release();
+    r.vertical.release();
+    r.temporales.clear();
+    r.objetivo.reset();
+}
+
+const ShaderProgram& horizontalBlurProgram() { return blur().horizontal; }
+const ShaderProgram& verticalBlurProgram() { return blur().vertical; }
+const std::vector<std::unique_ptr<TexturaGL>>& blurTemporaries() { return blur().temporales; }
+
+// ---- the passes -----------------------------------------------------------------------------------
 
 PostFX::PostFX(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t)
     : target(std::move(objetivo)), screenWidth(t.width), screenHeight(t.height), tamano(t) {}
@@ -37,34 +180,109 @@ void FXDepthField::setFocus(float mezcla, float distanciaMenosRadio, float focal
 FXSmaa::FXSmaa(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t, int nivelIn)
     : PostFX(std::move(objetivo), t), nivel(nivelIn) {}
 
-FXSceneComposer::FXSceneComposer(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t,
-                                 const ShaderProgram* programa)
-    : PostFX(std::move(objetivo), t), programa_(programa), parametros_(kParametrosIniciales) {
-    setParametros(kParametrosIniciales);
+// ---- bloom ---------------------------------------------------------------------------------------
+
+FXbloom::FXbloom(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t)
+    : PostFX(std::move(objetivo), t), brightTarget(std::make_unique<FrameBufferObject>(-1, 0, 0)),
+      brightProgram(construirPrograma("frameBright.shd")), combineProgram(construirPrograma("bloomed.shd")) {
+    resize(t);
 }
 
-void FXSceneComposer::setParametros(const std::array<float, 4>& valores) {
-    parametros_ = valores;
-    if (!programa_ || !programa_->use()) return;
-    const auto id = static_cast<GLuint>(programa_->getId());
-    static constexpr const char* kNombres[4] = {"exposure", "maxInputLevel", "gammaInv", "grayMix"};
-    for (std::size_t i = 0; i < 4; ++i) glUniform1f(glGetUniformLocation(id, kNombres[i]), parametros_[i]);
-    glUseProgram(0);
+FXbloom::~FXbloom() = default;
+
+void FXbloom::resize(const TamanoPost& t) {
+    PostFX::resize(t);
+    // The old textures go first, so that a resize never holds two sets at once.
+    brightTexture.reset();
+    blurredTexture.reset();
+    quarterTexture.reset();
+    eighthTexture.reset();
+    output.reset();
+    const auto parte = [](int lado, float f) { return static_cast<int>(static_cast<float>(lado) * f); };
+    const int w = t.width, h = t.height;
+    brightTexture = nuevaTextura(parte(w, 0.5f), parte(h, 0.5f), GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
+    blurredTexture = nuevaTextura(parte(w, 0.5f), parte(h, 0.5f), GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
+    // Nothing renders into these two; the combine samples them, so they hold black.
+    quarterTexture = texturaNegra(parte(w, 0.25f), parte(h, 0.25f));
+    eighthTexture = texturaNegra(parte(w, 0.125f), parte(h, 0.125f));
+    output = nuevaTextura(w, h, GL_RGB16F, GL_RGB, GL_FLOAT);
+}
+
+const SimpleTextureInterface* FXbloom::apply() {
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("FXbloom::apply");
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_COLOR_MATERIAL);
+    const SimpleTextureInterface* brillo[1] = {brightTexture.get()};
+    brightTarget->bindTextures(brillo, 1);
+    drawFullscreenPass(*brightTarget, brightProgram->getId(), {input});
+    brightTarget->bound = false;  // the blur binds its own target next
+    blurTexture(*brightTexture, *blurredTexture);
+    const SimpleTextureInterface* salida[1] = {output.get()};
+    target->bindTextures(salida, 1);
+    drawFullscreenPass(*target, combineProgram->getId(),
+                       {input, input2, blurredTexture.get(), quarterTexture.get(), eighthTexture.get()});
+    glPopAttrib();
+    dirty = false;
+    return output.get();
+}
+
+// ---- luminance reduction ---------------------------------------------------------------------------
+
+FXHdr::FXHdr(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t)
+    : PostFX(std::move(objetivo), t), reductionTarget(std::make_unique<FrameBufferObject>(-1, 0, 0)) {
+    for (int i = 0; i < kNiveles; ++i) {
+        const int lado = 512 >> i;
+        levels[static_cast<std::size_t>(i)] = nuevaTextura(lado, lado, GL_RGBA16F, GL_RGBA, GL_FLOAT);
+    }
+    firstProgram = construirPrograma("hdrLumi1.shd");
+    nextProgram = construirPrograma("hdrLumi2.shd");
+    fijarFloat(*firstProgram, "frameSize", 512.0f);
+}
+
+FXHdr::~FXHdr() = default;
+
+const SimpleTextureInterface* FXHdr::apply() {
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("FXHdr::apply");
+    const SimpleTextureInterface* primero[1] = {levels[0].get()};
+    reductionTarget->bindTextures(primero, 1);
+    blitFramebuffer(*target, *reductionTarget, target->width, target->height, 512, 512);
+    for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+        const SimpleTextureInterface* nivel[1] = {levels[i + 1].get()};
+        reductionTarget->bindTextures(nivel, 1);
+        const ShaderProgram& programa = i == 0 ? *firstProgram : *nextProgram;
+        fijarFloat(programa, "frameSize", static_cast<float>(levels[i]->width));
+        drawFullscreenPass(*reductionTarget, programa.getId(), {levels[i].get()});
+    }
+    dirty = false;
+    return levels.back().get();
+}
+
+// ---- the final composition --------------------------------------------------------------------------
+
+FXSceneComposer::FXSceneComposer(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t,
+                                 const ShaderProgram* program)
+    : PostFX(std::move(objetivo), t), program_(program) {
+    setToneParams(ToneParams{});
+}
+
+void FXSceneComposer::setToneParams(const ToneParams& valores) {
+    toneParams_ = valores;
+    if (!program_) return;
+    fijarFloat(*program_, "exposure", valores.exposure);
+    fijarFloat(*program_, "maxInputLevel", valores.maxInputLevel);
+    fijarFloat(*program_, "gammaInv", valores.gammaInv);
+    fijarFloat(*program_, "grayMix", valores.grayMix);
 }
 
 const SimpleTextureInterface* FXSceneComposer::apply() {
     CUEVORA_REQUIRE_GRAPHICS_THREAD("FXSceneComposer::apply");
+    const bool conObjetivo = target && target->width > 0 && target->height > 0;
     glPushAttrib(GL_ENABLE_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    for (std::size_t i = 0; i < entradas.size(); ++i) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_2D, entradas[i] ? static_cast<GLuint>(entradas[i]->getTextureId()) : 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    const bool propio = programa_ && programa_->use();
-    drawScreenQuad(static_cast<float>(screenWidth), static_cast<float>(screenHeight), 1.0f, {0.0f, 0.0f, 0.0f});
-    if (propio) glUseProgram(0);
+    glDisable(GL_BLEND);  // the overlay is mixed by the program, not blended
+    drawFullscreenPass(conObjetivo ? target->width : screenWidth, conObjetivo ? target->height : screenHeight,
+                       program_ ? program_->getId() : -1, {sceneTexture, overlayTexture});
     glPopAttrib();
     dirty = false;
     return nullptr;

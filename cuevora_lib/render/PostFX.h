@@ -1,12 +1,15 @@
-// The screen-space passes the frame runs over the scene texture, in their least form: every
-// pass keeps the inputs, flags and sizes the renderer hands it, and bloom, depth of field and
-// SMAA hand back their colour input unchanged, so a frame built with them shows the scene as
-// drawn. The final composer really draws: the post-chain output and the overlay on texture
-// units 0 and 1 through its program, with its four parameters as uniforms. Graphics thread
-// only; GL stays out of this header.
+// The screen-space passes the frame runs over the scene texture. Every pass is a PostFX: it
+// renders into texture-mode targets by drawing screen quads with GLSL programs and hands back
+// the texture holding its result, so that the renderer chains passes by handing one pass's
+// output to the next. Here: the full-screen pass every effect draws with, the separable blur
+// shared by the effects (process-wide programs, a small cache of temporary textures and one
+// target), bloom, the luminance reduction and the final composer, which tone-maps the chain's
+// output onto the screen with the overlay over it. Depth of field, SMAA and ambient occlusion
+// hand back their colour input unchanged. Graphics thread only; GL stays out of this header.
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 class FrameBufferObject;
 class ShaderProgram;
 class SimpleTextureInterface;
+class TexturaGL;
 
 /// What a pass is made with and resized to: the screen size and two values handed on as they
 /// are (60 and 32 for bloom, depth of field and SMAA; the colour depth and 32 for the others).
@@ -23,6 +27,33 @@ struct TamanoPost {
     int a = 0;
     int b = 0;
 };
+
+/// Draws one screen quad of `width` x `height` pixels into the bound framebuffer (the caller
+/// binds it) with the viewport set to that size: texture i of `textures` on unit GL_TEXTURE0 + i
+/// (none bound for a null entry), unit 0 left active, depth testing off, `program` in use
+/// unless it is -1 or a forced program is set (then the current program stays). The enable bits
+/// and the viewport are as before afterwards, and no program is in use when this pass set one.
+void drawFullscreenPass(int width, int height, int program, std::initializer_list<const SimpleTextureInterface*> textures);
+/// The same at the size of `target`'s current attachments.
+void drawFullscreenPass(const FrameBufferObject& target, int program,
+                        std::initializer_list<const SimpleTextureInterface*> textures);
+
+/// Builds the blur programs from "../data/common/shaders/blurH.shd" and "blurV.shd" (the
+/// previous ones released first) and points each one's "colormap" at unit 0. Throws the
+/// program builder's error.
+void loadBlurPrograms();
+/// Blurs `source` into `destination`: vertically into a temporary texture of the destination's
+/// size and formats, then horizontally into the destination, through the shared blur target
+/// (framebuffer 0 bound afterwards). "blur" is the source's width for the horizontal program and
+/// its height for the vertical one. Temporaries are kept for reuse, at most ten, the oldest
+/// deleted first.
+void blurTexture(const SimpleTextureInterface& source, const TexturaGL& destination);
+/// Deletes the blur programs, temporaries and target (while their context is current).
+void releaseBlurResources();
+/// The horizontal and vertical blur programs and the temporaries, oldest first.
+const ShaderProgram& horizontalBlurProgram();
+const ShaderProgram& verticalBlurProgram();
+const std::vector<std::unique_ptr<TexturaGL>>& blurTemporaries();
 
 class PostFX {
 public:
@@ -48,12 +79,30 @@ public:
     TamanoPost tamano;
 };
 
-/// Bloom: the same input in both of its input slots.
+/// Bloom: the bright parts of the input at half size, blurred and added back, into a
+/// full-size RGB16F output.
 class FXbloom : public PostFX {
 public:
-    using PostFX::PostFX;
-    const SimpleTextureInterface* apply() override { return entradas[0]; }
-    std::array<const SimpleTextureInterface*, 2> entradas{};
+    /// Builds "frameBright.shd", "bloomed.shd" and its own target, then the textures.
+    FXbloom(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano);
+    ~FXbloom() override;
+    /// Makes every texture anew for the size: bright and blurred at half size, quarter and eighth
+    /// (black) at a quarter and an eighth, all RGB 8 bits, and the output at full size, RGB16F.
+    void resize(const TamanoPost& tamano) override;
+    /// Bright pass into the bright texture, its blur, then the combine of input, input2,
+    /// blurred, quarter and eighth (units 0 to 4) into the output through the renderer's target.
+    const SimpleTextureInterface* apply() override;
+
+    const SimpleTextureInterface* input = nullptr;
+    const SimpleTextureInterface* input2 = nullptr;
+    std::unique_ptr<FrameBufferObject> brightTarget;
+    std::unique_ptr<ShaderProgram> brightProgram;
+    std::unique_ptr<ShaderProgram> combineProgram;
+    std::unique_ptr<TexturaGL> brightTexture;
+    std::unique_ptr<TexturaGL> blurredTexture;
+    std::unique_ptr<TexturaGL> quarterTexture;
+    std::unique_ptr<TexturaGL> eighthTexture;
+    std::unique_ptr<TexturaGL> output;
 };
 
 /// Depth of field over a colour input and a depth input.
@@ -99,34 +148,56 @@ public:
     int mode = 0;
 };
 
-/// Luminance reduction (built with the others, never run by the frame).
+/// Luminance reduction: the renderer's frame blitted into a 512 x 512 level, then halved nine
+/// times down to a 1 x 1 texture holding the frame's average luminance. Built with the others;
+/// the frame does not run it.
 class FXHdr : public PostFX {
 public:
-    using PostFX::PostFX;
-    const SimpleTextureInterface* apply() override { return entrada; }
-    const SimpleTextureInterface* entrada = nullptr;
-};
+    static constexpr int kNiveles = 10;
 
-/// The final composition: draws `entradas` (post-chain output, overlay) on units 0 and 1 as one
-/// screen quad into the bound frame buffer, depth test off.
-class FXSceneComposer : public PostFX {
-public:
-    /// Exposure, maxInputLevel, gammaInv and grayMix at creation.
-    static constexpr std::array<float, 4> kParametrosIniciales{3.0f, 0.8941176f, 0.55f, 0.87f};
-
-    /// `programa` is the renderer's "finalFrame.shd" (it outlives the pass); the parameters are
-    /// sent at once.
-    FXSceneComposer(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano, const ShaderProgram* programa);
+    /// Makes the target and the ten RGBA16F levels (512 down to 1), builds "hdrLumi1.shd" and
+    /// "hdrLumi2.shd" and sets the first one's "frameSize" to 512.
+    FXHdr(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano);
+    ~FXHdr() override;
+    /// The 1 x 1 level after the blit from the renderer's target (at its current attachment
+    /// size) and nine reducing passes.
     const SimpleTextureInterface* apply() override;
 
-    const std::array<float, 4>& parametros() const { return parametros_; }
-    /// Stores the four values and sends them as the uniforms `exposure`, `maxInputLevel`,
-    /// `gammaInv` and `grayMix` (unless a forced program is set).
-    void setParametros(const std::array<float, 4>& valores);
+    std::unique_ptr<FrameBufferObject> reductionTarget;
+    std::array<std::unique_ptr<TexturaGL>, kNiveles> levels;
+    std::unique_ptr<ShaderProgram> firstProgram;
+    std::unique_ptr<ShaderProgram> nextProgram;
+};
 
-    std::array<const SimpleTextureInterface*, 2> entradas{};
+/// The composer's tone values.
+struct ToneParams {
+    float exposure = 3.0f;
+    float maxInputLevel = 0.8941176f;  ///< 228 / 255
+    float gammaInv = 0.55f;
+    float grayMix = 0.87f;
+    bool operator==(const ToneParams&) const = default;
+};
+
+/// The final composition: draws `sceneTexture` (the post-chain output) and `overlayTexture` on
+/// units 0 and 1 as one screen quad into the bound framebuffer, tone-mapped with its values.
+class FXSceneComposer : public PostFX {
+public:
+    /// `program` is the renderer's "finalFrame.shd" (it outlives the pass); the renderer's
+    /// starting tone values are sent at once.
+    FXSceneComposer(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano, const ShaderProgram* program);
+    /// At the size of the renderer's target (the screen size before it was ever bound); returns
+    /// null.
+    const SimpleTextureInterface* apply() override;
+
+    const ToneParams& toneParams() const { return toneParams_; }
+    /// Stores the four values and sends them as the uniforms "exposure", "maxInputLevel",
+    /// "gammaInv" and "grayMix" (unless a forced program is set).
+    void setToneParams(const ToneParams& valores);
+
+    const SimpleTextureInterface* sceneTexture = nullptr;
+    const SimpleTextureInterface* overlayTexture = nullptr;
 
 private:
-    const ShaderProgram* programa_;
-    std::array<float, 4> parametros_;
+    const ShaderProgram* program_;
+    ToneParams toneParams_;
 };

@@ -242,7 +242,7 @@ TEST_F(FrameTest, BallsAreDrawnFarthestFirst) {
 
 TEST_F(FrameTest, WithEverythingOffTheComposerGetsTheSceneItself) {
     renderer->updateFrame();
-    EXPECT_EQ(renderer->compositor_->entradas[0], renderer->texturaEscena_.get());
+    EXPECT_EQ(renderer->compositor_->sceneTexture, renderer->texturaEscena_.get());
     gl->bindTarget();
     const Rgba8 p = gl->pixel(20, 20);
     EXPECT_GT(p[1], 100);
@@ -272,13 +272,13 @@ TEST_F(FrameTest, TheStagesHandTheirOutputsOnInOrder) {
     juegoFrame->estadoPrueba = 5;
     renderer->nivelFundidoConstante_ = 0.5f;
     renderer->updateFrame();
-    // bloom -> depth of field -> SMAA -> fade: each takes what the one before gave (the least
-    // passes hand their input on).
-    EXPECT_EQ(renderer->bloom_->entradas[0], renderer->texturaEscena_.get());
-    EXPECT_EQ(renderer->bloom_->entradas[1], renderer->texturaEscena_.get());
-    EXPECT_EQ(renderer->profundidadCampo_->entradaColor, renderer->texturaEscena_.get());
-    EXPECT_EQ(renderer->smaa_->entrada, renderer->texturaEscena_.get());
-    EXPECT_EQ(renderer->compositor_->entradas[0], renderer->texturaFundido_.get());
+    // bloom -> depth of field -> SMAA -> fade: each takes what the one before gave (bloom hands
+    // on its output, the depth of field and SMAA their input).
+    EXPECT_EQ(renderer->bloom_->input, renderer->texturaEscena_.get());
+    EXPECT_EQ(renderer->bloom_->input2, renderer->texturaEscena_.get());
+    EXPECT_EQ(renderer->profundidadCampo_->entradaColor, renderer->bloom_->output.get());
+    EXPECT_EQ(renderer->smaa_->entrada, renderer->bloom_->output.get());
+    EXPECT_EQ(renderer->compositor_->sceneTexture, renderer->texturaFundido_.get());
     // Half faded green.
     gl->bindTarget();
     const Rgba8 p = gl->pixel(20, 20);
@@ -312,11 +312,11 @@ TEST_F(FrameTest, TheFadeRisesToBlackRunsItsCallbackOnceAndFallsBack) {
     renderer->fundido_.reset();
 
     // A fade program without "porcent" still draws its quad into the fade texture.
-    renderer->programasPost_[7].release();
-    renderer->programasPost_[7].build(ShaderInfo("../data/common/shaders/frame.shd"));
+    renderer->programasPost_[5].release();
+    renderer->programasPost_[5].build(ShaderInfo("../data/common/shaders/frame.shd"));
     renderer->nivelFundidoConstante_ = 1.0f;
     renderer->updateFrame();
-    EXPECT_EQ(renderer->compositor_->entradas[0], renderer->texturaFundido_.get());
+    EXPECT_EQ(renderer->compositor_->sceneTexture, renderer->texturaFundido_.get());
     gl->bindTarget();
     EXPECT_GT(gl->pixel(20, 20)[1], 100);
 }

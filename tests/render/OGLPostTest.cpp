@@ -112,15 +112,16 @@ TEST_F(PostTest, StartUpMakesTheTexturesProgramsTargetAndPasses) {
     ASSERT_NE(renderer->hdr_, nullptr);
     ASSERT_NE(renderer->compositor_, nullptr);
     EXPECT_EQ(renderer->ssao_->tamano.a, 32);  // the colour depth
-    EXPECT_EQ(renderer->compositor_->parametros(), FXSceneComposer::kParametrosIniciales);
+    EXPECT_EQ(renderer->compositor_->toneParams(), ToneParams{});
 
     // The composer's program holds its four start values.
     const auto id = static_cast<GLuint>(renderer->programasPost_[1].getId());
     const std::array<const char*, 4> nombres{"exposure", "maxInputLevel", "gammaInv", "grayMix"};
+    const std::array<float, 4> iniciales{3.0f, 0.8941176f, 0.55f, 0.87f};
     for (std::size_t i = 0; i < 4; ++i) {
         float v = -1.0f;
         glGetUniformfv(id, glGetUniformLocation(id, nombres[i]), &v);
-        EXPECT_FLOAT_EQ(v, FXSceneComposer::kParametrosIniciales[i]) << nombres[i];
+        EXPECT_FLOAT_EQ(v, iniciales[i]) << nombres[i];
     }
 }
 
@@ -201,14 +202,14 @@ TEST_F(PostTest, CompositionAdjustmentsAreBoundedAndNotSaved) {
     renderer->adjustExposure(-100.0f);
     renderer->adjustGamma(-100.0f);
     renderer->adjustGrayMix(-2.0f);
-    const std::array<float, 4> esperados{0.0f, 0.8941176f, 0.0f, 0.87f - 2.0f};
-    EXPECT_EQ(renderer->compositor_->parametros(), esperados);
+    const ToneParams esperados{0.0f, 0.8941176f, 0.0f, 0.87f - 2.0f};
+    EXPECT_EQ(renderer->compositor_->toneParams(), esperados);
     const auto id = static_cast<GLuint>(renderer->programasPost_[1].getId());
     float gris = 0.0f;
     glGetUniformfv(id, glGetUniformLocation(id, "grayMix"), &gris);
     EXPECT_FLOAT_EQ(gris, 0.87f - 2.0f);
     renderer->adjustExposure(0.5f);
-    EXPECT_FLOAT_EQ(renderer->compositor_->parametros()[0], 0.5f);
+    EXPECT_FLOAT_EQ(renderer->compositor_->toneParams().exposure, 0.5f);
     EXPECT_EQ(tamanoGfxIni(), 0u);
 }
 
