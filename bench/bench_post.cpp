@@ -1,0 +1,168 @@
+// The post chain at 1920 x 1080 and 1280 x 720 under llvmpipe: bloom, the composer, both in
+// a row (the frame's case with bloom on) and the luminance reduction, each pass ended with
+// glFinish so that its drawing is charged to it. The counters "genTextures" and
+// "genFramebuffers" count GL name creation after one warm-up run: both stay 0 once the blur's
+// temporaries and the targets' per-size framebuffers exist.
+//
+// Run in the optimised tree: scripts/bench.sh bench_post.
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <GL/glew.h>
+#include <benchmark/benchmark.h>
+
+#include "ContextoGl.h"
+#include "render/FrameBufferObject.h"
+#include "render/PostFX.h"
+#include "render/TexturaGL.h"
+#include "scene/ShaderInfo.h"
+#include "scene/ShaderProgram.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::int64_t texturasCreadas = 0;
+std::int64_t framebuffersCreados = 0;
+
+PFNGLGENFRAMEBUFFERSPROC genFramebuffersReal = nullptr;
+
+void GLAPIENTRY contarFramebuffers(GLsizei n, GLuint* nombres) {
+    framebuffersCreados += n;
+    genFramebuffersReal(n, nombres);
+}
+
+}  // namespace
+
+// Every texture the passes make goes through here (this program's definition is the one the
+// library's calls bind to).
+extern "C" void glGenTextures(GLsizei n, GLuint* nombres) {
+    using Gen = void (*)(GLsizei, GLuint*);
+    static const auto real = reinterpret_cast<Gen>(dlsym(RTLD_NEXT, "glGenTextures"));
+    texturasCreadas += n;
+    real(n, nombres);
+}
+
+namespace {
+
+/// The context, the work folder and the blur programs, once; framebuffer creation counted from
+/// before the first target is made.
+void preparar() {
+    static const bool hecho = [] {
+        cuevora::bench::contextoGl().makeCurrent();
+        static cuevora::test::WorkFolderScope trabajo(cuevora::test::contentDir() / "bin");
+        genFramebuffersReal = __glewGenFramebuffers;
+        __glewGenFramebuffers = contarFramebuffers;
+        loadBlurPrograms();
+        return true;
+    }();
+    (void)hecho;
+}
+
+/// A frame-sized scene of smooth colours with bright spots, the overlay, the renderer's target
+/// and a screen stand-in of the same size.
+struct Cadena {
+    int w, h;
+    std::shared_ptr<FrameBufferObject> objetivo = std::make_shared<FrameBufferObject>(-1, 0, 0);
+    FrameBufferObject pantallaObjetivo{-1, 0, 0};
+    TexturaGL escena, overlay, pantalla;
+    ShaderProgram final;
+
+    Cadena(int ancho, int alto) : w(ancho), h(alto) {
+        std::vector<float> datos(static_cast<std::size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float* p = &datos[(static_cast<std::size_t>(y) * w + x) * 4];
+                const float spot = ((x / 64 + y / 64) % 5 == 0) ? 1.5f : 0.0f;
+                p[0] = 0.5f + 0.5f * std::sin(x * 0.01f) + spot;
+                p[1] = 0.5f + 0.5f * std::cos(y * 0.013f);
+                p[2] = 0.3f + spot;
+                p[3] = 1.0f;
+            }
+        escena.create(w, h, GL_RGBA16F, GL_RGBA, GL_FLOAT, datos.data());
+        overlay.create(w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+        pantalla.create(w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+        final.build(ShaderInfo("../data/common/shaders/finalFrame.shd"));
+    }
+    void aPantalla() {
+        const SimpleTextureInterface* t[1] = {&pantalla};
+        pantallaObjetivo.bindTextures(t, 1);
+    }
+};
+
+void contadores(benchmark::State& state, std::int64_t texturas, std::int64_t framebuffers) {
+    state.counters["genTextures"] = static_cast<double>(texturasCreadas - texturas);
+    state.counters["genFramebuffers"] = static_cast<double>(framebuffersCreados - framebuffers);
+}
+
+/// Runs `pase` once to warm up, then timed, ended with glFinish each time.
+template <typename Pase>
+void medir(benchmark::State& state, Pase pase) {
+    pase();
+    glFinish();
+    const std::int64_t texturas = texturasCreadas, framebuffers = framebuffersCreados;
+    for (auto _ : state) {
+        pase();
+        glFinish();
+    }
+    contadores(state, texturas, framebuffers);
+}
+
+void bloom(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXbloom fx(c.objetivo, {c.w, c.h, 60, 32});
+    fx.input = fx.input2 = &c.escena;
+    medir(state, [&] { fx.apply(); });
+}
+
+void composer(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXSceneComposer fx(c.objetivo, {c.w, c.h, 32, 32}, &c.final);
+    fx.sceneTexture = &c.escena;
+    fx.overlayTexture = &c.overlay;
+    medir(state, [&] {
+        c.aPantalla();
+        fx.apply();
+    });
+}
+
+void bloomAndComposer(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXbloom bloom(c.objetivo, {c.w, c.h, 60, 32});
+    FXSceneComposer fx(c.objetivo, {c.w, c.h, 32, 32}, &c.final);
+    bloom.input = bloom.input2 = &c.escena;
+    fx.overlayTexture = &c.overlay;
+    medir(state, [&] {
+        fx.sceneTexture = bloom.apply();
+        c.aPantalla();
+        fx.apply();
+    });
+}
+
+void luminance(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXHdr fx(c.objetivo, {c.w, c.h, 32, 32});
+    medir(state, [&] {
+        const SimpleTextureInterface* t[1] = {&c.escena};
+        c.objetivo->bindTextures(t, 1);
+        fx.apply();
+    });
+}
+
+void tamanos(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"width", "height"})->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(bloom)->Apply(tamanos);
+BENCHMARK(composer)->Apply(tamanos);
+BENCHMARK(bloomAndComposer)->Apply(tamanos);
+BENCHMARK(luminance)->Apply(tamanos);
+
+}  // namespace
