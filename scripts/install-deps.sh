@@ -38,6 +38,9 @@ packages=(
   libgtk-3-dev pkexec
   # the updater unpacks its packages with 7-Zip's console extractor (7zr)
   p7zip
+  # the online client's embedded browser: headless Chromium driven over its DevTools pipe (the
+  # browser tests run it; as root, as in CI, they start it with --no-sandbox)
+  chromium
   # GUI: CEGUI 0.8 with its OpenGL renderer, Expat parser and SILLY image codec modules
   libcegui-mk2-dev libcegui-mk2-data
   # GUI fonts behind datafiles/fonts/*.font (linked from there): Roboto and Roboto Condensed,

@@ -1,13 +1,7 @@
 // The browser engine against a stand-in browser on the same pipe: commands and their answers,
 // events on the engine thread, bad messages dropped, bounds that run out, a browser that exits
 // or is killed, the stop's three ways of ending it, and a killed client taking its browser along.
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,10 +13,8 @@
 #include <vector>
 
 #include "support/Esperas.h"
-#include "support/TestSupport.h"
+#include "web/KilledClient.h"
 #include "web/BrowserEngine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -240,47 +232,7 @@ TEST_F(BrowserEngineTest, AProgramThatCannotStartIsReported) {
 }
 
 TEST(BrowserEngineClient, AClientKilledTakesItsBrowserAlong) {
-    // Orphans of this process become its children, so the browser's end can be collected here.
-    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    cuevora::test::TempDir folder;
-    const std::string pidFile = (folder.path() / "browser.pid").string();
-    int out[2];
-    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::string program = ENGINE_CLIENT_PROGRAM, browser = FAKE_BROWSER_PROGRAM, option = "--pid-file=" + pidFile;
-    char* argv[] = {program.data(), browser.data(), option.data(), nullptr};
-    pid_t client = 0;
-    ASSERT_EQ(::posix_spawn(&client, program.c_str(), &actions, nullptr, argv, environ), 0);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-
-    std::string said;
-    pollfd watch{out[0], POLLIN, 0};
-    while (said.find("ready\n") == std::string::npos && ::poll(&watch, 1, 30000) > 0) {
-        char piece[64];
-        const ssize_t got = ::read(out[0], piece, sizeof piece);
-        if (got <= 0) break;
-        said.append(piece, static_cast<std::size_t>(got));
-    }
-    ::close(out[0]);
-    const pid_t browserPid = static_cast<pid_t>(std::atoi(cuevora::test::readFile(pidFile).c_str()));
-    ::kill(client, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(client, &status, 0), client);
-    ASSERT_EQ(said, "ready\n");
-    ASSERT_GT(browserPid, 0);
-
-    pid_t collected = 0;
-    EXPECT_TRUE(esperarQue([&] {
-        collected = ::waitpid(browserPid, &status, WNOHANG);
-        return collected == browserPid;
-    }, 30000ms));
-    if (collected != browserPid) {
-        ::kill(browserPid, SIGKILL);
-        ::waitpid(browserPid, &status, 0);
-    }
+    cuevora::test::expectBrowserEndsWithKilledClient(FAKE_BROWSER_PROGRAM, {}, 30000ms);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 //   Test.bulk    writes params.size bytes of 'x' with no NUL, then a NUL, then answers
 //   Test.exit    exits at once
 // Options: --stay (keeps running when its input closes), --ignore-term (ignores SIGTERM),
-// --exit-now (exits with 1 before reading anything), --pid-file=<path> (writes its pid there).
+// --exit-now (exits with 1 before reading anything).
 #include <signal.h>
 #include <unistd.h>
 
@@ -17,7 +17,6 @@
 #include <rapidjson/writer.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -97,12 +96,6 @@ int main(int argc, char** argv) {
         if (option == "--stay") stay = true;
         if (option == "--ignore-term") ::signal(SIGTERM, SIG_IGN);
         if (option == "--exit-now") return 1;
-        if (option.rfind("--pid-file=", 0) == 0) {
-            if (std::FILE* file = std::fopen(option.c_str() + 11, "w")) {
-                std::fprintf(file, "%d\n", static_cast<int>(::getpid()));
-                std::fclose(file);
-            }
-        }
     }
     std::string pending;
     char piece[65536];
