@@ -67,33 +67,51 @@ std::optional<std::filesystem::path> includeTarget(const std::wstring& including
 
 }  // namespace
 
-template <class PathString>
-void BasicStringsStore<PathString>::load(const PathString& main, const PathString& fallback) {
+namespace {
+
+// Loads `main` over `fallback` into `store`: the fallback's texts first, then the main file's
+// over them; when the fallback is empty, missing or broken, the main file alone.
+template <class Store, class PathString>
+void loadOverFallback(Store& store, const PathString& main, const PathString& fallback) {
     if (main.empty()) throw std::runtime_error("Dictionary file path is empty.");
-    texts_.clear();
+    store = Store();
     try {
         if (fallback.empty()) throw std::runtime_error("Dictionary file path is empty.");
-        BasicStringsStore english;
+        Store english;
         english.loadFile(fallback);
-        texts_ = std::move(english.texts_);
-        BasicStringsStore own;
+        Store own;
         own.loadFile(main);
-        overlay(own);
+        english.overlay(own);
+        store = std::move(english);
     } catch (const std::exception&) {
-        // The main file alone, over whatever was loaded before the failure.
-        loadFile(main);
+        store.loadFile(main);
     }
+}
+
+}  // namespace
+
+template <class PathString>
+void BasicStringsStore<PathString>::load(const PathString& main, const PathString& fallback) {
+    loadOverFallback(*this, main, fallback);
 }
 
 namespace {
 
-using Texts = std::map<std::int32_t, std::string>;
+// A numbered dictionary takes a member's name as `atoi` reads it; a text-keyed one takes it as
+// it stands.
+void putText(std::map<std::int32_t, std::string>& texts, const std::string& name, const std::string& text) {
+    if (const auto id = idOfKey(name)) texts[*id] = text;
+}
+void putText(std::map<std::string, std::string>& texts, const std::string& name, const std::string& text) {
+    texts[name] = text;
+}
 
 // What one load has seen: the files being read around the current one, the merged texts of
 // the files read whole (every include followed), the includes that could not be read, and the
 // number of files read. A file included again within one load is not read again (its merged
 // texts are reused), and one load reads at most maxFilesPerLoad files, so no set of files
 // including each other can make a load take long.
+template <class Texts>
 struct DictionaryLoad {
     std::set<std::string> chain;
     std::map<std::string, Texts> merged;
@@ -105,8 +123,9 @@ constexpr int maxFilesPerLoad = 256;
 // Reads one file over `texts`; `root` is the folder its includes must stay in. Returns false
 // when some include was passed over for where the file was reached from (a cycle, the depth or
 // the file limit), so that its merged texts may not be reused elsewhere.
-template <class Store>
-bool readDictionary(const std::wstring& path, const std::string& root, DictionaryLoad& load, int depth, Texts& texts) {
+template <class Texts>
+bool readDictionary(const std::wstring& path, const std::string& root, DictionaryLoad<Texts>& load, int depth,
+                    int maxDepth, Texts& texts) {
     ++load.filesRead;
     JsonStore document;
     if (!document.loadFile(path)) throw std::runtime_error("Error loading dictionary " + wideToUtf8(path));
@@ -131,13 +150,13 @@ bool readDictionary(const std::wstring& path, const std::string& root, Dictionar
             continue;
         }
         if (load.broken.count(resolved)) continue;
-        if (depth + 1 > Store::maxIncludeDepth || load.chain.count(resolved) || load.filesRead >= maxFilesPerLoad) {
+        if (depth + 1 > maxDepth || load.chain.count(resolved) || load.filesRead >= maxFilesPerLoad) {
             whole = false;
             continue;
         }
         try {
             Texts included;
-            if (readDictionary<Store>(utf8ToWide(targetText), root, load, depth + 1, included))
+            if (readDictionary(utf8ToWide(targetText), root, load, depth + 1, maxDepth, included))
                 load.merged.emplace(resolved, included);
             else
                 whole = false;
@@ -150,7 +169,7 @@ bool readDictionary(const std::wstring& path, const std::string& root, Dictionar
 
     for (const auto& [key, value] : entries) {
         if (key == includeKey) continue;
-        if (const auto id = idOfKey(key)) texts[*id] = value;
+        putText(texts, key, value);
     }
     return whole;
 }
@@ -167,9 +186,9 @@ void BasicStringsStore<PathString>::loadFile(const PathString& path) {
 template <class PathString>
 void BasicStringsStore<PathString>::loadFileNested(const std::wstring& path, const std::string& root,
                                                    std::set<std::string>& chain, int depth) {
-    DictionaryLoad load;
+    DictionaryLoad<std::map<std::int32_t, std::string>> load;
     load.chain = chain;
-    readDictionary<BasicStringsStore>(path, root, load, depth, texts_);
+    readDictionary(path, root, load, depth, maxIncludeDepth, texts_);
 }
 
 template <class PathString>
@@ -215,6 +234,25 @@ std::string BasicStringsStore<PathString>::translateIds(const std::string& text)
         result += text[i++];
     }
     return result;
+}
+
+void TextKeyedStringsStore::load(const std::string& main, const std::string& fallback) {
+    loadOverFallback(*this, main, fallback);
+}
+
+void TextKeyedStringsStore::loadFile(const std::string& path) {
+    const std::wstring file = utf8ToWide(path);
+    DictionaryLoad<std::map<std::string, std::string>> load;
+    readDictionary(file, includeRoot(file).string(), load, 0, maxIncludeDepth, texts_);
+}
+
+void TextKeyedStringsStore::overlay(const TextKeyedStringsStore& other) {
+    for (const auto& [id, text] : other.texts_) texts_[id] = text;
+}
+
+std::string TextKeyedStringsStore::getText(const std::string& id) const {
+    const auto found = texts_.find(id);
+    return found == texts_.end() ? std::string(NO_STRING_DEFINED) : found->second;
 }
 
 template class BasicStringsStore<std::wstring>;

@@ -66,5 +66,29 @@ using StringsStore = BasicStringsStore<std::wstring>;
 /// The dictionary of the browser helper process (narrow UTF-8 file paths).
 using StringsStoreNarrow = BasicStringsStore<std::string>;
 
+/// A dictionary keyed by the id's own text, ordered by its bytes, read from the same ".lng"
+/// files with the same includes, fallback and limits as the numbered one (UTF-8 file paths):
+/// every member but "include" keeps its text under its name, numbers or not. The web pages'
+/// texts are kept this way.
+class TextKeyedStringsStore {
+public:
+    /// As BasicStringsStore::load.
+    void load(const std::string& main, const std::string& fallback);
+    /// As BasicStringsStore::loadFile.
+    void loadFile(const std::string& path);
+    /// Copies every entry of `other` over this dictionary.
+    void overlay(const TextKeyedStringsStore& other);
+
+    /// The text of `id`, or "__NO_STRING_DEFINED__".
+    std::string getText(const std::string& id) const;
+    /// Every entry, in id order.
+    const std::map<std::string, std::string>& entries() const { return texts_; }
+
+    static constexpr int maxIncludeDepth = BasicStringsStore<std::string>::maxIncludeDepth;
+
+private:
+    std::map<std::string, std::string> texts_;
+};
+
 extern template class BasicStringsStore<std::wstring>;
 extern template class BasicStringsStore<std::string>;

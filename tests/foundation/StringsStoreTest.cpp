@@ -214,6 +214,51 @@ TEST(StringsStore, NarrowPathsReadTheSameFormat) {
     EXPECT_THROW(d.load((dir.path() / "de.lng").string(), (dir.path() / "en.lng").string()), std::runtime_error);
 }
 
+TEST(TextKeyedStringsStore, KeepsEveryTextUnderItsOwnIdInByteOrder) {
+    TempDir dir;
+    dir.write("en.lng", R"({"play": "Play", "exit": "Exit", "7": "seven", "007": "double-o seven"})");
+    dir.write("extra.lng", R"({"más": "more", "play": "from include"})");
+    dir.write("es.lng", R"({"include": "extra.lng", "play": "Jugar", "Zeta": "Z", " 7": "spaced", "n": 3})");
+    TextKeyedStringsStore d;
+    d.load((dir.path() / "es.lng").string(), (dir.path() / "en.lng").string());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {" 7", "spaced"}, {"007", "double-o seven"}, {"7", "seven"}, {"Zeta", "Z"}, {"exit", "Exit"},
+        {"m\xc3\xa1s", "more"}, {"n", "3"}, {"play", "Jugar"}};
+    const std::vector<std::pair<std::string, std::string>> loaded(d.entries().begin(), d.entries().end());
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(d.getText("play"), "Jugar");
+    EXPECT_EQ(d.getText("include"), NO_STRING_DEFINED);
+}
+
+TEST(TextKeyedStringsStore, SharesTheLoadersFallbackErrorsAndIncludeLimits) {
+    TempDir dir;
+    const std::string en = dir.write("lang/en.lng", R"({"a": "A", "b": "B"})").string();
+    const std::string roto = dir.write("lang/roto.lng", "{ not json").string();
+    dir.write("secret.lng", R"({"s": "outside"})");
+    dir.write("lang/x.lng", R"({"include": "y.lng", "x": "x"})");
+    dir.write("lang/y.lng", R"({"include": "x.lng", "y": "y"})");
+    const std::string own = dir.write("lang/de.lng", R"({"include": "../secret.lng", "include": "x.lng", "a": "Ah"})").string();
+
+    TextKeyedStringsStore d;
+    d.load(own, en);
+    EXPECT_EQ(d.getText("a"), "Ah");
+    EXPECT_EQ(d.getText("b"), "B");
+    EXPECT_EQ(d.getText("x"), "x");
+    EXPECT_EQ(d.getText("y"), "y");
+    EXPECT_EQ(d.getText("s"), NO_STRING_DEFINED);
+
+    // A broken fallback gives the main file alone; a fresh load forgets the last one.
+    d.load(en, roto);
+    EXPECT_EQ(d.entries().size(), 2u);
+    try {
+        d.load(roto, en);
+        FAIL() << "a broken main file must fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Error loading dictionary " + roto);
+    }
+    EXPECT_THROW(d.load("", en), std::runtime_error);
+}
+
 TEST(LanguageFiles, ChoosesTheLanguageFileOrEnglish) {
     TempDir dir;
     dir.write("ui/en.lng", "{}");
