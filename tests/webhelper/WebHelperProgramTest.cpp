@@ -29,11 +29,47 @@ using cuevora::test::TempDir;
 namespace fs = std::filesystem;
 using Texts = std::map<std::string, std::string>;
 
-struct HelperRun {
+struct ProgramRun {
     int exitCode = -1;
     std::string output;
     std::string log;
 };
+
+// Runs `program` (searched on PATH when it has no folder) with `arguments` in `folder`, its
+// output and error streams into files of `scratch`, and waits for it with a generous limit; a
+// program that outlives it is killed and reported with exit code -1.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const fs::path& folder,
+                     const fs::path& scratch) {
+    std::vector<std::string> texts = {program};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    const fs::path out = scratch / "out.txt";
+    const fs::path log = scratch / "log.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    const int failed = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ProgramRun result;
+    if (failed) return result;
+    int status = 0;
+    const bool ended = cuevora::test::esperarQue([&] { return ::waitpid(child, &status, WNOHANG) == child; },
+                                                 std::chrono::minutes(2));
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    } else if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    }
+    result.output = cuevora::test::readFile(out);
+    result.log = cuevora::test::readFile(log);
+    return result;
+}
 
 class WebHelperProgramTest : public ::testing::Test {
 protected:
@@ -41,39 +77,8 @@ protected:
 
     void writeTexts(const std::string& name, const std::string& content) { dir.write("lang/ui/web/" + name, content); }
 
-    // Runs the helper in the installation's program folder and waits for it with a generous
-    // limit; a helper that outlives it is killed and reported with exit code -1.
-    HelperRun run(const std::vector<std::string>& arguments) {
-        std::vector<std::string> texts = {HELPER_PROGRAM};
-        texts.insert(texts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts) argv.push_back(text.data());
-        argv.push_back(nullptr);
-        const fs::path out = dir.path() / "out.txt";
-        const fs::path log = dir.path() / "log.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, bin.c_str());
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t child = -1;
-        const int failed = posix_spawn(&child, HELPER_PROGRAM, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        HelperRun result;
-        if (failed) return result;
-        int status = 0;
-        const bool ended = cuevora::test::esperarQue([&] { return ::waitpid(child, &status, WNOHANG) == child; },
-                                                     std::chrono::minutes(2));
-        if (!ended) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-        } else if (WIFEXITED(status)) {
-            result.exitCode = WEXITSTATUS(status);
-        }
-        result.output = cuevora::test::readFile(out);
-        result.log = cuevora::test::readFile(log);
-        return result;
-    }
+    // Runs the helper in the installation's program folder.
+    ProgramRun run(const std::vector<std::string>& arguments) { return runProgram(HELPER_PROGRAM, arguments, bin, dir.path()); }
 
     // Runs the helper as a bridge and reads its output: exit code 0, one JSON object with the
     // language, a dictionary object of strings and the script.
@@ -81,7 +86,7 @@ protected:
                  std::string* script = nullptr) {
         std::vector<std::string> arguments = {"--type=bridge"};
         arguments.insert(arguments.end(), switches.begin(), switches.end());
-        const HelperRun result = run(arguments);
+        const ProgramRun result = run(arguments);
         EXPECT_EQ(result.exitCode, 0);
         if (log) *log = result.log;
         rapidjson::Document document;
@@ -125,7 +130,7 @@ TEST_F(WebHelperProgramTest, WithoutAProcessTypeItEndsWithCodeOneAndWritesNothin
         {}, {"--language=en"}, {"--type="}, {"--type"}, {"type=bridge"}, {"-type=bridge"}, {"--", "--type=bridge"}};
     for (const auto& arguments : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
-        const HelperRun result = run(arguments);
+        const ProgramRun result = run(arguments);
         EXPECT_EQ(result.exitCode, pagebridge::notSubProcessExitCode);
         EXPECT_EQ(result.output, "");
         EXPECT_EQ(result.log, "");
@@ -256,6 +261,63 @@ TEST_F(WebHelperProgramTest, TheScriptCarriesTheGameFactsAsStringLiterals) {
     EXPECT_NE(script.find(std::string("window.appWebServer = \"") + pagebridge::defaultWebServerHost + ":80/\";"),
               std::string::npos);
     EXPECT_NE(script.find("window.softwareVersion = \"\";"), std::string::npos);
+}
+
+// The script in a real browser (headless Chromium on a page of the test's files): the eight
+// properties in order with their values, a fresh dictionary object at each run, and the calls
+// of the two functions as the binding receives them.
+TEST_F(WebHelperProgramTest, TheScriptBuildsTheBridgeInARealBrowser) {
+    writeTexts("en.lng", R"({"hello": "Hello", "__proto__": "p", "2": "two", "10": "ten", "q": "say \"hi\"\n"})");
+    std::string script;
+    bridge({"--software-version=1.10.4", "--web-server-host=dev.example.test"}, nullptr, nullptr, &script);
+    dir.write("page/bridge.js", script);
+    const fs::path page = dir.write("page/page.html", R"(<!DOCTYPE html><html><body><pre id="r"></pre>
+<script>var calls = []; window.cuevoraBridge = function (payload) { calls.push(payload); };</script>
+<script src="bridge.js"></script>
+<script>var first = dictionary; first.hello = "changed by the page";</script>
+<script src="bridge.js"></script>
+<script>
+var names = ["appBrowser", "softwareVersion", "useWebNavBar", "gamingPlatform", "appWebServer", "dictionary",
+             "appActionF", "changeLanguage_hnd"];
+var r = {order: Object.keys(window).filter(function (k) { return names.indexOf(k) >= 0; })};
+r.values = [appBrowser, softwareVersion, useWebNavBar, gamingPlatform, appWebServer];
+r.texts = Object.getOwnPropertyNames(dictionary).map(function (k) { return k + "=" + dictionary[k]; });
+r.fresh = first !== dictionary && first.hello === "changed by the page";
+r.results = [appActionF("toggleBrowser", 1), appActionF("toggleBrowser", "1"), appActionF("exit"), appActionF(),
+             changeLanguage_hnd("es_es"), changeLanguage_hnd(), changeLanguage_hnd(5)].map(function (v) { return typeof v; });
+r.functionNames = [appActionF.name, changeLanguage_hnd.name];
+r.calls = calls;
+document.getElementById("r").textContent = encodeURIComponent(JSON.stringify(r));
+</script></body></html>)");
+    std::vector<std::string> arguments = {"--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                                          "--user-data-dir=" + (dir.path() / "profile").string(), "--dump-dom",
+                                          "file://" + page.string()};
+    if (::geteuid() == 0) arguments.push_back("--no-sandbox");
+    const ProgramRun browser = runProgram("chromium", arguments, dir.path(), dir.path());
+    ASSERT_EQ(browser.exitCode, 0) << browser.log;
+    const std::size_t start = browser.output.find("<pre id=\"r\">");
+    const std::size_t end = browser.output.find("</pre>");
+    ASSERT_TRUE(start != std::string::npos && end != std::string::npos) << browser.output;
+    std::string encoded = browser.output.substr(start + 12, end - start - 12);
+    std::string report;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '%' && i + 2 < encoded.size()) {
+            report += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            report += encoded[i];
+        }
+    }
+    const std::string expected =
+        R"({"order":["appBrowser","softwareVersion","useWebNavBar","gamingPlatform","appWebServer","dictionary",)"
+        R"("appActionF","changeLanguage_hnd"],"values":[true,"1.10.4",false,"","dev.example.test:80/"],)"
+        R"("texts":["2=two","10=ten","__proto__=p","hello=Hello","q=say \"hi\"\n"],"fresh":true,)"
+        R"("results":["undefined","undefined","undefined","undefined","undefined","undefined","undefined"],)"
+        R"("functionNames":["appActionF","changeLanguage_hnd"],)"
+        R"("calls":["{\"name\":\"toggleBrowser\",\"args\":[\"\"]}","{\"name\":\"toggleBrowser\",\"args\":[\"1\"]}",)"
+        R"("{\"name\":\"exit\",\"args\":[]}","{\"name\":\"__changeLanguage\",\"args\":[\"es_es\"]}",)"
+        R"("{\"name\":\"__changeLanguage\",\"args\":[\"\"]}"]})";
+    EXPECT_EQ(report, expected);
 }
 
 }  // namespace
