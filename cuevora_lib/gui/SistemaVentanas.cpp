@@ -315,7 +315,7 @@ void SistemaVentanas::mostrarResultado(bool final) {
     const bool antes = guiActiva;
     guiActiva = true;
     if (!juego || !pantallaResultadoPartido) return;
-    const std::shared_ptr<ResultadoPartido> resultado = juego->resultado;
+    const std::shared_ptr<ResultadoPartido> resultado = juego->getResultado();
     SimData datos;
     try {
         juego->obtenerSimData(datos);

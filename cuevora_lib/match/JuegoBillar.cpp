@@ -375,6 +375,16 @@ std::shared_ptr<PartidaBillar> JuegoBillar::getPartida() const {
     return partida;
 }
 
+std::shared_ptr<ResultadoPartido> JuegoBillar::getResultado() const {
+    std::lock_guard<std::recursive_mutex> guard(cerrojoPartida);
+    return resultado;
+}
+
+void JuegoBillar::fijarResultado(std::shared_ptr<ResultadoPartido> nuevo) {
+    std::lock_guard<std::recursive_mutex> guard(cerrojoPartida);
+    resultado = std::move(nuevo);
+}
+
 std::int32_t JuegoBillar::getFaseTurno() const {
     const std::shared_ptr<PartidaBillar> actual = getPartida();
     return actual ? actual->getFaseTurno() : faseTurno::CREADA;
@@ -439,7 +449,8 @@ std::int32_t JuegoBillar::getNumeroTiro() const {
 
 bool JuegoBillar::esInicioDePartida() const {
     if (getNumeroTiro() != 0) return false;
-    return !resultado || resultado->getNumPartidas() == 0;
+    const std::shared_ptr<ResultadoPartido> r = getResultado();
+    return !r || r->getNumPartidas() == 0;
 }
 
 void JuegoBillar::getVectoresReglas(std::array<Vector3d, 3>& out) const {
@@ -588,7 +599,7 @@ void JuegoBillar::llenarDesdeMontaje(SimData& out) {
     out.reglas = reglas;
     if (!out.jugadores.empty() && out.jugadores.front())
         if (const Jugador* j = out.jugadores.front()->getJugador(0)) out.tacoActual = j->getTacoActual();
-    out.resultado = resultado;
+    out.resultado = getResultado();
 }
 
 void JuegoBillar::llenarDesdePartida(SimData& out, PartidaBillar& actual) {

@@ -383,6 +383,9 @@ public:
     /// A shared reference to the game, taken under `cerrojoPartida` (empty without a game);
     /// the game stays alive while the caller holds it.
     std::shared_ptr<PartidaBillar> getPartida() const;
+    /// A shared reference to the session's match result, taken under `cerrojoPartida` (empty
+    /// without one): how the other threads read it while the Model thread may replace it.
+    std::shared_ptr<ResultadoPartido> getResultado() const;
 
     /// The text of the error that ended the model loop; empty when none did.
     std::string getTextoError() const;
@@ -646,8 +649,11 @@ public:
     const ListaCatalogo<Flecha>* listaFlechas = nullptr;
     /// The player at this computer; not owned.
     Jugador* jugadorLocal = nullptr;
-    /// The result of the session's match.
+    /// The result of the session's match. While a session runs the Model thread replaces it
+    /// only through fijarResultado, and the other threads read it through getResultado.
     std::shared_ptr<ResultadoPartido> resultado;
+    /// Replaces `resultado` under `cerrojoPartida`.
+    void fijarResultado(std::shared_ptr<ResultadoPartido> nuevo);
     /// The match number of the game being played.
     std::int16_t numeroPartidaActual = 0;
     /// The fastest cue-ball speed of a received shot that a match plays, m/s.

@@ -376,7 +376,7 @@ bool JuegoBillar::jugadorPuedeTirar(bool forzar) {
 bool JuegoBillar::puedeTerminarPartida() {
     const std::shared_ptr<PartidaBillar> p = getPartida();
     if (!p || !jugadorPuedeTirar(false) || !esTurnoLocal()) return false;
-    const std::shared_ptr<ResultadoPartido> r = resultado;
+    const std::shared_ptr<ResultadoPartido> r = getResultado();
     if (!r) return false;
     if (modoOnlineActivo()) {
         bool saque;

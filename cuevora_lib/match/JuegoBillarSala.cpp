@@ -308,7 +308,7 @@ std::int32_t JuegoBillar::prepararPartidaOnline(const NetDatInitPartidoClient& i
         std::lock_guard<std::mutex> g(cerrojoCompetidores);
         competidores = jugadores.size();
     }
-    resultado = std::make_shared<ResultadoPartido>(datosPartido, static_cast<std::int32_t>(competidores));
+    fijarResultado(std::make_shared<ResultadoPartido>(datosPartido, static_cast<std::int32_t>(competidores)));
     return 0;
 }
 

@@ -79,7 +79,7 @@ void JuegoBillar::cargarSala() {
     // 3.
     auto nuevo = std::make_shared<ResultadoPartido>(datosPartido, static_cast<std::int32_t>(competidores));
     aplicarVentaja(*nuevo);
-    resultado = nuevo;
+    fijarResultado(nuevo);
 
     // 4. The first match (the keep-alive of an online room comes with the connection).
     {
@@ -210,7 +210,7 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
         }
         auto nuevo = std::make_shared<ResultadoPartido>(datosPartido, static_cast<std::int32_t>(competidores));
         aplicarVentaja(*nuevo);
-        resultado = nuevo;
+        fijarResultado(nuevo);
 
         // 9-10.
         std::int32_t valorA = datosPartido.saqueInicial;
@@ -296,7 +296,7 @@ void JuegoBillar::procesarFinPartida(const PartidaBillar::DatosFinPartida& fin, 
                 std::lock_guard<std::mutex> g(cerrojoCompetidores);
                 n = jugadores.size();
             }
-            resultado = std::make_shared<ResultadoPartido>(datosPartido, static_cast<std::int32_t>(n));
+            fijarResultado(std::make_shared<ResultadoPartido>(datosPartido, static_cast<std::int32_t>(n)));
             valorA = datosPartido.saqueInicial;
             break;
         }

@@ -213,7 +213,8 @@ void OGL::pasoEntregaTurno() {
     const bool vistaReplay = l->esVistaReplay();
     const bool enLinea = partidaEnLinea();
     const bool apunteLocal = parApunte_[0] == -1 || competidorLocalHumano(parApunte_[0], parApunte_[1]);
-    const bool primerTiro = l->getNumeroTiro() == 0 && juego_->resultado && juego_->resultado->getNumPartidas() == 0;
+    const std::shared_ptr<ResultadoPartido> partido = juego_->getResultado();
+    const bool primerTiro = l->getNumeroTiro() == 0 && partido && partido->getNumPartidas() == 0;
 
     // Two local players taking turns, the first shot of the match and a match over are shown
     // through black; every other turn is handed over here.
@@ -398,7 +399,7 @@ void OGL::beginTurnView() {
             std::lock_guard<std::mutex> guard(juego_->cerrojoCompetidores);
             jugadores = juego_->jugadores.size();
         }
-        if (jugadores == 2 && !l->esVistaReplay()) hud_->setMatchResult(3000, juego_->resultado);
+        if (jugadores == 2 && !l->esVistaReplay()) hud_->setMatchResult(3000, juego_->getResultado());
         vistaTurnoPendiente_ = 1;
     }
     if (juego_) juego_->confirmarEstado();

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/DoblesVista.h"
@@ -26,7 +29,9 @@
 #include "physics/GolpeTaco.h"
 #include "physics/SimData.h"
 #include "physics/Taco.h"
+#include "players/PlayerStatsRepositoryLocal.h"
 #include "players/ResultadoPartido.h"
+#include "rules/DrillPrueba.h"
 #include "rules/RestriccionesPartida.h"
 #include "screens/EntregaPartidoLocal.h"
 #include "screens/LocalMatchSetup.h"
@@ -414,6 +419,81 @@ TEST_F(ControlesOfflineTest, FiringTakesTheShotAtTheSpeedUnlessTheClockForbidsIt
         EXPECT_DOUBLE_EQ(partida->velocidadForzada.load(), 3.25);
         EXPECT_TRUE(partida->senalApunte.estaActivo());
     }
+}
+
+// A drill played through the local loop: its restrictions keep the firing key from taking the
+// shot, and the cue stroke takes it; the attempt reaches the player's practice records.
+TEST(DrillOffline, TheFiringKeyTakesNoShotAndTheCueStrokeDoes) {
+    // The test drill's texts in the program's private installation (new files only).
+    const std::filesystem::path textos = contentDir() / "lang" / "rules" / DrillPrueba::NOMBRE;
+    std::filesystem::create_directories(textos / "help");
+    if (!std::filesystem::exists(textos / "en.lng")) {
+        std::ofstream(textos / "en.lng") << R"({"1": "Test drill", "100": "Pot both balls"})";
+        std::ofstream(textos / "help" / "en.lng") << R"({"1": "Clear the table"})";
+    }
+    EntornoJuego entorno;
+    DrillPrueba drill;
+    RackBolas bolas = contenidoPool().bolas;
+    std::unique_ptr<Jugador> ana = jugadorLocal("Ana", 11);
+    ana->agregarTaco(&contenidoPool().porra, &contenidoPool().flecha, 0.7);
+    JuegoBillarOffline juego;
+    juego.mesa = &contenidoPool().mesa;
+    juego.bolas = &bolas;
+    juego.reglas = &drill;
+    juego.jugadores = {ana.get()};
+    juego.datosPartido.juegosPorSet = 1;
+    juego.datosPartido.setsPorPartido = 1;
+    juego.velocidadGolpe.store(2.0);
+    const std::shared_ptr<PlayerStatsRepositoryLocal> registros = ana->abrirEstadisticas();
+    const auto intentos = [&] { return registros->leerTabla(drill.getIdentificador()).intentos; };
+
+    // The view skips the showing of every shot.
+    bool saltado = false;
+    VistaLocal vista(juego, [&](EstadoJuego) {
+        if (const std::shared_ptr<PartidaBillar> p = juego.getPartida()) saltarMuestraTiro(*p, saltado);
+    });
+    HiloAcotado modelo([&] { ejecutarModeloOffline(juego); }, [&] { juego.abortar(); });
+    std::shared_ptr<PartidaBillar> p;
+    ASSERT_TRUE(esperarQue([&] {
+        p = juego.getPartida();
+        return p && juego.getEstado() == estadoJuego::JUGANDO && p->getFaseTurno() == faseTurno::APUNTANDO;
+    }, 60s)) << ::testing::PrintToString(vista.vistos());
+    EXPECT_EQ(p->getReglas().getIdentificador(), drill.getIdentificador());
+
+    // The firing key: the drill's restrictions hold it back.
+    const std::uint16_t tiros = p->numeroTiro.load();
+    EXPECT_FALSE(juego.finalizarApunte());
+    EXPECT_EQ(p->tiroForzado.load(), 0);
+    EXPECT_EQ(p->getFaseTurno(), faseTurno::APUNTANDO);
+    EXPECT_EQ(p->numeroTiro.load(), tiros);
+    EXPECT_EQ(intentos(), 0);
+
+    // The cue stroke from rest: the shot goes when the tip reaches the ball, and counts the
+    // drill's attempt.
+    ASSERT_TRUE(juego.iniciarGolpe());
+    const std::shared_ptr<Taco> taco = ana->getTacoActual();
+    ASSERT_TRUE(taco);
+    {
+        std::lock_guard<std::mutex> g(p->cerrojoTurno);
+        taco->strokePosition = 0.0;
+        taco->strokeVelocity = 1.5;
+    }
+    HiloAcotado controlador([&] {
+        while (p->getFaseTurno() == faseTurno::GOLPE) {
+            juego.avanzarGolpe(0.002);
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    ASSERT_TRUE(controlador.termina(60s));
+    EXPECT_TRUE(esperarQue([&] { return intentos() == 1; }, 60s));
+    EXPECT_TRUE(esperarQue([&] { return p->numeroTiro.load() != tiros; }, 60s));
+    // The drill never ends the match: the player aims again, at the same attempt or a new one.
+    EXPECT_TRUE(esperarQue([&] { return p->getFaseTurno() == faseTurno::APUNTANDO; }, 60s));
+
+    juego.abortar();
+    ASSERT_TRUE(modelo.termina(60s));
+    vista.detener();
+    EXPECT_EQ(juego.getTextoError(), "");
 }
 
 TEST_F(ControlesOfflineTest, ThePreviewNeedsTheTrackingLinesAndABurstLeavesOnePass) {
