@@ -207,6 +207,13 @@ std::vector<Bola> RackBolas::filtrarBolas(const std::function<bool(const Bola&)>
     return elegidas;
 }
 
+std::int32_t RackBolas::getBolaMenorEnMesa() const {
+    const auto n = static_cast<std::int32_t>(balls.size());
+    for (std::int32_t i = 1; i < n; ++i)
+        if (balls[static_cast<std::size_t>(i)].estaEnJuego()) return i;
+    return n - 1;
+}
+
 void RackBolas::setSuciedad(std::int32_t nivel) {
     dirtLevel = nivel;
     for (Bola& b : balls) b.dirt = static_cast<float>(nivel);

@@ -60,6 +60,9 @@ public:
     const Bola& getBola(std::size_t i) const { return balls.at(i); }
     /// Copies of the balls accepted by `predicado`, in index order.
     std::vector<Bola> filtrarBolas(const std::function<bool(const Bola&)>& predicado) const;
+    /// The lowest number among the object balls 1 to n - 1 that are in play; n - 1 when none
+    /// is (n the number of balls of the set).
+    std::int32_t getBolaMenorEnMesa() const;
     /// Stores the dirt level and writes it, as a float, into every ball.
     void setSuciedad(std::int32_t nivel);
     /// Fades every ball's chalk marks by `factor`.
