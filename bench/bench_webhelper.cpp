@@ -1,13 +1,16 @@
 // The browser helper program run as the client runs it, from its start to the end of its output:
 // every browser creation and every language change a page asks for waits for one such run. The
 // installation is temporary, its web texts a 2,000-text English file and a Spanish one that
-// replaces every other text; "output_KiB" is the size of what the helper writes.
+// replaces every other text; "output_KiB" is the size of what the helper writes, "helper_cpu_ms"
+// the processor time (user and system) of one run of the helper itself, which a loaded machine
+// does not inflate as it does the wall clock.
 #include "support/TestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +35,8 @@ std::string textsFile(int count, const std::string& prefix) {
 }
 
 // Runs the helper in `folder` and reads its whole output; the output's size, or 0 on failure.
-std::size_t runHelper(const fs::path& folder, std::vector<std::string> arguments) {
+// `cpuSeconds` gets the helper's processor time.
+std::size_t runHelper(const fs::path& folder, std::vector<std::string> arguments, double& cpuSeconds) {
     arguments.insert(arguments.begin(), HELPER_PROGRAM);
     std::vector<char*> argv;
     for (std::string& text : arguments) argv.push_back(text.data());
@@ -55,7 +59,10 @@ std::size_t runHelper(const fs::path& folder, std::vector<std::string> arguments
     }
     ::close(pipeEnds[0]);
     int status = 0;
-    if (!failed) ::waitpid(child, &status, 0);
+    rusage usage{};
+    if (!failed) ::wait4(child, &status, 0, &usage);
+    cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return !failed && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? size : 0;
 }
 
@@ -65,14 +72,19 @@ void BM_HelperRun(benchmark::State& state, std::vector<std::string> arguments) {
     dir.write("lang/ui/web/en.lng", textsFile(2000, "English"));
     dir.write("lang/ui/web/es.lng", textsFile(1000, "Spanish"));
     std::size_t size = 0;
+    double cpuSeconds = 0;
+    double totalCpuSeconds = 0;
     for (auto _ : state) {
-        size = runHelper(dir.path() / "bin", arguments);
+        size = runHelper(dir.path() / "bin", arguments, cpuSeconds);
+        totalCpuSeconds += cpuSeconds;
         if (size == 0) {
             state.SkipWithError("the helper failed");
             break;
         }
     }
     state.counters["output_KiB"] = static_cast<double>(size) / 1024.0;
+    state.counters["helper_cpu_ms"] =
+        benchmark::Counter(totalCpuSeconds * 1000.0, benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(BM_HelperRun, start_2000_texts, std::vector<std::string>{"--type=bridge", "--language=en"})

@@ -57,7 +57,11 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at, std::uint3
 
 std::string jsonString(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + 2);
+    appendJsonString(out, text);
+    return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -95,21 +99,24 @@ std::string jsonString(std::string_view text) {
         }
     }
     out += '"';
-    return out;
 }
 
 DictionaryJson dictionaryJson(const std::map<std::string, std::string>& texts, std::size_t maxCount,
                               std::size_t maxBytes) {
     DictionaryJson result;
-    result.json = "{";
+    result.json += '{';
     std::size_t count = 0;
     for (const auto& [id, text] : texts) {
-        std::string entry = (count ? "," : "") + jsonString(id) + ":" + jsonString(text);
-        if (count == maxCount || result.json.size() + entry.size() + 1 > maxBytes) {
+        const std::size_t before = result.json.size();
+        if (count) result.json += ',';
+        appendJsonString(result.json, id);
+        result.json += ':';
+        appendJsonString(result.json, text);
+        if (count == maxCount || result.json.size() + 1 > maxBytes) {
+            result.json.resize(before);
             result.cut = texts.size() - count;
             break;
         }
-        result.json += entry;
         ++count;
     }
     result.json += "}";
@@ -122,6 +129,7 @@ std::string pageScript(const BridgeFacts& facts, const std::string& dictionary) 
     // V8's fastest way to build a large object. The binding is looked up at each call, so a
     // page context that gets it after this script still reports.
     std::string script;
+    script.reserve(2 * dictionary.size() + 2048);
     script += "(function () {\n";
     script += "  'use strict';\n";
     script += "  var bindingName = " + jsonString(bindingName) + ";\n";
@@ -136,7 +144,9 @@ std::string pageScript(const BridgeFacts& facts, const std::string& dictionary) 
     script += "  window.useWebNavBar = false;\n";
     script += "  window.gamingPlatform = " + jsonString(facts.gamingPlatform) + ";\n";
     script += "  window.appWebServer = " + jsonString(facts.webServerHost + ":80/") + ";\n";
-    script += "  window.dictionary = JSON.parse(" + jsonString(dictionary) + ");\n";
+    script += "  window.dictionary = JSON.parse(";
+    appendJsonString(script, dictionary);
+    script += ");\n";
     script += "  window.appActionF = function appActionF() {\n";
     script += "    if (arguments.length === 0) return;\n";
     script += "    var args = [];\n";
@@ -152,9 +162,22 @@ std::string pageScript(const BridgeFacts& facts, const std::string& dictionary) 
 }
 
 std::string helperOutput(const std::string& language, const std::string& dictionary, const std::string& script) {
-    return std::string("{") + jsonString(outputLanguage) + ":" + jsonString(language) + "," +
-           jsonString(outputDictionary) + ":" + dictionary + "," + jsonString(outputScript) + ":" +
-           jsonString(script) + "}\n";
+    std::string output;
+    output.reserve(language.size() + dictionary.size() + 2 * script.size() + 64);
+    output += '{';
+    appendJsonString(output, outputLanguage);
+    output += ':';
+    appendJsonString(output, language);
+    output += ',';
+    appendJsonString(output, outputDictionary);
+    output += ':';
+    output += dictionary;
+    output += ',';
+    appendJsonString(output, outputScript);
+    output += ':';
+    appendJsonString(output, script);
+    output += "}\n";
+    return output;
 }
 
 }  // namespace pagebridge

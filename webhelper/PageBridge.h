@@ -19,6 +19,8 @@ std::map<std::string, std::string> parseSwitches(const std::vector<std::string>&
 /// quotes, backslashes, control characters and the line and paragraph separators escaped,
 /// every byte that is not part of valid UTF-8 replaced by U+FFFD.
 std::string jsonString(std::string_view text);
+/// Appends `jsonString(text)` to `out`.
+void appendJsonString(std::string& out, std::string_view text);
 
 /// The web texts as one JSON object of strings, in id order. Texts beyond `maxTexts`, or that
 /// would make the object longer than `maxBytes`, are left out; `cut` then tells how many.
