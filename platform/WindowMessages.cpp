@@ -122,6 +122,13 @@ void postQuitMessage() {
     SDL_PushEvent(&quit);
 }
 
+void postCloseMessage() {
+    WindowMessage close;
+    close.kind = MessageKind::Close;
+    std::lock_guard<std::mutex> lock(pendingMutex);
+    pending.push_back(close);
+}
+
 std::uint32_t scanCodeOf(std::int32_t vk) {
     // Letters A..Z and the digit row 0..9 of a US layout.
     static constexpr std::uint8_t letras[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,

@@ -50,6 +50,10 @@ bool pollWindowMessage(WindowMessage& message);
 /// Posts a quit message, which a later pollWindowMessage takes.
 void postQuitMessage();
 
+/// Posts the main window's close request (as the user's close does), which a later
+/// pollWindowMessage takes; from any thread.
+void postCloseMessage();
+
 /// The virtual-key code of an SDL2 key code (SDL_Keycode); 0 for keys without one. Left and
 /// right Shift, Ctrl and Alt give the one code of their key (16, 17, 18), as key messages do.
 std::int32_t virtualKeyOf(std::int32_t sdlKeycode);

@@ -1,5 +1,7 @@
 #include "gui/WebBrowser.h"
 
+#include "platform/WindowMessages.h"
+
 void WebBrowserManager::dispatchQueuedMessages() {
     // A handler may open another browser: walk by index over a list that can grow.
     for (std::size_t i = 0; i < browsers.size(); ++i) {
@@ -9,13 +11,21 @@ void WebBrowserManager::dispatchQueuedMessages() {
 }
 
 bool WebBrowserManager::closeNextBrowser() {
-    // Browsers already closed leave first.
-    while (!browsers.empty() && (!browsers.back() || !browsers.back()->active)) browsers.pop_back();
     if (browsers.empty()) {
         engine.reset();
         return true;
     }
-    browsers.back()->active = false;
-    browsers.pop_back();
+    if (!browsers.back() || browsers.back()->getClient().isClosed()) {
+        browsers.pop_back();
+        if (browsers.empty()) {
+            // The next close request finds the list empty and ends the engine.
+            platform::postCloseMessage();
+            return false;
+        }
+    }
+    if (WebBrowser* last = browsers.back().get()) {
+        last->active = false;
+        if (WebBrowserHost* host = last->getHost()) host->closeBrowser();
+    }
     return false;
 }

@@ -22,6 +22,8 @@ public:
     virtual void wasHidden(bool hidden) = 0;
     /// Runs `code` in the page's main frame.
     virtual void executeJavaScript(const std::string& code) = 0;
+    /// Asks the engine to close the page, without forcing it; the client reports when it has.
+    virtual void closeBrowser() = 0;
 };
 
 /// A page message's handler: the message's arguments as texts.
@@ -33,6 +35,8 @@ public:
     virtual ~WebBrowserClient() = default;
     /// Whether the engine's page exists (input goes nowhere before).
     virtual bool hasBrowser() const = 0;
+    /// Set once the engine has closed the page (or the engine is gone).
+    virtual bool isClosed() const = 0;
     /// Runs the handlers of every page message queued since the last call, in arrival order.
     virtual void dispatchQueuedMessages() = 0;
     /// Turns one game-window message into the page's mouse or key event and sends it.
@@ -68,7 +72,9 @@ public:
 
     /// Runs the queued page messages of every browser, in list order.
     void dispatchQueuedMessages();
-    /// Drops the newest browser: false while one was left to close, true (the engine released)
-    /// when none remained.
+    /// One step of the shut-down, on each close request of the main window: with no browser
+    /// left, releases the engine and returns true. Otherwise a newest browser that has closed
+    /// leaves the list (the last one to leave asks the main window to close again); the newest
+    /// remaining is asked to close, again on every call until it has; false.
     bool closeNextBrowser();
 };

@@ -769,13 +769,38 @@ TEST_F(SistemaVentanasTest, TheBrowsersFrameFadesThePageInAndRunsEveryBrowsersMe
     EXPECT_TRUE(primero->dibujos.empty());
     EXPECT_EQ(primero->despachos, 3);
 
-    // Closing: the newest first, then the engine.
-    sistema->gestorNavegadores.engine = std::make_shared<int>(1);
-    EXPECT_FALSE(sistema->gestorNavegadores.closeNextBrowser());
+    // Closing, one close request at a time: the newest is asked, and asked again while it has
+    // not closed; once closed it leaves and the earlier one is asked; the last to leave asks the
+    // window to close again; the request after that ends the engine.
+    auto& gestor = sistema->gestorNavegadores;
+    gestor.engine = std::make_shared<int>(1);
+    // The close requests waiting in the window's queue (other messages are dropped).
+    auto cierresEnCola = [] {
+        int cierres = 0;
+        platform::WindowMessage mensaje;
+        while (platform::pollWindowMessage(mensaje)) cierres += mensaje.kind == platform::MessageKind::Close;
+        return cierres;
+    };
+    cierresEnCola();
+    EXPECT_FALSE(gestor.closeNextBrowser());
     EXPECT_FALSE(actual->active);
-    EXPECT_FALSE(sistema->gestorNavegadores.closeNextBrowser());
-    EXPECT_TRUE(sistema->gestorNavegadores.closeNextBrowser());
-    EXPECT_EQ(sistema->gestorNavegadores.engine, nullptr);
+    EXPECT_EQ(actual->cierresPedidos, 1);
+    EXPECT_FALSE(gestor.closeNextBrowser());
+    EXPECT_EQ(actual->cierresPedidos, 2) << "a browser that never closes keeps being asked";
+    EXPECT_EQ(gestor.browsers.size(), 2u);
+    actual->cerrado = true;
+    EXPECT_FALSE(gestor.closeNextBrowser());
+    EXPECT_EQ(gestor.browsers.size(), 1u);
+    EXPECT_EQ(primero->cierresPedidos, 1);
+    EXPECT_EQ(actual->cierresPedidos, 2);
+    EXPECT_EQ(cierresEnCola(), 0) << "the window is asked again only at the end";
+    primero->cerrado = true;
+    EXPECT_FALSE(gestor.closeNextBrowser());
+    EXPECT_TRUE(gestor.browsers.empty());
+    EXPECT_NE(gestor.engine, nullptr);
+    EXPECT_EQ(cierresEnCola(), 1);
+    EXPECT_TRUE(gestor.closeNextBrowser());
+    EXPECT_EQ(gestor.engine, nullptr);
     actual.reset();
     EXPECT_FALSE(sistema->navegadorMostrado()) << "the browser is gone";
 }

@@ -1,6 +1,6 @@
 // A browser that records what the window system asks of it: resizes, draws with their opacity,
-// the page's hidden flag, scripts run, page messages dispatched and input forwarded. Its page
-// exists once `conPagina` is set.
+// the page's hidden flag, scripts run, page messages dispatched, input forwarded and close
+// requests. Its page exists once `conPagina` is set; it has closed once `cerrado` is set.
 #pragma once
 
 #include <string>
@@ -23,8 +23,10 @@ public:
     // WebBrowserHost
     void wasHidden(bool hidden) override { oculta.push_back(hidden); }
     void executeJavaScript(const std::string& code) override { guiones.push_back(code); }
+    void closeBrowser() override { ++cierresPedidos; }
     // WebBrowserClient
     bool hasBrowser() const override { return conPagina; }
+    bool isClosed() const override { return cerrado; }
     void dispatchQueuedMessages() override { ++despachos; }
     void forwardInput(const platform::WindowMessage& message) override { entradas.push_back(message); }
 
@@ -35,6 +37,8 @@ public:
     std::vector<bool> oculta;
     std::vector<std::string> guiones;
     int despachos = 0;
+    int cierresPedidos = 0;
+    bool cerrado = false;
     std::vector<platform::WindowMessage> entradas;
 };
 
