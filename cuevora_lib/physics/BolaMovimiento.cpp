@@ -86,6 +86,13 @@ Vector3d Bola::rotarPunto(const Quaternion& q, const Vector3d& p) {
 }
 
 void Bola::comprobarFinito(const char* cuando) const {
+    // The sum of every component is finite only when each of them is (an infinity or a NaN
+    // carries into it): one test in the usual case. A sum that overflows with every
+    // component finite is looked at component by component, as is any other.
+    const double suma = ((position.x + position.y) + (position.z + velocity.x)) +
+                        ((velocity.y + velocity.z) + (spin.x + spin.y)) +
+                        ((spin.z + orientation.w) + (orientation.x + orientation.y)) + orientation.z;
+    if (std::isfinite(suma)) return;
     const char* que = nullptr;
     if (!finito(position))
         que = "position";

@@ -182,6 +182,39 @@ bool GeometriaMesa::frenteA(const ElementoFisicoMesa& candidato, const Bola& bol
 
 bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& contacto, double dt, double vmax,
                                      bool betaPhysics) const {
+    // How far the ball may travel within dt: the speed limit, or its own speed when faster.
+    const double rapidez = bola.velocity.length();
+    const double alcance = dt * std::max(vmax, rapidez);
+    const double r = bola.radius;
+    const Vector3d& p = bola.position;
+    const double mw = ancho_ / 2.0, ml = largo_ / 2.0;
+
+    // A ball this far inside cannot reach a cushion, pocket or rail within dt even at vmax:
+    // only the cloth plane is tested for it. Most searches end here, so the search near the
+    // rails is a call of its own.
+    const bool dentro = alcance - mw + r + 0.001 < p.x && p.x < mw - alcance - r - 0.001 &&
+                        alcance - ml + r + 0.001 < p.y && p.y < ml - alcance - r - 0.001 && p.z >= -0.001;
+    if (!dentro) return detectarContactoCerca(bola, tiempo, contacto, dt, rapidez, betaPhysics);
+
+    // A resting ball leaves its surface when it moves off the plane.
+    if (bola.onSurface) {
+        const Vector3d d = bola.velocity.normalized();
+        if (std::fabs(d.dot(bola.restingElement.normal())) >= 1e-8) bola.onSurface = false;
+    }
+    // The cloth plane under a ball far from the rails.
+    if (!(bola.velocity.z < 0.0)) return false;
+    const double t = p.z / std::fabs(bola.velocity.z);
+    if (!(t <= dt)) return false;
+    contacto.type = TAPETE;
+    contacto.flag = false;
+    contacto.element.basis = levelContactBasis();
+    contacto.element.surface = superficieTapete_;
+    tiempo = t;
+    return true;
+}
+
+bool GeometriaMesa::detectarContactoCerca(Bola& bola, double& tiempo, ContactoMesa& contacto, double dt,
+                                          double rapidez, bool betaPhysics) const {
     double mejor = dt;
     bool encontrado = false;
     // The record as it came in, for the finer physics' last check to put back (only a ball
@@ -189,26 +222,14 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
     std::optional<ContactoMesa> copia;
     if (betaPhysics && !bola.tableContacts.empty()) copia = contacto;
 
-    // How far the ball may travel within dt: the speed limit, or its own speed when faster.
-    const double rapidez = bola.velocity.length();
-    const double alcance = dt * std::max(vmax, rapidez);
     const double r = bola.radius;
     const Vector3d& p = bola.position;
     const Vector3d centro(p.x, p.y, p.z + r);
-    const double mw = ancho_ / 2.0, ml = largo_ / 2.0;
 
-    // A ball this far inside cannot reach a cushion, pocket or rail within dt even at vmax:
-    // only the cloth plane is tested for it.
-    const bool dentro = alcance - mw + r + 0.001 < p.x && p.x < mw - alcance - r - 0.001 &&
-                        alcance - ml + r + 0.001 < p.y && p.y < ml - alcance - r - 0.001 && p.z >= -0.001;
-
-    // A resting ball leaves its surface when it moves off the plane, or (near the rails) when
-    // it no longer lies on the triangle it rested on.
+    // A resting ball leaves its surface when it no longer lies on the triangle it rested on.
     if (bola.onSurface) {
         const Vector3d d = bola.velocity.normalized();
-        if (dentro) {
-            if (std::fabs(d.dot(bola.restingElement.normal())) >= 1e-8) bola.onSurface = false;
-        } else if (std::fabs(d.dot(bola.restingElement.plane.normal)) < 1e-8) {
+        if (std::fabs(d.dot(bola.restingElement.plane.normal)) < 1e-8) {
             const TrianglePlane& t = bola.restingElement.plane;
             double distancia = 0.0;
             Vector3d vector;
@@ -224,7 +245,7 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
         }
     }
 
-    if (!dentro && rapidez > 0.0) {
+    if (rapidez > 0.0) {
         // Only a strictly earlier contact replaces the one found so far.
         // Two cheap tests leave out triangles that cannot be met: one the ball moves along or
         // away from (the test the contact routine makes first, on the same numbers), and one
@@ -305,17 +326,6 @@ bool GeometriaMesa::detectarContacto(Bola& bola, double& tiempo, ContactoMesa& c
             for (int iz = g.z0; iz <= g.z1; ++iz)
                 for (int iy = g.y0; iy <= g.y1; ++iy)
                     for (int ix = g.x0; ix <= g.x1; ++ix) buscarEnCelda(rejilla_.celda(ix, iy, iz));
-        }
-    } else if (dentro && bola.velocity.z < 0.0) {
-        // The cloth plane under a ball far from the rails.
-        const double t = p.z / std::fabs(bola.velocity.z);
-        if (t <= mejor) {
-            contacto.type = TAPETE;
-            contacto.flag = false;
-            contacto.element.basis = levelContactBasis();
-            contacto.element.surface = superficieTapete_;
-            mejor = t;
-            encontrado = true;
         }
     }
 

@@ -152,6 +152,10 @@ private:
     };
 
     bool frenteA(const ElementoFisicoMesa& candidato, const Bola& bola) const;
+    /// The contact search for a ball near the rails (within reach of a cushion, pocket or rail
+    /// top), moving at `rapidez`: every triangle around it.
+    [[gnu::noinline]] bool detectarContactoCerca(Bola& bola, double& tiempo, ContactoMesa& contacto, double dt,
+                                                 double rapidez, bool betaPhysics) const;
     /// Lists, for every cell, the distinct triangles of the 27 cells around it in the order the
     /// contact search visits them (cell by cell as `celdasVecinas` gives them, type by type,
     /// each triangle where it first appears).

@@ -215,6 +215,8 @@ void SimuladorFisicoBillar::empujeCanal(Bola& b) const {
     const double r = b.radius;
     const double x = b.position.x;
     const double y = b.position.y;
+    // Most balls lie inside all four bands' outer edges, where none of the tests below holds.
+    if (!(x > X - r - w) && !(x < r - X + w) && !(y > Y - r - w) && !(y < r - Y + w)) return;
     Vector3d empuje;
     if (X - r - 1e-4 > x && x > X - r - w) {
         empuje.x = f;
