@@ -14,6 +14,7 @@
 #include "physics/ContactBasisCache.h"
 #include "physics/MovimientoInvalido.h"
 #include "physics/TipoSuperficie.h"
+#include "physics/TrigonometriaRapida.h"
 
 // What a rolling step did, for the checks at the end of the surface step.
 struct Bola::ResultadoRodadura {
@@ -63,6 +64,15 @@ bool finito(const Quaternion& q) {
     return std::isfinite(q.w) && std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
 }
 
+// The sum of a ball's position, velocity, spin and orientation: finite only when all of them
+// are (an infinity or a NaN carries into it; a sum that overflows aside), so that one test
+// covers the usual case.
+double sumaEstado(const Bola& b) {
+    return ((b.position.x + b.position.y) + (b.position.z + b.velocity.x)) +
+           ((b.velocity.y + b.velocity.z) + (b.spin.x + b.spin.y)) +
+           ((b.spin.z + b.orientation.w) + (b.orientation.x + b.orientation.y)) + b.orientation.z;
+}
+
 Quaternion inversa(const Quaternion& q) {
     const double n2 = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
     return {q.w / n2, -q.x / n2, -q.y / n2, -q.z / n2};
@@ -86,13 +96,9 @@ Vector3d Bola::rotarPunto(const Quaternion& q, const Vector3d& p) {
 }
 
 void Bola::comprobarFinito(const char* cuando) const {
-    // The sum of every component is finite only when each of them is (an infinity or a NaN
-    // carries into it): one test in the usual case. A sum that overflows with every
-    // component finite is looked at component by component, as is any other.
-    const double suma = ((position.x + position.y) + (position.z + velocity.x)) +
-                        ((velocity.y + velocity.z) + (spin.x + spin.y)) +
-                        ((spin.z + orientation.w) + (orientation.x + orientation.y)) + orientation.z;
-    if (std::isfinite(suma)) return;
+    // One test in the usual case; a sum that overflows with every component finite is looked
+    // at component by component, as is any other.
+    if (std::isfinite(sumaEstado(*this))) return;
     const char* que = nullptr;
     if (!finito(position))
         que = "position";
@@ -112,10 +118,14 @@ void Bola::comprobarFinito(const char* cuando) const {
 // moving ball. The arithmetic and its order are unchanged, and so are the results.
 [[gnu::flatten]] void Bola::avanzar(const Vector3d& gravedad, bool superficiePrimero, bool usarContactos, double dt,
                                     const FuenteAleatoria& aleatorio) {
-    if (!std::isfinite(dt))
-        throw MovimientoInvalido("Ball " + std::to_string(number) + ": the time step is not finite");
-    if (!finito(gravedad)) throw MovimientoInvalido("Ball " + std::to_string(number) + ": gravity is not finite");
-    comprobarFinito("before a motion step");
+    // The step, gravity and the ball's state are checked in one sum (see comprobarFinito); the
+    // checks one by one only run when it is not finite.
+    if (!std::isfinite(sumaEstado(*this) + (dt + ((gravedad.x + gravedad.y) + gravedad.z)))) {
+        if (!std::isfinite(dt))
+            throw MovimientoInvalido("Ball " + std::to_string(number) + ": the time step is not finite");
+        if (!finito(gravedad)) throw MovimientoInvalido("Ball " + std::to_string(number) + ": gravity is not finite");
+        comprobarFinito("before a motion step");
+    }
     const bool conContactos = usarContactos && !tableContacts.empty();
     if (dt > 1e-10 && onSurface && !conContactos && restingElement.surface == nullptr &&
         !(velocity == Vector3d() && spin == Vector3d()))
@@ -349,8 +359,8 @@ void Bola::aplicarImperfeccionTapete(double dt, double velocidad, double precisi
         const double s2 = sa * sa;
         return sa * ((16.0 * s2 - 20.0) * s2 + 5.0);
     };
-    const double sx = std::sin(50.0 * position.x);
-    const double sy = std::sin(50.0 * position.y);
+    const double sx = trigonometria_rapida::seno(50.0 * position.x);
+    const double sy = trigonometria_rapida::seno(50.0 * position.y);
     const double k = 0.003 * amplitud * (sx * C + sy * S) +
                      0.003 * (2.5 * precision + 0.5) * (quintuple(sx) * C + quintuple(sy) * S);
     velocity += Vector3d(spin.x, spin.y, 0.0) / s * k * (mass / 0.169) / mass * dt;
@@ -381,11 +391,14 @@ void Bola::moverPosicion(double dt) {
     position += velocity * dt;
     const double w = spin.length();
     if (w == 0.0) return;
-    // The turn by w dt about the spin's axis, as Quaternion::fromAxisAngle builds it (the same
-    // operations, so the same bits), with the spin's length taken once.
+    // The turn by w dt about the spin's axis, built as Quaternion::fromAxisAngle builds it, with
+    // the spin's length taken once and the half angle's sine and cosine from the step's own
+    // routine (within a unit in the last place of the library's).
     const double mitad = w * dt / 2.0;
-    const double s = std::sin(mitad);
-    const Quaternion dq{std::cos(mitad), spin.x / w * s, spin.y / w * s, spin.z / w * s};
+    double s = 0.0;
+    double c = 0.0;
+    trigonometria_rapida::senoCoseno(mitad, s, c);
+    const Quaternion dq{c, spin.x / w * s, spin.y / w * s, spin.z / w * s};
     orientation = dq.multiply(orientation);
 }
 

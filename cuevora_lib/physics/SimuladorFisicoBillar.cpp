@@ -204,19 +204,29 @@ void SimuladorFisicoBillar::marcarParadas() {
     for (Bola& b : bolas.balls) b.atRest = !bolaSeMueve(b);
 }
 
-void SimuladorFisicoBillar::empujeCanal(Bola& b) const {
+SimuladorFisicoBillar::Canal SimuladorFisicoBillar::canal() const {
+    Canal c;
     const Tapete* tapete = mesa.tapete;
-    if (tapete == nullptr) return;
+    if (tapete == nullptr) return c;
     const double t = tapete->useLevel;
-    const double w = t * 0.004 / 100.0;
-    const double f = t * 0.006 / 100.0;
-    const double X = mesa.ancho() / 2.0;
-    const double Y = mesa.largo() / 2.0;
+    c.hay = true;
+    c.ancho = t * 0.004 / 100.0;
+    c.fuerza = t * 0.006 / 100.0;
+    c.X = mesa.ancho() / 2.0;
+    c.Y = mesa.largo() / 2.0;
+    return c;
+}
+
+bool SimuladorFisicoBillar::empujeCanal(Bola& b, const Canal& canal) const {
+    const double w = canal.ancho;
+    const double f = canal.fuerza;
+    const double X = canal.X;
+    const double Y = canal.Y;
     const double r = b.radius;
     const double x = b.position.x;
     const double y = b.position.y;
     // Most balls lie inside all four bands' outer edges, where none of the tests below holds.
-    if (!(x > X - r - w) && !(x < r - X + w) && !(y > Y - r - w) && !(y < r - Y + w)) return;
+    if (!(x > X - r - w) && !(x < r - X + w) && !(y > Y - r - w) && !(y < r - Y + w)) return false;
     Vector3d empuje;
     if (X - r - 1e-4 > x && x > X - r - w) {
         empuje.x = f;
@@ -227,9 +237,10 @@ void SimuladorFisicoBillar::empujeCanal(Bola& b) const {
     } else if (r - Y + 1e-4 < y && y < r - Y + w) {
         empuje.y = -f;
     } else {
-        return;
+        return false;
     }
     b.velocity += empuje / b.mass * dt;
+    return true;
 }
 
 void SimuladorFisicoBillar::vibracionTaco(Taco& taco, const DatosApunteTiro& apunte, const Bola& blanca) const {
@@ -315,6 +326,7 @@ void SimuladorFisicoBillar::paso(double& transcurrido, Taco& taco, const DatosAp
 
     // 5. Every ball alone over what is left of the step.
     const Vector3d gravedad(0.0, 0.0, GRAVEDAD);
+    const Canal canalPaso = canal();
     for (Bola& b : bolas.balls) {
         if (!b.estaEnJuego()) {
             b.detener();
@@ -323,9 +335,16 @@ void SimuladorFisicoBillar::paso(double& transcurrido, Taco& taco, const DatosAp
         // A ball at rest with nothing pressing it stays as it is.
         if (dtPaso - transcurrido > 0.0 && (bolaSeMueve(b) || !b.tableContacts.empty()))
             b.avanzar(gravedad, false, true, (dtPaso - transcurrido) * factor, generador);
-        if (b.velocity.x == 0.0 && b.velocity.y == 0.0 && b.spin == Vector3d()) b.velocity.z = 0.0;
-        if (b.estaEnJuego() && bolaSeMueve(b) && b.velocity.length() > 1e-4) empujeCanal(b);
-        if (b.estaEnJuego() && bolaSeMueve(b)) todasParadas = false;
+        // A ball without horizontal speed or spin loses its vertical speed and rests; any other
+        // moves. Whether it moves is looked at again only after a push.
+        bool mueve = false;
+        if (b.velocity.x == 0.0 && b.velocity.y == 0.0 && b.spin == Vector3d())
+            b.velocity.z = 0.0;
+        else
+            mueve = b.estaEnJuego();
+        if (mueve && canalPaso.hay && b.velocity.length() > 1e-4 && empujeCanal(b, canalPaso))
+            mueve = b.estaEnJuego() && bolaSeMueve(b);
+        if (mueve) todasParadas = false;
     }
 
     // 6. Balls left overlapping go back to where they were; their velocities stay. Only an

@@ -250,7 +250,19 @@ private:
     void marcarParadas();
     /// The last step of a shot, played or predicted: every ball in play gets z = 0.
     void ponerEnTapete();
-    void empujeCanal(Bola& bola) const;
+    /// The cloth's push towards a cushion on a ball in the band along it, fixed for a step:
+    /// whether there is a cloth, the band's width (metres), the push (newtons), and the
+    /// table's half width and half length (metres).
+    struct Canal {
+        bool hay = false;
+        double ancho = 0.0;
+        double fuerza = 0.0;
+        double X = 0.0;
+        double Y = 0.0;
+    };
+    Canal canal() const;
+    /// Pushes `bola` when it lies in a band of `canal`; whether it did.
+    bool empujeCanal(Bola& bola, const Canal& canal) const;
     void vibracionTaco(Taco& taco, const DatosApunteTiro& apunte, const Bola& blanca) const;
     void marcarChoque(const Bola& a, const Bola& b);
     bool huboChoque(std::int32_t a, std::int32_t b) const;

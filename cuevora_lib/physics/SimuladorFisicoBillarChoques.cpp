@@ -237,11 +237,12 @@ void SimuladorFisicoBillar::avanzarHastaColision(double dtTotal, RackBolas& set,
         // 2. Table contacts.
         for (std::size_t k = 0; k < n; ++k) {
             Bola& b = set.balls[listadas[k]];
+            // A ball without horizontal speed or spin rests on the cloth; any other moves.
             if (b.velocity.x == 0.0 && b.velocity.y == 0.0 && b.spin == Vector3d()) {
                 b.velocity.z = 0.0;
                 b.position.z = 0.0;
+                continue;
             }
-            if (!bolaSeMueve(b)) continue;
             double t = 0.0;
             if (!mesa.detectarContacto(b, t, contacto, limite, VELOCIDAD_MAXIMA, betaPhysicsPaso)) continue;
             const TipoSuperficie* superficie = contacto.element.surface;

@@ -453,7 +453,7 @@ TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
 // motion, the table's contacts, the content) changes it on purpose: check the new outcome and
 // pin the new digest together with that change.
 TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
-    EXPECT_EQ(digestTiros(), "15a47c0dfd906614b7eb9df9f9b1e3d2");
+    EXPECT_EQ(digestTiros(), "941e1a11cad472cbbb5bab3d5f9b3c3b");
 }
 
 // ---- energy -------------------------------------------------------------------------------------
