@@ -189,6 +189,26 @@ std::uint32_t scanCodeOf(std::int32_t vk) {
     }
 }
 
+std::int32_t virtualKeyOfScanCode(std::uint32_t scanCode) {
+    // The virtual keys whose keys send the extended prefix.
+    const auto extended = [](std::int32_t vk) {
+        return (vk >= 0x21 && vk <= 0x28) || vk == 0x2D || vk == 0x2E || (vk >= 0x5B && vk <= 0x5D) || vk == 0x6F ||
+               vk == 0x90;
+    };
+    // Clear is keypad 5 without Num Lock; the game reads that key as keypad 5.
+    constexpr std::int32_t CLEAR = 0x0C;
+    const std::uint32_t scan = scanCode & 0x7F;
+    const bool wantExtended = (scanCode & 0x80) != 0;
+    if (scan == 0) return 0;
+    std::int32_t plain = 0;
+    for (std::int32_t vk = 1; vk < 0xFF; ++vk) {
+        if (vk == CLEAR || scanCodeOf(vk) != scan) continue;
+        if (extended(vk) == wantExtended) return vk;
+        if (!extended(vk) && plain == 0) plain = vk;
+    }
+    return wantExtended ? plain : 0;
+}
+
 std::int32_t mouseButtonCode(std::uint8_t button) {
     switch (button) {
         case SDL_BUTTON_LEFT: return 1;

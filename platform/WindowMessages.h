@@ -62,6 +62,13 @@ std::int32_t virtualKeyOf(std::int32_t sdlKeycode);
 /// for codes without one. The GUI's key codes are these, 0x80 added for extended keys.
 std::uint32_t scanCodeOf(std::int32_t virtualKey);
 
+/// The virtual-key code of a GUI key code (a scan code as `scanCodeOf` gives it, 0x80 added for
+/// an extended key), read back through the same table: an extended code gives the key that
+/// keyboards send with the extended prefix (the arrows rather than the keypad digits), and
+/// falls back to the plain key (keypad Enter is Enter, right Ctrl is Ctrl); 0 for codes of
+/// no key.
+std::int32_t virtualKeyOfScanCode(std::uint32_t scanCode);
+
 /// The key code of an SDL2 mouse button (1 left, 2 right, 4 middle, 5 and 6 the extra ones);
 /// 0 for others.
 std::int32_t mouseButtonCode(std::uint8_t sdlButton);

@@ -48,7 +48,6 @@ constexpr float SENSIBILIDAD_MINIMA = 0.01f;
 // step keeps the integer part of what was chosen.
 constexpr double MARGEN_TRUNCADO = 1e-4;
 
-int parteEntera(double valor) { return static_cast<int>(std::floor(valor + MARGEN_TRUNCADO)); }
 
 // A text carrousel of the UI texts `primero` … `ultimo`, its first item in the "off" colour
 // when `marcarPrimero`.
@@ -66,13 +65,6 @@ std::unique_ptr<WdgCarrouselStepbar> barra(CEGUI::Window* padre, int pasos) {
     c->setButtonGap(270);
     c->hideButtons();
     return c;
-}
-
-// Selects the bar's step for `fraccion` of its steps, within the bar.
-void elegirPaso(WdgCarrouselStepbar& c, double fraccion) {
-    if (c.items.empty()) return;
-    const int ultimo = static_cast<int>(c.items.size()) - 1;
-    c.selectIndex(std::clamp(parteEntera(c.stepCount * fraccion), 0, ultimo), false);
 }
 
 float fraccionElegida(const WdgCarrouselStepbar& c) {
@@ -99,12 +91,35 @@ void PanelFilasOpciones::draw() {
     for (auto& c : carrouseles) c->update();
 }
 
-template <class C>
-C* PanelFilasOpciones::agregarFila(const char* etiqueta, std::unique_ptr<C> carrousel) {
-    C* c = carrousel.get();
-    carrouseles.push_back(std::move(carrousel));
-    filas->addRow({etiqueta, c, nullptr});
-    return c;
+int PanelFilasOpciones::parteEntera(double valor) { return static_cast<int>(std::floor(valor + MARGEN_TRUNCADO)); }
+
+void PanelFilasOpciones::elegirPaso(WdgCarrouselStepbar& c, double fraccion) {
+    if (c.items.empty()) return;
+    const int ultimo = static_cast<int>(c.items.size()) - 1;
+    c.selectIndex(std::clamp(parteEntera(c.stepCount * fraccion), 0, ultimo), false);
+}
+
+CEGUI::Window* PanelFilasOpciones::crearBotoneraValores(CEGUI::Window* padre, std::function<void()> defecto,
+                                                        std::function<void()> delJugador, CEGUI::Window*& botonDefecto,
+                                                        CEGUI::Window*& botonJugador) {
+    CEGUI::Window* botonera = cegui07::createWindow("GUIBotonera", "");
+    if (auto* bar = dynamic_cast<GUIBotonera*>(botonera)) bar->spacing = 0;
+    cegui07::addChildWindow(padre, botonera);
+    createChildWindow(botonDefecto, "Felt9/TextButton", pixels(0, 0), botonera, "_413_", pixels(0, 30));
+    CEGUI::Window* separador = nullptr;
+    createChildWindow(separador, "Felt9/StaticText", pixels(0, 2), botonera, "   |   ", pixels(50, 30));
+    if (!fontSuiGeneris14.empty()) separador->setFont(fontSuiGeneris14);
+    createChildWindow(botonJugador, "Felt9/TextButton", pixels(0, 0), botonera, "_414_", pixels(0, 30));
+    if (auto* bar = dynamic_cast<GUIBotonera*>(botonera)) bar->layout();
+    cegui07::subscribeEvent(botonDefecto, cegui07::EventMouseClick, [defecto](const CEGUI::EventArgs&) {
+        defecto();
+        return true;
+    });
+    cegui07::subscribeEvent(botonJugador, cegui07::EventMouseClick, [delJugador](const CEGUI::EventArgs&) {
+        delJugador();
+        return true;
+    });
+    return botonera;
 }
 
 // ---- assistances --------------------------------------------------------------------------------
@@ -160,23 +175,8 @@ PanelProfileView::PanelProfileView(void* owner_, CEGUI::Window* host, Renderer* 
     fov->addListener(this);
     filas->layout();
 
-    botonera = cegui07::createWindow("GUIBotonera", "");
-    if (auto* bar = dynamic_cast<GUIBotonera*>(botonera)) bar->spacing = 0;
-    cegui07::addChildWindow(window, botonera);
-    createChildWindow(botonDefecto, "Felt9/TextButton", pixels(0, 0), botonera, "_413_", pixels(0, 30));
-    CEGUI::Window* separador = nullptr;
-    createChildWindow(separador, "Felt9/StaticText", pixels(0, 2), botonera, "   |   ", pixels(50, 30));
-    if (!fontSuiGeneris14.empty()) separador->setFont(fontSuiGeneris14);
-    createChildWindow(botonJugador, "Felt9/TextButton", pixels(0, 0), botonera, "_414_", pixels(0, 30));
-    if (auto* bar = dynamic_cast<GUIBotonera*>(botonera)) bar->layout();
-    cegui07::subscribeEvent(botonDefecto, cegui07::EventMouseClick, [this](const CEGUI::EventArgs&) {
-        loadDefaults();
-        return true;
-    });
-    cegui07::subscribeEvent(botonJugador, cegui07::EventMouseClick, [this](const CEGUI::EventArgs&) {
-        loadFromPlayer();
-        return true;
-    });
+    botonera = crearBotoneraValores(window, [this] { loadDefaults(); }, [this] { loadFromPlayer(); }, botonDefecto,
+                                    botonJugador);
     filas->layout();
     colocarBotonera();
 }

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/GUIPanel.h"
+#include "gui/OptionsLayout.h"
 #include "gui/WdgCarrousel.h"
 
 namespace CEGUI {
@@ -21,7 +23,6 @@ class Combobox;
 }  // namespace CEGUI
 
 class Jugador;
-class OptionsLayout;
 class TabNavigation;
 class Renderer;
 class WdgCarrouselBool;
@@ -64,7 +65,23 @@ public:
 protected:
     /// Takes `carrousel` into the list and adds its row under the label `etiqueta`.
     template <class C>
-    C* agregarFila(const char* etiqueta, std::unique_ptr<C> carrousel);
+    C* agregarFila(const char* etiqueta, std::unique_ptr<C> carrousel) {
+        C* c = carrousel.get();
+        carrouseles.push_back(std::move(carrousel));
+        filas->addRow({etiqueta, c, nullptr});
+        return c;
+    }
+
+    /// The bar under the rows: "_413_" runs `defecto`, a separator, "_414_" runs `delJugador`.
+    /// The two buttons go to `botonDefecto` and `botonJugador`; returns the bar, in `padre`.
+    static CEGUI::Window* crearBotoneraValores(CEGUI::Window* padre, std::function<void()> defecto,
+                                               std::function<void()> delJugador, CEGUI::Window*& botonDefecto,
+                                               CEGUI::Window*& botonJugador);
+    /// Selects the bar's step for `fraccion` of its steps (truncated, within the bar).
+    static void elegirPaso(WdgCarrouselStepbar& c, double fraccion);
+    /// The integer part of a stored value, which text storage may have left a hair below what
+    /// was chosen.
+    static int parteEntera(double valor);
 };
 
 /// The aim lines, shaft deflection, straight shot and view-angle aid.

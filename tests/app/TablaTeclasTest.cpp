@@ -44,4 +44,26 @@ TEST(TablaTeclas, EveryNamedCodeIsReachable) {
         if (!getKeyDisplayName(code).empty()) EXPECT_TRUE(alcanzables.count(code)) << "code " << code << " " << getKeyDisplayName(code);
 }
 
+// The GUI receives a key as its scan code (0x80 added for the keys a keyboard sends with the
+// extended prefix); the controls screen reads the code back into the key the game sees.
+TEST(TablaTeclas, GuiKeyCodesReadBackAsTheGamesCodes) {
+    const SDL_Keycode extendidas[] = {SDLK_LEFT, SDLK_UP, SDLK_RIGHT, SDLK_DOWN, SDLK_PAGEUP, SDLK_PAGEDOWN,
+                                      SDLK_HOME, SDLK_END, SDLK_INSERT, SDLK_DELETE, SDLK_KP_DIVIDE,
+                                      SDLK_KP_ENTER, SDLK_RCTRL, SDLK_RALT};
+    const SDL_Keycode simples[] = {SDLK_a, SDLK_z, SDLK_0, SDLK_9, SDLK_F1, SDLK_F12, SDLK_ESCAPE, SDLK_RETURN,
+                                   SDLK_SPACE, SDLK_LSHIFT, SDLK_LCTRL, SDLK_KP_0, SDLK_KP_5, SDLK_KP_8,
+                                   SDLK_KP_PERIOD, SDLK_KP_PLUS, SDLK_KP_MINUS, SDLK_KP_MULTIPLY, SDLK_SLASH,
+                                   SDLK_PAUSE, SDLK_TAB, SDLK_BACKSPACE};
+    for (const SDL_Keycode k : simples) {
+        const std::int32_t vk = platform::virtualKeyOf(k);
+        EXPECT_EQ(platform::virtualKeyOfScanCode(platform::scanCodeOf(vk)), vk) << SDL_GetKeyName(k);
+    }
+    for (const SDL_Keycode k : extendidas) {
+        const std::int32_t vk = platform::virtualKeyOf(k);
+        EXPECT_EQ(platform::virtualKeyOfScanCode(platform::scanCodeOf(vk) | 0x80u), vk) << SDL_GetKeyName(k);
+    }
+    EXPECT_EQ(platform::virtualKeyOfScanCode(0), 0);
+    EXPECT_EQ(platform::virtualKeyOfScanCode(0x7F), 0) << "no key sends it";
+}
+
 }  // namespace
