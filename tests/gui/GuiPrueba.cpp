@@ -3,6 +3,8 @@
 #include <CEGUI/CEGUI.h>
 #include <GL/glew.h>
 
+#include <cstdlib>
+
 #include "foundation/FontSelector.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
@@ -10,8 +12,11 @@
 #include "gui/FontTable.h"
 #include "gui/GUIBotonera.h"
 #include "gui/GUIFrameWindowAnimated.h"
+#include "gui/GUIPanel.h"
 #include "gui/GUIWindow.h"
 #include "gui/PantallaGUIAnimada.h"
+#include "gui/ProyeccionPixeles.h"
+#include "gui/SistemaVentanas.h"
 
 namespace {
 
@@ -106,6 +111,39 @@ void GuiPrueba::clic(CEGUI::Window* w) {
 }
 
 cuevora::test::Rgba8 GuiPrueba::pixelArriba(int x, int y) const { return gl->pixel(x, windowSize()[1] - 1 - y); }
+
+void GuiPrueba::dibujarPanel(GUIPanel& panel) {
+    const auto [ancho, alto] = windowSize();
+    gl->makeCurrent();
+    gl->bindTarget();
+    glClearColor(0.6f, 0.6f, 0.6f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    cegui07::renderGUI();
+    {
+        ProyeccionPixeles proyeccion(ancho, alto);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        panel.draw();
+    }
+    glFinish();
+    gl->bindTarget();
+}
+
+GuiPrueba::PixelesPanel GuiPrueba::contarSobreGris(int x0, int y0, int ancho, int alto) const {
+    constexpr int GRIS = 153;
+    PixelesPanel n;
+    for (int y = y0; y < y0 + alto; y += 2) {
+        for (int x = x0; x < x0 + ancho; x += 2) {
+            const auto c = pixelArriba(x, y);
+            if (std::abs(c[0] - GRIS) > 30 || std::abs(c[1] - GRIS) > 30) ++n.distintos;
+        }
+        for (int x = 0; x < static_cast<int>(menuColumnWidth); x += 4) {
+            const auto c = pixelArriba(x, y);
+            if (std::abs(c[0] - GRIS) > 3) ++n.fuera;
+        }
+    }
+    return n;
+}
 
 int GuiPrueba::pixelesClaros(int x, int y, int ancho, int alto, int umbral) const {
     int claros = 0;

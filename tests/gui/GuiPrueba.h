@@ -15,6 +15,8 @@ namespace CEGUI {
 class Window;
 }  // namespace CEGUI
 
+class GUIPanel;
+
 class GuiPrueba : public cuevora::test::GlTest {
 protected:
     std::array<int, 2> windowSize() const override { return {ANCHO, ALTO}; }
@@ -35,6 +37,17 @@ protected:
     void clic(CEGUI::Window* w);
     /// Pixels of the rectangle (from the top left) brighter than `umbral` in every channel.
     int pixelesClaros(int x, int y, int ancho, int alto, int umbral = 200) const;
+    /// Draws a menu panel as its host does: the GUI over a grey (153) background, then the
+    /// panel's OpenGL content under the screen's pixel projection.
+    void dibujarPanel(GUIPanel& panel);
+    /// Over the rows from `y` to `y` + `alto` (from the top, every second one): the pixels from
+    /// `x` to `x` + `ancho` that stand out from the grey background, and those left of the menu
+    /// column that are not the background.
+    struct PixelesPanel {
+        int distintos = 0;
+        int fuera = 0;
+    };
+    PixelesPanel contarSobreGris(int x, int y, int ancho, int alto) const;
 
     static constexpr int ANCHO = 320;
     static constexpr int ALTO = 240;

@@ -5,7 +5,6 @@
 // player's values carried in and out, the revert button against loaded files, the axis radio
 // buttons, saving, and the layout helpers drawn at two screen sizes.
 #include <CEGUI/CEGUI.h>
-#include <GL/glew.h>
 #include <SDL2/SDL.h>
 
 #include <gtest/gtest.h>
@@ -21,7 +20,6 @@
 #include "foundation/KeyDisplayName.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/FontTable.h"
-#include "gui/ProyeccionPixeles.h"
 #include "gui/SistemaVentanas.h"
 #include "gui/WdgCarrouselBool.h"
 #include "gui/WdgCarrouselDecimal.h"
@@ -474,39 +472,16 @@ TEST_P(PanelControlesDibujo, LayoutHelpersPlaceTheColumnsButtonsAndBar) {
 
     for (int tab : {1, 0}) {
         panel->tabs->setSelectedTabAtIndex(static_cast<std::size_t>(tab));
-        gl->makeCurrent();
-        gl->bindTarget();
-        glClearColor(0.6f, 0.6f, 0.6f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        cegui07::renderGUI();
-        {
-            ProyeccionPixeles proyeccion(ancho, alto);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            panel->draw();
-        }
-        glFinish();
-        gl->bindTarget();
+        dibujarPanel(*panel);
         const std::string nombre = std::string("controls-panel-") + (tab == 1 ? "keys-" : "settings-") +
                                    std::to_string(ancho) + "x" + std::to_string(alto) + ".png";
         EXPECT_TRUE(gl->savePng(cuevora::test::testArtifactsDir() / nombre));
         // The rows' area is drawn; nothing left of the panel.
         const int x0 = static_cast<int>(menuColumnWidth) + 60;
         const int y0 = static_cast<int>(menuHeaderHeight) + 120;
-        int distintos = 0;
-        int fuera = 0;
-        for (int y = y0; y < y0 + 300; y += 2) {
-            for (int xx = x0; xx < x0 + 500; xx += 2) {
-                const auto c = pixelArriba(xx, y);
-                if (std::abs(c[0] - 153) > 30 || std::abs(c[1] - 153) > 30) ++distintos;
-            }
-            for (int xx = 0; xx < static_cast<int>(menuColumnWidth); xx += 4) {
-                const auto c = pixelArriba(xx, y);
-                if (std::abs(c[0] - 153) > 3) ++fuera;
-            }
-        }
-        EXPECT_GT(distintos, 500) << nombre;
-        EXPECT_EQ(fuera, 0) << nombre;
+        const PixelesPanel n = contarSobreGris(x0, y0, 500, 300);
+        EXPECT_GT(n.distintos, 500) << nombre;
+        EXPECT_EQ(n.fuera, 0) << nombre;
     }
 }
 

@@ -33,7 +33,6 @@
 #include "physics/Porra.h"
 #include "players/Jugador.h"
 #include "screens/PanelesPerfil.h"
-#include "gui/ProyeccionPixeles.h"
 #include "support/RendererVacio.h"
 
 namespace {
@@ -517,19 +516,7 @@ TEST_P(PanelesPerfilDibujo, EachPanelDrawsItsWidgets) {
     for (GUIPanel* panel : std::initializer_list<GUIPanel*>{asistencias.get(), vista.get(), &general}) {
         panel->resize(ancho, alto);
         panel->getWindow()->setVisible(true);
-        gl->makeCurrent();
-        gl->bindTarget();
-        glClearColor(0.6f, 0.6f, 0.6f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        cegui07::renderGUI();
-        {
-            ProyeccionPixeles proyeccion(ancho, alto);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            panel->draw();
-        }
-        glFinish();
-        gl->bindTarget();
+        dibujarPanel(*panel);
         const std::string nombre = std::string(panel == asistencias.get() ? "assistances" : panel == vista.get() ? "view" : "general") + "-" +
                                    std::to_string(ancho) + "x" + std::to_string(alto) + ".png";
         EXPECT_TRUE(gl->savePng(cuevora::test::testArtifactsDir() / ("profile-panel-" + nombre)));
@@ -540,20 +527,9 @@ TEST_P(PanelesPerfilDibujo, EachPanelDrawsItsWidgets) {
         const int x0 = static_cast<int>(menuColumnWidth) + (p ? 80 : 40);
         const int y0 = static_cast<int>(menuHeaderHeight) + (p ? 100 : 60);
         const int filas = p ? static_cast<int>(p->filas->rows.size()) * 40 : 230;
-        int distintos = 0;
-        int fuera = 0;
-        for (int y = y0; y < y0 + filas; y += 2) {
-            for (int x = x0; x < x0 + 600; x += 2) {
-                const auto c = pixelArriba(x, y);
-                if (std::abs(c[0] - 153) > 30 || std::abs(c[1] - 153) > 30) ++distintos;
-            }
-            for (int x = 0; x < static_cast<int>(menuColumnWidth); x += 4) {
-                const auto c = pixelArriba(x, y);
-                if (std::abs(c[0] - 153) > 3) ++fuera;
-            }
-        }
-        EXPECT_GT(distintos, 500) << nombre;
-        EXPECT_EQ(fuera, 0) << nombre;
+        const PixelesPanel n = contarSobreGris(x0, y0, 600, filas);
+        EXPECT_GT(n.distintos, 500) << nombre;
+        EXPECT_EQ(n.fuera, 0) << nombre;
         panel->getWindow()->setVisible(false);
     }
 }
