@@ -1,5 +1,6 @@
 #include "content/MatchAudience.h"
 
+#include "content/SonidosEscenario.h"
 #include "platform/Clock.h"
 
 #include <stdexcept>
@@ -43,4 +44,22 @@ void MatchAudience::beginLevelChange(std::int32_t ms, std::uint32_t ahora) {
     duracionCambioNivel = ms;
     inicioCambioNivel = ahora;
     cambioNivelPedido = true;
+}
+
+void MatchAudience::retemporizarCambioNivel(std::int32_t ms, std::uint32_t ahora) {
+    if (!cambioNivelPedido) return;
+    cambioNivelPedido = false;
+    duracionCambioNivel = ms;
+    inicioCambioNivel = ahora;
+}
+
+void MatchAudience::applyVolume(const std::string& nombre, float valor) {
+    SonidosEscenario& sonidos = sonidosEscenario();
+    if (murmullo_.sonido) sonidos.setGainFactor(*murmullo_.sonido, nombre, valor);
+    for (const auto& tos : toses_)
+        if (tos) sonidos.setGainFactor(*tos, nombre, valor);
+    for (int tipo : {kAplauso, kDecepcion})
+        for (const auto& nivel : reacciones_[tipo])
+            for (const auto& sonido : nivel)
+                if (sonido) sonidos.setGainFactor(*sonido, nombre, valor);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/FadeTimer.h"
@@ -59,6 +60,9 @@ public:
     virtual void beginLevelChange(std::int32_t ms, std::uint32_t ahora);
     /// The murmur's gain for the current time (nothing in this record).
     virtual void updateMurmur() {}
+    /// Sets the gain factor `nombre` to `valor` on the murmur, every cough and every applause
+    /// and letdown sound (surprise sounds keep theirs), through the venue's sound engine.
+    virtual void applyVolume(const std::string& nombre, float valor);
 
     /// Re-arms the murmur timer at program time `ahora` with a rise of `fadeInMs`: the re-arm
     /// flag is cleared and the timer restarts now, or `fadeInMs` ago (so that it holds at its
@@ -74,6 +78,10 @@ public:
     std::int32_t duracionCambioNivel = 0;
     std::uint32_t inicioCambioNivel = 0;
     bool cambioNivelPedido = false;
+
+    /// The match set-up's start of the murmur: a pending level change is taken back and
+    /// started again as one of `ms` from `ahora`; without a pending one nothing changes.
+    void retemporizarCambioNivel(std::int32_t ms, std::uint32_t ahora);
 
 private:
     std::int32_t pausaMinima_;

@@ -30,20 +30,35 @@ std::shared_ptr<TextureStage> EscenarioPartidaJuego::texturaPantalla(const std::
     return venue ? venue->buscarTexturaPantalla(nombre) : nullptr;
 }
 
-void EscenarioPartidaJuego::prepararParaPartida(Mesa* mesa) {
+void EscenarioPartidaJuego::configurarParaMesa(const Mesa& mesa) {
     Escenario* venue = actual();
     if (!venue) return;
-    if (mesa) {
-        // A match without rules yet gives the venue no game type.
-        const ElementoJuego sinReglas;
-        const ElementoJuego* reglas = juego_.reglas;
-        venue->configurarParaMesa(*mesa, reglas ? *reglas : sinReglas);
-    }
+    // A match without rules yet gives the venue no game type.
+    const ElementoJuego sinReglas;
+    const ElementoJuego* reglas = juego_.reglas;
+    venue->configurarParaMesa(mesa, reglas ? *reglas : sinReglas);
+}
+
+void EscenarioPartidaJuego::configurar() {
+    Escenario* venue = actual();
+    if (!venue) return;
     preparado_ = venue;
     luces_.clear();
     venue->configurar(true, {});
     if (auto* escena = dynamic_cast<Escena*>(venue->getEscena()))
         luces_.assign(escena->luces().begin(), escena->luces().end());
+}
+
+MatchAudience* EscenarioPartidaJuego::publico() { return preparado_ ? preparado_->getPublico().get() : nullptr; }
+
+std::optional<float> EscenarioPartidaJuego::exposicion() const {
+    if (!preparado_) return std::nullopt;
+    const auto valor = preparado_->getDocumentoGfx().get_optional<float>("exposure");
+    return valor ? std::optional<float>(*valor) : std::nullopt;
+}
+
+void EscenarioPartidaJuego::setGananciaSonidos(const std::string& nombre, float valor) {
+    if (preparado_) preparado_->setGananciaSonidos(nombre, valor);
 }
 
 std::string EscenarioPartidaJuego::carpeta() const {

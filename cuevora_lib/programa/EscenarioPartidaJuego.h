@@ -21,11 +21,19 @@ public:
     /// Releases the venue prepared for the last match and the match's current venue; the lights
     /// of the released venue leave the global light list.
     void liberarGfx() override;
-    /// The venue's own set-up for the match on `mesa` (null: without the table's values): its
-    /// configuration values from the table and the rules, then its scene, lights, crowd, LED
-    /// screens and sounds (Escenario::configurar); its kept lights become this venue's lights.
-    /// The venue's errors pass through.
-    void prepararParaPartida(Mesa* mesa) override;
+    /// The venue's configuration values from `mesa` and the match's rules (a match without
+    /// rules gives no game type).
+    void configurarParaMesa(const Mesa& mesa) override;
+    /// The venue's scene, lights, crowd, LED screens and sounds (Escenario::configurar); it
+    /// becomes the prepared venue and its kept lights this venue's lights. The venue's errors
+    /// pass through.
+    void configurar() override;
+    /// The prepared venue's crowd.
+    MatchAudience* publico() override;
+    /// The prepared venue's "exposure" (a number of its effective graphics document).
+    std::optional<float> exposicion() const override;
+    /// Escenario::setGananciaSonidos of the prepared venue.
+    void setGananciaSonidos(const std::string& nombre, float valor) override;
     /// The players and scoreboard textures belong to the renderer's set-up: nothing here.
     void liberarTexturasPartida() override {}
     std::string carpeta() const override;

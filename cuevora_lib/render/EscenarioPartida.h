@@ -1,18 +1,21 @@
 // The venue as the renderer's match load, unload and scene pass see it: what it releases, where
 // its files lie, its lights, its lightmap set, whether it shows a sponsor on the cloth, its
-// reverb, its set-up for the match, and, once set up, the element the scene pass draws and the
-// LED-screen animations it advances. The game programs install an implementation over the
+// reverb, its set-up for the match in two steps (the table's values, then its own
+// configuration), and, once set up, its crowd, exposure and sound gains, the element the scene
+// pass draws and the LED-screen animations it advances. The game programs install an implementation over the
 // match's venue; without one the renderer skips every step that needs the venue.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class ElementoJuegoGrafico;
 class EscenaGrafica;
 class Luz;
+class MatchAudience;
 class TextureStage;
 class Mesa;
 
@@ -22,9 +25,18 @@ public:
 
     /// Releases the venue's graphics (its scene, textures and programs).
     virtual void liberarGfx() = 0;
-    /// Prepares the venue for the match (venue quality, cloth colour, exposure, players and
-    /// scoreboard textures, sponsor renaming rules), with the table `mesa` in play.
-    virtual void prepararParaPartida(Mesa* mesa) = 0;
+    /// The venue's configuration values of this match from the table `mesa` and the match's
+    /// rules (its graphics profiles test them).
+    virtual void configurarParaMesa(const Mesa& mesa) = 0;
+    /// The venue's own set-up for the match: its effective graphics document, scene, lights,
+    /// crowd, LED screens and sounds. The venue's errors pass through.
+    virtual void configurar() = 0;
+    /// The crowd of the set-up venue (null without one).
+    virtual MatchAudience* publico() { return nullptr; }
+    /// The "exposure" of the set-up venue's effective graphics document; none when it has none.
+    virtual std::optional<float> exposicion() const { return std::nullopt; }
+    /// Sets the gain factor `nombre` on the venue's ambient and time-out sounds.
+    virtual void setGananciaSonidos(const std::string& /*nombre*/, float /*valor*/) {}
     /// Releases the players and scoreboard textures the set-up made.
     virtual void liberarTexturasPartida() = 0;
     /// The folder of the venue file (game path, no separator at the end).

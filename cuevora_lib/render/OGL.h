@@ -795,8 +795,19 @@ protected:
     // ---- steps of the match load that other parts fill in (OGLMesa.cpp) ----------------------
     /// Reads a snapshot from the match manager and takes its table, ball set and venue.
     virtual void leerInstantaneaCarga();
-    /// The venue's preparation for the match (its own set-up when it has one).
+    /// The venue's preparation for the match's table: the venue's quality (at most 2 lights on
+    /// drivers with fewer than 50 varying floats), the cloth colour, the sponsor and lightmap
+    /// renaming rules and the lightmap handlers around the venue's own set-up (all gone after
+    /// it, even when it fails), the crowd's murmur start and volume, the exposure (the venue's,
+    /// else kExposicionPorDefecto), the ambience volume, and the players and scoreboard screens,
+    /// the players screen painted at once.
     virtual void setUpVenueForMatch();
+    /// For a table whose lightmaps this venue keeps in gamma space: handlers on the graphics
+    /// engine's material events that set "USE_GAMMA_SPACE_IN_LIGHTMAPS" while a material with
+    /// one of the table's lightmaps is built. The subscription ids (none, or two).
+    std::vector<std::uint64_t> subscribeLightmapHandlers();
+    /// The final composition's exposure for a venue that gives none.
+    static constexpr float kExposicionPorDefecto = 3.0f;
     /// Computes the final cloth colour from the lit table.
     virtual void measureClothColor() {}
     /// Lists the objects that reflect the scene.

@@ -9,6 +9,7 @@
 #include "app/ControlSonido_interface.h"
 #include "app/StateMachineState.h"
 #include "app/Vista.h"
+#include "content/MatchAudience.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/Matrix4f.h"
 #include "foundation/RandomGenerator.h"
@@ -19,6 +20,8 @@
 #include "physics/RackBolas.h"
 #include "physics/Taco.h"
 #include "physics/Tapete.h"
+#include "physics/ColorTapete.h"
+#include "platform/Clock.h"
 #include "players/Jugador.h"
 #include "render/BilliardsBallsetGfx.h"
 #include "render/EscenarioPartida.h"
@@ -36,6 +39,8 @@
 #include "scene/ShaderInfo.h"
 #include "scene/TextureLoader.h"
 #include "scene/TextureStage.h"
+#include "scenegfx/DescripcionMaterial.h"
+#include "scenegfx/EventosMotorGrafico.h"
 #include "scenegfx/ObjetoDinamico.h"
 
 #include <GL/glew.h>
@@ -48,6 +53,21 @@
 #include <thread>
 
 namespace {
+
+// The handler that builds a material in gamma space when one of its maps is a lightmap of the
+// set `lightmap` (the table's lightmap name and "_"); its counterpart removes the define again
+// once the material is built.
+EmisorMotorGrafico::Handler lightmapGammaHandler(std::string lightmap) {
+    return [lightmap = std::move(lightmap)](const EmisorMotorGrafico::EventData& e) {
+        if (!e.data || !e.data->descripcion) return;
+        for (const DescripcionMaterial::Mapa& mapa : e.data->descripcion->mapas) {
+            if (mapa.ruta.find(lightmap) != std::string::npos) {
+                ShaderInfo::setDefine(kGammaLightmapsDefine, "");
+                return;
+            }
+        }
+    };
+}
 
 /// The number of the ball the called-ball marker last marked (process-wide, as the marker's
 /// smoothing restarts when the called ball changes).
@@ -520,11 +540,74 @@ void OGL::leerInstantaneaCarga() {
 void OGL::setUpVenueForMatch() {
     texturaJugadores_.reset();
     texturaMarcador_.reset();
+
+    // 1-2. The venue's quality, its light budget cut to 2 on drivers with few varying floats.
+    fijarCalidadContenido(config_.shLocation, config_.texLocation, config_.gmtLocation);
+    renderQuality().crowdQuality = config_.crowd;
+
+    // 3. The cloth's colour for every program built from now on.
+    if (const ColorTapete* color = mesa_ && mesa_->tapete ? mesa_->tapete->colorActual() : nullptr) {
+        const std::vector<float>& c = color->components;
+        ShaderInfo::setDefineVec3("CLOTH_COLOR", c.size() > 0 ? c[0] : 0.0f, c.size() > 1 ? c[1] : 0.0f,
+                                  c.size() > 2 ? c[2] : 0.0f);
+    }
     if (!escenarioPartida_) return;
-    escenarioPartida_->prepararParaPartida(mesa_);
-    // The LED screens the match paints: the competitors and the score.
+
+    // 4-5. The renaming rules of the venue's load: the match's sponsors and this table's
+    //      lightmaps in place of the generic ones.
+    registerSponsorTextures(listasPatrocinio(), {});
+    apilarReglaTextura({"generic_", (mesa_ ? mesa_->lightmapPrefix : std::string()) + "_", ""});
+
+    // 6-9. The venue's values for this table, then its own set-up with the lightmap handlers;
+    //      the rules, the handlers and the gamma define go even when the set-up fails.
+    std::vector<std::uint64_t> suscripciones;
+    const auto deshacer = [&suscripciones] {
+        quitarReglasTextura();
+        for (std::uint64_t& id : suscripciones) emisorMotorGrafico().unsubscribe(id);
+        ShaderInfo::removeDefine(kGammaLightmapsDefine);
+    };
+    try {
+        if (mesa_) escenarioPartida_->configurarParaMesa(*mesa_);
+        suscripciones = subscribeLightmapHandlers();
+        escenarioPartida_->configurar();
+    } catch (...) {
+        deshacer();
+        throw;
+    }
+    deshacer();
+
+    // 10. The crowd's murmur starts over the next 10 s, at the crowd volume.
+    if (MatchAudience* publico = escenarioPartida_->publico()) {
+        const auto ahora = static_cast<std::uint32_t>(platform::programClockMs());
+        publico->beginLevelChange(1, ahora);
+        publico->retemporizarCambioNivel(10000, ahora);
+        publico->updateMurmur();
+        publico->applyVolume("", config_.sndCrowd);
+    }
+
+    // 11. The venue's exposure for the final composition.
+    if (compositor_) {
+        ToneParams valores = compositor_->toneParams();
+        valores.exposure = escenarioPartida_->exposicion().value_or(kExposicionPorDefecto);
+        compositor_->setToneParams(valores);
+    }
+
+    // 12. The ambience volume.
+    escenarioPartida_->setGananciaSonidos("", config_.sndAmbiance);
+
+    // 13. The LED screens the match paints: the competitors (painted now) and the score.
     texturaJugadores_ = escenarioPartida_->texturaPantalla("PLAYERS_TEX");
     texturaMarcador_ = escenarioPartida_->texturaPantalla("SCOREBOARD_TEX");
+    repaintPlayersTexture();
+}
+
+std::vector<std::uint64_t> OGL::subscribeLightmapHandlers() {
+    if (!escenarioPartida_ || !mesa_ || !escenarioPartida_->usaLightmapsGammaAntigua(*mesa_)) return {};
+    using Evento = RavizedadEvuRuroro::Events::Event;
+    EmisorMotorGrafico& emisor = emisorMotorGrafico();
+    return {emisor.subscribe(Evento::kMaterialEmpieza, lightmapGammaHandler(mesa_->lightmapPrefix + "_")),
+            emisor.subscribe(Evento::kMaterialTermina,
+                             [](const EmisorMotorGrafico::EventData&) { ShaderInfo::removeDefine(kGammaLightmapsDefine); })};
 }
 
 bool OGL::pantallaCargaActiva() const { return vista_ && vista_->estadoActual && vista_->estadoActual->numero() == 3; }

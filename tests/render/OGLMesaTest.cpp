@@ -2,10 +2,13 @@
 // renaming rules and constants, the default light, the ball graphics with their shadow, shader
 // options and sounds, the called-ball marker's strength and the environment-map utilities.
 #include "app/SonidoGrabado.h"
+#include "content/MatchAudience.h"
 #include "foundation/ElementoJuegoGrafico.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
 #include "physics/Taco.h"
+#include "physics/Tapete.h"
+#include "platform/Clock.h"
 #include "foundation/TextUtils.h"
 #include "players/Jugador.h"
 #include "render/BilliardsBallsetGfx.h"
@@ -13,6 +16,7 @@
 #include "render/EscenarioPartida.h"
 #include "render/NoInverseMatrix.h"
 #include "render/PruebaRenderer.h"
+#include "render/PostFX.h"
 #include "render/TexturaGL.h"
 #include "rules/Reglas9Ball.h"
 #include "scene/Luz.h"
@@ -20,6 +24,9 @@
 #include "scene/RenderQuality.h"
 #include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
+#include "scene/TextureStage.h"
+#include "scenegfx/DescripcionMaterial.h"
+#include "scenegfx/EventosMotorGrafico.h"
 #include "support/ContenidoMesa.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
@@ -32,6 +39,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <stdexcept>
 
 using namespace cuevora::test;
 
@@ -42,7 +51,24 @@ bool hayConstante(const std::string& nombre) {
     return std::any_of(c.begin(), c.end(), [&](const ShaderDefine& d) { return d.name == nombre; });
 }
 
-/// The venue as the load sees it, with its calls written into the journal.
+/// A crowd that writes its calls into the journal.
+class PublicoGrabador : public MatchAudience {
+public:
+    explicit PublicoGrabador(Diario& diario) : MatchAudience(0, 0, 1), d(diario) {}
+    Diario& d;
+    void beginLevelChange(std::int32_t ms, std::uint32_t ahora) override {
+        d.push_back("crowd.beginLevelChange(" + std::to_string(ms) + ")");
+        MatchAudience::beginLevelChange(ms, ahora);
+    }
+    void updateMurmur() override { d.push_back("crowd.updateMurmur"); }
+    void applyVolume(const std::string& nombre, float valor) override {
+        d.push_back("crowd.applyVolume(" + nombre + "," + std::to_string(valor).substr(0, 4) + ")");
+    }
+};
+
+/// The venue as the load sees it, with its calls written into the journal. Its set-up notes
+/// what it saw (quality, renaming rules, the cloth colour) and builds two materials through the
+/// graphics engine's events, one with a lightmap of the table `lightmapMesa`, one without.
 class EscenarioGrabador : public EscenarioPartida {
 public:
     explicit EscenarioGrabador(Diario& diario) : d(diario) {}
@@ -50,10 +76,47 @@ public:
     std::string carpetaVenue = "..\\data\\locations\\harbour_club";
     bool gamma = true;
     bool sponsorTapete = true;
+    bool falla = false;
     std::vector<std::shared_ptr<Luz>> lucesVenue;
+    PublicoGrabador publicoVenue{d};
+    bool conPublico = true;
+    std::optional<float> exposicionVenue;
+    std::map<std::string, std::shared_ptr<TextureStage>> pantallas;
+    std::string lightmapMesa;
+
+    // What the venue's own set-up saw.
+    RenderQuality calidadVista;
+    std::vector<ReglaTextura> reglasVistas;
+    std::string colorTelaVisto;
+    /// Whether the gamma define was on while each material was built, and after each.
+    std::vector<bool> gammaAlConstruir, gammaDespues;
 
     void liberarGfx() override { d.push_back("venue.liberarGfx"); }
-    void prepararParaPartida(Mesa*) override { d.push_back("venue.prepararParaPartida"); }
+    void configurarParaMesa(const Mesa&) override { d.push_back("venue.configurarParaMesa"); }
+    void configurar() override {
+        d.push_back("venue.configurar");
+        calidadVista = renderQuality();
+        reglasVistas = reglasTextura();
+        colorTelaVisto = constante("CLOTH_COLOR");
+        for (const char* mapa : {"lm", "plain"}) {
+            DescripcionMaterial descripcion;
+            descripcion.mapas.resize(2);
+            descripcion.mapas[1].ruta = std::string("..\\data\\locations\\harbour_club\\") +
+                                        (mapa == std::string("lm") ? lightmapMesa + "_floor.png" : "wall.png");
+            auto carga = std::make_shared<RavizedadEvuRuroro::Events::Data::Shader>();
+            carga->descripcion = &descripcion;
+            emisorMotorGrafico().emit(RavizedadEvuRuroro::Events::Event::kMaterialEmpieza, carga);
+            gammaAlConstruir.push_back(hayConstante(kGammaLightmapsDefine));
+            emisorMotorGrafico().emit(RavizedadEvuRuroro::Events::Event::kMaterialTermina, carga);
+            gammaDespues.push_back(hayConstante(kGammaLightmapsDefine));
+        }
+        if (falla) throw std::runtime_error("No such node (gfx)");
+    }
+    MatchAudience* publico() override { return conPublico ? &publicoVenue : nullptr; }
+    std::optional<float> exposicion() const override { return exposicionVenue; }
+    void setGananciaSonidos(const std::string& nombre, float valor) override {
+        d.push_back("venue.setGananciaSonidos(" + nombre + "," + std::to_string(valor).substr(0, 4) + ")");
+    }
     void liberarTexturasPartida() override { d.push_back("venue.liberarTexturasPartida"); }
     std::string carpeta() const override { return carpetaVenue; }
     std::string nombreLightmap() const override { return "harbour"; }
@@ -62,6 +125,17 @@ public:
     std::vector<std::shared_ptr<Luz>>& luces() override { return lucesVenue; }
     void aplicarReverb() override { d.push_back("venue.aplicarReverb"); }
     EscenaGrafica* escena() override { return nullptr; }
+    std::shared_ptr<TextureStage> texturaPantalla(const std::string& nombre) override {
+        const auto it = pantallas.find(nombre);
+        return it == pantallas.end() ? nullptr : it->second;
+    }
+
+private:
+    static std::string constante(const std::string& nombre) {
+        for (const ShaderDefine& c : globalShaderConstants())
+            if (c.name == nombre) return c.value;
+        return "(none)";
+    }
 };
 
 /// A table that records what its graphics load saw: the renaming rules and the gamma define.
@@ -101,7 +175,10 @@ public:
 class OGLMesaPrueba : public OGLPrueba {
 public:
     using OGLPrueba::OGLPrueba;
+    using OGL::compositor_;
     using OGL::construirCamaras;
+    using OGL::setUpVenueForMatch;
+    using OGL::subscribeLightmapHandlers;
     std::vector<std::uint32_t> esperas;
     bool cargaActiva = false;
     std::vector<std::vector<std::string>> patrocinio;
@@ -189,8 +266,8 @@ TEST_F(MesaRendererTest, LoadAndUnloadShowTheirProgressAndLeaveTheStateOutsideAM
     EXPECT_EQ(renderer->colores().size(), bolas.balls.size());
     // The venue is released before its set-up, which comes before the table.
     const auto pos = [&](const std::string& e) { return std::find(diario.begin(), diario.end(), e) - diario.begin(); };
-    EXPECT_LT(pos("venue.liberarGfx"), pos("venue.prepararParaPartida"));
-    EXPECT_LT(pos("venue.prepararParaPartida"), pos("gui.setProgresoCarga(Loading the table...,22)"));
+    EXPECT_LT(pos("venue.liberarGfx"), pos("venue.configurar"));
+    EXPECT_LT(pos("venue.configurar"), pos("gui.setProgresoCarga(Loading the table...,22)"));
     EXPECT_LT(pos("gui.setProgresoCarga(Preparing the scoreboard...,92)"), pos("createHud"));
     EXPECT_LT(pos("createHud"), pos("gui.setProgresoCarga(Preparing the players...,93)"));
     const auto sonidos = control.llamadas();
@@ -315,6 +392,130 @@ TEST_F(MesaRendererTest, TheTableLoadsUnderItsRenamingRulesAndConstants) {
     EXPECT_TRUE(hayConstante("tableLength"));
     EXPECT_TRUE(reglasTextura().empty());
     renderer->unloadTable();
+}
+
+/// Puts a cloth's colours back as they were when it was made.
+class ColoresGuardados {
+public:
+    explicit ColoresGuardados(Tapete& tela) : tela_(tela), colores_(tela.colours), actual_(tela.currentColour) {}
+    ~ColoresGuardados() {
+        tela_.colours = colores_;
+        tela_.currentColour = actual_;
+    }
+
+private:
+    Tapete& tela_;
+    std::vector<ColorTapete> colores_;
+    std::int32_t actual_;
+};
+
+TEST_F(MesaRendererTest, TheVenueIsSetUpForTheTableStepByStep) {
+    renderer->initGraphics();  // the final composition, whose exposure the venue sets
+    Tapete& tela = contenidoPool().tapete;
+    const ColoresGuardados guardados(tela);
+    tela.colours = {ColorTapete("verde", "Acme", 0.25f, 0.5f, 0.75f)};
+    tela.currentColour = 0;
+    Mesa& mesa = contenidoPool().mesa;
+    renderer->usarMesaPartida(&mesa);
+    escenario.lightmapMesa = mesa.lightmapPrefix;
+    // The table's maker is no exception for the venue's sponsors.
+    renderer->patrocinio = {{mesa.manufacturer, "acme"}};
+    GraphicsConfig& c = renderer->configuracion();
+    c.shLocation = 1;
+    c.texLocation = 2;
+    c.gmtLocation = 3;
+    c.crowd = 1;
+    c.sndCrowd = 0.5f;
+    c.sndAmbiance = 0.25f;
+    renderer->adjustExposure(2.0f);  // 5.0: the set-up must put back the default
+    diario.clear();
+    const auto antes = static_cast<std::uint32_t>(platform::programClockMs());
+    renderer->setUpVenueForMatch();
+    const auto despues = static_cast<std::uint32_t>(platform::programClockMs());
+
+    EXPECT_EQ(diario, (Diario{"venue.configurarParaMesa", "venue.configurar", "crowd.beginLevelChange(1)",
+                              "crowd.updateMurmur", "crowd.applyVolume(,0.50)", "venue.setGananciaSonidos(,0.25)",
+                              "repaintPlayersTexture"}));
+    // What the venue's own set-up saw: its quality, the renaming rules, the cloth colour.
+    EXPECT_EQ(escenario.calidadVista.shaderQuality, 1);
+    EXPECT_EQ(escenario.calidadVista.textureQuality, 2);
+    EXPECT_EQ(escenario.calidadVista.modelQuality, 3);
+    EXPECT_EQ(escenario.calidadVista.crowdQuality, 1);
+    ASSERT_EQ(escenario.reglasVistas.size(), 3u);
+    EXPECT_EQ(escenario.reglasVistas[0].prefijo, "phSponsor_1_1_");
+    EXPECT_EQ(escenario.reglasVistas[0].reemplazo, mesa.manufacturer + "_1_");
+    EXPECT_EQ(escenario.reglasVistas[1].reemplazo, "acme_1_");
+    EXPECT_EQ(escenario.reglasVistas[2].prefijo, "generic_");
+    EXPECT_EQ(escenario.reglasVistas[2].reemplazo, mesa.lightmapPrefix + "_");
+    EXPECT_EQ(escenario.reglasVistas[2].extension, "");
+    EXPECT_EQ(escenario.colorTelaVisto, "= vec3(0.250000, 0.500000, 0.750000);");
+    // Old-gamma lightmaps: only the material with the table's lightmap is built in gamma space.
+    EXPECT_EQ(escenario.gammaAlConstruir, (std::vector<bool>{true, false}));
+    EXPECT_EQ(escenario.gammaDespues, (std::vector<bool>{false, false}));
+    // Afterwards no rule, no handler and no gamma define are left.
+    EXPECT_TRUE(reglasTextura().empty());
+    EXPECT_FALSE(hayConstante(kGammaLightmapsDefine));
+    DescripcionMaterial conLightmap;
+    conLightmap.mapas.resize(1);
+    conLightmap.mapas[0].ruta = mesa.lightmapPrefix + "_floor.png";
+    auto carga = std::make_shared<RavizedadEvuRuroro::Events::Data::Shader>();
+    carga->descripcion = &conLightmap;
+    emisorMotorGrafico().emit(RavizedadEvuRuroro::Events::Event::kMaterialEmpieza, carga);
+    EXPECT_FALSE(hayConstante(kGammaLightmapsDefine));
+    // The crowd's pending level change starts again as one of 10 s from the set-up.
+    EXPECT_FALSE(escenario.publicoVenue.cambioNivelPedido);
+    EXPECT_EQ(escenario.publicoVenue.duracionCambioNivel, 10000);
+    EXPECT_GE(escenario.publicoVenue.inicioCambioNivel, antes);
+    EXPECT_LE(escenario.publicoVenue.inicioCambioNivel, despues);
+    // A venue without an exposure gets 3.0; its own replaces it.
+    ASSERT_TRUE(renderer->compositor_);
+    EXPECT_FLOAT_EQ(renderer->compositor_->toneParams().exposure, 3.0f);
+    escenario.exposicionVenue = 1.75f;
+    renderer->setUpVenueForMatch();
+    EXPECT_FLOAT_EQ(renderer->compositor_->toneParams().exposure, 1.75f);
+
+    // Without old-gamma lightmaps no handler is subscribed; without a crowd none is touched.
+    escenario.gamma = false;
+    escenario.conPublico = false;
+    escenario.gammaAlConstruir.clear();
+    EXPECT_TRUE(renderer->subscribeLightmapHandlers().empty());
+    diario.clear();
+    renderer->setUpVenueForMatch();
+    EXPECT_EQ(escenario.gammaAlConstruir, (std::vector<bool>{false, false}));
+    EXPECT_EQ(std::count_if(diario.begin(), diario.end(), [](const std::string& e) { return e.rfind("crowd.", 0) == 0; }),
+              0);
+}
+
+TEST_F(MesaRendererTest, AFailedVenueSetUpLeavesNoRuleHandlerOrGammaDefine) {
+    renderer->usarMesaPartida(&contenidoPool().mesa);
+    escenario.lightmapMesa = contenidoPool().mesa.lightmapPrefix;
+    escenario.falla = true;
+    EXPECT_THROW(renderer->setUpVenueForMatch(), std::runtime_error);
+    EXPECT_EQ(escenario.gammaAlConstruir, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(reglasTextura().empty());
+    EXPECT_FALSE(hayConstante(kGammaLightmapsDefine));
+    escenario.gammaAlConstruir.clear();
+    escenario.falla = false;
+    escenario.gamma = false;
+    renderer->setUpVenueForMatch();
+    EXPECT_EQ(escenario.gammaAlConstruir, (std::vector<bool>{false, false})) << "the old handlers are gone";
+    // Nothing of the failed set-up reached the crowd or the sounds.
+    EXPECT_EQ(std::count(diario.begin(), diario.end(), "crowd.beginLevelChange(1)"), 1);
+}
+
+TEST_F(MesaRendererTest, FewVaryingFloatsLimitTheVenueToTwoLights) {
+    struct Caso {
+        std::int32_t variaciones, luces, porObjeto, lucesVistas, porObjetoVisto;
+    };
+    for (const Caso& k : {Caso{48, 4, 4, 2, 2}, Caso{48, 2, 1, 2, 1}, Caso{49, 8, 3, 2, 2}, Caso{50, 4, 4, 4, 4},
+                          Caso{64, 10, 3, 10, 3}}) {
+        renderer->variacionesMaximas = k.variaciones;
+        renderer->configuracion().maxLights = k.luces;
+        renderer->configuracion().maxLightsPerObject = k.porObjeto;
+        renderer->setUpVenueForMatch();
+        EXPECT_EQ(escenario.calidadVista.maxLights, k.lucesVistas) << k.variaciones << " " << k.luces;
+        EXPECT_EQ(escenario.calidadVista.maxLightsPerObject, k.porObjetoVisto) << k.variaciones << " " << k.porObjeto;
+    }
 }
 
 TEST_F(MesaRendererTest, SponsorSlotsBeyondTheHundredthAreIgnored) {

@@ -6,18 +6,22 @@
 // object behind.
 #include "app/CarpetasUsuario.h"
 #include "content/Escenario.h"
+#include "content/MatchAudience.h"
 #include "physics/Bola.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
 #include "physics/SimData.h"
+#include "players/Jugador.h"
 #include "programa/EscenarioPartidaJuego.h"
 #include "render/BilliardsBallsetGfx.h"
 #include "render/DoblesRenderer.h"
+#include "render/PostFX.h"
 #include "render/PruebaRenderer.h"
 #include "rules/Reglas9Ball.h"
 #include "scene/PublishedCamera.h"
 #include "scene/ReglaTextura.h"
 #include "scene/ShaderGlobals.h"
+#include "scene/TextureStage.h"
 #include "scene/Texturas.h"
 #include "scenegfx/Escena.h"
 #include "scenegfx/Objeto3d.h"
@@ -34,6 +38,8 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace cuevora::test;
 
@@ -56,6 +62,9 @@ public:
     /// copy of it.
     const RackBolas* copia = nullptr;
 
+    using OGL::compositor_;
+    using OGL::texturaJugadores_;
+    using OGL::texturaMarcador_;
     void updateFrame() override { OGL::updateFrame(); }
 
     /// The window pixel (x, y from the lower left) where the world point p lands.
@@ -67,6 +76,7 @@ public:
     }
 
 protected:
+    void repaintPlayersTexture() override { OGL::repaintPlayersTexture(); }
     void leerSimData(SimData& datos) override {
         datos.bolas = copia ? copia : juego_->bolas;
         datos.faseTurno = 1;
@@ -219,6 +229,43 @@ TEST_F(PartidaDibujadaTest, ALoadedMatchShowsItsBallsItsVenueAndItsTable) {
         EXPECT_GT(suma(tela), 30) << "the cloth is drawn";
         EXPECT_GT(tela.rgbGreen + tela.rgbBlue, 2 * tela.rgbRed) << "cloth-coloured (green or blue)";
     }
+}
+
+TEST_F(PartidaDibujadaTest, TheLoadSetsTheVenueUpAndPaintsItsPlayersScreen) {
+    Jugador ana("Ana", "Ruiz", "ana", 0, "es", "", false, 0, 0, false);
+    juego->jugadores = {&ana};
+    renderer->loadTable();
+    // Nothing of the venue's set-up is left behind; its exposure reaches the composition.
+    EXPECT_TRUE(reglasTextura().empty());
+    for (const ShaderDefine& d : globalShaderConstants()) EXPECT_NE(d.name, "USE_GAMMA_SPACE_IN_LIGHTMAPS");
+    EXPECT_EQ(renderer->escenarioPartida()->exposicion(), std::optional<float>(3.0f));
+    ASSERT_TRUE(renderer->compositor_);
+    EXPECT_FLOAT_EQ(renderer->compositor_->toneParams().exposure, 3.0f);
+    ASSERT_NE(renderer->escenarioPartida()->publico(), nullptr);
+    EXPECT_EQ(renderer->escenarioPartida()->publico()->duracionCambioNivel, 10000);
+
+    // The venue's screen shows the players: its own picture cleared, the one competitor's flag
+    // from the left edge and her name from x = 86 on the upper row.
+    ASSERT_TRUE(renderer->texturaJugadores_);
+    EXPECT_FALSE(renderer->texturaMarcador_) << "the venue has no scoreboard screen";
+    const int w = renderer->texturaJugadores_->width, h = renderer->texturaJugadores_->height;
+    ASSERT_GT(w, 100);
+    std::vector<unsigned char> px(static_cast<std::size_t>(w * h * 4));
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(renderer->texturaJugadores_->textureName));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const auto opacos = [&](int x0, int x1, int y0, int y1) {
+        int n = 0;
+        for (int y = std::max(0, y0); y < std::min(h, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(w, x1); ++x)
+                if (px[static_cast<std::size_t>((y * w + x) * 4 + 3)] > 128) ++n;
+        return n;
+    };
+    const int fila = static_cast<int>(h - 0.1 * w - 36.1);
+    EXPECT_GT(opacos(0, 76, fila - 14, h), 20 * (h - fila)) << "flag";
+    EXPECT_GT(opacos(86, w, fila, h), 50) << "name";
+    EXPECT_EQ(opacos(78, 84, 0, h), 0) << "between flag and name";
+    juego->jugadores.clear();
 }
 
 TEST_F(PartidaDibujadaTest, TheBallsShownAreTheSnapshotsAndThoseOutOfViewAreCulled) {
