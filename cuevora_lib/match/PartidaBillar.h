@@ -503,6 +503,8 @@ private:
     void aplicarRelojRecibido(const NetAccion& mensaje);
     void finPorMensaje(const NetAccion& mensaje, std::int32_t motivo);
     void partidaCerrada();
+    /// Ends the match for `motivo` with side `ganador` (-1: none), the end record's text kept.
+    void terminarPor(std::int32_t motivo, std::int32_t ganador);
     void aplicarAccionesPendientes();
     ResultadoGolpe golpeRecibido(const NetAccion& tiro) const;
     DatosApunteTiro apunteRecibido(const NetAccion& tiro, const ResultadoGolpe& golpe) const;

@@ -350,14 +350,7 @@ void PartidaBillar::finPorMensaje(const NetAccion& m, std::int32_t motivo) {
     std::int32_t lado = m.leer(campos::GANADOR_FIN);
     // A side outside the match is awarded nothing; the match still ends.
     if (lado < 0 || static_cast<std::size_t>(lado) >= competidores.size()) lado = -1;
-    DatosFinPartida fin;
-    {
-        std::lock_guard<std::mutex> g(cerrojoPartida);
-        finPartida.motivo = motivo;
-        finPartida.ganador = lado;
-        fin = finPartida;
-    }
-    terminar(fin);
+    terminarPor(motivo, lado);
 }
 
 void PartidaBillar::partidaCerrada() {
@@ -379,11 +372,15 @@ void PartidaBillar::partidaCerrada() {
     if (local && esUsuarioDePartida(local->getUid()) && !competidores.empty() &&
         competidores.front()->getUid() != local->getUid())
         lado = competidores.size() >= 2 ? 1 : 0;
+    terminarPor(MOTIVO_PARTIDA_CERRADA, lado);
+}
+
+void PartidaBillar::terminarPor(std::int32_t motivo, std::int32_t ganador) {
     DatosFinPartida fin;
     {
         std::lock_guard<std::mutex> g(cerrojoPartida);
-        finPartida.motivo = MOTIVO_PARTIDA_CERRADA;
-        finPartida.ganador = lado;
+        finPartida.motivo = motivo;
+        finPartida.ganador = ganador;
         fin = finPartida;
     }
     terminar(fin);
