@@ -506,6 +506,16 @@ void PartidaBillar::guardarResultadoPartida() {
     resultadoPartida = std::move(copia);
 }
 
+void PartidaBillar::empezarTurnoYEsperarVista() {
+    senalVista.ejecutarYEsperar(
+        [this] {
+            comenzarTurno();
+            iniciarRelojTurno();
+            faseSiguiente.store(faseTurno::APUNTANDO);
+        },
+        [] {});
+}
+
 void PartidaBillar::prepararTurno() {
     // 1-2.
     numeroTiro.fetch_add(1);

@@ -478,6 +478,9 @@ private:
     void actualizarJugadorActual();
     void guardarResultadoPartida();
     void prepararTurno();
+    /// A human's turn start (local or remote), then the wait for the view; its wake-up enters
+    /// aiming.
+    void empezarTurnoYEsperarVista();
     void crearRelojes(const std::shared_ptr<MatchTimeout>& plantilla);
     bool relojCompartidoDeReglas();
     Jugador* jugadorDe(std::int32_t lado, std::int32_t indice) const;

@@ -119,13 +119,7 @@ void PartidaBillar::turnoJugadorLocal() {
     }
 
     // 4. Turn start, then the wait for the view; its wake-up enters aiming.
-    senalVista.ejecutarYEsperar(
-        [this] {
-            comenzarTurno();
-            iniciarRelojTurno();
-            faseSiguiente.store(faseTurno::APUNTANDO);
-        },
-        [] {});
+    empezarTurnoYEsperarVista();
 
     // 5-6.
     nominarAutomatico();

@@ -390,13 +390,7 @@ void PartidaBillar::terminarPor(std::int32_t motivo, std::int32_t ganador) {
 
 void PartidaBillar::turnoJugadorRemoto() {
     // 1. Turn start, then the wait for the view; its wake-up enters aiming.
-    senalVista.ejecutarYEsperar(
-        [this] {
-            comenzarTurno();
-            iniciarRelojTurno();
-            faseSiguiente.store(faseTurno::APUNTANDO);
-        },
-        [] {});
+    empezarTurnoYEsperarVista();
 
     // 2.
     nominarAutomatico();
