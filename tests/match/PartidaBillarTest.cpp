@@ -166,6 +166,15 @@ protected:
         return p;
     }
     std::unique_ptr<PartidaGuionada> crear() { return crear(mesa.configuracion()); }
+    // Turns of `p` that wait for the stroke, as a local turn does; `esperando` is set once one
+    // waits.
+    static void turnosQueEsperanElGolpe(PartidaGuionada& p, std::atomic<bool>& esperando) {
+        p.tiro = [&esperando](PartidaGuionada& q) {
+            q.senalApunte.fijar(false);
+            esperando.store(true);
+            q.senalApunte.esperar();
+        };
+    }
 
     Registro registro;
     MesaDePartida<ReglasRegistro> mesa;
@@ -325,12 +334,7 @@ TEST_F(PartidaBillarTest, EndingWithReasonNineLeavesTheRulesAlone) {
 TEST_F(PartidaBillarTest, EndingForASideConcedesTheGameAndTheLoopFinishesItsTurn) {
     auto p = crear();
     std::atomic<bool> esperando{false};
-    p->tiro = [&](PartidaGuionada& q) {
-        // A turn that waits for the stroke, as a local turn does.
-        q.senalApunte.fijar(false);
-        esperando.store(true);
-        q.senalApunte.esperar();
-    };
+    turnosQueEsperanElGolpe(*p, esperando);
     p->comenzar(0, 0);
     DatosFin fin;
     VistaPrueba vista(*p);
@@ -354,11 +358,7 @@ TEST_F(PartidaBillarTest, AbortingWithAMessageClosesTheStreamAndEndsTheWaitingTu
     c.cerrarConexion = [&] { ++cierres; };
     auto p = crear(std::move(c));
     std::atomic<bool> esperando{false};
-    p->tiro = [&](PartidaGuionada& q) {
-        q.senalApunte.fijar(false);
-        esperando.store(true);
-        q.senalApunte.esperar();
-    };
+    turnosQueEsperanElGolpe(*p, esperando);
     p->comenzar(0, 0);
     p->intercambioEstado.store(true);
     DatosFin fin;
