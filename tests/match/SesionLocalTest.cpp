@@ -44,6 +44,7 @@
 #include "support/Esperas.h"
 #include "support/PartidaPrueba.h"
 #include "support/RelojFalso.h"
+#include "support/SalaPrueba.h"
 
 namespace {
 
@@ -292,16 +293,9 @@ TEST_F(SesionTest, ALocalSeriesPlaysToItsEndAndSavesItsReplay) {
     juego.catalogoJugadores = &perfiles;
     juego.jugadores.clear();
     ASSERT_TRUE(contenido.tapete.colorActual());
-    DatosSalaJuego registro;
-    ponerTexto(registro.bytes, 4, reglas.getIdentificador());
-    ponerTexto(registro.bytes, 54, contenido.mesa.getIdentificador());
-    ponerTexto(registro.bytes, 104, contenido.tapete.getIdentificador());
-    ponerTexto(registro.bytes, 154, contenido.tapete.colorActual()->name);
-    poner(registro.bytes, 204, 20, 2);
-    ponerTexto(registro.bytes, 207, bolas.getIdentificador());
-    ponerTexto(registro.bytes, 309, sala.getIdentificador());
-    poner(registro.bytes, 359, 1, 2);  // sets
-    poner(registro.bytes, 361, 2, 2);  // games
+    DatosSalaJuego registro =
+        salaConContenido({reglas.getIdentificador(), contenido.mesa.getIdentificador(), contenido.tapete.getIdentificador(),
+                          contenido.tapete.colorActual()->name, bolas.getIdentificador(), sala.getIdentificador()});
     poner(registro.bytes, 367, 1, 4);  // competitor 1 breaks first
     poner(registro.bytes, 371, 0, 4);  // alternate breaks
     for (std::size_t i = 0; i < reglas.opciones.size(); ++i)  // the options as they stand

@@ -30,6 +30,7 @@
 #include "support/IdiomaActual.h"
 #include "support/PartidaPrueba.h"
 #include "support/RelojFalso.h"
+#include "support/SalaPrueba.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -134,16 +135,10 @@ protected:
     // and the stand-in's end of the connection in `servidor`.
     void SetUp() override {
         juego_.estado.store(estadoJuego::CONECTANDO);
-        DatosSalaJuego sala;
-        ponerTexto(sala.bytes, 4, reglas_.getIdentificador(), 50);
-        ponerTexto(sala.bytes, 54, contenidoPool().mesa.getIdentificador(), 50);
-        ponerTexto(sala.bytes, 104, contenidoPool().tapete.getIdentificador(), 50);
-        ponerTexto(sala.bytes, 154, contenidoPool().tapete.colours.front().getNombre(), 50);
-        poner(sala.bytes, 204, 20, 2);
-        ponerTexto(sala.bytes, 207, bolas_.getIdentificador(), 50);
-        ponerTexto(sala.bytes, 309, "Harbour Club", 50);
-        poner(sala.bytes, 359, 2, 2);  // sets a match
-        poner(sala.bytes, 361, 3, 2);  // games a set
+        ContenidoMesa& contenido = contenidoPool();
+        const DatosSalaJuego sala = salaConContenido(
+            {reglas_.getIdentificador(), contenido.mesa.getIdentificador(), contenido.tapete.getIdentificador(),
+             contenido.tapete.colours.front().getNombre(), bolas_.getIdentificador(), "Harbour Club", 2, 3});
         ASSERT_EQ(juego_.parsearDatosSala(sala), 0);
 
         OnlineLaunchParams p;

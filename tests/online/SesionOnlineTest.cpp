@@ -17,6 +17,7 @@
 #include "support/Esperas.h"
 #include "support/IdiomaActual.h"
 #include "support/PartidaPrueba.h"
+#include "support/SalaPrueba.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -145,16 +146,9 @@ protected:
     }
 
     DatosSalaJuego registroSala() {
-        DatosSalaJuego r;
-        ponerTexto(r.bytes, 4, reglas_.getIdentificador());
-        ponerTexto(r.bytes, 54, contenido_.mesa.getIdentificador());
-        ponerTexto(r.bytes, 104, contenido_.tapete.getIdentificador());
-        ponerTexto(r.bytes, 154, contenido_.tapete.colorActual()->name);
-        poner(r.bytes, 204, 20, 2);
-        ponerTexto(r.bytes, 207, bolas_.getIdentificador());
-        ponerTexto(r.bytes, 309, sala_.getIdentificador());
-        poner(r.bytes, 359, 1, 2);
-        poner(r.bytes, 361, 2, 2);
+        DatosSalaJuego r = salaConContenido({reglas_.getIdentificador(), contenido_.mesa.getIdentificador(),
+                                             contenido_.tapete.getIdentificador(), contenido_.tapete.colorActual()->name,
+                                             bolas_.getIdentificador(), sala_.getIdentificador()});
         for (std::size_t i = 0; i < reglas_.opciones.size(); ++i)
             poner(r.bytes, 377 + 4 * i, static_cast<std::uint32_t>(reglas_.valoresOpciones[i]), 4);
         poner(r.bytes, DatosSalaJuego::INTERVALO_PING, 30, 4);
