@@ -300,25 +300,22 @@ void downloadPackageFile(UpdateContext& context, const DownloadEntry& entry, con
 
 void downloadAndVerify(UpdateContext& context, const DownloadEntry& entry, const VersionPair& versions) {
     UpdaterState& state = context.state;
-    downloadUntilSettled(context, entry, versions);
-    if (state.cancelRequested) return;
-    context.view.setText(UpdaterControl::DetailLine, entry.name + ": checking integrity");
-    if (verifyDownload(entry)) {
-        context.view.setText(UpdaterControl::RemainingText, "");
-        return;
-    }
-
-    std::error_code error;
     const fs::path local = platform::resolvePath(entry.localPath);
-    if (!fs::remove(local, error) && error)
-        throw std::runtime_error("File verification failed. Unable to to delete the file for redownloading.");
-    state.totalBytes += entry.size;
-    downloadUntilSettled(context, entry, versions);
-    if (state.cancelRequested) return;
-    context.view.setText(UpdaterControl::DetailLine, entry.name + ": checking integrity");
-    if (verifyDownload(entry)) {
-        context.view.setText(UpdaterControl::RemainingText, "");
-        return;
+    std::error_code error;
+    // A file that fails its check is deleted and downloaded once more from its first byte.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) {
+            if (!fs::remove(local, error) && error)
+                throw std::runtime_error("File verification failed. Unable to to delete the file for redownloading.");
+            state.totalBytes += entry.size;
+        }
+        downloadUntilSettled(context, entry, versions);
+        if (state.cancelRequested) return;
+        context.view.setText(UpdaterControl::DetailLine, entry.name + ": checking integrity");
+        if (verifyDownload(entry)) {
+            context.view.setText(UpdaterControl::RemainingText, "");
+            return;
+        }
     }
     context.view.setText(UpdaterControl::DetailLine, "File integrity verification failed for " + entry.name);
     fs::remove(local, error);
