@@ -36,6 +36,7 @@
 #include "render/GUI.h"
 #include "render/RegistrosGraficos.h"
 #include "render/SmoothingRecord.h"
+#include "render/SoundSequence.h"
 #include "scenegfx/PlanosFrustum.h"
 #include "scene/Material3D.h"
 #include "scene/ShaderProgram.h"
@@ -553,6 +554,8 @@ public:
     void ejecutarTareasFrame();
     /// Most speech entries the announcer keeps queued.
     static constexpr std::size_t MAX_LOCUCIONES = 64;
+    /// The announcer's level threshold: the rules' levels (2 to 4) are all spoken.
+    static constexpr std::int32_t UMBRAL_LOCUCIONES = 4;
     /// The announcer's step: takes the rules' speech, plays the head entry's items one after
     /// the other, each placed at the announcer; std::length_error "list too long" when the
     /// queue is full.
@@ -1061,21 +1064,8 @@ protected:
     std::vector<TareaFrame> tareasFrame_;
     std::vector<std::function<void()>> llamadas_;
     std::mutex cerrojoLlamadas_;
-    /// One announcer item: a sound (null: a pause) and its start offset, ms.
-    struct ItemLocucion {
-        std::shared_ptr<EventoSonido> sonido;
-        std::int32_t desplazamientoMs = 0;
-    };
-    struct EntradaLocucion {
-        std::vector<ItemLocucion> items;
-        std::uint32_t inicio = 0;   ///< frame clock when started, ms (800 ms after its creation)
-        std::size_t siguiente = 0;  ///< the item playing (or next to play)
-        bool empezada = false;
-        bool terminada = false;
-    };
-    std::deque<EntradaLocucion> locuciones_;
-    /// Starts entry `e` (its first item).
-    void empezarLocucion(EntradaLocucion& e);
+    /// The announcer's queue: the sequence playing first, then those waiting behind it.
+    std::deque<SoundSequence> locuciones_;
     /// Plays item `i` at the venue's announcer.
     void placeSpeechSource(EventoSonido& sonido);
     /// The frame's remote aim smoothing.

@@ -346,46 +346,31 @@ void OGL::updateCrowdAmbience() {
 
 void OGL::vaciarLocuciones() { locuciones_.clear(); }
 
-void OGL::empezarLocucion(EntradaLocucion& e) {
-    e.empezada = true;
-    e.siguiente = 0;
-    if (!e.items.empty() && e.items[0].sonido) placeSpeechSource(*e.items[0].sonido);
-}
-
 void OGL::updateSpeechQueue() {
     if (ReglasBillar* reglas = instantanea_.reglas) {
         ColaLocuciones cola = reglas->tomarLocuciones();
         if (!cola.vacia()) {
             if (locuciones_.size() >= MAX_LOCUCIONES) throw std::length_error("list too long");
-            EntradaLocucion e;
-            for (const ColaLocuciones::Item& item : cola.items) e.items.push_back({item.sonido, item.retardoMs});
-            // Each entry speaks 800 ms after it was made.
-            e.inicio = relojFrame_ + 800;
-            locuciones_.push_back(std::move(e));
+            // Each sequence speaks 800 ms after it was made: its leading pause starts now, and
+            // runs on while it waits behind the sequences in front of it.
+            SoundSequence s(std::move(cola));
+            s.prependPause(800);
+            s.start(relojFrame_, UMBRAL_LOCUCIONES,
+                    [this](const SoundSequence::Entry& e) { placeSpeechSource(*e.sonido); });
+            locuciones_.push_back(std::move(s));
         }
     }
-    if (locuciones_.empty()) return;
-    EntradaLocucion& cabeza = locuciones_.front();
-    if (!cabeza.empezada && static_cast<std::int32_t>(relojFrame_ - cabeza.inicio) >= 0) empezarLocucion(cabeza);
     SoundSystem_interface& sonido = shellSoundSystem();
-    while (cabeza.empezada && !cabeza.terminada) {
-        if (cabeza.siguiente >= cabeza.items.size()) {
-            cabeza.terminada = true;
-            break;
+    while (!locuciones_.empty()) {
+        SoundSequence& cabeza = locuciones_.front();
+        while (!cabeza.finished()) {
+            const SoundSequence::Entry* e = cabeza.current();
+            const bool sonando = e && e->sonido && sonido.hasSource(*e->sonido) && sonido.isPlaying(*e->sonido);
+            if (!cabeza.advance(relojFrame_, sonando)) break;
         }
-        const ItemLocucion& item = cabeza.items[cabeza.siguiente];
-        const bool conFuente = item.sonido && sonido.hasSource(*item.sonido);
-        const bool hecho = conFuente ? !sonido.isPlaying(*item.sonido)
-                                     : static_cast<std::int32_t>(relojFrame_ - cabeza.inicio) >= item.desplazamientoMs;
-        if (!hecho) break;
-        ++cabeza.siguiente;
-        if (cabeza.siguiente < cabeza.items.size() && cabeza.items[cabeza.siguiente].sonido)
-            placeSpeechSource(*cabeza.items[cabeza.siguiente].sonido);
+        if (!cabeza.finished()) return;
+        locuciones_.pop_front();
     }
-    if (!cabeza.terminada) return;
-    locuciones_.pop_front();
-    if (!locuciones_.empty() && static_cast<std::int32_t>(relojFrame_ - locuciones_.front().inicio) >= 0)
-        empezarLocucion(locuciones_.front());
 }
 
 void OGL::placeSpeechSource(EventoSonido& sonido) {

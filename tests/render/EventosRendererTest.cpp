@@ -303,6 +303,45 @@ TEST_F(EventosRenderer, SpeechEntriesPlayOneAfterAnotherEach800MsAfterTheirStart
     EXPECT_EQ(nuevos().size(), 4u);
 }
 
+TEST_F(EventosRenderer, TheAnnouncerWaitsOutPausesAndSkipsItemsAboveItsLevel) {
+    SoundSystemGrabador& sonido = dynamic_cast<SoundSystemGrabador&>(shellSoundSystem());
+    const auto primero = sonido.loadSoundEvent(L"uno.wav", false, 1.0f, false);
+    const auto omitido = sonido.loadSoundEvent(L"omitido.wav", false, 1.0f, false);
+    const auto segundo = sonido.loadSoundEvent(L"dos.wav", false, 1.0f, false);
+    std::size_t antes = 0;
+    for (const auto& l : sonido.llamadas()) antes += l.tipo == "playAt";
+    const auto reproducidos = [&] {
+        std::vector<std::wstring> r;
+        for (const auto& l : sonido.llamadas())
+            if (l.tipo == "playAt") r.push_back(l.ruta);
+        return std::vector<std::wstring>(r.begin() + static_cast<std::ptrdiff_t>(antes), r.end());
+    };
+    const auto frame = [&](std::uint32_t t) {
+        r->relojFrame_ = t;
+        r->updateSpeechQueue();
+    };
+    // As a rule set fills its queue: a sound, a pause of 300 ms, one item above the
+    // announcer's level, another sound.
+    mesa.reglas.encolarLocucion(primero, 2);
+    mesa.reglas.locuciones.encolarPausa(300, 3);
+    mesa.reglas.encolarLocucion(omitido, OGL::UMBRAL_LOCUCIONES + 1);
+    mesa.reglas.encolarLocucion(segundo, 4);
+    sonido.marcarSonando(*primero, true);
+    frame(20000);
+    frame(20800);
+    EXPECT_EQ(reproducidos(), std::vector<std::wstring>{L"uno.wav"});
+    frame(20900);
+    // The pause starts on the frame that finds the sound stopped.
+    sonido.marcarSonando(*primero, false);
+    frame(21000);
+    frame(21299);
+    EXPECT_EQ(reproducidos().size(), 1u);
+    frame(21300);
+    EXPECT_EQ(reproducidos(), (std::vector<std::wstring>{L"uno.wav", L"dos.wav"}));
+    frame(21320);
+    EXPECT_TRUE(r->locuciones_.empty());
+}
+
 TEST_F(EventosRenderer, TheAnnouncerIsMuffledBehindTheCameraAndTheListHasALimit) {
     SoundSystemGrabador& sonido = dynamic_cast<SoundSystemGrabador&>(shellSoundSystem());
     const auto voz = sonido.loadSoundEvent(L"voz.wav", false, 1.0f, false);
