@@ -8,6 +8,7 @@
 #include "scene/ShaderGlobals.h"
 #include "scenegfx/Escena.h"
 #include "scene/TextureStage.h"
+#include "sound/SoundSystem.h"
 
 EscenarioPartidaJuego::EscenarioPartidaJuego(const JuegoBillar& juego) : juego_(juego) {}
 
@@ -23,6 +24,13 @@ void EscenarioPartidaJuego::liberarGfx() {
     if (venue && venue != preparado_) venue->liberarGfx();
     preparado_ = nullptr;
     luces_.clear();
+}
+
+void EscenarioPartidaJuego::aplicarReverb() {
+    const Escenario* venue = actual();
+    if (!venue) return;
+    soundSystem().setSoundsReverb(venue->getReverb());
+    soundSystem().setVoicesReverb(venue->getReverb());
 }
 
 std::shared_ptr<TextureStage> EscenarioPartidaJuego::texturaPantalla(const std::string& nombre) {

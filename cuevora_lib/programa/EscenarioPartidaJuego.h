@@ -41,8 +41,9 @@ public:
     bool usaSponsorEnTapete() const override;
     bool usaLightmapsGammaAntigua(const Mesa& mesa) const override;
     std::vector<std::shared_ptr<Luz>>& luces() override { return luces_; }
-    /// The sound engine offers no reverb profiles yet: nothing is applied.
-    void aplicarReverb() override {}
+    /// Applies the venue's reverb profile to the sound engine's effect, once for the game
+    /// sounds and once for the voices.
+    void aplicarReverb() override;
     /// The prepared venue's screen texture (Escenario::buscarTexturaPantalla).
     std::shared_ptr<TextureStage> texturaPantalla(const std::string& nombre) override;
     EscenaGrafica* escena() override;

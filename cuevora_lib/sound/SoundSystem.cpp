@@ -3,12 +3,14 @@
 #include "sound/AlcCalls.h"
 #include "sound/IncorrectSoundFormat.h"
 #include "sound/OggStreamState.h"
+#include "sound/ReverbPresets.h"
 #include "sound/SoundFormatReaderOGG.h"
 #include "sound/SoundFormatReaderWAV.h"
 #include "sound/SoundHooks.h"
 
 #include "foundation/DataFiles.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/ReverbProfile.h"
 #include "foundation/TextUtils.h"
 #include "platform/ThreadNames.h"
 
@@ -236,10 +238,44 @@ EffectPair SoundSystem::createReverbEffect(std::uint32_t slot) {
     if (alGetError() != AL_NO_ERROR) throw std::runtime_error("Error alGenEffects");
     if (efx_->isEffect(effect)) {
         efx_->effecti(effect, AL_EFFECT_TYPE, AL_EFFECT_EAXREVERB);
-        if (alGetError() == AL_NO_ERROR) efx_->auxiliaryEffectSloti(slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
+        if (alGetError() == AL_NO_ERROR) applyReverbPreset(ReverbProfile(), {effect, slot});
         alGetError();
     }
     return {effect, slot};
+}
+
+bool SoundSystem::applyReverbPreset(const ReverbProfile& profile, const EffectPair& pair) {
+    if (!deviceOpen_ || !efxPresent_) return false;
+    const EFXEAXREVERBPROPERTIES p = reverbProfileToEfx(profile);
+    const ALuint effect = pair.effect;
+    // AL_EAXREVERB_DENSITY (1) to AL_EAXREVERB_DECAY_HFLIMIT (23), in numeric order.
+    const float floats[] = {p.flDensity,        p.flDiffusion,          p.flGain,
+                            p.flGainHF,         p.flGainLF,             p.flDecayTime,
+                            p.flDecayHFRatio,   p.flDecayLFRatio,       p.flReflectionsGain,
+                            p.flReflectionsDelay, 0.0f,                 p.flLateReverbGain,
+                            p.flLateReverbDelay, 0.0f,                  p.flEchoTime,
+                            p.flEchoDepth,      p.flModulationTime,     p.flModulationDepth,
+                            p.flAirAbsorptionGainHF, p.flHFReference,   p.flLFReference,
+                            p.flRoomRolloffFactor};
+    alGetError();
+    for (ALenum param = AL_EAXREVERB_DENSITY; param < AL_EAXREVERB_DECAY_HFLIMIT; ++param) {
+        if (param == AL_EAXREVERB_REFLECTIONS_PAN) efx_->effectfv(effect, param, p.flReflectionsPan);
+        else if (param == AL_EAXREVERB_LATE_REVERB_PAN) efx_->effectfv(effect, param, p.flLateReverbPan);
+        else efx_->effectf(effect, param, floats[param - AL_EAXREVERB_DENSITY]);
+        alGetError();
+    }
+    efx_->effecti(effect, AL_EAXREVERB_DECAY_HFLIMIT, p.iDecayHFLimit);
+    alGetError();
+    efx_->auxiliaryEffectSloti(pair.slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(effect));
+    return alGetError() == AL_NO_ERROR;
+}
+
+bool SoundSystem::setSoundsReverb(const ReverbProfile& profile) {
+    return applyReverbPreset(profile, effect(SOUNDS_EFFECT));
+}
+
+bool SoundSystem::setVoicesReverb(const ReverbProfile& profile) {
+    return applyReverbPreset(profile, effect(VOICES_EFFECT));
 }
 
 SharedBuffer SoundSystem::uploadFile(const std::wstring& path, const std::string& name) {

@@ -26,6 +26,7 @@
 
 struct AlcCalls;
 struct EfxCalls;
+struct ReverbProfile;
 
 /// An EFX effect and the auxiliary slot it is loaded into; (0, 0) for none.
 struct EffectPair {
@@ -101,6 +102,15 @@ public:
     /// Creates an EAX-reverb effect and loads it into `slot`; (0, 0) when silent. Throws
     /// "Error alGenEffects".
     EffectPair createReverbEffect(std::uint32_t slot);
+    /// Sets the effect's EAX-reverb parameters from `profile` (a named preset, "ROOM" for an
+    /// unknown name, or a custom property set) and loads the effect into its slot. False when
+    /// silent or when the slot refuses the effect.
+    bool applyReverbPreset(const ReverbProfile& profile, const EffectPair& pair);
+    /// Applies `profile` to the game and venue sounds' effect (key SOUNDS_EFFECT).
+    bool setSoundsReverb(const ReverbProfile& profile);
+    /// Applies `profile` to the voices' effect (key VOICES_EFFECT). Both keys hold one effect, so
+    /// the last profile applied is heard on everything.
+    bool setVoicesReverb(const ReverbProfile& profile);
 
     /// Adds a stream to the events the streaming thread refills (it keeps a weak reference).
     void addStreamedEvent(const std::shared_ptr<EventoSonido>& event);
