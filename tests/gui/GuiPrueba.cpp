@@ -155,3 +155,11 @@ int GuiPrueba::pixelesClaros(int x, int y, int ancho, int alto, int umbral) cons
     }
     return claros;
 }
+
+CEGUI::Window* GuiPrueba::crearHojaRaiz() {
+    CEGUI::Window* raiz = cegui07::createWindow("DefaultWindow", "raiz");
+    raiz->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
+    cegui07::setGUISheet(raiz);
+    cegui07::setMouseCursorVisible(false);
+    return raiz;
+}

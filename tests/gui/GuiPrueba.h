@@ -33,6 +33,9 @@ protected:
     void dibujar();
     /// The pixel at (x, y) counted from the top left, as CEGUI places windows.
     cuevora::test::Rgba8 pixelArriba(int x, int y) const;
+    /// A full-window "DefaultWindow" named "raiz" made the GUI sheet, with the mouse cursor
+    /// hidden, as the menu panels are shown in.
+    CEGUI::Window* crearHojaRaiz();
     /// Clicks the left mouse button on the centre of `w`.
     void clic(CEGUI::Window* w);
     /// Pixels of the rectangle (from the top left) brighter than `umbral` in every channel.

@@ -38,10 +38,7 @@ protected:
         GuiPrueba::SetUp();
         FontSelector::instance().addAlias("SuiGeneris_14", "notosansdisplay_regular_14", [] { return true; }, &ensureCeguiFont);
         registrarTiposPropios();
-        raiz = cegui07::createWindow("DefaultWindow", "raiz");
-        raiz->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
-        cegui07::setGUISheet(raiz);
-        cegui07::setMouseCursorVisible(false);
+        raiz = crearHojaRaiz();
     }
     void TearDown() override {
         updateMenuMetrics(0, 0);

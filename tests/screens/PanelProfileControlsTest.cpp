@@ -116,10 +116,7 @@ protected:
                                  {307, "This key cannot be used"}, {333, "Keys"}, {334, "Shot and cue"}});
         const auto [ancho, alto] = windowSize();
         updateMenuMetrics(static_cast<float>(ancho), static_cast<float>(alto));
-        raiz = cegui07::createWindow("DefaultWindow", "raiz");
-        raiz->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
-        cegui07::setGUISheet(raiz);
-        cegui07::setMouseCursorVisible(false);
+        raiz = crearHojaRaiz();
         ControlsProfile::fijarCarpetaControles(usuario.path().wstring());
         panel = std::make_unique<PanelProfileControls>(this, raiz);
         panel->retranslate();

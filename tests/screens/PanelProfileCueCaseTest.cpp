@@ -57,10 +57,7 @@ protected:
         FontSelector::instance().addAlias("SuiGeneris_16", "notosansdisplay_regular_14", [] { return true; }, &ensureCeguiFont);
         cargarDiccionario("en", {{51, "Soft"}, {52, "Medium soft"}, {53, "Medium"}, {54, "Medium hard"}, {55, "Hard"}});
         updateMenuMetrics(1280, 720);
-        raiz = cegui07::createWindow("DefaultWindow", "raiz");
-        raiz->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
-        cegui07::setGUISheet(raiz);
-        cegui07::setMouseCursorVisible(false);
+        raiz = crearHojaRaiz();
     }
     void TearDown() override {
         panel.reset();

@@ -60,10 +60,7 @@ protected:
         cargarDiccionario("en", {{262, "On"}, {263, "Off"}, {264, "Short"}, {265, "Full"}, {355, "None"},
                                  {356, "Normal"}, {357, "Wide"}, {343, "A0"}, {347, "A4"}, {360, "E0"}, {362, "E2"}});
         updateMenuMetrics(1280, 720);
-        raiz = cegui07::createWindow("DefaultWindow", "raiz");
-        raiz->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
-        cegui07::setGUISheet(raiz);
-        cegui07::setMouseCursorVisible(false);
+        raiz = crearHojaRaiz();
     }
     void TearDown() override {
         asistencias.reset();
