@@ -1,8 +1,8 @@
 // The crowd of one match as the venue builds it: where the crowd sits, its murmur, its reaction
 // sounds by kind and level, its coughs and the bounds of the pause between two coughs. This is
-// the crowd's record only; the sound engine's crowd derives from it and plays it (reactions,
-// murmur levels, coughs at random positions). The venue creates one per match through
-// SonidosEscenario::crearPublico.
+// the crowd's record only; the sound engine's crowd (programa/PublicoSonoro.h) derives from it
+// and plays it (reactions, murmur levels, coughs at random positions). The venue creates one per
+// match through SonidosEscenario::crearPublico.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +56,8 @@ public:
     /// A reaction of kind `tipo` (0 to 2) at intensity `nivel`; `forzar` interrupts a playing
     /// one. This record only re-arms the murmur timer to 1000 ms when its re-arm flag is set.
     virtual void playReaction(int tipo, int nivel, bool forzar);
+    /// Whether the last reaction still plays; `detener` stops it. This record plays none.
+    virtual bool isReactionPlaying(bool /*detener*/) { return false; }
     /// Starts a change of the murmur's level over `ms` milliseconds (from program time `ahora`).
     virtual void beginLevelChange(std::int32_t ms, std::uint32_t ahora);
     /// The murmur's gain for the current time (nothing in this record).
@@ -81,7 +83,7 @@ public:
 
     /// The match set-up's start of the murmur: a pending level change is taken back and
     /// started again as one of `ms` from `ahora`; without a pending one nothing changes.
-    void retemporizarCambioNivel(std::int32_t ms, std::uint32_t ahora);
+    virtual void retemporizarCambioNivel(std::int32_t ms, std::uint32_t ahora);
 
 private:
     std::int32_t pausaMinima_;

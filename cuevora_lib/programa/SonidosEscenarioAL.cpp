@@ -1,8 +1,11 @@
 #include "programa/SonidosEscenarioAL.h"
 
 #include "content/SonidosEscenario.h"
+#include "programa/PublicoSonoro.h"
 #include "sound/EventoSonido.h"
 #include "sound/SoundSystem.h"
+
+#include <ctime>
 
 namespace {
 
@@ -28,6 +31,11 @@ public:
     }
     bool tieneFuente(const EventoSonido& sonido) const override { return sonido.hasSource(); }
     void liberar(EventoSonido& sonido) override { soundSystem().releaseEvent(sonido); }
+    // The crowd plays through the engine, its generator seeded with the time of day.
+    std::shared_ptr<MatchAudience> crearPublico(std::int32_t pausaMinima, std::int32_t pausaMaxima) override {
+        return std::make_shared<PublicoSonoro>(soundSystem(), pausaMinima, pausaMaxima,
+                                               static_cast<std::uint32_t>(std::time(nullptr)));
+    }
 };
 
 }  // namespace
