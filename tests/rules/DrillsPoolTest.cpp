@@ -9,13 +9,16 @@
 #include <map>
 #include <memory>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "EntornoReglas.h"
+#include "PartidaIAPrueba.h"
 #include "SerieEstado.h"
 #include "physics/Bola.h"
+#include "physics/GolpeTaco.h"
 #include "rules/DrillsPool.h"
 #include "rules/ReglasDrillsPoolBase.h"
 #include "support/ContenidoMesa.h"
@@ -580,4 +583,66 @@ TEST_F(DrillsPool, StateRecordsResetReadBackAndRefuseBadBytes) {
     ByteVector truncada(forma.begin(), forma.end() - 3);
     ByteCursor corta(truncada);
     EXPECT_THROW(otro.deserialize(corta), BadRecord);
+}
+
+TEST_F(DrillsPool, CornerOnTheShotSimulatorPotsBallOneAndMovesOnToBallTwo) {
+    // The drill on the shipped table and ball set; one stroke of the real shot simulator, aimed
+    // as a ghost-ball cut of ball 1 into the called pocket, judged from the simulator's events.
+    cuevora::test::ContenidoMesa& c = cuevora::test::contenidoPool();
+    RackBolas juego = c.bolas;
+    DrillRotacion drill("Corner");
+    escuchar(drill);
+    drill.iniciarPartida(juego, 6, false, 0, {1}, {0.0f}, 1, 0, true, nullptr, {}, W, L);
+    ASSERT_EQ(drill.getTroneraNominada(), 4);
+
+    const Bola& blanca = juego.balls.at(0);
+    const Vector3d objeto = juego.balls.at(1).position;
+    Vector3d haciaTronera = c.mesa.getTronera(4).centro - objeto;
+    haciaTronera.z = 0.0;
+    const Vector3d fantasma = objeto - haciaTronera.normalized() * (2.0 * blanca.radius);
+    double grados = std::atan2(fantasma.y - blanca.position.y, fantasma.x - blanca.position.x) * 180.0 / std::numbers::pi;
+    if (grados < 0.0) grados += 360.0;
+
+    std::shared_ptr<Taco> taco = partida_ia::tacoDe(c);
+    DatosApunteTiro apunte;
+    apunte.velocidad = 1.4;
+    apunte.direccion = grados;
+    apunte.desvioY = -0.012;
+    apunte.elevacion = 1.0;
+    apunte.puntoApunte[0] = blanca.position.x;
+    apunte.puntoApunte[1] = blanca.position.y;
+    apunte.puntoApunte[2] = blanca.radius;
+    taco->colocarEnBola(blanca);
+    taco->aplicarApunte(apunte, c.mesa, juego);
+    OpcionesGolpe opciones;
+    opciones.velocidadApuntada = 1;
+    ResultadoGolpe golpe;
+    calcularGolpeTaco(blanca, *taco, golpe, opciones);
+
+    std::unique_ptr<SimuladorFisicoBillar> sim = partida_ia::simuladorPartida(c.mesa, juego);
+    drill.alEjecutarTiro();
+    const RackBolas antes = juego;
+    std::vector<EventoTurno> ev;
+    sim->predecir(golpe, apunte, *taco, 1, &ev);
+
+    // What the simulator made of the stroke: ball 1 down in pocket 4, the cue ball on the table.
+    ASSERT_TRUE(juego.balls.at(1).pocketed);
+    ASSERT_EQ(juego.balls.at(1).pocketNumber, 4);
+    ASSERT_FALSE(juego.balls.at(0).pocketed);
+    const auto primerChoque = std::find_if(ev.begin(), ev.end(), [](const EventoTurno& e) { return e.tipo() == EV_CHOQUE_BOLAS; });
+    ASSERT_NE(primerChoque, ev.end());
+    const std::set<std::int32_t> par = {primerChoque->leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaA),
+                                        primerChoque->leer<std::int32_t>(EventoTurno::ChoqueBolas::bolaB)};
+    EXPECT_EQ(par, (std::set<std::int32_t>{0, 1}));
+
+    drill.procesarTiro(ev, juego, antes, antes);
+    EXPECT_EQ(drill.colocaciones, 1);  // the attempt goes on
+    EXPECT_EQ(drill.getPuntuacionIntento(juego), 1);
+    EXPECT_EQ(drill.getObjetivo(), 2);
+    EXPECT_EQ(drill.getBolaNominada(), 2);
+    EXPECT_EQ(drill.getTroneraNominada(), 4);
+    EXPECT_EQ(eventos, (std::vector<int>{2}));
+    EXPECT_FALSE(drill.banderas().blancaEmbocada);
+    EXPECT_FALSE(drill.banderas().embocadaIncorrecta);
+    EXPECT_FALSE(drill.banderas().otraBolaTocada);
 }
