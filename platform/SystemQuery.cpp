@@ -3,6 +3,7 @@
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace platform {
@@ -49,6 +50,14 @@ std::uint64_t totalPhysicalMemory() {
     struct sysinfo info {};
     if (::sysinfo(&info) != 0) return 0;
     return static_cast<std::uint64_t>(info.totalram) * info.mem_unit;
+}
+
+std::string userLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return value;
+    }
+    return {};
 }
 
 }  // namespace platform

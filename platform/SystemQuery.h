@@ -1,6 +1,7 @@
 // What the running Linux system says about itself: the kernel (uname), the distribution
-// (os-release) and the physical memory (sysinfo). Used for the system description of error
-// reports and of the online login.
+// (os-release), the physical memory (sysinfo) and the user's locale. Used for the system
+// description of error reports and of the online login, and for the languages of the game and
+// its browser.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +33,8 @@ std::string distributionNameFrom(const std::string& osReleasePath);
 
 /// Total physical memory in bytes; 0 when unknown.
 std::uint64_t totalPhysicalMemory();
+
+/// The user's locale name: the first non-empty of LC_ALL, LC_MESSAGES and LANG; "" when none.
+std::string userLocaleName();
 
 }  // namespace platform

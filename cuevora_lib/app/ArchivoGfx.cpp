@@ -5,6 +5,7 @@
 #include "foundation/FatalError.h"
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
+#include "platform/SystemQuery.h"
 #include "platform/VideoSystem.h"
 
 #include <algorithm>
@@ -205,4 +206,4 @@ bool guardarGfxIni(const GraphicsConfig& c, const std::wstring& ruta) {
     return d.save(ruta);
 }
 
-std::string idiomaDelLocale() { return languageForLocale(primaryLanguageOfLocale(userLocaleName())); }
+std::string idiomaDelLocale() { return languageForLocale(primaryLanguageOfLocale(platform::userLocaleName())); }

@@ -47,14 +47,6 @@ std::uint32_t primaryLanguageOfLocale(const std::string& locale) {
     return it == PRIMARIOS.end() ? 0 : it->second;
 }
 
-std::string userLocaleName() {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* valor = std::getenv(variable);
-        if (valor && *valor) return valor;
-    }
-    return {};
-}
-
 std::string languageForLocale(std::uint32_t locale) {
     const auto& tabla = localeTable();
     const auto it = tabla.find(locale & 0xFFu);

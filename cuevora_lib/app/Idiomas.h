@@ -25,9 +25,6 @@ const std::map<std::uint32_t, std::string>& localeTable();
 /// for "C", "POSIX", an empty name or a language without a number here.
 std::uint32_t primaryLanguageOfLocale(const std::string& locale);
 
-/// The user's locale name: the first non-empty of LC_ALL, LC_MESSAGES and LANG; "" when none.
-std::string userLocaleName();
-
 /// The language for a locale number: its low 8 bits looked up in the locale table; "en" when
 /// the table has no entry.
 std::string languageForLocale(std::uint32_t locale);

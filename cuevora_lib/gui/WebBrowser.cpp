@@ -1,6 +1,39 @@
 #include "gui/WebBrowser.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/FatalError.h"
+#include "platform/ProgramNames.h"
+#include "platform/SystemQuery.h"
 #include "platform/WindowMessages.h"
+#include "web/ChromiumEngine.h"
+#include "web/SubprocessExecutable.h"
+
+bool WebBrowserManager::startCef(const std::string& cachePath) {
+    helperProgram = web::findSubprocessExecutable(platform::BROWSER_HELPER_PROGRAM);
+    if (helperProgram.empty()) return false;
+    const char* searchPath = std::getenv("PATH");
+    const std::string chromium = web::findOnPath("chromium", searchPath ? searchPath : "");
+    if (chromium.empty()) {
+        fatalError("Unable to find 'chromium' executable.");
+        return false;
+    }
+    web::ChromiumOptions options;
+    options.userDataFolder = cachePath;
+    options.locale = web::browserLocale(platform::userLocaleName());
+    // The browser's sandbox refuses to run as root (as in CI); a player's browser keeps it.
+    options.noSandbox = ::geteuid() == 0;
+    auto started = std::make_shared<web::ChromiumEngine>();
+    if (!started->start(chromium, options)) {
+        std::printf("Browser not started: %s\n", started->lastError().c_str());
+        return false;
+    }
+    engine = std::move(started);
+    return true;
+}
 
 void WebBrowserManager::dispatchQueuedMessages() {
     // A handler may open another browser: walk by index over a list that can grow.
@@ -12,6 +45,8 @@ void WebBrowserManager::dispatchQueuedMessages() {
 
 bool WebBrowserManager::closeNextBrowser() {
     if (browsers.empty()) {
+        // Ends the browser process now, whoever else still holds the engine.
+        if (engine) engine->stop();
         engine.reset();
         return true;
     }

@@ -14,6 +14,10 @@ namespace platform {
 struct WindowMessage;
 }  // namespace platform
 
+namespace web {
+class ChromiumEngine;
+}  // namespace web
+
 /// The engine's page once it exists.
 class WebBrowserHost {
 public:
@@ -67,13 +71,21 @@ class WebBrowserManager {
 public:
     /// The browsers, the newest last.
     std::vector<std::shared_ptr<WebBrowser>> browsers;
-    /// The engine's owner (its process); none until the engine starts.
-    std::shared_ptr<void> engine;
+    /// The engine (its browser process); none until the engine starts.
+    std::shared_ptr<web::ChromiumEngine> engine;
+    /// The helper program's path, found when the engine starts.
+    std::string helperProgram;
 
+    /// Starts the engine once, on the Graphics thread, before the first browser: finds the helper
+    /// program beside the client and chromium on PATH (a missing one ends the client through the
+    /// fatal-error report), then starts the browser with its profile in `cachePath` and the
+    /// user's locale. False when the browser could not be started or did not answer; nothing
+    /// is then kept.
+    bool startCef(const std::string& cachePath);
     /// Runs the queued page messages of every browser, in list order.
     void dispatchQueuedMessages();
     /// One step of the shut-down, on each close request of the main window: with no browser
-    /// left, releases the engine and returns true. Otherwise a newest browser that has closed
+    /// left, ends the engine's browser process, releases the engine and returns true. Otherwise a newest browser that has closed
     /// leaves the list (the last one to leave asks the main window to close again); the newest
     /// remaining is asked to close, again on every call until it has; false.
     bool closeNextBrowser();

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "web/BrowserEngine.h"
+#include "webhelper/PageBridgeProtocol.h"
 
 namespace web {
 
@@ -16,15 +17,27 @@ std::string browserLocale(const std::string& localeName) {
     return name;
 }
 
-std::vector<std::string> chromiumArguments(const ChromiumOptions& options) {
-    std::string language = options.locale;
-    std::replace(language.begin(), language.end(), '_', '-');
-    std::vector<std::string> arguments = {
-        "--headless",
+namespace {
+
+// The game's switches for the browser and its helper program.
+std::vector<std::string> browserSwitches() {
+    return {
         "--disable-gpu",
         "--disable-gpu-compositing",
         // A feature list takes no blank after its commas.
         "--disable-features=TouchpadAndWheelScrollLatching,AsyncWheelEvents",
+    };
+}
+
+}  // namespace
+
+std::vector<std::string> chromiumArguments(const ChromiumOptions& options) {
+    std::string language = options.locale;
+    std::replace(language.begin(), language.end(), '_', '-');
+    std::vector<std::string> arguments = {"--headless"};
+    const std::vector<std::string> switches = browserSwitches();
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    arguments.insert(arguments.end(), {
         "--disable-quic",
         "--no-first-run",
         "--disable-background-networking",
@@ -33,8 +46,18 @@ std::vector<std::string> chromiumArguments(const ChromiumOptions& options) {
         "--remote-debugging-pipe",
         "--user-data-dir=" + options.userDataFolder,
         "--lang=" + language,
-    };
+        std::string("--host-resolver-rules=MAP ") + localPageHost + " ~NOTFOUND",
+    });
     if (options.noSandbox) arguments.push_back("--no-sandbox");
+    return arguments;
+}
+
+std::vector<std::string> helperArguments(const std::string& language) {
+    std::vector<std::string> arguments = browserSwitches();
+    auto value = [](const char* name, const std::string& text) { return std::string("--") + name + "=" + text; };
+    arguments.push_back(value(pagebridge::typeSwitch, pagebridge::bridgeType));
+    arguments.push_back(value(pagebridge::softwareVersionSwitch, appVersion));
+    arguments.push_back(value(pagebridge::languageSwitch, language));
     return arguments;
 }
 
@@ -61,7 +84,20 @@ std::string jsonMember(const std::string& json, const char* name) {
     return {found->value.GetString(), found->value.GetStringLength()};
 }
 
-PageSession openPage(BrowserEngine& engine, std::chrono::milliseconds bound) {
+std::string jsonObject(std::initializer_list<std::pair<const char*, std::string>> members) {
+    rapidjson::StringBuffer text;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+    writer.StartObject();
+    for (const auto& [name, value] : members) {
+        writer.Key(name);
+        writer.String(value.c_str(), static_cast<rapidjson::SizeType>(value.size()));
+    }
+    writer.EndObject();
+    return text.GetString();
+}
+
+PageSession openPage(BrowserEngine& engine, std::chrono::milliseconds bound,
+                     const std::function<void(const std::string& targetId)>& onTarget) {
     PageSession page;
     const CommandResult target = engine.call("Target.createTarget", R"({"url":"about:blank"})", {}, bound);
     page.targetId = jsonMember(target.result, "targetId");
@@ -69,15 +105,10 @@ PageSession openPage(BrowserEngine& engine, std::chrono::milliseconds bound) {
         page.error = "Target.createTarget: " + (target.ok ? std::string("no target id") : target.error);
         return page;
     }
-    rapidjson::StringBuffer params;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(params);
-    writer.StartObject();
-    writer.Key("targetId");
-    writer.String(page.targetId.c_str(), static_cast<rapidjson::SizeType>(page.targetId.size()));
-    writer.Key("flatten");
-    writer.Bool(true);
-    writer.EndObject();
-    const CommandResult attached = engine.call("Target.attachToTarget", params.GetString(), {}, bound);
+    if (onTarget) onTarget(page.targetId);
+    std::string params = jsonObject({{"targetId", page.targetId}});
+    params.insert(params.size() - 1, R"(,"flatten":true)");
+    const CommandResult attached = engine.call("Target.attachToTarget", params, {}, bound);
     page.sessionId = jsonMember(attached.result, "sessionId");
     if (page.sessionId.empty())
         page.error = "Target.attachToTarget: " + (attached.ok ? std::string("no session id") : attached.error);

@@ -5,15 +5,24 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace web {
 
 class BrowserEngine;
 
+/// The client's version, which its helper program is told.
+inline constexpr const char* appVersion = "1.10.4";
 /// The game's token that ends the browser's user agent.
 inline constexpr const char* appUserAgentToken = "cuevora_app/1.10.4";
+/// The host of the pages the client serves itself from the installation. It lies in the reserved
+/// ".invalid" domain, and the browser is told that it does not exist, so no name service is ever
+/// asked for it; the client answers its requests before they reach the network.
+inline constexpr const char* localPageHost = "local.cuevora.invalid";
 
 /// The browser's locale for a POSIX locale name: "es_ES.UTF-8" gives "es_ES" (the codeset and
 /// modifier dropped); an empty name, "C", "C.UTF-8" or "POSIX" gives "en_US".
@@ -32,6 +41,10 @@ struct ChromiumOptions {
 /// The browser's arguments after its own name.
 std::vector<std::string> chromiumArguments(const ChromiumOptions& options);
 
+/// The helper program's arguments for a page whose interface language is `language` ("en"): the
+/// browser switches, its process type, the client's version and the language.
+std::vector<std::string> helperArguments(const std::string& language);
+
 /// The user agent for the browser's default one and its `product` ("HeadlessChrome/156.0.8078.149",
 /// as Browser.getVersion gives them): the product part of the default text (the token of the
 /// product's name) becomes "Chrome/<version> cuevora_app/1.10.4".
@@ -48,8 +61,12 @@ struct PageSession {
     std::string error;
 };
 
+/// A JSON object's text with the string members given, in order.
+std::string jsonObject(std::initializer_list<std::pair<const char*, std::string>> members);
+
 /// Makes a page target on about:blank and attaches a flat session to it, each step awaited up to
-/// `bound`.
-PageSession openPage(BrowserEngine& engine, std::chrono::milliseconds bound);
+/// `bound`. `onTarget`, when given, is told the target's id before the session is attached.
+PageSession openPage(BrowserEngine& engine, std::chrono::milliseconds bound,
+                     const std::function<void(const std::string& targetId)>& onTarget = {});
 
 }  // namespace web

@@ -37,6 +37,7 @@
 #include "platform/WindowMessages.h"
 #include "render/SistemaVentanas_interface.h"
 #include "support/NavegadorFalso.h"
+#include "web/ChromiumEngine.h"
 #include "support/RelojFalso.h"
 #include "support/RendererVacio.h"
 #include "support/GlTestContext.h"
@@ -773,7 +774,7 @@ TEST_F(SistemaVentanasTest, TheBrowsersFrameFadesThePageInAndRunsEveryBrowsersMe
     // not closed; once closed it leaves and the earlier one is asked; the last to leave asks the
     // window to close again; the request after that ends the engine.
     auto& gestor = sistema->gestorNavegadores;
-    gestor.engine = std::make_shared<int>(1);
+    gestor.engine = std::make_shared<web::ChromiumEngine>();
     // The close requests waiting in the window's queue (other messages are dropped).
     auto cierresEnCola = [] {
         int cierres = 0;

@@ -1,7 +1,6 @@
 // Chromium for the game: its command line, locale and user agent, and the real browser (Debian's
 // chromium on PATH, a fresh profile folder) driven over its pipe to a page that the test serves
 // on 127.0.0.1, where the request shows the user agent and language the browser was given.
-#include <httplib.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,9 +15,11 @@
 
 #include "support/Esperas.h"
 #include "support/TestSupport.h"
-#include "web/KilledClient.h"
 #include "web/BrowserEngine.h"
 #include "web/Chromium.h"
+#include "web/ChromiumEngine.h"
+#include "web/KilledClient.h"
+#include "web/PageServer.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ TEST(Chromium, CommandLineKeepsTheSandboxUnlessAskedAndNamesTheLanguage) {
     for (const char* argument : {"--headless", "--disable-gpu", "--remote-debugging-pipe", "--user-data-dir=/tmp/profile",
                                  "--lang=es-ES", "--disable-features=TouchpadAndWheelScrollLatching,AsyncWheelEvents"})
         EXPECT_TRUE(has(arguments, argument)) << argument;
+    EXPECT_TRUE(has(arguments, "--host-resolver-rules=MAP local.cuevora.invalid ~NOTFOUND"));
     EXPECT_FALSE(has(arguments, "--no-sandbox"));
     options.noSandbox = true;
     EXPECT_TRUE(has(web::chromiumArguments(options), "--no-sandbox"));
@@ -60,57 +62,44 @@ TEST(Chromium, UserAgentNamesTheRunningVersionAndTheGame) {
     for (const Case& c : cases) EXPECT_EQ(web::gameUserAgent(c.defaultAgent, c.product), c.expected);
 }
 
+TEST(Chromium, HelperProgramGetsTheBrowserSwitchesTheVersionAndTheLanguage) {
+    const std::vector<std::string> expected = {
+        "--disable-gpu",          "--disable-gpu-compositing",
+        "--disable-features=TouchpadAndWheelScrollLatching,AsyncWheelEvents",
+        "--type=bridge",          "--software-version=1.10.4",
+        "--language=es",
+    };
+    EXPECT_EQ(web::helperArguments("es"), expected);
+}
+
+TEST(Chromium, ProgramsAreFoundOnThePathInOrderWhenExecutable) {
+    cuevora::test::TempDir folders;
+    for (const char* folder : {"a", "b", "c"}) std::filesystem::create_directories(folders.path() / folder);
+    folders.write("a/chromium", "not executable");
+    folders.write("b/chromium", "#!/bin/sh\n");
+    folders.write("c/chromium", "#!/bin/sh\n");
+    for (const char* folder : {"b", "c"})
+        std::filesystem::permissions(folders.path() / folder / "chromium", std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+    const std::string a = (folders.path() / "a").string(), b = (folders.path() / "b").string(),
+                      c = (folders.path() / "c").string();
+    EXPECT_EQ(web::findOnPath("chromium", a + "::" + b + ":" + c), b + "/chromium");
+    EXPECT_EQ(web::findOnPath("chromium", c + ":" + b), c + "/chromium");
+    EXPECT_EQ(web::findOnPath("chromium", a), "");
+    EXPECT_EQ(web::findOnPath("chromium", ""), "");
+}
+
 // chromium on PATH, as the client looks it up.
 std::string chromiumOnPath() {
     const char* path = std::getenv("PATH");
-    std::stringstream folders(path ? path : "");
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const auto candidate = std::filesystem::path(folder) / "chromium";
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    }
-    return {};
+    return web::findOnPath("chromium", path ? path : "");
 }
-
-// A page server on 127.0.0.1 that records the headers of the requests for "/".
-class PageServer {
-public:
-    PageServer() {
-        server_.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
-            std::lock_guard lock(mutex_);
-            userAgent_ = request.get_header_value("User-Agent");
-            acceptLanguage_ = request.get_header_value("Accept-Language");
-            response.set_content("<html><body>page</body></html>", "text/html");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-    }
-    ~PageServer() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-    bool seen() {
-        std::lock_guard lock(mutex_);
-        return !userAgent_.empty();
-    }
-    std::pair<std::string, std::string> headers() {
-        std::lock_guard lock(mutex_);
-        return {userAgent_, acceptLanguage_};
-    }
-
-private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::string userAgent_, acceptLanguage_;
-};
 
 TEST(ChromiumBrowser, PageRequestCarriesTheGamesUserAgentAndLanguage) {
     const std::string chromium = chromiumOnPath();
     ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH (scripts/install-deps.sh installs it)";
     cuevora::test::TempDir profile;
-    PageServer server;
+    cuevora::test::PageServer server;
     const std::string locale = web::browserLocale("es_ES.UTF-8");
 
     web::BrowserEngine engine({}, {});
@@ -150,6 +139,77 @@ TEST(ChromiumBrowser, AClientKilledTakesItsBrowserAlong) {
     cuevora::test::TempDir profile;
     const web::ChromiumOptions options{profile.path().string(), "en_US", ::geteuid() == 0};
     cuevora::test::expectBrowserEndsWithKilledClient(chromium, web::chromiumArguments(options), 30000ms);
+}
+
+// What the engine's pages hear, on the engine thread.
+struct PageHearing {
+    std::mutex mutex;
+    std::vector<std::string> events;
+    int closed = 0;
+    bool browserGone = false;
+
+    web::PageListener listener() {
+        return {[this](const web::BrowserEvent& event) {
+                    std::lock_guard lock(mutex);
+                    events.push_back(event.method);
+                },
+                [this](bool gone) {
+                    std::lock_guard lock(mutex);
+                    ++closed;
+                    browserGone = gone;
+                }};
+    }
+    int closedCount() {
+        std::lock_guard lock(mutex);
+        return closed;
+    }
+    bool heard(const std::string& method) {
+        std::lock_guard lock(mutex);
+        return std::find(events.begin(), events.end(), method) != events.end();
+    }
+};
+
+TEST(ChromiumEngine, PagesHearTheirEventsAndTheirEndAndTheLocalPageHostNeverResolves) {
+    const std::string chromium = chromiumOnPath();
+    ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH (scripts/install-deps.sh installs it)";
+    cuevora::test::TempDir profile;
+    const auto bound = 30000ms;
+    web::ChromiumEngine engine;
+    ASSERT_TRUE(engine.start(chromium, {profile.path().string(), "en_US", ::geteuid() == 0}, bound))
+        << engine.lastError();
+    EXPECT_FALSE(engine.version().empty());
+    EXPECT_NE(engine.userAgent().find("Chrome/" + engine.version() + " cuevora_app/1.10.4"), std::string::npos)
+        << engine.userAgent();
+
+    PageHearing first, second;
+    const web::PageSession one = engine.openPage(first.listener(), bound);
+    const web::PageSession two = engine.openPage(second.listener(), bound);
+    ASSERT_TRUE(one.error.empty()) << one.error;
+    ASSERT_TRUE(two.error.empty()) << two.error;
+
+    // Only the page's own session's events reach it.
+    ASSERT_TRUE(engine.engine().call("Page.enable", "{}", one.sessionId, bound).ok);
+    const web::CommandResult local = engine.engine().call(
+        "Page.navigate", std::string(R"({"url":"http://)") + web::localPageHost + R"(/page.html"})", one.sessionId,
+        bound);
+    ASSERT_TRUE(local.ok) << local.error;
+    EXPECT_EQ(web::jsonMember(local.result, "errorText"), "net::ERR_NAME_NOT_RESOLVED");
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return first.heard("Page.frameNavigated"); }, bound));
+    EXPECT_FALSE(second.heard("Page.frameNavigated"));
+
+    // A closed page hears its end once; the other one stays.
+    ASSERT_TRUE(engine.engine().call("Target.closeTarget", web::jsonObject({{"targetId", one.targetId}}), {}, bound).ok);
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return first.closedCount() == 1; }, bound));
+    EXPECT_FALSE(first.browserGone);
+    EXPECT_EQ(second.closedCount(), 0);
+
+    // A browser killed under its pages: each remaining page hears that it went away.
+    ASSERT_EQ(::kill(engine.engine().processId(), SIGKILL), 0);
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return second.closedCount() == 1; }, bound));
+    EXPECT_TRUE(second.browserGone);
+    EXPECT_EQ(first.closedCount(), 1);
+    engine.stop();
+    EXPECT_EQ(second.closedCount(), 1);
 }
 
 }  // namespace

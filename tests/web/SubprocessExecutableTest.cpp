@@ -8,22 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/FatalError.h"
+#include "support/FatalMessages.h"
 #include "support/TestSupport.h"
 #include "web/SubprocessExecutable.h"
 
 namespace {
 
-// Records the fatal messages instead of ending the process.
-class FatalMessages {
-public:
-    FatalMessages() : previous_(installFatalErrorReporter([this](const std::string& m) { messages.push_back(m); })) {}
-    ~FatalMessages() { installFatalErrorReporter(previous_); }
-    std::vector<std::string> messages;
-
-private:
-    FatalErrorReporter previous_;
-};
+using cuevora::test::FatalMessages;
 
 TEST(SubprocessExecutable, FoundBesideTheRunningProgramOrTheClientEnds) {
     cuevora::test::TempDir folder;
@@ -42,15 +33,17 @@ TEST(SubprocessExecutable, FoundBesideTheRunningProgramOrTheClientEnds) {
         std::string found;
         std::string message;
     } cases[] = {
-        {"present", self, true, (bin / "Cuevora WB").string(), ""},
+        {"present", self, true, (bin / "cuevora-wb").string(), ""},
         {"missing", self, false, "", "Unable to find 'Cuevora WB' executable."},
         {"own path unreadable", (folder.path() / "no-link").string(), true, "", "Error 2 calling GetModuleFileName()."},
         {"own path without folder", bare, true, "", "Path to executable 'Cuevora WB' not found."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(bin / "Cuevora WB");
-        if (c.helperPresent) folder.write("bin/Cuevora WB", "helper");
+        // The helper's installed file; a file named like the product does not count.
+        std::filesystem::remove(bin / "cuevora-wb");
+        folder.write("bin/Cuevora WB", "not the helper");
+        if (c.helperPresent) folder.write("bin/cuevora-wb", "helper");
         FatalMessages fatal;
         EXPECT_EQ(web::findSubprocessExecutable("Cuevora WB", c.link), c.found);
         EXPECT_EQ(fatal.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
