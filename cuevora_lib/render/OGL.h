@@ -338,6 +338,46 @@ public:
     /// Loads the renderer's misc texts from "..\lang\misc" (current language over English).
     void loadMiscTexts();
 
+    // ---- the cue, the aiming aids and picking (OGLOverlays.cpp) ---------------------------------
+    /// The crosshairs' turn, degrees: it grows by 110 degrees a second of frame time for the
+    /// whole run.
+    static float& anguloMiras();
+    /// The distance from `origen` along `direccion` to the edge of the rectangle |x| <= ancho / 2,
+    /// |y| <= largo / 2 (metres), at most 1000.
+    static double shotAidReach(const Vector3d& origen, const Vector3d& direccion, double ancho, double largo);
+    /// What the shot aid draws: the ghost ball where the cue ball meets the object ball, the
+    /// object line's and the cue ball's line's directions and lengths.
+    struct GeometriaAyuda {
+        std::int32_t nivel = 0;      ///< 1 short lines, 2 long lines
+        std::int32_t objeto = -1;    ///< index of the object ball in the set
+        Vector3d fantasma;           ///< ghost ball centre, metres
+        Vector3d apunte;             ///< unit aim direction
+        Vector3d dirObjeto;          ///< unit direction the object ball leaves in
+        Vector3d dirBlanca;          ///< unit direction the cue ball leaves in
+        double largoObjeto = 0.0;    ///< metres
+        double largoBlanca = 0.0;    ///< metres
+    };
+    /// The shot aid's level: the smallest of the current player's, the rules' and the room's
+    /// limits for the side in turn.
+    std::int32_t nivelAyudaTiro() const;
+    /// The shot aid of this frame; none at level 0, outside aiming, for a remote player, for a
+    /// detached camera in a running online match, or when the aim meets no ball.
+    std::optional<GeometriaAyuda> geometriaAyudaTiro() const;
+    /// Whether the cue is drawn in this frame's turn phase.
+    bool tacoVisible(const Taco& taco) const;
+    /// The aim marker's matrix where the tip meets the cue ball (world frame).
+    std::array<float, 16> calcularMatrizMira(const Taco& taco) const;
+    /// The tip's distance from the cue ball, metres: the gap at rest less the stroke position.
+    static double distanciaPuntaBola(const Taco& taco);
+    /// The last aim marker matrix taken (none before the first).
+    const std::optional<std::array<float, 16>>& matrizMira() const { return matrizMira_; }
+    /// The number of the ball last picked on the plan view (-1: none).
+    std::int32_t bolaElegida() const { return bolaElegida_; }
+    /// The rotating crosshairs over the balls while aiming (or on the plan view).
+    void drawBallCrosshairs();
+    /// The ghost ball and its direction lines.
+    void drawShotAid();
+
     // ---- table and ball graphics, match load and unload (OGLMesa.cpp) --------------------------
     /// The rack-template texture and programs (the aim line's strip and its square marker).
     static constexpr const char* RUTA_TEXTURA_RACK = "../data/common/textures/rack_template.png";
@@ -635,7 +675,7 @@ protected:
     /// matrix" when the camera's view matrix has no inverse.
     virtual void renderScene();
     /// The in-game 3D overlays and the rules' overlay.
-    virtual void renderOverlayScene() {}
+    virtual void renderOverlayScene();
     virtual void renderRulesOverlay();
     /// What the depth of field focuses on this frame.
     virtual DatosFoco datosFoco() const;
@@ -653,8 +693,9 @@ protected:
     /// model below the cloth (its legs stand on the floor), or kAlturaSueloEscenario while no
     /// table model with vertices below the cloth is loaded.
     virtual double alturaMesa() const;
-    /// Draws the cue at its pose; with `matrizMira` the aim marker's matrix is taken too.
-    virtual void drawCue(Taco* /*taco*/, const float* /*rotacion*/, bool /*matrizMira*/) {}
+    /// Draws the cue at its pose when the turn phase shows it (tacoVisible); with `matrizMira`
+    /// and the aim marker on, the marker's matrix is taken too.
+    virtual void drawCue(Taco* taco, const float* rotacion, bool matrizMira);
     /// With the finer physics: the soft contacts of the frame's balls handed to the table,
     /// which sends their impact points to its cushion programs.
     virtual void enviarImpactosMesa();
@@ -833,6 +874,26 @@ protected:
     virtual double rumboTacoActual() const;
     /// Whether the drawn camera is the plan view.
     virtual bool vistaPlanta() const { return isTopViewInUse(); }
+
+    /// Whether the side in turn is a local human.
+    virtual bool turnoLocal() const;
+    /// Whether the running match marks a shot as under way (none is reported: false).
+    virtual bool tiroMarcadoPartida() const;
+    /// The cue's pose for applyCuePose.
+    PoseTaco poseTaco(const Taco& taco) const;
+    /// applyCuePose, then on to the tip: the frame the cue's models are drawn in.
+    void aplicarMarcoPunta(const PoseTaco& pose) const;
+    /// The cue ball's radius (of the snapshot's set, else the match's; a pool ball's without).
+    double radioBlanca() const;
+    /// Draws the aim marker's quad in its matrix.
+    void dibujarMira();
+    /// The world point (x, y) under window pixel (x, y) on the plan view.
+    std::array<double, 2> puntoPlanta(std::int32_t x, std::int32_t y) const;
+    /// Every ball's place on the plan view, in set order (balls off the table set aside beside
+    /// it while balls are placed).
+    std::vector<std::array<double, 2>> lugaresBolas() const;
+    std::optional<std::array<float, 16>> matrizMira_;
+    std::int32_t bolaElegida_ = -1;
 
     // ---- members -----------------------------------------------------------------------------
     JuegoBillar* juego_;

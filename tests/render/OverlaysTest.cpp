@@ -1,0 +1,430 @@
+// The cue and the aiming aids in the renderer: when the cue is drawn and where its aim marker
+// sits, the crosshairs' fade and turn, the shot aid's level, ghost ball and line lengths, its
+// drawing read back, and picking balls and pockets on the plan view.
+#include "physics/Bola.h"
+#include "physics/Mesa.h"
+#include "physics/RackBolas.h"
+#include "physics/Taco.h"
+#include "players/Jugador.h"
+#include "render/DoblesRenderer.h"
+#include "render/PruebaRenderer.h"
+#include "rules/Reglas9Ball.h"
+#include "rules/RestriccionesPartida.h"
+#include "support/ContenidoMesa.h"
+#include "support/GlTestContext.h"
+
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace cuevora::test;
+
+namespace {
+
+/// A match manager that records what the plan view names, and accepts balls when told.
+class JuegoNominador : public JuegoPrueba {
+public:
+    std::vector<std::string> llamadas;
+    bool aceptarBola = true;
+    bool nominarBola(std::int32_t bola) override {
+        llamadas.push_back("bola " + std::to_string(bola));
+        return aceptarBola;
+    }
+    bool nominarTronera(std::int32_t tronera) override {
+        llamadas.push_back("tronera " + std::to_string(tronera));
+        return true;
+    }
+};
+
+/// Rules that call balls and pockets, with a shot-aid limit of their own when asked to.
+class ReglasNominan : public Reglas9Ball {
+public:
+    bool bolas = true;
+    bool troneras = true;
+    std::optional<std::int16_t> limiteAyuda;
+    bool usaNominacionBola() override { return bolas; }
+    bool usaNominacionTronera() override { return troneras; }
+    bool getConfigTiempo(RestriccionesPartida& cfg) override {
+        if (!limiteAyuda) return false;
+        cfg.valorLadoA = {*limiteAyuda, *limiteAyuda};
+        return true;
+    }
+};
+
+class OGLAyudas : public OGLPrueba {
+public:
+    using OGLPrueba::OGLPrueba;
+    using OGL::cajaPlanta_;
+    using OGL::construirCamaras;
+    using OGL::deltaFrame_;
+    using OGL::drawCue;
+    using OGL::indiceCamara_;
+    using OGL::instantanea_;
+    using OGL::panoramica_;
+    using OGL::panoramicaApunte_;
+    using OGL::seguimientoIniciado_;
+    using OGL::suavizados_;
+    void usarMesaPartida(Mesa* mesa) { mesa_ = mesa; }
+    void marcarMira(bool on) { banderaMira_ = on ? 1 : 0; }
+    bool planta = false;
+    bool enLinea = false;
+
+protected:
+    bool isTopViewInUse() const override { return planta; }
+    bool partidaEnLinea() const override { return enLinea; }
+};
+
+class AyudasTest : public PruebaRenderer<OGLAyudas> {
+protected:
+    void SetUp() override {
+        PruebaRenderer::SetUp();
+        auto j = std::make_unique<JuegoNominador>();
+        nominador = j.get();
+        juego = std::move(j);
+        renderer = std::make_unique<OGLAyudas>(juego.get(), config, &control, diario);
+        renderer->construirCamaras();
+        renderer->configuracion().current.width = 200;
+        renderer->configuracion().current.height = 100;
+        renderer->usarMesaPartida(&contenidoPool().mesa);
+        bolas = todasEnMesa(contenidoPool().bolas);
+        for (Bola& b : bolas.balls) b.position = {5.0, 5.0, 0.0};  // off the aim unless placed
+        juego->bolas = &bolas;
+        juego->reglas = &reglas;
+        juego->actual = &jugador;
+        taco = tacoDe(contenidoPool());
+        auto& s = renderer->instantanea_;
+        s.faseTurno = 5;
+        s.bolas = &bolas;
+        s.taco = taco;
+        s.reglas = &reglas;
+    }
+    void TearDown() override {
+        juego->reglas = nullptr;
+        renderer->instantanea_ = {};
+        PruebaRenderer::TearDown();
+    }
+    /// The cue ball at the origin aiming along +x at `rumbo` degrees, ball k at (x, y).
+    void colocar(std::size_t k, double x, double y) { bolas.balls.at(k).position = {x, y, 0.0}; }
+    void apuntar(double rumbo) {
+        colocar(0, 0.0, 0.0);
+        taco->direction = rumbo;
+        taco->tipOffsetX = 0.0;
+    }
+
+    JuegoNominador* nominador = nullptr;
+    ReglasNominan reglas;
+    Jugador jugador{"Ana", "Ruiz", "ana", 0, "es", "", false, 0, 0, false};
+    RackBolas bolas;
+    std::shared_ptr<Taco> taco;
+};
+
+}  // namespace
+
+// ---- the cue ---------------------------------------------------------------------------------
+
+TEST_F(AyudasTest, TheCueIsDrawnOnlyInThePhasesAndCasesThatShowIt) {
+    struct Caso {
+        std::int32_t fase;
+        bool replay, libre, local, panoramica, seguimiento;
+        double velocidad;
+        bool visible;
+    };
+    const Caso casos[] = {
+        {6, false, false, false, false, false, 0.0, true},
+        {6, true, true, true, true, true, 1.0, true},
+        {5, false, false, true, false, false, 0.0, true},
+        {5, false, true, true, false, false, 0.0, false},  // the local player's free camera
+        {5, false, true, false, false, false, 0.0, true},  // a remote turn
+        {5, true, true, true, false, false, 0.0, true},    // replay
+        {5, false, false, true, true, false, 0.0, false},  // both panoramic flags
+        {7, false, false, true, false, false, 2.0, true},
+        {7, false, false, true, false, true, 2.0, false},  // the shot is followed
+        {7, true, false, true, false, false, 2.0, true},  // a replay's stroke still moving
+        {7, true, false, true, false, false, 0.0, false},
+        {7, false, false, true, false, true, 0.0, false},
+        {4, false, false, true, false, false, 0.0, false},
+        {8, false, false, true, false, false, 0.0, false},
+        {9, false, false, true, false, false, 0.0, false},
+    };
+    for (const Caso& c : casos) {
+        renderer->instantanea_.faseTurno = c.fase;
+        juego->viendoReplay = c.replay ? 1 : 0;
+        renderer->camaras().at(static_cast<std::size_t>(renderer->indiceCamara_))->unrestricted = c.libre;
+        juego->turnoLocal = c.local;
+        renderer->panoramica_ = renderer->panoramicaApunte_ = c.panoramica;
+        renderer->seguimientoIniciado_ = c.seguimiento;
+        taco->strokeVelocity = c.velocidad;
+        EXPECT_EQ(renderer->tacoVisible(*taco), c.visible) << "phase " << c.fase << " replay " << c.replay;
+    }
+    juego->viendoReplay = 0;
+}
+
+TEST_F(AyudasTest, TheAimMarkerSitsWhereTheTipMeetsTheBall) {
+    const double r = bolas.balls.at(0).radius;
+    taco->aimPoint = {0.3, -0.2, r};
+    taco->userElevation = 6.0;
+    taco->autoLift = taco->breakLift = 0.0;
+    taco->restGap = 0.04f;
+    taco->strokePosition = -0.1;
+    struct Caso {
+        double rumbo, lateral, vertical;
+    };
+    for (const Caso& c : {Caso{0.0, 0.0, 0.0}, Caso{37.0, 0.01, -0.006}, Caso{250.0, -0.012, 0.009}}) {
+        taco->direction = c.rumbo;
+        taco->tipOffsetX = c.lateral;
+        taco->tipOffsetY = c.vertical;
+        taco->tipHeightCorrection = 0.0;
+        const std::array<float, 16> m = renderer->calcularMatrizMira(*taco);
+        const Vector3d p{m[12], m[13], m[14]};
+        const Vector3d centro = taco->aimPoint;
+        const double d = std::sqrt((p.x - centro.x) * (p.x - centro.x) + (p.y - centro.y) * (p.y - centro.y) +
+                                   (p.z - centro.z) * (p.z - centro.z));
+        // On the ball's surface, 1 mm back along the cue, behind the ball as seen along the aim.
+        EXPECT_NEAR(d, r, 0.0012) << c.rumbo;
+        const double a = c.rumbo * M_PI / 180.0;
+        EXPECT_LT((p.x - centro.x) * std::cos(a) + (p.y - centro.y) * std::sin(a), -0.5 * r) << c.rumbo;
+        // The marker's plane (its x axis) faces the ball's centre.
+        const Vector3d eje{m[0], m[1], m[2]};
+        const double alineado = (eje.x * (centro.x - p.x) + eje.y * (centro.y - p.y) + eje.z * (centro.z - p.z)) / d;
+        EXPECT_GT(alineado, 0.99) << c.rumbo;
+    }
+}
+
+TEST_F(AyudasTest, DrawCueTakesTheMarkerMatrixOnlyWhenAskedAndShown) {
+    renderer->marcarMira(true);
+    renderer->instantanea_.faseTurno = 8;
+    renderer->drawCue(taco.get(), nullptr, true);
+    EXPECT_FALSE(renderer->matrizMira());
+    renderer->instantanea_.faseTurno = 6;
+    renderer->drawCue(taco.get(), nullptr, false);
+    EXPECT_FALSE(renderer->matrizMira());
+    renderer->drawCue(taco.get(), nullptr, true);
+    EXPECT_TRUE(renderer->matrizMira());
+}
+
+// ---- crosshairs ------------------------------------------------------------------------------
+
+TEST_F(AyudasTest, CrosshairsFadeFourHundredMillisecondsAfterTheCueStopsAndTurnAtTheirRate) {
+    jugador.preferencias().straightShot = true;
+    SmoothingRecord& s = renderer->suavizados_[1];
+    s.ultimoTiempo = s.ultimoMovimiento = 10000;
+    s.ultimaEntrada = 0.0;
+    s.valor = 1.0;
+    auto paso = [&](std::uint32_t t, double rumbo) {
+        renderer->setRelojFrame(t);
+        taco->direction = rumbo;
+        renderer->drawBallCrosshairs();
+        return s.valor;
+    };
+    EXPECT_DOUBLE_EQ(paso(10400, 0.0), 1.0);           // still within the hold
+    EXPECT_NEAR(paso(10500, 0.0), 1.0 - 0.045, 1e-9);  // 100 ms past it, 0.45 a second
+    EXPECT_NEAR(paso(13000, 0.0), 0.1, 1e-9);          // down to the minimum
+    EXPECT_NEAR(paso(13000, 90.0), 0.1, 1e-9);         // an unchanged clock stores nothing
+    EXPECT_NEAR(paso(13100, 10.0), 0.25, 1e-9);        // turning faster than 40 a second
+    EXPECT_NEAR(paso(13200, 11.0), 0.4, 1e-9);         // within the hold it still rises
+
+    // 110 degrees a second of frame time.
+    renderer->deltaFrame_ = 500;
+    const float antes = OGL::anguloMiras();
+    paso(14000, 11.0);
+    EXPECT_NEAR(OGL::anguloMiras() - antes, 55.0f, 1e-3f);
+    // Without the player's setting nothing moves.
+    jugador.preferencias().straightShot = false;
+    const double valor = s.valor;
+    paso(20000, 50.0);
+    EXPECT_EQ(s.valor, valor);
+}
+
+// ---- shot aid --------------------------------------------------------------------------------
+
+TEST(AlcanceAyuda, TheReachEndsAtTheNearestTableEdge) {
+    struct Caso {
+        Vector3d origen, direccion;
+        double esperado;
+    };
+    const double s = std::sqrt(0.5);
+    const Caso casos[] = {
+        {{0, 0, 0}, {1, 0, 0}, 0.5},      {{0, 0, 0}, {-1, 0, 0}, 0.5},   {{0, 0, 0}, {0, 1, 0}, 1.0},
+        {{0, 0, 0}, {0, -1, 0}, 1.0},     {{0.2, 0.5, 0}, {s, s, 0}, 0.3 / s},
+        {{0, 0.9, 0}, {-s, s, 0}, 0.1 / s},  // the y edge is nearer
+        {{0, 0, 0}, {0, 0, 0}, 1000.0},      // no direction: the limit
+    };
+    for (const Caso& c : casos)
+        EXPECT_NEAR(OGL::shotAidReach(c.origen, c.direccion, 1.0, 2.0), c.esperado, 1e-9)
+            << c.direccion.x << "," << c.direccion.y;
+    EXPECT_DOUBLE_EQ(OGL::shotAidReach({0, 0, 0}, {1, 0, 0}, 5000.0, 5000.0), 1000.0);
+}
+
+TEST_F(AyudasTest, TheShotAidLevelIsTheSmallestOfPlayerRulesAndRoom) {
+    struct Caso {
+        std::int16_t jugador;
+        std::optional<std::int16_t> reglas;
+        std::int16_t sala;
+        std::int32_t nivel;
+    };
+    for (const Caso& c : {Caso{2, std::nullopt, 2, 2}, Caso{2, 1, 2, 1}, Caso{2, std::nullopt, 0, 0}, Caso{1, 2, 2, 1},
+                          Caso{2, 0, 2, 0}}) {
+        jugador.preferencias().aimLines = c.jugador;
+        reglas.limiteAyuda = c.reglas;
+        juego->restriccionesSala.valorLadoA = {c.sala, c.sala};
+        EXPECT_EQ(renderer->nivelAyudaTiro(), c.nivel) << c.jugador << " " << c.sala;
+    }
+}
+
+TEST_F(AyudasTest, AtLevelOneTheLinesAreShortUnlessTheEdgeIsNearerAndTheNearestBallIsTheObject) {
+    jugador.preferencias().aimLines = 1;
+    jugador.preferencias().englishAimingMode = 0;
+    const double r = bolas.balls.at(0).radius;
+    apuntar(90.0);
+    colocar(1, 0.0, 0.6);  // behind ball 2: never the object
+    colocar(2, 0.01, 0.3);
+    auto g = renderer->geometriaAyudaTiro();
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->objeto, 2);
+    // The ghost ball touches the object ball.
+    const Bola& o = bolas.balls[2];
+    EXPECT_NEAR(std::hypot(o.position.x - g->fantasma.x, o.position.y - g->fantasma.y), 2 * r, 1e-9);
+    EXPECT_NEAR(g->largoObjeto, 2 * r + 0.2, 1e-12);
+    EXPECT_NEAR(g->largoBlanca, 0.2, 1e-12);
+    // The cue ball's line leaves at right angles to the object line, on the aim's side.
+    EXPECT_NEAR(g->dirBlanca.x * g->dirObjeto.x + g->dirBlanca.y * g->dirObjeto.y, 0.0, 1e-12);
+    EXPECT_GE(g->dirBlanca.x * g->apunte.x + g->dirBlanca.y * g->apunte.y, 0.0);
+
+    // Near the foot cushion the object line stops at the edge.
+    const double L = contenidoPool().mesa.largo();
+    colocar(0, 0.0, L / 2 - 0.3);
+    colocar(2, 0.0, L / 2 - 0.1);
+    colocar(1, 5.0, 5.0);
+    g = renderer->geometriaAyudaTiro();
+    ASSERT_TRUE(g);
+    EXPECT_NEAR(g->largoObjeto, L / 2 - g->fantasma.y, 1e-9);
+
+    // Level 2 draws long lines, up to the table's edge.
+    jugador.preferencias().aimLines = 2;
+    juego->restriccionesSala.valorLadoA = {2, 2};
+    g = renderer->geometriaAyudaTiro();
+    ASSERT_TRUE(g);
+    EXPECT_NEAR(g->largoObjeto, L / 2 - g->fantasma.y, 1e-9);
+}
+
+TEST_F(AyudasTest, NoShotAidAtLevelZeroOutsideAimingForARemotePlayerOrWithoutAHit) {
+    jugador.preferencias().aimLines = 1;
+    apuntar(0.0);
+    colocar(3, 0.4, 0.0);
+    ASSERT_TRUE(renderer->geometriaAyudaTiro());
+    for (std::int32_t fase : {4, 6, 7, 9, 10}) {
+        renderer->instantanea_.faseTurno = fase;
+        EXPECT_FALSE(renderer->geometriaAyudaTiro()) << fase;
+    }
+    renderer->instantanea_.faseTurno = 5;
+    jugador.setRemoto(true);
+    EXPECT_FALSE(renderer->geometriaAyudaTiro());
+    jugador.setRemoto(false);
+    jugador.preferencias().aimLines = 0;
+    EXPECT_FALSE(renderer->geometriaAyudaTiro());
+    jugador.preferencias().aimLines = 1;
+    taco->direction = 180.0;  // away from every ball
+    EXPECT_FALSE(renderer->geometriaAyudaTiro());
+    // A ball in the cue ball's own place gives no direction: nothing rather than NaN lines.
+    taco->direction = 0.0;
+    colocar(3, 0.0, 0.0);
+    const auto g = renderer->geometriaAyudaTiro();
+    if (g) {
+        EXPECT_TRUE(std::isfinite(g->dirObjeto.x) && std::isfinite(g->dirBlanca.y));
+    }
+}
+
+TEST_F(AyudasTest, TheShotAidIsDrawnOnTheClothAroundTheGhostBall) {
+    jugador.preferencias().aimLines = 1;
+    apuntar(0.0);
+    colocar(3, 0.4, 0.0);
+    const auto g = renderer->geometriaAyudaTiro();
+    ASSERT_TRUE(g);
+    auto contar = [&] {
+        glViewport(0, 0, 128, 128);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(g->fantasma.x - 0.1, g->fantasma.x + 0.1, -0.1, 0.1, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        renderer->drawShotAid();
+        glFinish();
+        return gl->pixel(64, 64);
+    };
+    // The ghost ball's discs at the middle of the picture: light over black.
+    const auto p = contar();
+    EXPECT_GT(p[0], 60);
+    EXPECT_GT(p[1], 60);
+    renderer->instantanea_.faseTurno = 6;
+    EXPECT_LT(contar()[0], 10);
+}
+
+// ---- picking ---------------------------------------------------------------------------------
+
+TEST_F(AyudasTest, PickingAtTheScreenCentreFindsTheCentreBallAndClearingForgetsIt) {
+    renderer->cajaPlanta_ = {-1.0f, -0.5f, 0.0f, 2.0f, 1.0f, 5.0f};
+    colocar(4, 0.01, -0.005);
+    BolaElegida e = renderer->pickBall(100, 50);
+    EXPECT_EQ(e.bola, bolas.balls[4].number);
+    EXPECT_FLOAT_EQ(e.du, -0.01f);
+    EXPECT_FLOAT_EQ(e.dv, 0.005f);
+    EXPECT_EQ(renderer->bolaElegida(), bolas.balls[4].number);
+    // One window pixel to the right is 1 cm toward -y; ten pixels above, 1 cm toward -x.
+    colocar(4, 5.0, 5.0);
+    colocar(5, -0.1, -0.1);
+    e = renderer->pickBall(110, 60);
+    EXPECT_EQ(e.bola, bolas.balls[5].number);
+    // Nothing under the mouse: no ball, and the pick stays until cleared.
+    e = renderer->pickBall(0, 0);
+    EXPECT_EQ(e.bola, -1);
+    EXPECT_EQ(renderer->bolaElegida(), bolas.balls[5].number);
+    renderer->clearPickedBall();
+    EXPECT_EQ(renderer->bolaElegida(), -1);
+}
+
+TEST_F(AyudasTest, WhileBallsArePlacedThePocketedOnesArePickedBesideTheTable) {
+    renderer->instantanea_.faseTurno = 9;
+    Bola& b = bolas.balls.at(6);
+    b.pocketed = true;
+    const double W = contenidoPool().mesa.ancho(), L = contenidoPool().mesa.largo();
+    const double r1 = bolas.balls[1].radius;
+    // The first ball set aside takes the seventh place. With this box, world (u, v) lies under
+    // window pixel (100 - 50 v, 50 - 25 u).
+    const double u = W * 0.5 + 0.135, v = (2 * r1 + 0.015) * 7 + L * 0.25;
+    renderer->cajaPlanta_ = {-2.0f, -2.0f, 0.0f, 4.0f, 4.0f, 5.0f};
+    const int px = static_cast<int>(std::lround(100 - v * 50));
+    const int py = static_cast<int>(std::lround(50 - u * 25));
+    EXPECT_EQ(renderer->pickBall(px, py).bola, b.number);
+    renderer->instantanea_.faseTurno = 5;
+    EXPECT_EQ(renderer->pickBall(px, py).bola, -1);
+}
+
+TEST_F(AyudasTest, FindBallAtOffersTheBallFirstThenAPocketWithinItsReach) {
+    renderer->cajaPlanta_ = {-2.0f, -2.0f, 0.0f, 4.0f, 4.0f, 5.0f};
+    // World (u, v) at window pixel (x, y): u = -(y - 50) / 25, v = -(x - 100) / 50.
+    auto pixel = [](double u, double v) { return std::array<int, 2>{static_cast<int>(std::lround(100 - v * 50)), static_cast<int>(std::lround(50 - u * 25))}; };
+    colocar(7, 0.0, 0.0);
+    auto p = pixel(0.0, 0.0);
+    renderer->findBallAt(p[0], p[1]);
+    EXPECT_EQ(nominador->llamadas, (std::vector<std::string>{"bola " + std::to_string(bolas.balls[7].number)}));
+
+    // A pocket answers within 0.12 of its target, 0.1 inside its mouth.
+    nominador->llamadas.clear();
+    const Vector3d c = contenidoPool().mesa.getTronera(1).centro;
+    const double l = std::hypot(c.x, c.y);
+    const Vector3d objetivo{c.x - 0.1 * c.x / l, c.y - 0.1 * c.y / l, 0.0};
+    p = pixel(objetivo.x, objetivo.y);
+    renderer->findBallAt(p[0], p[1]);
+    ASSERT_FALSE(nominador->llamadas.empty());
+    EXPECT_EQ(nominador->llamadas.back(), "tronera 1");
+    // Rules that call nothing are never asked.
+    nominador->llamadas.clear();
+    reglas.bolas = reglas.troneras = false;
+    renderer->findBallAt(p[0], p[1]);
+    EXPECT_TRUE(nominador->llamadas.empty());
+}
