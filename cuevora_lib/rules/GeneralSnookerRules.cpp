@@ -251,7 +251,7 @@ void GeneralSnookerRules::reiniciarEstado() {
 }
 
 ReglasBillar::ZonaBolaEnMano GeneralSnookerRules::getZonaBolaEnMano(const Vector3d& tamano) {
-    return {tamano, Vector3d(0.0, tamano.y * -0.29349957971420565, 0.0), Vector3d(0.0, tamano.y * 0.25, 0.0)};
+    return zonaSnooker(tamano);
 }
 
 void GeneralSnookerRules::cambiarEscalaHUD(float escala) {
@@ -376,11 +376,11 @@ std::vector<std::int32_t> GeneralSnookerRules::getBolasNominables(const RackBola
 
 // ---- table geometry -------------------------------------------------------------------------
 
-Vector3d GeneralSnookerRules::getPuntoColor(std::int32_t bola) const {
-    const double W = zonaBolaEnMano[0].x;
-    const double L = zonaBolaEnMano[0].y;
-    const Vector3d& B = zonaBolaEnMano[1];
-    const Vector3d& P = zonaBolaEnMano[2];
+Vector3d GeneralSnookerRules::getPuntoColor(std::int32_t bola, const ZonaBolaEnMano& zona) {
+    const double W = zona[0].x;
+    const double L = zona[0].y;
+    const Vector3d& B = zona[1];
+    const Vector3d& P = zona[2];
     switch (bola) {
         case AMARILLA: return Vector3d(W / 6.0, B.y, 0.0);
         case VERDE: return Vector3d(-W / 6.0, B.y, 0.0);
@@ -392,9 +392,21 @@ Vector3d GeneralSnookerRules::getPuntoColor(std::int32_t bola) const {
     }
 }
 
-bool GeneralSnookerRules::puntoOcupado(const Vector3d& punto, std::int32_t bola, const RackBolas& bolas) const {
+ReglasBillar::ZonaBolaEnMano GeneralSnookerRules::zonaSnooker(const Vector3d& tamano) {
+    return {tamano, Vector3d(0.0, tamano.y * -0.29349957971420565, 0.0), Vector3d(0.0, tamano.y * 0.25, 0.0)};
+}
+
+void GeneralSnookerRules::paraCadaColor(const std::function<void(std::int32_t)>& f) {
+    for (std::int32_t c = AMARILLA; c <= NEGRA; ++c) f(c);
+}
+
+void GeneralSnookerRules::paraCadaRoja(const std::function<void(std::int32_t)>& f) {
+    for (std::int32_t r = 1; r <= MAX_ROJAS; ++r) f(r);
+}
+
+bool GeneralSnookerRules::puntoOcupado(const Vector3d& punto, std::int32_t bola, const RackBolas& bolas, double radio) {
     const Bola* colocada = bolaN(bolas, bola);
-    const double r = colocada ? colocada->radius : radioBola;
+    const double r = colocada ? colocada->radius : radio;
     for (std::size_t i = 0; i < bolas.balls.size(); ++i) {
         const Bola& otra = bolas.balls[i];
         if (static_cast<std::int32_t>(i) == bola || !otra.estaEnJuego()) continue;
@@ -404,24 +416,25 @@ bool GeneralSnookerRules::puntoOcupado(const Vector3d& punto, std::int32_t bola,
     return false;
 }
 
-bool GeneralSnookerRules::reponerColor(std::int32_t bola, RackBolas& bolas, bool fallBack) {
-    const Vector3d propio = getPuntoColor(bola);
+bool GeneralSnookerRules::reponerColor(ReglasBillar& reglas, const ZonaBolaEnMano& zona, std::int32_t bola,
+                                       RackBolas& bolas, bool fallBack) {
+    const Vector3d propio = getPuntoColor(bola, zona);
     if (!bolaN(bolas, bola)) throw std::out_of_range("Ball " + std::to_string(bola) + " is not in the ball set");
-    if (!puntoOcupado(propio, bola, bolas)) {
-        reponerBola(propio, zonaBolaEnMano, bola, bolas);
+    if (!puntoOcupado(propio, bola, bolas, reglas.radioBola)) {
+        reglas.reponerBola(propio, zona, bola, bolas);
         return true;
     }
     if (!fallBack) return false;
     // The highest free spot, black first.
     for (std::int32_t c = NEGRA; c >= AMARILLA; --c) {
-        const Vector3d punto = getPuntoColor(c);
-        if (!puntoOcupado(punto, bola, bolas)) {
-            reponerBola(punto, zonaBolaEnMano, bola, bolas);
+        const Vector3d punto = getPuntoColor(c, zona);
+        if (!puntoOcupado(punto, bola, bolas, reglas.radioBola)) {
+            reglas.reponerBola(punto, zona, bola, bolas);
             return false;
         }
     }
     // Every spot covered: as near its own spot as possible along the long axis.
-    reponerEnPunto(bolas, 1.1e-5, bola, propio, zonaBolaEnMano[0].y);
+    reglas.reponerEnPunto(bolas, 1.1e-5, bola, propio, zona[0].y);
     return false;
 }
 
@@ -587,22 +600,25 @@ std::int32_t GeneralSnookerRules::bolasObjetoEnMesa(const RackBolas& bolas) cons
     return n;
 }
 
-void GeneralSnookerRules::dibujarMarcasMesa() {
-    const double W = zonaBolaEnMano[0].x;
-    const Vector3d& B = zonaBolaEnMano[1];
+void GeneralSnookerRules::dibujarMarcasMesa() { dibujarMarcasSnooker(*this, zonaBolaEnMano, numBolas); }
+
+void GeneralSnookerRules::dibujarMarcasSnooker(ReglasBillar& reglas, const ZonaBolaEnMano& zona,
+                                               std::int32_t numBolas) {
+    const double W = zona[0].x;
+    const Vector3d& B = zona[1];
     // The baulk line and the D.
-    dibujarLinea(static_cast<float>(-(W / 2.0 + 0.08)), static_cast<float>(B.y), static_cast<float>(W / 2.0 + 0.08),
-                 static_cast<float>(B.y));
-    dibujarArco(static_cast<float>(W / 6.0), 179.25f, 360.75f, 0.0f, static_cast<float>(B.y), 9e-4f);
+    reglas.dibujarLinea(static_cast<float>(-(W / 2.0 + 0.08)), static_cast<float>(B.y),
+                        static_cast<float>(W / 2.0 + 0.08), static_cast<float>(B.y));
+    reglas.dibujarArco(static_cast<float>(W / 6.0), 179.25f, 360.75f, 0.0f, static_cast<float>(B.y), 9e-4f);
     // A mark on the spots of brown, blue, pink and black: two dashes along y and, except on
     // the brown spot, a bar along x that closes the centre. Each piece is a strip 0.9 mm wide.
     for (std::int32_t c = MARRON; c < numBolas && c <= NEGRA; ++c) {
-        const Vector3d s = getPuntoColor(c);
+        const Vector3d s = getPuntoColor(c, zona);
         const auto x = static_cast<float>(s.x);
         const auto y = static_cast<float>(s.y);
-        dibujarLinea(x, y - 0.003f, x, y - 4.5e-4f);
-        dibujarLinea(x, y + 4.5e-4f, x, y + 0.003f);
-        if (c != MARRON) dibujarLinea(x - 0.003f, y, x + 0.003f, y);
+        reglas.dibujarLinea(x, y - 0.003f, x, y - 4.5e-4f);
+        reglas.dibujarLinea(x, y + 4.5e-4f, x, y + 0.003f);
+        if (c != MARRON) reglas.dibujarLinea(x - 0.003f, y, x + 0.003f, y);
     }
 }
 

@@ -211,13 +211,35 @@ public:
     // ---- table geometry ---------------------------------------------------------------------
     /// Spot of colour `bola` (16-21) on the table of zonaBolaEnMano; runtime error "Invalid
     /// snooker colour ball number" for any other number.
-    Vector3d getPuntoColor(std::int32_t bola) const;
+    Vector3d getPuntoColor(std::int32_t bola) const { return getPuntoColor(bola, zonaBolaEnMano); }
+    /// The same on the table of the zone record `zona` (table size first).
+    static Vector3d getPuntoColor(std::int32_t bola, const ZonaBolaEnMano& zona);
+    /// The snooker zone record of a table of size `tamano`: the size, the baulk point and the
+    /// pink spot.
+    static ZonaBolaEnMano zonaSnooker(const Vector3d& tamano);
+    /// Calls `f` with each colour number, yellow (16) to black (21).
+    static void paraCadaColor(const std::function<void(std::int32_t)>& f);
+    /// Calls `f` with each red number, 1 to 15.
+    static void paraCadaRoja(const std::function<void(std::int32_t)>& f);
+    /// reponerColor for any rule set `reglas` on the table of `zona` (balls without a ball of
+    /// that number in the set take `radio` for the spot test).
+    static bool reponerColor(ReglasBillar& reglas, const ZonaBolaEnMano& zona, std::int32_t bola, RackBolas& bolas,
+                             bool fallBack);
+    /// The snooker markings (baulk line, D, spot marks) of the table of `zona`, drawn through
+    /// `reglas` for a game of `numBolas` balls.
+    static void dibujarMarcasSnooker(ReglasBillar& reglas, const ZonaBolaEnMano& zona, std::int32_t numBolas);
     /// Re-spots colour `bola`: on its own spot when free (true); otherwise, with `fallBack`, on
     /// the highest free spot, else as near its own spot as possible along the long axis; without
     /// it nothing moves. Answers whether the colour went to its own spot.
-    bool reponerColor(std::int32_t bola, RackBolas& bolas, bool fallBack);
+    bool reponerColor(std::int32_t bola, RackBolas& bolas, bool fallBack) {
+        return reponerColor(*this, zonaBolaEnMano, bola, bolas, fallBack);
+    }
     /// Whether a ball on the table other than `bola` covers `punto` for a ball of `bola`'s radius.
-    bool puntoOcupado(const Vector3d& punto, std::int32_t bola, const RackBolas& bolas) const;
+    bool puntoOcupado(const Vector3d& punto, std::int32_t bola, const RackBolas& bolas) const {
+        return puntoOcupado(punto, bola, bolas, radioBola);
+    }
+    /// The same, a ball number not in the set taking the radius `radio`.
+    static bool puntoOcupado(const Vector3d& punto, std::int32_t bola, const RackBolas& bolas, double radio);
     /// The cue ball in hand in the D, at the first free place (it stays when none is free).
     void colocarBlancaEnD(RackBolas& bolas);
     /// A new D (half disc of radius W/6 on the baulk line's centre, towards the baulk cushion).
