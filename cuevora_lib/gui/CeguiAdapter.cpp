@@ -329,12 +329,30 @@ void setText(CEGUI::Window* window, const std::string& utf8) { window->setText(t
 
 std::string getText(const CEGUI::Window* window) { return markupOut(fromCegui(window->getText())); }
 
+namespace {
+
+// The static texts' formatting names of 0.7 that 0.8 spells otherwise: property, 0.7, 0.8.
+constexpr const char* FORMATTING_NAMES[][3] = {
+    {"HorzFormatting", "HorzCentred", "CentreAligned"},
+    {"HorzFormatting", "HorzJustified", "Justified"},
+    {"VertFormatting", "VertCentred", "CentreAligned"},
+};
+
+}  // namespace
+
 void setProperty(CEGUI::Window* window, const std::string& name, const std::string& value) {
+    for (const auto& [property, name07, name08] : FORMATTING_NAMES)
+        if (name == property && value == name07) {
+            window->setProperty(toCegui(name), name08);
+            return;
+        }
     window->setProperty(toCegui(name), toCegui(imageReferenceIn(value)));
 }
 
 std::string getProperty(const CEGUI::Window* window, const std::string& name) {
     const std::string value = fromCegui(window->getProperty(toCegui(name)));
+    for (const auto& [property, name07, name08] : FORMATTING_NAMES)
+        if (name == property && value == name08) return name07;
     const CEGUI::Property* property = window->getPropertyInstance(toCegui(name));
     if (property && property->getDataType() == "Image") return imageReferenceOut(value);
     return value;

@@ -13,7 +13,9 @@
 //   - the 0.7 events "MouseEnter" and "MouseLeave" are the 0.8 surface events;
 //   - image references "set:S image:I" in text markup ([image='set:S image:I']) and in image
 //     properties become "S/I" on the way in; the text and property getters give the 0.7 form
-//     back, so a text reads back exactly as it was set.
+//     back, so a text reads back exactly as it was set;
+//   - the static texts' 0.7 formatting names "HorzCentred", "HorzJustified" and "VertCentred"
+//     are 0.8's "CentreAligned" and "Justified" on the way in, and read back in the 0.7 form.
 // Graphics thread only, like every CEGUI call.
 #pragma once
 

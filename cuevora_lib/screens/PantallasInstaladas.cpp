@@ -2,6 +2,7 @@
 
 #include "app/Vista.h"
 #include "content/CatalogosContenido.h"
+#include "gui/FormConnectionError.h"
 #include "gui/SistemaVentanas.h"
 #include "render/ServiciosVentana.h"
 #include "screens/EditorPerfil.h"
@@ -49,6 +50,9 @@ void instalarPantallasPartido() {
         return pantalla;
     };
     fabricas.gestionReplays = [](SistemaVentanas& s) -> GUIWindow* { return new PantallaGestionReplays(s.vista, s.juego); };
+    fabricas.connectionError = [](SistemaVentanas& s) -> ConnectionErrorInterface* {
+        return new FormConnectionError(s.vista, s.juego);
+    };
     fabricas.ayudaControles = [](SistemaVentanas& s) -> GUIWindow* {
         return new PantallaAyudaControles(s.vista, s.juego, "PantallaAyudaControles.layout", s.pantallaPlaying);
     };

@@ -131,6 +131,20 @@ TEST_F(CeguiAdapterTest, EachTranslationReachesCegui08) {
              EXPECT_EQ(std::string(texto->getText().c_str()), "[image='Felt9/MouseR']");
              EXPECT_EQ(cegui07::getText(texto), tecla);
          }},
+        {"the static texts' 0.7 formatting names reach 0.8 and read back as they were set",
+         [&] {
+             const std::pair<const char*, const char*> nombres[] = {
+                 {"HorzCentred", "CentreAligned"}, {"HorzJustified", "Justified"}, {"RightAligned", "RightAligned"}};
+             for (const auto& [nombre07, nombre08] : nombres) {
+                 cegui07::setProperty(texto, "HorzFormatting", nombre07);
+                 EXPECT_EQ(std::string(texto->getProperty("HorzFormatting").c_str()), nombre08);
+                 EXPECT_EQ(cegui07::getProperty(texto, "HorzFormatting"), nombre07);
+             }
+             cegui07::setProperty(texto, "VertFormatting", "VertCentred");
+             EXPECT_EQ(std::string(texto->getProperty("VertFormatting").c_str()), "CentreAligned");
+             EXPECT_EQ(cegui07::getProperty(texto, "VertFormatting"), "VertCentred");
+             cegui07::setProperty(texto, "HorzFormatting", "LeftAligned");
+         }},
         {"image properties go in as S/I and come back as set:S image:I; other properties pass",
          [&] {
              CEGUI::Window* imagen = cegui07::createWindow("Felt9/StaticImage");
