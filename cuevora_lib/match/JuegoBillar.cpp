@@ -226,6 +226,7 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     }
     config.cerrojoEnvio = &cerrojoConexion;
     config.velocidadMaximaRecibida = velocidadMaximaRecibida;
+    config.maximoEstadoRecibido = maximoDatosRecibidos;
     std::shared_ptr<PartidaBillar> nueva = construirPartida(std::move(config));
 
     // 7. The manager listens to the match and wakes the view on its game-system events.

@@ -286,8 +286,16 @@ public:
     /// 5 s, under `cerrojoConexion`. Any failure sets `fallo` and ends the thread.
     void mantenerConexionDuranteCarga(std::atomic<bool>& fallo);
     /// The session's message handler (the reader thread): no message is the idle call;
-    /// a message is left for the match (false).
+    /// a message is left for the match (false). A forwarded state image (ACCION_RAW_DATA) is
+    /// read off the stream first and checked by the running match.
     bool procesarMensajeRed(const std::optional<MessageData>& mensaje, FlujoTls& flujo);
+    /// Reads the image that follows an ACCION_RAW_DATA (under `cerrojoConexion`) and hands it,
+    /// with the program clock's time, to the running match when the message is of its present
+    /// or a later game; otherwise drops it. A failed read ends the match with the error's text
+    /// (or closes the stream without a match).
+    void recibirDatosRaw(std::uint16_t etiqueta, std::int16_t numeroPartida, std::uint8_t indiceJuego);
+    /// Longest state image the game server may forward, bytes.
+    std::uint32_t maximoDatosRecibidos = 1u << 20;
     /// Closes the game-server connection of the session: stops and joins the reader, closes
     /// the stream and drops both (under `cerrojoConexion`), then publishes an empty status text
     /// (a billiards event of type 32) to the manager's listeners. Never throws.

@@ -66,6 +66,13 @@ void MatchTimeout::pausar() {
     enPausa_ = true;
 }
 
+void MatchTimeout::retrasar(std::uint32_t ms) {
+    if (!enPausa_) iniciar();
+    if (!enPausa_) pausar();
+    inicio_ -= ms;
+    congelado_ -= ms;
+}
+
 bool MatchTimeout::haExpirado() {
     Lectura lectura;
     getTiempoRestante(lectura);

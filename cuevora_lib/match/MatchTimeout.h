@@ -61,6 +61,9 @@ public:
     virtual bool enPausa() const { return enPausa_; }
     /// Takes a reading (with its effects) and answers whether the time is up.
     virtual bool haExpirado();
+    /// Moves the clock back by `ms`: a paused clock has both its start and frozen times set
+    /// `ms` earlier; any other clock is started, set back the same way, and paused.
+    void retrasar(std::uint32_t ms);
 
     /// Reads the time left (seconds) and updates the clock: the extension time spent, the
     /// expired flag and the events. `lectura.extensionesUsadas` is left as given unless the

@@ -81,6 +81,8 @@ PartidaBillar::PartidaBillar(Configuracion cfg)
       cerrojoEnvio(cfg.cerrojoEnvio),
       conexionRed(std::move(cfg.conexionRed)),
       velocidadMaximaRecibida(cfg.velocidadMaximaRecibida),
+      carpetaVolcado(std::move(cfg.carpetaVolcadoEstados)),
+      maximoEstadoRecibido(cfg.maximoEstadoRecibido),
       replay(std::move(cfg.replay)),
       resultadoPartido(std::move(cfg.resultadoPartido)),
       restriccionesSala(cfg.restricciones),
@@ -95,6 +97,7 @@ PartidaBillar::PartidaBillar(Configuracion cfg)
     if (!resultadoPartido) throw std::invalid_argument("A match needs a match result");
 
     enLinea = cfg.enLinea;
+    intercambioEstado.store(enLinea);
     numeroPartida = cfg.numeroPartida;
     cerrarConexionRed = std::move(cfg.cerrarConexion);
     indiceJuego = static_cast<std::int8_t>(resultadoPartido->getNumPartidas());
@@ -332,8 +335,7 @@ void PartidaBillar::comenzar(std::int32_t modoInicio, std::int32_t ofrecerPaso,
 
     // 5. A resumed match takes its state; a new one starts both copies from the rack.
     if (hayEstado) {
-        ByteCursor cursor(*estadoRecibido);
-        deserialize(cursor);
+        aplicarEstadoRecibido(EstadoRecibido{*estadoRecibido, 0});
         std::lock_guard<std::mutex> guard(*cerrojoBolas);
         bolasTiro = *bolas;
     } else {
@@ -352,6 +354,7 @@ void PartidaBillar::comenzar(std::int32_t modoInicio, std::int32_t ofrecerPaso,
         guardarResultadoPartida();
         cambioLado.store(true);
     }
+    ultimoTiroConEstado.store(numeroTiro.load());
     {
         std::lock_guard<std::mutex> turno(cerrojoTurno);
         faseTurno.store(faseTurno::INICIADA);
@@ -379,6 +382,9 @@ PartidaBillar::DatosFinPartida PartidaBillar::jugar() {
         }
     }
 
+    // 2.
+    if (enLinea) construirEstado();
+
     // 3. What the opponent sent before the turns began, in arrival order.
     aplicarAccionesPendientes();
 
@@ -399,10 +405,11 @@ void PartidaBillar::finalizarJuegoSiPendiente() {
 }
 
 void PartidaBillar::jugarTurno() {
-    // 1.
+    // 1. The player in turn as the turn begins: the turn-end exchange is about its turn.
     const auto [lado, indice] = getTurnoActual();
     (void)indice;
     relojActual.store(relojes.at(static_cast<std::size_t>(lado)));
+    const Jugador* tirador = getJugadorActual();
 
     // 2-3.
     copiarBolas(false);
@@ -432,7 +439,7 @@ void PartidaBillar::jugarTurno() {
     aplicarCambioTaco();
 
     // 10. The turn-end task, then the wait for the view.
-    senalVista.ejecutarYEsperar([this] { prepararTurno(); }, [] {});
+    senalVista.ejecutarYEsperar([this, tirador] { prepararTurno(tirador); }, [] {});
 }
 
 void PartidaBillar::despacharTurno() {
@@ -506,22 +513,29 @@ void PartidaBillar::guardarResultadoPartida() {
     resultadoPartida = std::move(copia);
 }
 
-void PartidaBillar::empezarTurnoYEsperarVista() {
+void PartidaBillar::empezarTurnoYEsperarVista(std::thread* hiloEscucha) {
     senalVista.ejecutarYEsperar(
-        [this] {
+        [this, hiloEscucha] {
             comenzarTurno();
+            if (hiloEscucha) iniciarEscuchaRival(*hiloEscucha);
             iniciarRelojTurno();
             faseSiguiente.store(faseTurno::APUNTANDO);
         },
         [] {});
 }
 
-void PartidaBillar::prepararTurno() {
+void PartidaBillar::prepararTurno(const Jugador* tirador) {
     // 1-2.
     numeroTiro.fetch_add(1);
     faseTurno.store(faseTurno::TURNO_TERMINADO);
     EventoTurno fin(EV_FIN_TURNO, static_cast<std::int32_t>(MatchTimeout::ahora()));
     notifyEvent(fin);
+
+    // 3-4. Both clients check that they simulated the same turn.
+    if (enLinea) {
+        construirEstado();
+        intercambiarEstado(tirador);
+    }
 
     // 5. The turn's auxiliary thread has ended its work.
     if (hiloAuxiliar.joinable()) {
@@ -604,23 +618,6 @@ void PartidaBillar::abortar() {
             despertar();
         }
     }
-}
-
-// ---- serialisable part --------------------------------------------------------------------
-
-ByteVector& PartidaBillar::serialize(ByteVector& out) const {
-    // The match's own share of the online state: the end record behind its version word.
-    serializeEmbedded(out, finPartida);
-    return out;
-}
-
-ByteCursor& PartidaBillar::deserialize(ByteCursor& cursor) {
-    DatosFinPartida leido;
-    deserializeEmbedded(cursor, leido);
-    std::lock_guard<std::mutex> partida(cerrojoPartida);
-    finPartida.motivo = leido.motivo;
-    finPartida.ganador = leido.ganador;
-    return cursor;
 }
 
 // ---- shot execution -----------------------------------------------------------------------

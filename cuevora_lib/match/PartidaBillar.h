@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -146,6 +147,16 @@ public:
         std::mutex* cerrojoEnvio = nullptr;            ///< the lock of every use of `conexion`
         std::shared_ptr<NetConnectionManager> conexionRed;  ///< the connection's reader, or null
         double velocidadMaximaRecibida = 20.0;         ///< fastest received cue-ball speed played, m/s
+        /// Where two differing state images are written for inspection; empty: not written.
+        std::filesystem::path carpetaVolcadoEstados;
+        /// Largest received state image applied, bytes.
+        std::uint32_t maximoEstadoRecibido = 1u << 20;
+    };
+
+    /// A received state image and the time attached to it when it arrived, ms.
+    struct EstadoRecibido {
+        ByteVector imagen;
+        std::uint32_t tiempo = 0;
     };
 
     /// Builds the match (construction steps): clocks, the player in turn, the working copy of
@@ -385,6 +396,69 @@ public:
     /// Applies the messages kept for the current shot, then incoming ones, until
     /// `seguirEsperando` says stop, a message ends the wait or the match is ended.
     void esperarAcciones(const std::function<bool(const NetAccion&)>& seguirEsperando);
+    // ---- the online state and its check after every shot ---------------------------------
+    /// Flag bytes of the state headers.
+    static constexpr std::int32_t TIPO_DIGESTOS_IGUALES = 43;   ///< the server's answer: digests equal
+    static constexpr std::int32_t TIPO_ESTADO_NO_DISPONIBLE = 45;  ///< the server's answer: end the match
+    static constexpr std::int32_t MOTIVO_SIN_ESTADO = 5;        ///< end reason after type 45
+    /// Bytes reserved for the image.
+    static constexpr std::size_t RESERVA_ESTADO = 2048;
+    /// Rebuilds `estadoLocal`: match result, balls after and before the shot, rules state, the
+    /// match's own record (each behind its version word), then the clocks and the MD5 digest
+    /// text of the blocks before them.
+    void construirEstado();
+    /// A copy of `estadoLocal`.
+    ByteVector getEstadoLocal() const;
+    /// The digest text of an image: the 32 characters that end one byte before its end; empty
+    /// for an image of fewer than 34 bytes.
+    static std::string digestoEstado(const ByteVector& imagen);
+    /// Sends a state header of type `tipo` with the two flag bytes, then the image, in one hold
+    /// of the stream lock; once per shot (always before the first shot), only online with the
+    /// exchange on and a local player here. A failed write ends the match.
+    void enviarEstado(std::int32_t tipo, std::uint8_t bandera1, std::uint8_t bandera2);
+    /// The turn-end exchange about the turn `tirador` began: a local human's turn sends the
+    /// image; otherwise the digest goes and the server's answer is awaited (a paused client
+    /// sends its image instead).
+    void intercambiarEstado(const Jugador* tirador);
+    /// Waits for the server's answer to the digest: 43 ends the wait; a forwarded image (30)
+    /// sends the image back as type 44; 45 ends the match with reason 5. Messages of this
+    /// match meanwhile are kept for their shot. Also ends when the match is ended or the line
+    /// is lost.
+    void esperarEstadoRival(std::int32_t tipo, std::uint8_t bandera1);
+    /// A full image from the server (the message handling's thread): a digest that differs
+    /// from the local one keeps the image as the received state and ends the match with
+    /// reason 9.
+    void compararEstadoRecibido(const EstadoRecibido& recibido);
+    /// Applies an image: the match result, both ball sets, the rules state, the match's own
+    /// record and the clocks; a time moves the clock in turn back by it. The image is read
+    /// whole first: one that is too large, truncated, or does not fit the match raises
+    /// std::runtime_error and changes nothing.
+    void aplicarEstadoRecibido(const EstadoRecibido& recibido);
+    /// The image kept by the last mismatch, or null.
+    std::shared_ptr<const EstadoRecibido> getEstadoRecibido() const;
+    /// Sends messages in order under the stream lock while the socket is open and the exchange
+    /// on; a failed write ends the match and sends no more. Answers whether all were written.
+    bool enviarAcciones(const std::vector<NetAccion>& mensajes);
+    bool enviarAccion(const NetAccion& mensaje);
+    /// The shot whose state was last sent.
+    std::uint16_t getUltimoTiroConEstado() const { return ultimoTiroConEstado.load(); }
+
+    /// Starts the listener of the opponent's messages for a local online turn.
+    void iniciarEscuchaRival(std::thread& hiloEscucha);
+    /// The listener's body: the messages kept for this shot, then incoming ones, until one
+    /// ends the wait, or none comes and the shot is decided or the match ended.
+    void escucharRival();
+    /// The sends of a local online turn after the aiming: the shot and its stroke curve, or
+    /// the time-out flag, then the clock of the side in turn.
+    void enviarTiroLocal(bool tiro, const Taco* taco, const DatosApunteTiro& apunte, const ResultadoGolpe& golpe);
+    /// ACCION_SHOT of the local shot.
+    NetAccion mensajeTiro(const Taco& taco, const DatosApunteTiro& apunte, const ResultadoGolpe& golpe) const;
+    /// ACCION_STROKE_CURVE: at most 15 pairs of the curve and their count.
+    NetAccion mensajeCurvaGolpe(const CurvaGolpe& curva) const;
+    /// ACCION_STATE_RECORD of `reloj`; "NetDatosRaw: Not big enough" above 96 bytes.
+    NetAccion mensajeReloj(const MatchTimeout& reloj) const;
+    /// A message of this match, game and shot.
+    NetAccion mensajePartida(TipoNetAccion tipo) const;
     /// A message received before the turn loop started; applied in arrival order by `jugar`.
     void agregarAccionPendiente(const MessageData& mensaje);
     /// Messages kept for later shots.
@@ -477,10 +551,13 @@ private:
     void procesarFinTiro();
     void actualizarJugadorActual();
     void guardarResultadoPartida();
-    void prepararTurno();
+    void prepararTurno(const Jugador* tirador);
     /// A human's turn start (local or remote), then the wait for the view; its wake-up enters
-    /// aiming.
-    void empezarTurnoYEsperarVista();
+    /// aiming. `hiloEscucha` (a local online turn) gets the opponent's listener.
+    void empezarTurnoYEsperarVista(std::thread* hiloEscucha = nullptr);
+    // The image's reading and writing of the clocks and the dump of two images.
+    void volcarEstados(const ByteVector& local, const ByteVector& recibida) const;
+    bool lineaPerdida() const;
     void crearRelojes(const std::shared_ptr<MatchTimeout>& plantilla);
     bool relojCompartidoDeReglas();
     Jugador* jugadorDe(std::int32_t lado, std::int32_t indice) const;
@@ -528,6 +605,13 @@ private:
     std::mutex* cerrojoEnvio;
     std::shared_ptr<NetConnectionManager> conexionRed;
     double velocidadMaximaRecibida;
+    std::filesystem::path carpetaVolcado;
+    std::uint32_t maximoEstadoRecibido;
+    // The local image and the received one kept by a mismatch, under `cerrojoEstado`.
+    ByteVector estadoLocal;
+    std::shared_ptr<const EstadoRecibido> estadoRecibido;
+    mutable std::mutex cerrojoEstado;
+    std::atomic<std::uint16_t> ultimoTiroConEstado{0};
     // Messages of later shots by shot number, and those received before the turn loop, under
     // `cerrojoAcciones`; the last stroke curve under `cerrojoApunte`.
     std::map<std::uint16_t, std::vector<MessageData>> accionesFuturas;

@@ -107,6 +107,9 @@ void PartidaBillar::esperarVigilanciaReloj() {
 // ---- the local turn -------------------------------------------------------------------------
 
 void PartidaBillar::turnoJugadorLocal() {
+    // 1. The first shot of an online match is preceded by the full state.
+    if (enLinea && numeroTiro.load() == 0) enviarEstado(tipoNetAccion::ACCION_RAW_STATE, 1, 0);
+
     // 2. A cue state from the rules brings its own turn start.
     if (!tacoCambiado.load()) inicioTurno.store(static_cast<std::int32_t>(std::time(nullptr)));
 
@@ -118,8 +121,9 @@ void PartidaBillar::turnoJugadorLocal() {
         notifyEvent(cambio);
     }
 
-    // 4. Turn start, then the wait for the view; its wake-up enters aiming.
-    empezarTurnoYEsperarVista();
+    // 4. Turn start (with the opponent's listener online), then the wait for the view; its
+    // wake-up enters aiming.
+    empezarTurnoYEsperarVista(enLinea ? &hiloAuxiliar : nullptr);
 
     // 5-6.
     nominarAutomatico();
@@ -130,9 +134,13 @@ void PartidaBillar::turnoJugadorLocal() {
     try {
         tiro = testTacoBola(taco, apunte, golpe);
     } catch (...) {
+        tiroDecidido.exchange(1);
         esperarVigilanciaReloj();
         throw;
     }
+
+    // 7. The listener ends.
+    if (enLinea) tiroDecidido.exchange(1);
 
     // 8.
     {
@@ -152,8 +160,9 @@ void PartidaBillar::turnoJugadorLocal() {
     if (tiro && taco && tiroForzado.load()) animarGolpe(*taco, apunte.velocidad);
     if (taco) taco->distanciaContacto(radioBolaBlanca());
 
-    // 12, 14.
+    // 12-14. Online the shot goes to the opponent before it is simulated here.
     copiarBolas(tiro);
+    if (enLinea) enviarTiroLocal(tiro, taco.get(), apunte, golpe);
     if (tiro && taco) {
         const CurvaGolpe curva = muestrearGolpe(*taco, 15);
         ejecutarTiro(golpe, apunte, *taco, inicioTurno.load(), curva);
