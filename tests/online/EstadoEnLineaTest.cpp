@@ -18,6 +18,8 @@
 #include "match/CurvaGolpe.h"
 #include "match/MatchTimeout.h"
 #include "physics/DatosApunteTiro.h"
+#include "physics/SimFrameRing.h"
+#include "physics/SimuladorFisicoBillar.h"
 #include "players/ResultadoPartido.h"
 #include "rules/ReglasEstadoData.h"
 
@@ -566,6 +568,73 @@ TEST_F(EstadoEnLineaTest, TheListenerAppliesTheRivalsMessagesUntilTheShotIsDecid
     HiloAcotado unionFin([&] { otra.join(); });
     EXPECT_TRUE(unionFin.termina(30s));
     EXPECT_EQ(p->detenida.load(), 1);
+}
+
+TEST_F(EstadoEnLineaTest, ALocalOnlineTurnSendsTheFullStateThenItsShotAndThenTheImageOfItsTurn) {
+    arrancarLector();
+    std::shared_ptr<Replay> replay;
+    auto p = juego_.crearPartidaBillar(replay);
+    p->setPruebaMemoria([] { return true; });
+    p->comenzar(0, 0);
+    {
+        std::lock_guard<std::recursive_mutex> g(juego_.cerrojoPartida);
+        juego_.partida = p;
+    }
+    juego_.estado.store(estadoJuego::JUGANDO);
+    ASSERT_FALSE(p->getJugadorActual()->isRemoto());
+
+    std::vector<MensajeServidor> recibidos;
+    {
+        HiloRepetido vista(
+            [&, saltado = false]() mutable {
+                SimData datos;
+                try {
+                    juego_.obtenerSimData(datos);
+                } catch (const std::exception&) {
+                }
+                saltarMuestraTiro(*p, saltado);
+                if (!p->senalVista.estaActivo()) juego_.despertarPartida();
+            },
+            2ms);
+        HiloAcotado modelo([&] { p->jugar(); }, [&] { p->abortar(); });
+        ASSERT_TRUE(esperarQue([&] { return p->getFaseTurno() == faseTurno::APUNTANDO; }, 60s));
+        // The shot is forced as the program fires it.
+        p->velocidadForzada.store(2.0);
+        p->tiroForzado.exchange(1);
+        p->senalApunte.activar();
+        // Everything the client sends until the image of its turn.
+        while (recibidos.empty() || recibidos.back().tipo() != 13) {
+            auto m = servidor->esperarMensaje(600s);
+            ASSERT_TRUE(m);
+            recibidos.push_back(std::move(*m));
+        }
+        p->abortar();
+        EXPECT_TRUE(modelo.termina(60s));
+    }
+    std::vector<std::int32_t> tipos;
+    for (const MensajeServidor& m : recibidos)
+        if (m.tipo() == 39 || m.tipo() == 5 || m.tipo() == 47 || m.tipo() == 12 || m.tipo() == 13) tipos.push_back(m.tipo());
+    EXPECT_EQ(tipos, (std::vector<std::int32_t>{39, 5, 47, 12, 13}));
+
+    // Before the first shot: the full state of shot 0, flags (1, 0), this client in turn.
+    const auto primero = std::find_if(recibidos.begin(), recibidos.end(), [](const auto& m) { return m.tipo() == 39; });
+    ASSERT_NE(primero, recibidos.end());
+    EXPECT_EQ(primero->bytes, cabecera(39, 0, 1, 0, 0).bytes);
+    EXPECT_EQ(PartidaBillar::digestoEstado(ByteVector(primero->adjunto.begin(), primero->adjunto.end())).size(), 32u);
+
+    // After the shot: the image of shot 1 with flags (1, 0), whose digest covers its main part.
+    const MensajeServidor& turno = recibidos.back();
+    EXPECT_EQ(turno.numeroTiro(), 1);
+    EXPECT_EQ(turno.leer(7, 2), 1u);
+    EXPECT_EQ(turno.bytes[9], 1);
+    EXPECT_EQ(turno.bytes[10], 0);
+    const ByteVector imagen(turno.adjunto.begin(), turno.adjunto.end());
+    EXPECT_EQ(imagen, p->getEstadoLocal());
+    const std::size_t limite = frontera(*p);
+    EXPECT_EQ(PartidaBillar::digestoEstado(imagen), md5(sinRelojes(imagen, limite)));
+    EXPECT_NE(PartidaBillar::digestoEstado(imagen),
+              PartidaBillar::digestoEstado(ByteVector(primero->adjunto.begin(), primero->adjunto.end())));
+    EXPECT_EQ(p->getUltimoTiroConEstado(), 1);
 }
 
 }  // namespace
