@@ -242,6 +242,32 @@ TEST_F(EstadoEnLineaTest, AnImageAppliedAtTheStartRestoresTheMatch) {
     EXPECT_LT(congelado, 65000);
 }
 
+TEST_F(EstadoEnLineaTest, WithTheRulesSharedClockTheImagesClocksAreCopiedIntoIt) {
+    MatchTimeoutCfg cfg;
+    cfg.extensions = 3;
+    reglas_.relojCompartido = std::make_shared<MatchTimeout>(cfg);
+    auto origen = apuntando(0);
+    ASSERT_EQ(origen->getRelojes()[0], reglas_.relojCompartido.get());
+    origen->construirEstado();
+    const ByteVector imagen = origen->getEstadoLocal();
+    const std::size_t limite = frontera(*origen);
+
+    cfg.extensions = 9;
+    reglas_.relojCompartido->setConfiguracion(cfg);
+    auto p = apuntando(0);
+    p->aplicarEstadoRecibido({imagen, 0});
+    // The same clock for both sides, its record the image's.
+    ASSERT_EQ(p->getRelojes().size(), 2u);
+    EXPECT_EQ(p->getRelojes()[0], reglas_.relojCompartido.get());
+    EXPECT_EQ(p->getRelojes()[1], reglas_.relojCompartido.get());
+    EXPECT_EQ(reglas_.relojCompartido->getConfiguracion().extensions, 3);
+
+    // Its count must still be the number of clocks of the match.
+    ByteVector una = imagen;
+    una[limite] = 1;
+    EXPECT_THROW(p->aplicarEstadoRecibido({una, 0}), std::runtime_error);
+}
+
 TEST_F(EstadoEnLineaTest, ABadImageIsRefusedBeforeAnythingChangesAndAResumedMatchDoesNotStart) {
     auto p = apuntando(0);
     p->numeroTiro.store(2);

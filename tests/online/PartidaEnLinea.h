@@ -7,6 +7,7 @@
 #include "foundation/EventoTurno.h"
 #include "match/FlujoTls.h"
 #include "match/JuegoBillar.h"
+#include "match/MatchTimeout.h"
 #include "match/NetAccion.h"
 #include "match/NetConnectionManager.h"
 #include "match/PartidaBillar.h"
@@ -50,9 +51,16 @@ inline constexpr std::uint32_t RIVAL = 1208;
 inline constexpr std::int16_t NUMERO_PARTIDA = 7;
 
 // The eight-ball rules, keeping the balls of every shot they judge as they get them, and the
-// pocket called for it.
+// pocket called for it; they share `relojCompartido` between the sides when one is given.
 class Reglas8BallAnotadas : public Reglas8BallPrueba {
 public:
+    std::shared_ptr<MatchTimeout> relojCompartido;
+    bool getConfigTiempo(RestriccionesPartida& cfg) override {
+        if (!relojCompartido) return Reglas8BallPrueba::getConfigTiempo(cfg);
+        cfg.relojCompartido = relojCompartido;
+        return true;
+    }
+
     void procesarTiro(const std::vector<EventoTurno>& eventos, RackBolas& bolas, const RackBolas& alGolpe,
                       const RackBolas& antes) override {
         {
