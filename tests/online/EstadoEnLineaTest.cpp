@@ -654,9 +654,14 @@ TEST_F(EstadoEnLineaTest, ALocalOnlineTurnSendsTheFullStateThenItsShotAndThenThe
     EXPECT_EQ(turno.leer(7, 2), 1u);
     EXPECT_EQ(turno.bytes[9], 1);
     EXPECT_EQ(turno.bytes[10], 0);
+    // (The match has moved on since: the boundary is found from the back, past two clocks.)
     const ByteVector imagen(turno.adjunto.begin(), turno.adjunto.end());
-    EXPECT_EQ(imagen, p->getEstadoLocal());
-    const std::size_t limite = frontera(*p);
+    ByteVector reloj;
+    serializeEmbedded(reloj, MatchTimeout());
+    const std::size_t relojes = 1 + 2 * reloj.size();
+    ASSERT_GT(imagen.size(), relojes + kTextoDigesto);
+    const std::size_t limite = imagen.size() - kTextoDigesto - relojes;
+    EXPECT_EQ(imagen[limite], 2);
     EXPECT_EQ(PartidaBillar::digestoEstado(imagen), md5(sinRelojes(imagen, limite)));
     EXPECT_NE(PartidaBillar::digestoEstado(imagen),
               PartidaBillar::digestoEstado(ByteVector(primero->adjunto.begin(), primero->adjunto.end())));
