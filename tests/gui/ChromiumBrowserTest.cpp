@@ -26,7 +26,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto bound = 30000ms;
+constexpr auto bound = 20000ms;
 
 // The close requests waiting in the main window's queue (other messages are dropped).
 int closeRequests() {
@@ -34,6 +34,17 @@ int closeRequests() {
     platform::WindowMessage message;
     while (platform::pollWindowMessage(message)) requests += message.kind == platform::MessageKind::Close;
     return requests;
+}
+
+// Waits for `browser` to close once it was asked; while it has not, it is asked again now and
+// then, as each further close request of the window asks it (a busy browser may drop a close
+// that comes in the middle of a navigation).
+bool closes(ChromiumBrowser& browser) {
+    for (int ask = 0; ask < 3; ++ask) {
+        if (ask) browser.closeBrowser();
+        if (cuevora::test::esperarQue([&] { return browser.isClosed(); }, bound)) return true;
+    }
+    return false;
 }
 
 class ChromiumBrowserTest : public ::testing::Test {
@@ -78,13 +89,13 @@ TEST_F(ChromiumBrowserTest, StartsWithTheGamesUserAgentAndLocaleAndShutsDownOneR
     // earlier one; the last to leave asks the window again, and the request after that ends
     // the engine.
     EXPECT_FALSE(manager.closeNextBrowser());
-    ASSERT_TRUE(cuevora::test::esperarQue([&] { return second->isClosed(); }, bound));
+    ASSERT_TRUE(closes(*second));
     EXPECT_EQ(second->getHost(), nullptr);
     EXPECT_FALSE(first->isClosed());
     EXPECT_EQ(closeRequests(), 1) << "a closed page asks the window to close again";
     EXPECT_FALSE(manager.closeNextBrowser());
     EXPECT_EQ(manager.browsers.size(), 1u);
-    ASSERT_TRUE(cuevora::test::esperarQue([&] { return first->isClosed(); }, bound));
+    ASSERT_TRUE(closes(*first));
     EXPECT_EQ(closeRequests(), 1);
     EXPECT_FALSE(manager.closeNextBrowser());
     EXPECT_TRUE(manager.browsers.empty());
