@@ -20,6 +20,7 @@
 #include "gui/SistemaVentanas.h"
 #include "gui/WdgButtonFlash.h"
 #include "platform/Paths.h"
+#include "platform/ProgramNames.h"
 #include "scene/ShaderInfo.h"
 #include "scene/Texturas.h"
 #include "screens/EditorPerfil.h"
@@ -30,8 +31,6 @@ namespace {
 
 constexpr const char* LOGO_PICTURE = "..\\data\\gui/logo_menu.png";
 constexpr const char* LOGO_SHADER = "../data/common/shaders/frame_alpha.shd";
-// The online client beside this program.
-constexpr const char* ONLINE_CLIENT = "cuevora-online";
 constexpr float LOGO_WIDTH = 420.0f;
 constexpr float LOGO_MARGIN = 20.0f;
 constexpr float LOGO_ALPHA = 0.85f;
@@ -211,7 +210,7 @@ bool PantallaPrincipal::onMultiplayer() {
 void PantallaPrincipal::startOnlineClient() {
     cegui07::injectMousePosition(0, 0);
     window->hide();
-    iniciarPrograma((platform::programFolder() / ONLINE_CLIENT).string());
+    iniciarPrograma((platform::programFolder() / platform::programFile(platform::ONLINE_PROGRAM)).string());
     terminar(0);
 }
 
