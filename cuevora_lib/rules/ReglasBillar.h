@@ -468,6 +468,10 @@ public:
     std::vector<OpcionReglaBillar> opciones;  ///< the options (labels translated)
 
 protected:
+    // A drill set runs its current drill's judging steps (prepararEvaluacion,
+    // aplicarOpcionesTurno) in place of its own.
+    friend class ReglasDrills;
+
     /// A rule set named `nombre` of family `familia` ("pool", "snooker" ...) with `numBolas`
     /// balls (the cue ball included) and `numJugadores` sides. `estado` is the rule set's own
     /// state record, a member of the derived object; the base keeps the pointer and does not
