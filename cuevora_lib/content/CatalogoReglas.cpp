@@ -14,6 +14,7 @@
 #include "rules/ReglasCarambola.h"
 #include "rules/ReglasCowboyPool.h"
 #include "rules/ReglasCowboyPoolAlternate.h"
+#include "rules/ReglasDrills.h"
 #include "rules/ReglasEntrenamientoPool.h"
 #include "rules/ReglasEntrenamientoSnooker.h"
 #include "rules/ReglasOnePocket.h"
@@ -106,6 +107,8 @@ std::vector<FilaReglas> filasReglasEntrenamiento() {
         fila(std::type_identity<ReglasEntrenamientoPool>{}, "Pool training", "pool"),
         fila(std::type_identity<ReglasEntrenamientoPool>{}, "Chinese Pool training", "poolchinese"),
         fila(std::type_identity<ReglasEntrenamientoUKPool>{}, "UK Pool training", "poolbritish"),
+        FilaReglas{"Pool Drills", construir<ReglasDrillsPool>()},
+        FilaReglas{"Snooker Drills 1", construir<ReglasDrillsSnooker>()},
     };
 }
 

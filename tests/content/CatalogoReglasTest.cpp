@@ -16,6 +16,7 @@
 #include "rules/Reglas8Ball.h"
 #include "rules/Reglas9Ball.h"
 #include "rules/ReglasBlackball.h"
+#include "rules/ReglasDrills.h"
 #include "rules/ReglasEntrenamientoPool.h"
 #include "rules/ReglasEntrenamientoSnooker.h"
 #include "rules/ReglasCarambola.h"
@@ -196,7 +197,7 @@ TEST(CatalogoReglas, OrderFollowsTheLocalisedNames) {
     EXPECT_TRUE(fatales.mensajes().empty());
 }
 
-TEST(CatalogoReglas, TheOfflineProgramListsItsFourTrainingSets) {
+TEST(CatalogoReglas, TheOfflineProgramListsItsTrainingAndDrillSets) {
     RegistroFatal fatales;
     WorkFolderScope trabajo(sourceDir() / "bin");
     IdiomaActual idioma("en");
@@ -205,8 +206,10 @@ TEST(CatalogoReglas, TheOfflineProgramListsItsFourTrainingSets) {
     loadRulesCatalogue("", L"", c);
     instalarReglasAdicionales({});
     EXPECT_TRUE(fatales.mensajes().empty());
-    EXPECT_EQ(c.reglas.size(), 22u);
+    EXPECT_EQ(c.reglas.size(), 24u);
     const std::vector<FilaCatalogo> filas = {
+        {"Pool Drills", "pool", es<ReglasDrillsPool>},
+        {"Snooker Drills 1", "snooker", es<ReglasDrillsSnooker>},
         {"Snooker training", "snooker", es<ReglasEntrenamientoSnooker>},
         {"Pool training", "pool", es<ReglasEntrenamientoPool>},
         {"Chinese Pool training", "poolchinese", es<ReglasEntrenamientoPool>},
