@@ -4,6 +4,7 @@
 // a forwarded image checked by the session's handler, resuming from an image and refusing a bad
 // one, and the local online turn's sends and its listener.
 #include "online/PartidaEnLinea.h"
+#include "online/standin/RelePrueba.h"
 
 #include <gtest/gtest.h>
 
@@ -666,6 +667,53 @@ TEST_F(EstadoEnLineaTest, ALocalOnlineTurnSendsTheFullStateThenItsShotAndThenThe
     EXPECT_NE(PartidaBillar::digestoEstado(imagen),
               PartidaBillar::digestoEstado(ByteVector(primero->adjunto.begin(), primero->adjunto.end())));
     EXPECT_EQ(p->getUltimoTiroConEstado(), 1);
+}
+
+TEST_F(EstadoEnLineaTest, TheRelayKeepsTheShootersImageAndAnswersADigestOfItsShot) {
+    RelePrueba rele({*servidor});
+    arrancarLector();
+    auto p = apuntando(1);
+    Jugador* yo = juego_.jugadores[0];
+
+    // The shooter's image first, then the digest of the same state: type 43.
+    p->numeroTiro.store(1);
+    p->construirEstado();
+    p->intercambiarEstado(yo);
+    p->intercambiarEstado(juego_.jugadores[1]);
+    EXPECT_EQ(rele.imagenTirador(NUMERO_PARTIDA, 0, 1), p->getEstadoLocal());
+
+    // A digest that comes before its image waits for it.
+    p->numeroTiro.store(2);
+    p->construirEstado();
+    {
+        auto espera = intercambio(p);
+        EXPECT_EQ(espera.wait_for(500ms), std::future_status::timeout);
+        p->intercambiarEstado(yo);
+        ASSERT_EQ(espera.wait_for(60s), std::future_status::ready);
+    }
+    RelePrueba::Cuentas cuentas = rele.cuentas();
+    EXPECT_EQ(cuentas.digestos, 2u);
+    EXPECT_EQ(cuentas.iguales, 2u);
+
+    // Another state than the shooter's: its image comes back and ends the match. (This client
+    // sent the shooter's image of the shot itself, so its own image does not go again.)
+    p->numeroTiro.store(3);
+    p->construirEstado();
+    p->intercambiarEstado(yo);
+    {
+        std::lock_guard<std::mutex> g(juego_.cerrojoBolas);
+        p->bolasDespuesTiro.balls[2].position.x += 0.01;
+    }
+    p->construirEstado();
+    p->intercambiarEstado(juego_.jugadores[1]);
+    EXPECT_EQ(p->getCodigoAborto(), PartidaBillar::MOTIVO_ESTADO_DISTINTO);
+    ASSERT_TRUE(p->getEstadoRecibido());
+    EXPECT_EQ(p->getEstadoRecibido()->imagen, rele.imagenTirador(NUMERO_PARTIDA, 0, 3));
+    cuentas = rele.cuentas();
+    EXPECT_EQ(cuentas.imagenes, 3u);
+    EXPECT_EQ(cuentas.digestos, 3u);
+    EXPECT_EQ(cuentas.reenviados, 1u);
+    EXPECT_TRUE(cuentas.errores.empty()) << cuentas.errores.front();
 }
 
 }  // namespace

@@ -1,0 +1,82 @@
+// The game server's part in a match between the clients of one room, for tests, on top of the
+// stand-in's connections: it reads what every client sends and passes the messages of the
+// types both sides exchange unchanged to the other clients; it keeps every state image (types
+// 13, 39 and 44) by match, game and shot and never relays those types as they are; it answers
+// a client's digest of a shot (type 42) with type 43 when it equals the digest of the shooter's
+// image (type 13) of that shot, and otherwise forwards that image as type 30 with the image
+// attached. An image goes to a client only in answer to that client's digest; a digest that
+// comes before its image waits for it, for a bounded time. State headers and digests are
+// checked against their layouts; one that breaks them is noted and not acted on.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "online/standin/ServidorJuegoPrueba.h"
+
+namespace cuevora::test {
+
+class RelePrueba {
+public:
+    /// What the relay did so far.
+    struct Cuentas {
+        std::size_t imagenes = 0;    ///< state images kept
+        std::size_t digestos = 0;    ///< digests answered
+        std::size_t iguales = 0;     ///< answered with type 43
+        std::size_t reenviados = 0;  ///< answered with the shooter's image (type 30)
+        std::size_t relayados = 0;   ///< messages passed to the other clients
+        std::vector<std::string> errores;  ///< broken layouts, digests whose image never came
+    };
+
+    /// Starts relaying between `clientes` (one reader thread each). A digest waits at most
+    /// `esperaImagen` for its image.
+    explicit RelePrueba(std::vector<ConexionPrueba> clientes,
+                        std::chrono::milliseconds esperaImagen = std::chrono::seconds(60));
+    /// Stops the readers and joins them.
+    ~RelePrueba();
+    RelePrueba(const RelePrueba&) = delete;
+    RelePrueba& operator=(const RelePrueba&) = delete;
+
+    Cuentas cuentas() const;
+    /// The shooter's image kept for (match, game, shot), or empty.
+    std::vector<std::uint8_t> imagenTirador(std::int16_t partida, std::uint8_t juego, std::uint16_t tiro) const;
+
+private:
+    using Clave = std::tuple<std::int16_t, std::uint8_t, std::uint16_t>;
+    struct DigestoPendiente {
+        std::size_t cliente;
+        Clave clave;
+        std::string digesto;
+        std::chrono::steady_clock::time_point limite;
+    };
+
+    void leer(std::size_t cliente);
+    void procesar(std::size_t cliente, const MensajeServidor& m);
+    void guardarImagen(std::size_t cliente, const MensajeServidor& m);
+    void recibirDigesto(std::size_t cliente, const MensajeServidor& m);
+    // Under `cerrojo`: answers the digest from the kept image.
+    void responder(std::size_t cliente, const Clave& clave, const std::string& digesto);
+    void caducarPendientes();
+    bool enviarA(std::size_t cliente, const MensajeServidor& m);
+
+    std::vector<ConexionPrueba> clientes;
+    std::vector<std::unique_ptr<std::mutex>> cerrojosEnvio;
+    std::chrono::milliseconds esperaImagen;
+    mutable std::mutex cerrojo;
+    std::map<Clave, std::vector<std::uint8_t>> imagenesTirador;
+    std::vector<DigestoPendiente> pendientes;
+    Cuentas cuentas_;
+    std::atomic<bool> parar{false};
+    std::vector<std::thread> lectores;
+};
+
+}  // namespace cuevora::test
