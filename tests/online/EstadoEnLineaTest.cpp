@@ -716,4 +716,49 @@ TEST_F(EstadoEnLineaTest, TheRelayKeepsTheShootersImageAndAnswersADigestOfItsSho
     EXPECT_TRUE(cuentas.errores.empty()) << cuentas.errores.front();
 }
 
+TEST_F(EstadoEnLineaTest, TheRelayPassesWhatOneClientSendsUnchangedToTheOther) {
+    // A second client of the room, logged in as the rival.
+    JuegoSinHash otro;
+    ListaCatalogo<Jugador> perfiles;
+    otro.ajustesConexion = juego_.ajustesConexion;
+    otro.carpetaPerfiles = juego_.carpetaPerfiles;
+    otro.catalogoJugadores = &perfiles;
+    otro.catalogosReplay = juego_.catalogosReplay;
+    OnlineLaunchParams parametros;
+    parametros.server = "127.0.0.1";
+    parametros.port = servidor_.puerto();
+    parametros.roomId = 5;
+    parametros.playerId = RIVAL;
+    auto intento = std::async(std::launch::async, [&] { return otro.conectarYAutenticar(parametros); });
+    auto conexion = servidor_.esperarConexion(1);
+    ASSERT_TRUE(conexion);
+    ASSERT_TRUE(conexion->esperarBytes(77));
+    const DatosUsuarioSala registro = registroJugador(RIVAL);
+    ASSERT_TRUE(conexion->enviar(u32(0)));
+    ASSERT_TRUE(conexion->enviar(std::vector<std::uint8_t>(registro.bytes.begin(), registro.bytes.end())));
+    ASSERT_EQ(intento.wait_for(10s), std::future_status::ready);
+    ASSERT_TRUE(intento.get());
+
+    RelePrueba rele({*servidor, *conexion});
+    auto p = apuntando(0);
+    const NetAccion curva = p->mensajeCurvaGolpe(CurvaGolpe({0.0, 0.01, 0.02}, {0.0, -0.01, 0.02}));
+    ASSERT_TRUE(p->enviarAccion(curva));
+    ASSERT_TRUE(p->enviarAccion(p->mensajePartida(tipoNetAccion::ACCION_TURN_FLAG)));
+    // A state image is kept, never passed on.
+    p->construirEstado();
+    p->enviarEstado(tipoNetAccion::ACCION_RAW_STATE, 1, 0);
+    ASSERT_TRUE(p->enviarAccion(p->mensajePartida(tipoNetAccion::ACCION_STATE_RECORD)));
+    std::vector<NetAccion> llegados;
+    {
+        std::lock_guard<std::mutex> g(otro.cerrojoConexion);
+        for (int i = 0; i < 3; ++i) llegados.push_back(leerNetAccion(*otro.conexion));
+    }
+    ASSERT_EQ(llegados.size(), 3u);
+    EXPECT_EQ(llegados[0].bytes, curva.bytes);
+    EXPECT_EQ(llegados[1].tipo(), tipoNetAccion::ACCION_TURN_FLAG);
+    EXPECT_EQ(llegados[2].tipo(), tipoNetAccion::ACCION_STATE_RECORD);
+    EXPECT_TRUE(esperarQue([&] { return rele.cuentas().imagenes == 1 && rele.cuentas().relayados == 3; }, 30s));
+    otro.cerrarConexion();
+}
+
 }  // namespace
