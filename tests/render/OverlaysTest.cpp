@@ -428,3 +428,46 @@ TEST_F(AyudasTest, FindBallAtOffersTheBallFirstThenAPocketWithinItsReach) {
     renderer->findBallAt(p[0], p[1]);
     EXPECT_TRUE(nominador->llamadas.empty());
 }
+
+TEST_F(AyudasTest, TheShippedCueIsDrawnBehindTheCueBallAlongItsAim) {
+    ASSERT_TRUE(taco->cargarGfx(false, {}));
+    ASSERT_TRUE(taco->gfxCargado());
+    const double r = bolas.balls.at(0).radius;
+    taco->aimPoint = {0.0, 0.0, r};
+    taco->direction = 0.0;
+    taco->userElevation = 0.1;
+    taco->autoLift = taco->breakLift = 0.0;
+    taco->restGap = 0.02f;
+    taco->strokePosition = 0.0;
+    // From above, 2 m along x and 0.2 m along y on 128 pixels: the cue ball at column 96.
+    auto dibujar = [&](std::int32_t fase) {
+        renderer->instantanea_.faseTurno = fase;
+        glViewport(0, 0, 128, 128);
+        glClearColor(0, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(-1.5, 0.5, -0.1, 0.1, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const float rotacion[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        renderer->drawCue(taco.get(), rotacion, false);
+        glFinish();
+        std::vector<int> columnas;
+        for (int x = 0; x < 128; ++x) {
+            const auto p = gl->pixel(x, 64);
+            if (!(p[0] < 5 && p[1] < 5 && p[2] > 250)) columnas.push_back(x);
+        }
+        return columnas;
+    };
+    const std::vector<int> cubiertas = dibujar(6);
+    // The tip stops 2 cm short of the ball (column 93) and the cue reaches past the left edge.
+    ASSERT_FALSE(cubiertas.empty());
+    EXPECT_EQ(cubiertas.front(), 0);
+    EXPECT_GE(cubiertas.size(), 90u);
+    EXPECT_LE(cubiertas.back(), 94);
+    EXPECT_TRUE(dibujar(8).empty());
+    taco->descargarGfx();
+}
