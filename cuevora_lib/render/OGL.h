@@ -373,6 +373,14 @@ public:
     const std::optional<std::array<float, 16>>& matrizMira() const { return matrizMira_; }
     /// The number of the ball last picked on the plan view (-1: none).
     std::int32_t bolaElegida() const { return bolaElegida_; }
+    /// Turns the current matrix to look out of face `cara` (1 to 6) of a cube map; face 3
+    /// looks straight down and is left as it is.
+    static void orientarCaraCubo(std::int32_t cara);
+    /// Draws the scene into one face of a cube map from `posicion`: bit 0 of `mascara` leaves
+    /// out the table, bit 1 the venue, bit 5 the balls, bit 6 the balls' shadow blob; bit 7
+    /// draws the table and the venue list by list without `excluida`. Face culling is on
+    /// afterwards.
+    void renderCubeFace(const ListaLod* excluida, const Vector3d& posicion, std::int32_t cara, std::uint8_t mascara);
     /// The rotating crosshairs over the balls while aiming (or on the plan view).
     void drawBallCrosshairs();
     /// The ghost ball and its direction lines.
@@ -852,8 +860,16 @@ protected:
     std::vector<std::uint64_t> subscribeLightmapHandlers();
     /// The final composition's exposure for a venue that gives none.
     static constexpr float kExposicionPorDefecto = 3.0f;
-    /// Computes the final cloth colour from the lit table.
-    virtual void measureClothColor() {}
+    /// The lit cloth colour: the table alone seen straight down from 0.25 above its centre
+    /// (field of view 25 degrees, 128 pixels square), averaged onto one pixel and read back,
+    /// becomes the shader define "CLOTH_COLOR_ILUM". The temporary textures go afterwards.
+    virtual void measureClothColor();
+    /// The table in one face of an environment map: whole, or list by list without `excluida`.
+    virtual void dibujarMesaCara(const ListaLod* excluida, bool porListas, const Vector3d& punto,
+                                 ContextoDibujo* contexto);
+    /// The colour measureClothColor read last (RGBA) and the names of the textures it made.
+    std::array<float, 4> colorTelaMedido_{};
+    std::array<unsigned, 2> texturasTemporales_{};
     /// Lists the objects that reflect the scene.
     virtual void collectReflectiveObjects() {}
     /// The graphics of ball set `juego`.

@@ -1,6 +1,6 @@
 // The cue and the aiming aids in the renderer: when the cue is drawn and where its aim marker
 // sits, the crosshairs' fade and turn, the shot aid's level, ghost ball and line lengths, its
-// drawing read back, and picking balls and pockets on the plan view.
+// drawing read back, picking balls and pockets on the plan view, and the lit cloth colour.
 #include "physics/Bola.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
@@ -10,6 +10,7 @@
 #include "render/PruebaRenderer.h"
 #include "rules/Reglas9Ball.h"
 #include "rules/RestriccionesPartida.h"
+#include "scene/ShaderGlobals.h"
 #include "support/ContenidoMesa.h"
 #include "support/GlTestContext.h"
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 using namespace cuevora::test;
@@ -470,4 +472,85 @@ TEST_F(AyudasTest, TheShippedCueIsDrawnBehindTheCueBallAlongItsAim) {
     EXPECT_LE(cubiertas.back(), 94);
     EXPECT_TRUE(dibujar(8).empty());
     taco->descargarGfx();
+}
+
+// ---- the lit cloth colour --------------------------------------------------------------------
+
+namespace {
+
+/// A renderer whose table is one flat, unlit square of a known colour over the cloth's plane,
+/// and whose face renderer notes what it was asked for.
+class OGLTela : public OGLPrueba {
+public:
+    using OGLPrueba::OGLPrueba;
+    using OGL::colorTelaMedido_;
+    using OGL::measureClothColor;
+    using OGL::texturasTemporales_;
+    std::array<float, 3> color{0.2f, 0.6f, 0.4f};
+    std::vector<std::string> caras;
+
+protected:
+    void dibujarMesaCara(const ListaLod*, bool porListas, const Vector3d& punto, ContextoDibujo*) override {
+        float m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        caras.push_back("mesa desde " + std::to_string(punto.z) + (porListas ? " por listas" : " entera") +
+                        " altura " + std::to_string(m[14]));
+        glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT);
+        glUseProgram(0);
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_CULL_FACE);
+        glColor3f(color[0], color[1], color[2]);
+        glBegin(GL_QUADS);
+        glVertex3f(-1.0f, -1.0f, 0.0f);
+        glVertex3f(1.0f, -1.0f, 0.0f);
+        glVertex3f(1.0f, 1.0f, 0.0f);
+        glVertex3f(-1.0f, 1.0f, 0.0f);
+        glEnd();
+        glPopAttrib();
+    }
+    ElementoJuegoGrafico* graficoEscenario() override {
+        caras.push_back("escenario");
+        return nullptr;
+    }
+};
+
+class TelaTest : public PruebaRenderer<OGLTela> {
+protected:
+    void SetUp() override {
+        PruebaRenderer::SetUp();
+        config.current.width = 64;
+        config.current.height = 48;
+        crearRenderer();
+        renderer->initGraphics();
+    }
+    void TearDown() override {
+        globalShaderConstants().clear();
+        PruebaRenderer::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(TelaTest, TheLitClothColourIsReadFromAboveTheCentreAndBecomesADefine) {
+    renderer->measureClothColor();
+    // Only the table is drawn (list by list, none left out), seen from 0.25 above the cloth.
+    ASSERT_EQ(renderer->caras.size(), 1u);
+    EXPECT_EQ(renderer->caras[0], "mesa desde 0.250000 por listas altura -0.250000");
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(renderer->colorTelaMedido_[static_cast<std::size_t>(i)], renderer->color[static_cast<std::size_t>(i)], 0.01) << i;
+    std::string valor = "(none)";
+    for (const ShaderDefine& c : globalShaderConstants())
+        if (c.name == "CLOTH_COLOR_ILUM") valor = c.value;
+    float leido[3] = {-1, -1, -1};
+    ASSERT_EQ(std::sscanf(valor.c_str(), "= vec3(%f, %f, %f);", &leido[0], &leido[1], &leido[2]), 3) << valor;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(leido[i], renderer->color[static_cast<std::size_t>(i)], 0.01) << valor;
+    // The temporary textures are gone and the window's view is back.
+    for (unsigned t : renderer->texturasTemporales_) {
+        EXPECT_NE(t, 0u);
+        EXPECT_FALSE(glIsTexture(t)) << t;
+    }
+    GLint v[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, v);
+    EXPECT_EQ(v[2], 64);
+    EXPECT_EQ(v[3], 48);
 }
