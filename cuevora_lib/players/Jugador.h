@@ -195,6 +195,9 @@ public:
     /// old one's stroke goes back to rest and the new one takes over its aim. Nothing happens
     /// when the list is empty.
     void seleccionarTaco(int n);
+    /// Empties the list in use (its cues released): the first cue becomes the selected one and
+    /// no cue stays chosen for a match.
+    void vaciarTacos();
     /// The selected cue of the list in use; null when the index lies outside it.
     std::shared_ptr<Taco> getTacoActual() const;
     /// Makes `taco` the selected cue: it replaces the selected cue of the list in use, or is

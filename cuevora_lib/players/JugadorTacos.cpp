@@ -138,6 +138,13 @@ void Jugador::seleccionarTaco(int n) {
     if (anterior && anterior != nuevo) nuevo->copiarEstado(*anterior);
 }
 
+void Jugador::vaciarTacos() {
+    std::lock_guard<std::recursive_mutex> cerrojo(cerrojoTacos());
+    indiceTaco = 0;
+    tacoPartida = -1;
+    tacosActuales->clear();
+}
+
 std::shared_ptr<Taco> Jugador::getTacoActual() const {
     const ListaTacos& lista = *tacosActuales;
     if (indiceTaco < 0 || static_cast<std::size_t>(indiceTaco) >= lista.size()) return nullptr;

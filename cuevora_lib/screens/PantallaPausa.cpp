@@ -204,8 +204,9 @@ bool PantallaPausa::onConcede() {
 bool PantallaPausa::onProfile() {
     Jugador* player = motor ? motor->getJugadorLocal() : nullptr;
     if (!player) return true;
-    // Leaving the editor, saved or not, comes back to the menu.
-    if (auto* editor = dynamic_cast<EditorPerfil*>(profileScreen)) editor->editProfile(this, this, false, player);
+    // Leaving the editor, saved or not, comes back to the menu. A match is on: the editor opens
+    // locked, so the cues in play stay as they are.
+    if (auto* editor = dynamic_cast<EditorPerfil*>(profileScreen)) editor->editProfile(this, this, true, player);
     return true;
 }
 

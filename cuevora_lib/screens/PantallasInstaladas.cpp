@@ -8,6 +8,7 @@
 #include "screens/EditorPerfil.h"
 #include "screens/FormExitGame.h"
 #include "screens/PantallaAyudaControles.h"
+#include "screens/PantallaCrearJugador.h"
 #include "screens/PantallaCargandoPartido.h"
 #include "screens/PantallaGestionJugadores.h"
 #include "screens/PantallaGestionReplays.h"
@@ -60,6 +61,11 @@ void instalarPantallasPartido() {
 
 void instalarPantallasOffline() {
     FabricasPantallas& fabricas = fabricasPantallas();
+    // The profile editor over the program's cue butts and shafts.
+    fabricas.crearJugador = [](SistemaVentanas& s) -> GUIWindow* {
+        CatalogosContenido& catalogos = elementCatalogue();
+        return new PantallaCrearJugador(s.vista, s.juego, s.renderer, catalogos.porras, catalogos.flechas);
+    };
     // Both screens open the player creation screen for new players and to edit one.
     fabricas.gestionJugadores = [](SistemaVentanas& s) -> GUIWindow* {
         auto* editor = dynamic_cast<EditorPerfil*>(s.pantallaCrearJugador);

@@ -5,6 +5,6 @@
 
 void instalarPantallasPartido();
 
-/// Installs the offline program's own screens: the player management screen and the main menu,
-/// which becomes the program's main window. The offline program calls it with the one above.
+/// Installs the offline program's own screens: the profile editor, the player management
+/// screen and the main menu, which becomes the program's main window. The offline program calls it with the one above.
 void instalarPantallasOffline();

@@ -41,7 +41,7 @@ public:
     }
     GUIWindow* volverA = nullptr;
     GUIWindow* anterior = nullptr;
-    bool bloqueado = true;
+    bool bloqueado = false;
     Jugador* jugador = nullptr;
 };
 
@@ -404,7 +404,7 @@ TEST_F(PausaTest, ProfileAndOptionsReturnToTheMenu) {
     EXPECT_EQ(editor->jugador, local.get());
     EXPECT_EQ(editor->volverA, pausa.get());
     EXPECT_EQ(editor->anterior, pausa.get());
-    EXPECT_FALSE(editor->bloqueado);
+    EXPECT_TRUE(editor->bloqueado);
     clic(pausa->btnOpcionesGfx);
     EXPECT_TRUE(opciones->isVisible());
     EXPECT_EQ(opciones->getPrevious(), pausa.get());

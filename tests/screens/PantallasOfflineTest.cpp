@@ -1,13 +1,20 @@
 // The offline program's screens in the window system, as the program installs them: the main
 // menu is made after the other screens over them and becomes the main window; Play leads to the
-// match set-up, Profiles to the player management screen, whose back button returns to the menu.
+// match set-up, Profiles to the player management screen, whose back button returns to the menu;
+// the profile editor serves both. A new user's first start: Play, a name typed into the editor,
+// accepted, and the set-up screen shows the new player.
 #include <CEGUI/CEGUI.h>
+#include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "content/CargaCatalogos.h"
 #include "content/CatalogosContenido.h"
 #include "foundation/FontSelector.h"
 #include "gui/BackgroundLayout.h"
@@ -16,8 +23,16 @@
 #include "gui/GuiPrueba.h"
 #include "gui/PantallasPartido.h"
 #include "gui/SistemaVentanas.h"
+#include "gui/WdgButtonFlash.h"
+#include "gui/WdgCarrousel.h"
+#include "gui/WdgCarrouselItem.h"
+#include "match/JuegoBillar.h"
 #include "players/Jugador.h"
+#include "support/IdiomaActual.h"
+#include "support/TestSupport.h"
+#include "screens/PantallaCrearJugador.h"
 #include "screens/PantallaGestionJugadores.h"
+#include "screens/PantallaPartido.h"
 #include "screens/PantallaPrincipal.h"
 #include "screens/PantallasInstaladas.h"
 
@@ -28,10 +43,17 @@ protected:
     void SetUp() override {
         PantallaMenuPrueba::SetUp();
         // The other screens are their stand-ins here; the offline program's own are real.
+        // What the window system's start registers and the profile panels use.
+        for (const char* alias : {"SuiGeneris_14", "SuiGeneris_16", "default_complex_font"})
+            FontSelector::instance().addAlias(alias, "notosansdisplay_regular_14", [] { return true; }, &ensureCeguiFont);
+        registrarTiposPropios();
         fabricasPantallas() = FabricasPantallas{};
         instalarPantallasOffline();
+        crearSistema();
+    }
+    virtual void crearSistema() {
         testing::internal::CaptureStdout();
-        sistema = std::make_unique<SistemaVentanas>(nullptr, nullptr, nullptr, nullptr, nullptr);
+        sistema = std::make_unique<SistemaVentanas>(&juego, nullptr, nullptr, nullptr, nullptr);
         testing::internal::GetCapturedStdout();
         sistema->crearPantallas([] {});
     }
@@ -52,6 +74,7 @@ protected:
         PantallaMenuPrueba::TearDown();
     }
 
+    JuegoBillar juego;
     std::unique_ptr<SistemaVentanas> sistema;
 };
 
@@ -86,16 +109,118 @@ TEST_F(PantallasOfflineTest, TheMainMenuIsTheMainWindowOverTheScreensItOpens) {
     EXPECT_FALSE(menu->isVisible());
 }
 
-TEST_F(PantallasOfflineTest, WithoutAProfileEditorPlayStillLeadsToTheSetUp) {
-    // The player creation screen is a stand-in here: with no player, Play cannot make one, and
-    // the menu gives way to the set-up rather than to nothing.
+TEST_F(PantallasOfflineTest, WithoutPlayersPlayLeadsToTheNewPlayerEditorThenTheSetUp) {
+    // The profile editor is the program's player creation screen, for both the menu and the
+    // player management screen.
     auto* menu = dynamic_cast<PantallaPrincipal*>(sistema->ventanaPrincipal);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->editor, nullptr);
+    auto* editor = dynamic_cast<PantallaCrearJugador*>(sistema->pantallaCrearJugador);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(menu->editor, editor);
+    auto* gestion = dynamic_cast<PantallaGestionJugadores*>(sistema->pantallaGestionJugadores);
+    EXPECT_EQ(gestion->editorNuevo, editor);
+    EXPECT_EQ(gestion->editorJugador, editor);
     sistema->mostrarVentanaPrincipal();
     menu->onPlay();
-    EXPECT_TRUE(sistema->pantallaPartido->isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(editor->hasPlayer);
+    EXPECT_EQ(editor->returnTo, sistema->pantallaPartido);
+    EXPECT_EQ(editor->getPrevious(), menu);
     EXPECT_FALSE(menu->isVisible());
+    // Back leaves the editor for the menu, nothing made.
+    editor->onBackClicked();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(elementCatalogue().jugadores.empty());
+}
+
+// A new user as the program starts: no player, the shipped content, the profiles folder empty.
+class PrimerInicioTest : public PantallasOfflineTest {
+protected:
+    void crearSistema() override {
+        {
+            cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
+            IdiomaActual idioma("en");
+            loadCatalogues(L"", elementCatalogue());
+        }
+        elementCatalogue().jugadores.clear();
+        juego.catalogoJugadores = &elementCatalogue().jugadores;
+        juego.carpetaPerfiles = perfiles.path().wstring();
+        // The set-up screen as the program makes it, over the program's content.
+        fabricasPantallas().partido = [](SistemaVentanas& s) -> GUIWindow* {
+            return new PantallaPartido(s.vista, s.juego, elementCatalogue());
+        };
+        PantallasOfflineTest::crearSistema();
+    }
+    // Draws `pantalla` as the view does (its OpenGL pass, then the GUI) into
+    // test-artifacts/`nombre`, and counts the pixels right of the menu column that stand out
+    // from the background (its bottom right corner).
+    int dibujarPantalla(PantallaGUIAnimada& pantalla, const std::string& nombre) {
+        gl->makeCurrent();
+        gl->bindTarget();
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        pantalla.onFrame(1.0f);
+        cegui07::renderGUI();
+        gl->bindTarget();
+        EXPECT_TRUE(gl->savePng(cuevora::test::testArtifactsDir() / nombre));
+        const cuevora::test::Rgba8 fondo = pixelArriba(1279, 719);
+        int n = 0;
+        for (int y = 0; y < 720; y += 2)
+            for (int x = 420; x < 1280; x += 2) {
+                const cuevora::test::Rgba8 c = pixelArriba(x, y);
+                if (std::abs(c[0] - fondo[0]) + std::abs(c[1] - fondo[1]) + std::abs(c[2] - fondo[2]) > 30) ++n;
+            }
+        return n;
+    }
+    cuevora::test::TempDir perfiles;
+};
+
+TEST_F(PrimerInicioTest, PlayFillInANameAcceptAndTheSetUpShowsTheNewPlayer) {
+    auto* menu = dynamic_cast<PantallaPrincipal*>(sistema->ventanaPrincipal);
+    ASSERT_NE(menu, nullptr);
+    sistema->mostrarVentanaPrincipal();
+    // One frame of the menu places its buttons; the logo stands right of the column.
+    EXPECT_GT(dibujarPantalla(*menu, "offline-menu-1280x720.png"), 500);
+    clic(menu->botones[0]->button);
+    auto* editor = dynamic_cast<PantallaCrearJugador*>(sistema->pantallaCrearJugador);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->isVisible());
+    dibujar();
+    EXPECT_TRUE(editor->panelGeneral->isVisible());
+
+    // The names typed as a user types them; slot 1 of the cue case holds a cue already.
+    for (const auto& [caja, texto] : {std::pair{editor->panelGeneral->nameBox, "Ann"},
+                                      std::pair{editor->panelGeneral->surnameBox, "Lee"},
+                                      std::pair{editor->panelGeneral->nicknameBox, "Annie"}}) {
+        clic(caja);
+        for (const char* c = texto; *c; ++c) cegui07::injectChar(static_cast<unsigned char>(*c));
+    }
+    // The general panel right of the column, its country carrousel drawn.
+    EXPECT_GT(dibujarPantalla(*editor, "profile-editor-new-player-1280x720.png"), 500);
+    clic(editor->actionButton->button);
+    EXPECT_EQ(editor->errorText(), "");
+
+    // The player is registered with its file, and the set-up screen shows its card.
+    ASSERT_EQ(elementCatalogue().jugadores.size(), 1u);
+    Jugador* ann = elementCatalogue().jugadores.front().get();
+    EXPECT_EQ(ann->getIdentificador(), "Annie");
+    EXPECT_FALSE(ann->getTacosActuales().empty());
+    EXPECT_TRUE(std::filesystem::exists(perfiles.path() / "Annie.ply"));
+    EXPECT_FALSE(editor->isVisible());
+    auto* partido = dynamic_cast<PantallaPartido*>(sistema->pantallaPartido);
+    ASSERT_NE(partido, nullptr);
+    EXPECT_TRUE(partido->isVisible());
+    EXPECT_EQ(partido->getPrevious(), menu);
+    dibujar();
+    ASSERT_FALSE(partido->lados[0]->items.empty());
+    EXPECT_EQ(partido->lados[0]->items[0]->data, ann);
+
+    // Back on the menu, Play now goes straight to the set-up.
+    partido->onBackClicked();
+    EXPECT_TRUE(menu->isVisible());
+    menu->onPlay();
+    EXPECT_TRUE(partido->isVisible());
+    EXPECT_FALSE(editor->isVisible());
 }
 
 }  // namespace
