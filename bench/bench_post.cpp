@@ -2,14 +2,22 @@
 // a row (the frame's case with bloom on) and the luminance reduction, each pass ended with
 // glFinish so that its drawing is charged to it. The counters "genTextures" and
 // "genFramebuffers" count GL name creation after one warm-up run: both stay 0 once the blur's
-// temporaries and the targets' per-size framebuffers exist.
+// temporaries and the targets' per-size framebuffers exist. The bloom steps are also timed one
+// by one (bright pass, blur, combine).
+//
+// llvmpipe rasterises with one thread per core, as in the game, unless LP_NUM_THREADS says
+// otherwise (LP_NUM_THREADS=0 draws on the calling thread alone, as the tests do).
 //
 // Run in the optimised tree: scripts/bench.sh bench_post.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <GL/glew.h>
@@ -52,6 +60,9 @@ namespace {
 /// before the first target is made.
 void preparar() {
     static const bool hecho = [] {
+        // Before the first context: the test contexts otherwise ask for the calling thread only.
+        const unsigned nucleos = std::max(1u, std::thread::hardware_concurrency());
+        ::setenv("LP_NUM_THREADS", std::to_string(nucleos).c_str(), 0);
         cuevora::bench::contextoGl().makeCurrent();
         static cuevora::test::WorkFolderScope trabajo(cuevora::test::contentDir() / "bin");
         genFramebuffersReal = __glewGenFramebuffers;
@@ -119,6 +130,46 @@ void bloom(benchmark::State& state) {
     medir(state, [&] { fx.apply(); });
 }
 
+// Bloom's three steps one at a time (the other two run once before timing, so that each
+// step reads what it reads in the frame): the bright pass at half size, the two-pass blur and
+// the full-size combine.
+void bloomBright(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXbloom fx(c.objetivo, {c.w, c.h, 60, 32});
+    fx.input = fx.input2 = &c.escena;
+    fx.apply();
+    medir(state, [&] {
+        const SimpleTextureInterface* t[1] = {fx.brightTexture.get()};
+        fx.brightTarget->bindTextures(t, 1);
+        drawFullscreenPass(*fx.brightTarget, fx.brightProgram->getId(), {fx.input});
+    });
+}
+
+void bloomBlur(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXbloom fx(c.objetivo, {c.w, c.h, 60, 32});
+    fx.input = fx.input2 = &c.escena;
+    fx.apply();
+    medir(state, [&] { blurTexture(*fx.brightTexture, *fx.blurredTexture); });
+}
+
+void bloomCombine(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXbloom fx(c.objetivo, {c.w, c.h, 60, 32});
+    fx.input = fx.input2 = &c.escena;
+    fx.apply();
+    medir(state, [&] {
+        const SimpleTextureInterface* t[1] = {fx.output.get()};
+        fx.target->bindTextures(t, 1);
+        drawFullscreenPass(*fx.target, fx.combineProgram->getId(),
+                           {fx.input, fx.input2, fx.blurredTexture.get(), fx.quarterTexture.get(),
+                            fx.eighthTexture.get()});
+    });
+}
+
 void composer(benchmark::State& state) {
     preparar();
     Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -161,6 +212,9 @@ void tamanos(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(bloom)->Apply(tamanos);
+BENCHMARK(bloomBright)->Apply(tamanos);
+BENCHMARK(bloomBlur)->Apply(tamanos);
+BENCHMARK(bloomCombine)->Apply(tamanos);
 BENCHMARK(composer)->Apply(tamanos);
 BENCHMARK(bloomAndComposer)->Apply(tamanos);
 BENCHMARK(luminance)->Apply(tamanos);

@@ -51,13 +51,32 @@ std::unique_ptr<TexturaGL> texturaNegra(int w, int h) {
     return nuevaTextura(w, h, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE, ceros.data());
 }
 
-/// The process-wide blur resources.
+/// The process-wide blur resources, and the sampler the full-screen passes read through.
 struct RecursosBlur {
     ShaderProgram horizontal;
     ShaderProgram vertical;
     std::vector<std::unique_ptr<TexturaGL>> temporales;
     std::shared_ptr<FrameBufferObject> objetivo;
+    GLuint muestreador = 0;
 };
+
+/// Every texture is made with depth comparison on; it means nothing for colour textures, but
+/// software rasterisers still pay for it on every read. The passes read their inputs through a
+/// sampler with the textures' own filtering and wrapping and comparison off.
+void crearMuestreador(RecursosBlur& r) {
+    if (r.muestreador != 0 || !GLEW_VERSION_3_3) return;
+    glGenSamplers(1, &r.muestreador);
+    glSamplerParameteri(r.muestreador, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(r.muestreador, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(r.muestreador, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.muestreador, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.muestreador, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+}
+
+void borrarMuestreador(RecursosBlur& r) {
+    if (r.muestreador != 0) glDeleteSamplers(1, &r.muestreador);
+    r.muestreador = 0;
+}
 
 RecursosBlur& blur() {
     static RecursosBlur r;
@@ -75,10 +94,13 @@ void drawFullscreenPass(int width, int height, int program,
     CUEVORA_REQUIRE_GRAPHICS_THREAD("drawFullscreenPass");
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT);
     glDisable(GL_DEPTH_TEST);
-    GLenum unidad = GL_TEXTURE0;
+    const GLuint muestreador = blur().muestreador;
+    GLuint unidad = 0;
     for (const SimpleTextureInterface* t : textures) {
-        glActiveTexture(unidad++);
+        glActiveTexture(GL_TEXTURE0 + unidad);
         glBindTexture(GL_TEXTURE_2D, t ? static_cast<GLuint>(t->getTextureId()) : 0);
+        if (muestreador != 0) glBindSampler(unidad, muestreador);
+        ++unidad;
     }
     glActiveTexture(GL_TEXTURE0);
     const bool propio = program != -1 && forcedShaderProgram() == -1;
@@ -86,6 +108,8 @@ void drawFullscreenPass(int width, int height, int program,
     glViewport(0, 0, width, height);
     drawScreenQuad(static_cast<float>(width), static_cast<float>(height), 1.0f, {0.0f, 0.0f, 0.0f});
     if (propio) glUseProgram(0);
+    if (muestreador != 0)
+        for (GLuint u = 0; u < unidad; ++u) glBindSampler(u, 0);
     glPopAttrib();
 }
 
@@ -100,6 +124,8 @@ void loadBlurPrograms() {
     RecursosBlur& r = blur();
     r.horizontal.release();
     r.vertical.release();
+    borrarMuestreador(r);
+    crearMuestreador(r);
     r.horizontal.build(ShaderInfo(std::string(kCarpetaShaders) + "blurH.shd"));
     r.vertical.build(ShaderInfo(std::string(kCarpetaShaders) + "blurV.shd"));
     for (const ShaderProgram* p : {&r.horizontal, &r.vertical}) {
@@ -147,6 +173,7 @@ void releaseBlurResources() {
     r.vertical.release();
     r.temporales.clear();
     r.objetivo.reset();
+    borrarMuestreador(r);
 }
 
 const ShaderProgram& horizontalBlurProgram() { return blur().horizontal; }

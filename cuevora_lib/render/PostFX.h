@@ -31,16 +31,18 @@ struct TamanoPost {
 /// Draws one screen quad of `width` x `height` pixels into the bound framebuffer (the caller
 /// binds it) with the viewport set to that size: texture i of `textures` on unit GL_TEXTURE0 + i
 /// (none bound for a null entry), unit 0 left active, depth testing off, `program` in use
-/// unless it is -1 or a forced program is set (then the current program stays). The enable bits
-/// and the viewport are as before afterwards, and no program is in use when this pass set one.
+/// unless it is -1 or a forced program is set (then the current program stays). Once the blur
+/// programs are loaded, the units read through the passes' sampler (linear, clamped, no depth
+/// comparison), unbound again afterwards. The enable bits and the viewport are as before
+/// afterwards, and no program is in use when this pass set one.
 void drawFullscreenPass(int width, int height, int program, std::initializer_list<const SimpleTextureInterface*> textures);
 /// The same at the size of `target`'s current attachments.
 void drawFullscreenPass(const FrameBufferObject& target, int program,
                         std::initializer_list<const SimpleTextureInterface*> textures);
 
 /// Builds the blur programs from "../data/common/shaders/blurH.shd" and "blurV.shd" (the
-/// previous ones released first) and points each one's "colormap" at unit 0. Throws the
-/// program builder's error.
+/// previous ones released first), points each one's "colormap" at unit 0 and makes the sampler
+/// the full-screen passes read through. Throws the program builder's error.
 void loadBlurPrograms();
 /// Blurs `source` into `destination`: vertically into a temporary texture of the destination's
 /// size and formats, then horizontally into the destination, through the shared blur target
@@ -48,7 +50,8 @@ void loadBlurPrograms();
 /// its height for the vertical one. Temporaries are kept for reuse, at most ten, the oldest
 /// deleted first.
 void blurTexture(const SimpleTextureInterface& source, const TexturaGL& destination);
-/// Deletes the blur programs, temporaries and target (while their context is current).
+/// Deletes the blur programs, temporaries, target and the passes' sampler (while their context
+/// is current).
 void releaseBlurResources();
 /// The horizontal and vertical blur programs and the temporaries, oldest first.
 const ShaderProgram& horizontalBlurProgram();

@@ -178,6 +178,27 @@ TEST_F(Efectos, TheFullscreenPassBindsItsUnitsRestoresItsStateAndUsesItsProgramU
     EXPECT_TRUE(bloom.requiredExtensions().empty());
 }
 
+// Textures are made with depth comparison on; the passes read through a sampler without it, so
+// that a depth texture reads as its depths, and no sampler stays bound after the pass.
+TEST_F(Efectos, TheFullscreenPassReadsDepthTexturesAsDepthsAndLeavesNoSamplerBound) {
+    const std::vector<float> profundidades(16, 0.25f);
+    TexturaGL profundidad;
+    profundidad.create(4, 4, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_FLOAT, profundidades.data());
+    auto verde = solida(4, 4, GL_RGBA8, {0, 1, 0, 1});
+    auto destino = solida(8, 8, GL_RGBA8, kNegro);
+    FrameBufferObject objetivo(-1, 0, 0);
+    const SimpleTextureInterface* d[1] = {destino.get()};
+    objetivo.bindTextures(d, 1);
+    auto copia = programa("frame.shd");
+    drawFullscreenPass(objetivo, copia->getId(), {&profundidad, verde.get()});
+    for (int u = 0; u < 2; ++u) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u));
+        EXPECT_EQ(entero(GL_SAMPLER_BINDING), 0) << u;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    esperarColor(leer(*destino)(4, 4), {0.25f, 0.25f, 0.25f, 1}, 0.01f, "depth texture");
+}
+
 TEST_F(Efectos, TheBlurSpreadsAnEdgeWithItsSizesAsUniformsAndReusesTenTemporaries) {
     auto fuente = mitades(32, 16, GL_RGBA8, kBlanco, kNegro, 16);
     auto destino = solida(32, 16, GL_RGBA8, kNegro);

@@ -1,5 +1,6 @@
 // Tone mapping of the scene (exposure curve, input white level, inverse gamma), a mix between
 // the scene's gray and its colour by grayMix, then the overlay drawn over it by its coverage.
+// Both inputs have the screen's size and are read texel for texel rather than filtered.
 uniform sampler2D colormap;
 uniform sampler2D overlay;
 uniform float exposure;
@@ -9,12 +10,13 @@ uniform float grayMix;
 varying vec2 uvPantalla;
 
 void main() {
-    vec3 escena = max(texture2D(colormap, uvPantalla).rgb, vec3(0.0));
+    ivec2 texel = ivec2(uvPantalla * vec2(textureSize(colormap, 0)));
+    vec3 escena = max(texelFetch(colormap, texel, 0).rgb, vec3(0.0));
     vec3 expuesto = vec3(1.0) - exp(-escena * exposure);
     vec3 nivelado = clamp(expuesto / max(maxInputLevel, 0.0001), 0.0, 1.0);
     vec3 color = pow(nivelado, vec3(max(gammaInv, 0.0)));
     float gris = dot(color, vec3(0.299, 0.587, 0.114));
     color = mix(vec3(gris), color, grayMix);
-    vec4 capa = texture2D(overlay, uvPantalla);
+    vec4 capa = texelFetch(overlay, ivec2(uvPantalla * vec2(textureSize(overlay, 0))), 0);
     gl_FragColor = vec4(mix(color, capa.rgb, clamp(capa.a, 0.0, 1.0)), 1.0);
 }
