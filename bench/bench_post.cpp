@@ -130,16 +130,21 @@ void bloom(benchmark::State& state) {
     medir(state, [&] { fx.apply(); });
 }
 
-// Bloom's three steps one at a time (the other two run once before timing, so that each
+// Bloom's three steps one at a time (the whole effect runs once before timing, so that each
 // step reads what it reads in the frame): the bright pass at half size, the two-pass blur and
 // the full-size combine.
-void bloomBright(benchmark::State& state) {
+template <typename Paso>
+void pasoDeBloom(benchmark::State& state, Paso paso) {
     preparar();
     Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     FXbloom fx(c.objetivo, {c.w, c.h, 60, 32});
     fx.input = fx.input2 = &c.escena;
     fx.apply();
-    medir(state, [&] {
+    medir(state, [&] { paso(fx); });
+}
+
+void bloomBright(benchmark::State& state) {
+    pasoDeBloom(state, [](FXbloom& fx) {
         const SimpleTextureInterface* t[1] = {fx.brightTexture.get()};
         fx.brightTarget->bindTextures(t, 1);
         drawFullscreenPass(*fx.brightTarget, fx.brightProgram->getId(), {fx.input});
@@ -147,21 +152,11 @@ void bloomBright(benchmark::State& state) {
 }
 
 void bloomBlur(benchmark::State& state) {
-    preparar();
-    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    FXbloom fx(c.objetivo, {c.w, c.h, 60, 32});
-    fx.input = fx.input2 = &c.escena;
-    fx.apply();
-    medir(state, [&] { blurTexture(*fx.brightTexture, *fx.blurredTexture); });
+    pasoDeBloom(state, [](FXbloom& fx) { blurTexture(*fx.brightTexture, *fx.blurredTexture); });
 }
 
 void bloomCombine(benchmark::State& state) {
-    preparar();
-    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    FXbloom fx(c.objetivo, {c.w, c.h, 60, 32});
-    fx.input = fx.input2 = &c.escena;
-    fx.apply();
-    medir(state, [&] {
+    pasoDeBloom(state, [](FXbloom& fx) {
         const SimpleTextureInterface* t[1] = {fx.output.get()};
         fx.target->bindTextures(t, 1);
         drawFullscreenPass(*fx.target, fx.combineProgram->getId(),
