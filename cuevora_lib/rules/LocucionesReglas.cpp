@@ -14,15 +14,18 @@ const std::vector<std::wstring>& archivosComunes() {
     return archivos;
 }
 
-std::shared_ptr<EventoSonido> cargarCon(const std::shared_ptr<CargadorVoz>& cargador, const std::wstring& relativa) {
+std::shared_ptr<EventoSonido> cargarRuta(const std::shared_ptr<CargadorVoz>& cargador, const std::wstring& ruta) {
     if (!cargador) return nullptr;
     try {
-        return cargador->loadVoiceSound(std::wstring(LocucionesReglas::CARPETA) + L"/" + relativa, 0,
-                                        LocucionesReglas::DISTANCIA_REFERENCIA, LocucionesReglas::ROLLOFF);
+        return cargador->loadVoiceSound(ruta, 0, LocucionesReglas::DISTANCIA_REFERENCIA, LocucionesReglas::ROLLOFF);
     } catch (...) {
         // A speech file that cannot be made is an empty entry; the rules carry on without it.
         return nullptr;
     }
+}
+
+std::shared_ptr<EventoSonido> cargarCon(const std::shared_ptr<CargadorVoz>& cargador, const std::wstring& relativa) {
+    return cargarRuta(cargador, std::wstring(LocucionesReglas::CARPETA) + L"/" + relativa);
 }
 
 }  // namespace
@@ -72,4 +75,13 @@ std::shared_ptr<EventoSonido> LocucionesReglas::cargar(const std::wstring& relat
         cargador = cargador_;
     }
     return cargarCon(cargador, relativa);
+}
+
+std::shared_ptr<EventoSonido> LocucionesReglas::cargarArchivo(const std::wstring& ruta) const {
+    std::shared_ptr<CargadorVoz> cargador;
+    {
+        std::lock_guard<std::mutex> guard(cerrojo_);
+        cargador = cargador_;
+    }
+    return cargarRuta(cargador, ruta);
 }

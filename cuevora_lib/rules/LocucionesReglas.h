@@ -41,6 +41,9 @@ public:
     std::shared_ptr<EventoSonido> numero(bool posesivo, std::int32_t n);
     /// Loads CARPETA + "/" + `relativa`; null on any failure (never throws).
     std::shared_ptr<EventoSonido> cargar(const std::wstring& relativa) const;
+    /// Loads the voice sound of the file at `ruta` (any folder: the players' spoken names) with
+    /// the speech's reference distance and roll-off; null on any failure (never throws).
+    std::shared_ptr<EventoSonido> cargarArchivo(const std::wstring& ruta) const;
 
 private:
     LocucionesReglas() = default;
