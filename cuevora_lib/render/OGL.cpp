@@ -4,6 +4,7 @@
 
 #include "app/ArchivoGfx.h"
 #include "render/OglWin32.h"
+#include "render/SpeechNickCache.h"
 #include "scene/CallbackCarga.h"
 #include "scene/ShaderBindingGL.h"
 #include "scenegfx/Escena.h"

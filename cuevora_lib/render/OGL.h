@@ -50,6 +50,7 @@ struct ListaLod;
 class Luz;
 class RackBolas;
 class ReglasBillar;
+class SpeechNickCache;
 class SimpleTextureInterface;
 class Taco;
 struct SimData;
@@ -608,6 +609,17 @@ public:
     /// the other, each placed at the announcer; std::length_error "list too long" when the
     /// queue is full.
     void updateSpeechQueue();
+    /// The players' spoken names: the installed cache, else one made on first use over the
+    /// speech folder and the installation's members site.
+    SpeechNickCache& speechNicks();
+    /// Installs the spoken-name cache (start-up and tests).
+    void usarSpeechNicks(std::unique_ptr<SpeechNickCache> cache);
+    /// During an online match: loads the spoken name of the player of side `lado` and starts
+    /// its background checks. Graphics thread.
+    void prepareSpeechNick(std::int32_t lado);
+    /// The hand-over: every side's cached spoken names go to `reglas`, read under the cache's
+    /// lock. Graphics thread.
+    void entregarLocucionesApodos(ReglasBillar& reglas);
     /// The HUD's match state and the venue's shot-clock warnings.
     void refreshHud();
     /// A received aim for the remote player (smoothed toward while aiming).
@@ -1143,6 +1155,7 @@ protected:
     std::mutex cerrojoLlamadas_;
     /// The announcer's queue: the sequence playing first, then those waiting behind it.
     std::deque<SoundSequence> locuciones_;
+    std::unique_ptr<SpeechNickCache> speechNicks_;
     /// Plays item `i` at the venue's announcer.
     void placeSpeechSource(EventoSonido& sonido);
     /// The frame's remote aim smoothing.

@@ -7,6 +7,8 @@
 #include "render/OGL.h"
 
 #include "app/ControlSonido_interface.h"
+#include "app/InformeFatal.h"
+#include "app/ProcessGlobals.h"
 #include "app/SoundSystem_interface.h"
 #include "app/StateMachineState.h"
 #include "app/Vista.h"
@@ -23,6 +25,7 @@
 #include "players/Jugador.h"
 #include "render/HeadUpDisplayInterface.h"
 #include "render/SistemaVentanas_interface.h"
+#include "render/SpeechNickCache.h"
 #include "rules/ColaLocuciones.h"
 #include "rules/ReglasBillar.h"
 #include "scene/PublishedCamera.h"
@@ -75,6 +78,7 @@ void OGL::onEventNoticed(const EventoTurno& evento) {
                 if (anunciar && escenario_ && instantanea_.reglas && escenario_->getVozArbitro().level > 0 &&
                     instantanea_.reglas->guardaEstadisticas() && controlSonido_)
                     controlSonido_->playSpeechNick(jugador);
+                if (anunciar && partidaEnLinea()) prepareSpeechNick(jugador);
                 if (ocultar) hud_->hideCountdown();
             });
             return;
@@ -348,6 +352,8 @@ void OGL::vaciarLocuciones() { locuciones_.clear(); }
 
 void OGL::updateSpeechQueue() {
     if (ReglasBillar* reglas = instantanea_.reglas) {
+        // Recordings that finished downloading reach the referee before it speaks.
+        if (speechNicks_ && partidaEnLinea()) entregarLocucionesApodos(*reglas);
         ColaLocuciones cola = reglas->tomarLocuciones();
         if (!cola.vacia()) {
             if (locuciones_.size() >= MAX_LOCUCIONES) throw std::length_error("list too long");
@@ -383,4 +389,31 @@ void OGL::placeSpeechSource(EventoSonido& sonido) {
                  dz = voz.position[2] - camara.positionExact[2];
     const double punto = camara.direction[0] * dx + camara.direction[1] * dy + camara.direction[2] * dz;
     shellSoundSystem().playAt(sonido, voz.position, config_.sndReferee * voz.volume, distancia, punto < 0.0);
+}
+
+// ---- the players' spoken names --------------------------------------------------------------------
+
+SpeechNickCache& OGL::speechNicks() {
+    if (!speechNicks_) speechNicks_ = std::make_unique<SpeechNickCache>(playerNamesFolder, sitioMiembrosInstalacion());
+    return *speechNicks_;
+}
+
+void OGL::usarSpeechNicks(std::unique_ptr<SpeechNickCache> cache) { speechNicks_ = std::move(cache); }
+
+void OGL::prepareSpeechNick(std::int32_t lado) {
+    if (!juego_ || lado < 0) return;
+    std::lock_guard<std::mutex> guard(juego_->cerrojoCompetidores);
+    if (static_cast<std::size_t>(lado) >= juego_->jugadores.size() || !juego_->jugadores[lado]) return;
+    speechNicks().prepareSpeechNick(*juego_->jugadores[lado]);
+}
+
+void OGL::entregarLocucionesApodos(ReglasBillar& reglas) {
+    if (!juego_) return;
+    std::vector<std::string> apodos;
+    {
+        std::lock_guard<std::mutex> guard(juego_->cerrojoCompetidores);
+        for (const Jugador* j : juego_->jugadores) apodos.push_back(j ? j->getNickname() : std::string());
+    }
+    for (std::size_t lado = 0; lado < apodos.size(); ++lado)
+        if (!apodos[lado].empty()) speechNicks().entregar(reglas, static_cast<std::int32_t>(lado), apodos[lado]);
 }

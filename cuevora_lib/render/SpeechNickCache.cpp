@@ -52,10 +52,15 @@ struct SpeechNickCache::Estado {
         return a;
     }
 
+    CargadorGrabacion cargador;
+
     // The recording at `ruta` as a voice sound; null when it does not load or has no source.
-    static std::shared_ptr<EventoSonido> cargar(const fs::path& ruta) {
-        std::shared_ptr<EventoSonido> sonido = LocucionesReglas::instancia().cargarArchivo(utf8ToWide(ruta.string()));
-        return sonido && shellSoundSystem().hasSource(*sonido) ? sonido : nullptr;
+    std::shared_ptr<EventoSonido> cargar(const fs::path& ruta) const {
+        try {
+            return cargador(ruta);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
     }
 
     bool vigente(const fs::path& ruta, const std::string& nickname) const;
@@ -124,9 +129,14 @@ bool SpeechNickCache::Estado::descargar(const Apodo& apodo, int variante, const 
     return true;
 }
 
-SpeechNickCache::SpeechNickCache(fs::path carpeta, SitioMiembros sitio) : estado_(std::make_shared<Estado>()) {
+SpeechNickCache::SpeechNickCache(fs::path carpeta, SitioMiembros sitio, CargadorGrabacion cargador)
+    : estado_(std::make_shared<Estado>()) {
     estado_->carpeta = std::move(carpeta);
     estado_->sitio = std::move(sitio);
+    estado_->cargador = cargador ? std::move(cargador) : [](const fs::path& ruta) -> std::shared_ptr<EventoSonido> {
+        std::shared_ptr<EventoSonido> sonido = LocucionesReglas::instancia().cargarArchivo(utf8ToWide(ruta.string()));
+        return sonido && shellSoundSystem().hasSource(*sonido) ? sonido : nullptr;
+    };
 }
 
 SpeechNickCache::~SpeechNickCache() = default;
@@ -165,7 +175,7 @@ void SpeechNickCache::prepareSpeechNick(const Jugador& jugador) {
         const bool existe = fs::is_regular_file(ruta, error);
         if (existe) {
             std::lock_guard<std::mutex> guard(estado_->cerrojo);
-            if (std::shared_ptr<EventoSonido> sonido = Estado::cargar(ruta))
+            if (std::shared_ptr<EventoSonido> sonido = estado_->cargar(ruta))
                 estado_->cache[apodo.nickname][variante] = std::move(sonido);
         }
         {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,8 +37,13 @@ public:
     /// The longest display name used as a file name as it stands, in bytes.
     static constexpr std::size_t MAX_PLAIN_NAME_BYTES = 100;
 
-    /// A cache over the speech folder `carpeta`, asking `sitio` (HTTPS).
-    SpeechNickCache(std::filesystem::path carpeta, SitioMiembros sitio);
+    /// Loads a recording as a voice sound with the speech's reference distance (0.3); null when
+    /// it does not load or has no source to play on. Called from the jobs' threads too.
+    using CargadorGrabacion = std::function<std::shared_ptr<EventoSonido>(const std::filesystem::path&)>;
+
+    /// A cache over the speech folder `carpeta`, asking `sitio` (HTTPS), loading through
+    /// `cargador` (by default the referee's voice loader of the sound engine).
+    SpeechNickCache(std::filesystem::path carpeta, SitioMiembros sitio, CargadorGrabacion cargador = {});
     ~SpeechNickCache();
     SpeechNickCache(const SpeechNickCache&) = delete;
     SpeechNickCache& operator=(const SpeechNickCache&) = delete;

@@ -10,7 +10,10 @@
 #include "platform/Clock.h"
 #include "players/Jugador.h"
 #include "render/RendererTurnos.h"
+#include "render/SpeechNickCache.h"
 #include "scene/PublishedCamera.h"
+#include "foundation/TextUtils.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,46 @@ TEST_F(EventosRenderer, ARoomUserEventAnnouncesAndHidesTheCountdownUnlessBallsMo
     EXPECT_TRUE(anotado("hud.hideCountdown"));
     const std::vector<std::string> despues = control.llamadas();
     EXPECT_EQ(std::count(despues.begin(), despues.end(), "playSpeechNick(3)"), 1);
+}
+
+TEST_F(EventosRenderer, AnOnlineRoomUserEventLoadsTheSpokenNameThatTheRulesThenSpeak) {
+    SoundSystemGrabador& sonido = dynamic_cast<SoundSystemGrabador&>(shellSoundSystem());
+    cuevora::test::TempDir carpeta;
+    carpeta.write("Pepe.ogg", "recorded");
+    SitioMiembros caido;  // nothing listens: the background checks fail, the cache stays
+    caido.host = "127.0.0.1";
+    caido.puerto = 1;
+    r->usarSpeechNicks(std::make_unique<SpeechNickCache>(carpeta.path(), caido, [&sonido](const std::filesystem::path& p) {
+        return sonido.loadSoundEvent(utf8ToWide(p.string()), false, 0.3f, false);
+    }));
+    Jugador pepe("Ana", "Perez", "Pepe", 2, "es", "", true, 7, 8, true);
+    {
+        std::lock_guard<std::mutex> guard(juego.cerrojoCompetidores);
+        juego.jugadores = {&pepe};
+    }
+    EventoTurno e = evento(12);
+    e.escribir<std::int32_t>(20, 0);
+    e.escribir<std::uint8_t>(24, 0);
+
+    // Outside an online match nothing is loaded.
+    enviar(e);
+    r->processQueuedEvents();
+    EXPECT_FALSE(r->speechNicks().locucion("Pepe", 0));
+
+    r->enLinea = true;
+    enviar(e);
+    r->processQueuedEvents();
+    const auto grabada = r->speechNicks().locucion("Pepe", 0);
+    ASSERT_TRUE(grabada);
+    EXPECT_FALSE(r->speechNicks().locucion("Pepe", 1));
+    EXPECT_NE(mesa.reglas.getLocucionJugador(0, false), grabada);
+    // The announcer's step hands the recording to the rules, whose referee then says it.
+    r->updateSpeechQueue();
+    EXPECT_EQ(mesa.reglas.getLocucionJugador(0, false), grabada);
+    EXPECT_TRUE(r->speechNicks().esperarTrabajos(60000));
+    EXPECT_EQ(r->speechNicks().locucion("Pepe", 0), grabada);
+    std::lock_guard<std::mutex> guard(juego.cerrojoCompetidores);
+    juego.jugadores.clear();
 }
 
 TEST_F(EventosRenderer, ReactionsLoadingTextAndErrorsOfTheProducer) {
