@@ -158,7 +158,9 @@ TEST(PorraTest, ValidationOrder) {
 TEST(CuesTest, ShippedShaftsAndButtsLoad) {
     const auto carpeta = cuevora::test::sourceDir() / "data/cues";
     int ejes = 0, porras = 0;
+    // The folders also hold each part's model, scene description and preview picture.
     for (const auto& e : std::filesystem::directory_iterator(carpeta / "shafts")) {
+        if (e.path().extension() != ".fl") continue;
         SCOPED_TRACE(e.path().string());
         const Flecha f(e.path().string());
         EXPECT_FALSE(f.maker.empty());
@@ -169,6 +171,7 @@ TEST(CuesTest, ShippedShaftsAndButtsLoad) {
         ++ejes;
     }
     for (const auto& e : std::filesystem::directory_iterator(carpeta / "butts")) {
+        if (e.path().extension() != ".but") continue;
         SCOPED_TRACE(e.path().string());
         const Porra p(e.path().string());
         EXPECT_FALSE(p.maker.empty());
