@@ -3,7 +3,11 @@
 // evaluation of "1" in a page) is measured one call at a time and reported as its median and
 // 99th percentile ("median_ms", "p99_ms"); client and browser share one processor, as on a
 // loaded player's machine. Also reported: the time from the engine's start to the first page
-// loaded from a server on 127.0.0.1 ("start_to_load_ms"), with a fresh profile each time.
+// loaded from a server on 127.0.0.1 ("start_to_load_ms"), with a fresh profile each time. And the
+// cost of the page bridge in a new page context, with 0 and with 2,000 web texts (every context
+// of every frame gets its own copy of the texts): the bridge script's own run ("script_ms") and a
+// new frame made with the bridge as its new-document script, up to its load ("frame_ms"), both
+// timed inside the page and given as medians.
 #include <httplib.h>
 #include <sched.h>
 #include <unistd.h>
@@ -11,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include "Percentiles.h"
 #include "support/TestSupport.h"
 #include "web/ChromiumEngine.h"
+#include "webhelper/PageBridge.h"
 
 namespace {
 
@@ -117,5 +123,62 @@ void BM_StartToFirstLoadedPage(benchmark::State& state) {
     if (!milliseconds.empty()) state.counters["start_to_load_ms"] = cuevora::bench::percentil(milliseconds, 0.5);
 }
 BENCHMARK(BM_StartToFirstLoadedPage)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A number the page gives back for `expression` (awaited when it is a promise); -1 on failure.
+double pageNumber(web::ChromiumEngine& engine, const std::string& session, const std::string& expression) {
+    const web::CommandResult answer = engine.engine().call(
+        "Runtime.evaluate",
+        R"({"returnByValue":true,"awaitPromise":true,"expression":)" + pagebridge::jsonString(expression) + "}",
+        session, 60s);
+    if (!answer.ok) return -1;
+    const std::string marker = R"("value":)";
+    const std::size_t at = answer.result.find(marker);
+    return at == std::string::npos ? -1 : std::atof(answer.result.c_str() + at + marker.size());
+}
+
+void BM_PageContextWithTheBridge(benchmark::State& state) {
+    const std::string program = chromium();
+    if (program.empty()) return state.SkipWithError("chromium is not on PATH");
+    onOneProcessor();
+    std::map<std::string, std::string> texts;
+    for (int i = 0; i < state.range(0); ++i)
+        texts["web.text." + std::to_string(i)] = "Text number " + std::to_string(i) + " of the web pages, with \"quotes\"";
+    pagebridge::BridgeFacts facts{"1.10.4", "", "dev.cuevora.net"};
+    const std::string script = pagebridge::pageScript(facts, pagebridge::dictionaryJson(texts).json);
+
+    cuevora::test::TempDir profile;
+    web::ChromiumEngine engine;
+    if (!engine.start(program, optionsFor(profile))) return state.SkipWithError(engine.lastError().c_str());
+    const web::PageSession page = engine.openPage({});
+    if (!page.error.empty()) return state.SkipWithError(page.error.c_str());
+    if (!engine.engine().call("Page.enable", "{}", page.sessionId).ok ||
+        !engine.engine().call("Page.addScriptToEvaluateOnNewDocument",
+                              R"({"source":)" + pagebridge::jsonString(script) + "}", page.sessionId).ok)
+        return state.SkipWithError("the bridge was not installed");
+    const std::string runScript = "(function () { var t0 = performance.now(); (0, eval)(" + pagebridge::jsonString(script) +
+                                  "); return performance.now() - t0; })()";
+    const std::string newFrame = R"(new Promise(function (done) {
+  var t0 = performance.now(), frame = document.createElement('iframe');
+  frame.srcdoc = '<p>frame</p>';
+  frame.onload = function () {
+    var ms = performance.now() - t0, ok = typeof frame.contentWindow.dictionary === 'object';
+    frame.remove();
+    done(ok ? ms : -1);
+  };
+  document.body.appendChild(frame);
+}))";
+    std::vector<double> scriptMs, frameMs;
+    for (auto _ : state) {
+        const double run = pageNumber(engine, page.sessionId, runScript);
+        const double frame = pageNumber(engine, page.sessionId, newFrame);
+        if (run < 0 || frame < 0) return state.SkipWithError("the page gave no time");
+        scriptMs.push_back(run);
+        frameMs.push_back(frame);
+        state.SetIterationTime(frame / 1000.0);
+    }
+    state.counters["script_ms"] = cuevora::bench::percentil(scriptMs, 0.5);
+    state.counters["frame_ms"] = cuevora::bench::percentil(frameMs, 0.5);
+}
+BENCHMARK(BM_PageContextWithTheBridge)->Arg(0)->Arg(2000)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The post chain at 1920 x 1080 and 1280 x 720 under llvmpipe: bloom, the composer, both in
-// a row (the frame's case with bloom on) and the luminance reduction, each pass ended with
+// a row (the frame's case with bloom on), the luminance reduction, depth of field, the
+// antialiasing and (at 1280 x 720) ambient occlusion, each pass ended with
 // glFinish so that its drawing is charged to it. The counters "genTextures" and
 // "genFramebuffers" count GL name creation after one warm-up run: both stay 0 once the blur's
 // temporaries and the targets' per-size framebuffers exist. The bloom steps are also timed one
@@ -202,6 +203,54 @@ void luminance(benchmark::State& state) {
     });
 }
 
+/// A depth image for the scene: normals facing the camera, distances from 0.5 m at the bottom to
+/// 10 m at the top, so that depth of field and ambient occlusion have work everywhere.
+std::unique_ptr<TexturaGL> profundidades(int w, int h) {
+    std::vector<float> datos(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float* p = &datos[(static_cast<std::size_t>(y) * w + x) * 4];
+            p[0] = p[1] = 0.5f;
+            p[2] = 1.0f;
+            p[3] = 0.5f + 9.5f * static_cast<float>(y) / static_cast<float>(h) + ((x / 32 + y / 32) % 3 == 0 ? 0.3f : 0.0f);
+        }
+    auto t = std::make_unique<TexturaGL>();
+    t->create(w, h, GL_RGBA16F, GL_RGBA, GL_FLOAT, datos.data());
+    return t;
+}
+
+// Depth of field at the highest quality with both modes on, focused at 2 m with full blur.
+void depthOfField(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const auto profundidad = profundidades(c.w, c.h);
+    FXDepthField fx(c.objetivo, {c.w, c.h, 60, 32}, true, true, 4, 1.0f);
+    fx.setFocus(1.0, 2.0, 20.0, 2.0);
+    fx.colorInput = &c.escena;
+    fx.depthInput = profundidad.get();
+    medir(state, [&] { fx.apply(); });
+}
+
+// The antialiasing at its ultra preset over the scene's colour bands and spots.
+void smaa(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXSmaa fx(c.objetivo, {c.w, c.h, 60, 32}, 3);
+    fx.input = &c.escena;
+    medir(state, [&] { fx.apply(); });
+}
+
+// Ambient occlusion with its separable blur (mode 0) and its bilateral blur (mode 1).
+void ssao(benchmark::State& state) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const auto normales = profundidades(c.w, c.h);
+    FXssao fx(c.objetivo, {c.w, c.h, 32, 32});
+    fx.normalInput = normales.get();
+    fx.blurMode = static_cast<int>(state.range(2));
+    medir(state, [&] { fx.apply(); });
+}
+
 void tamanos(benchmark::internal::Benchmark* b) {
     b->ArgNames({"width", "height"})->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
@@ -213,5 +262,13 @@ BENCHMARK(bloomCombine)->Apply(tamanos);
 BENCHMARK(composer)->Apply(tamanos);
 BENCHMARK(bloomAndComposer)->Apply(tamanos);
 BENCHMARK(luminance)->Apply(tamanos);
+BENCHMARK(depthOfField)->Apply(tamanos);
+BENCHMARK(smaa)->Apply(tamanos);
+BENCHMARK(ssao)
+    ->ArgNames({"width", "height", "blurMode"})
+    ->Args({1280, 720, 0})
+    ->Args({1280, 720, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

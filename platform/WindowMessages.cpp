@@ -1,5 +1,6 @@
 #include "platform/WindowMessages.h"
 
+#include "platform/Clock.h"
 #include "platform/Utf8.h"
 
 #include <SDL2/SDL.h>
@@ -7,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -15,10 +17,34 @@ namespace {
 std::mutex pendingMutex;
 std::deque<WindowMessage> pending;
 
+std::uint16_t keyStateOf(Uint16 mod) {
+    static constexpr std::pair<Uint16, std::uint16_t> bits[] = {
+        {KMOD_LSHIFT, keystate::LeftShift}, {KMOD_RSHIFT, keystate::RightShift}, {KMOD_LCTRL, keystate::LeftCtrl},
+        {KMOD_RCTRL, keystate::RightCtrl},   {KMOD_LALT, keystate::LeftAlt},     {KMOD_RALT, keystate::RightAlt},
+        {KMOD_LGUI, keystate::LeftWin},      {KMOD_RGUI, keystate::RightWin},    {KMOD_CAPS, keystate::CapsLock},
+        {KMOD_NUM, keystate::NumLock},       {KMOD_MODE, keystate::AltGr}};
+    std::uint16_t state = 0;
+    for (const auto& [sdl, bit] : bits)
+        if ((mod & sdl) != 0) state |= bit;
+    // On layouts whose right Alt key is the third-level shift, holding it is AltGr.
+    if ((mod & KMOD_RALT) != 0 && SDL_WasInit(SDL_INIT_VIDEO) != 0 &&
+        SDL_GetKeyFromScancode(SDL_SCANCODE_RALT) == SDLK_MODE)
+        state |= keystate::AltGr;
+    return state;
+}
+
 void setModifiers(WindowMessage& m, Uint16 mod) {
     m.alt = (mod & KMOD_ALT) != 0;
     m.ctrl = (mod & KMOD_CTRL) != 0;
     m.shift = (mod & KMOD_SHIFT) != 0;
+    m.keyState = keyStateOf(mod);
+}
+
+// The held mouse buttons in the codes of mouseButtonCode.
+std::uint8_t heldButtons() {
+    const Uint32 held = SDL_GetMouseState(nullptr, nullptr);
+    return static_cast<std::uint8_t>(((held & SDL_BUTTON_LMASK) ? 1 : 0) | ((held & SDL_BUTTON_RMASK) ? 2 : 0) |
+                                     ((held & SDL_BUTTON_MMASK) ? 4 : 0));
 }
 
 // The keys a PC keyboard sends with the extended prefix.
@@ -37,6 +63,8 @@ bool isExtendedKey(SDL_Keycode k) {
 // Maps one event; false for events the game does not read.
 bool mapEvent(const SDL_Event& e, WindowMessage& m) {
     m = WindowMessage{};
+    // The event's own time on the program clock: it may have waited in the queue a while.
+    m.time = programClockMs() - static_cast<std::int32_t>(SDL_GetTicks() - e.common.timestamp);
     switch (e.type) {
         case SDL_QUIT: m.kind = MessageKind::Quit; return true;
         case SDL_KEYDOWN:
@@ -50,14 +78,16 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
         case SDL_TEXTINPUT: {
             std::wstring text;
             if (!decodeUtf8(e.text.text, text) || text.empty()) return false;
+            // Characters keep their modifiers only in the key state (the game's own reading of
+            // characters ignores them).
+            m.kind = MessageKind::Char;
+            m.keyState = keyStateOf(SDL_GetModState());
             std::lock_guard<std::mutex> lock(pendingMutex);
             for (std::size_t i = 1; i < text.size(); ++i) {
-                WindowMessage more;
-                more.kind = MessageKind::Char;
+                WindowMessage more = m;
                 more.character = static_cast<std::uint32_t>(text[i]);
                 pending.push_back(more);
             }
-            m.kind = MessageKind::Char;
             m.character = static_cast<std::uint32_t>(text[0]);
             return true;
         }
@@ -66,6 +96,7 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
             m.x = e.motion.x;
             m.y = e.motion.y;
             setModifiers(m, SDL_GetModState());
+            m.buttons = heldButtons();
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -74,11 +105,15 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
             m.x = e.button.x;
             m.y = e.button.y;
             setModifiers(m, SDL_GetModState());
+            m.buttons = heldButtons();
             return m.key != 0;
         case SDL_MOUSEWHEEL:
             m.kind = MessageKind::Wheel;
             m.wheel = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
             setModifiers(m, SDL_GetModState());
+            m.buttons = heldButtons();
+            SDL_GetMouseState(&m.x, &m.y);
+            m.overWindow = SDL_GetMouseFocus() != nullptr;
             return m.wheel != 0;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -88,7 +123,12 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
                 case SDL_WINDOWEVENT_CLOSE: m.kind = MessageKind::Close; return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: m.kind = MessageKind::FocusGained; return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST: m.kind = MessageKind::FocusLost; return true;
-                case SDL_WINDOWEVENT_LEAVE: m.kind = MessageKind::MouseLeave; return true;
+                case SDL_WINDOWEVENT_LEAVE:
+                    m.kind = MessageKind::MouseLeave;
+                    setModifiers(m, SDL_GetModState());
+                    m.buttons = heldButtons();
+                    SDL_GetMouseState(&m.x, &m.y);
+                    return true;
                 default: return false;
             }
             m.x = e.window.data1;

@@ -24,8 +24,27 @@ enum class MessageKind {
     Close,        ///< the user asks to close the window
     FocusGained,
     FocusLost,
-    MouseLeave,   ///< the pointer left the client area
+    MouseLeave,   ///< the pointer left the client area (at (`x`, `y`), where it was last seen)
 };
+
+/// The keyboard's state with a message (`WindowMessage::keyState`): which of the left and right
+/// modifier keys are held and which locks are on.
+namespace keystate {
+enum : std::uint16_t {
+    LeftShift = 1 << 0,
+    RightShift = 1 << 1,
+    LeftCtrl = 1 << 2,
+    RightCtrl = 1 << 3,
+    LeftAlt = 1 << 4,
+    RightAlt = 1 << 5,
+    LeftWin = 1 << 6,
+    RightWin = 1 << 7,
+    CapsLock = 1 << 8,
+    NumLock = 1 << 9,
+    /// The layout's third-level shift (AltGr) is held: characters come from its AltGr level.
+    AltGr = 1 << 10,
+};
+}  // namespace keystate
 
 struct WindowMessage {
     MessageKind kind = MessageKind::Quit;
@@ -41,6 +60,16 @@ struct WindowMessage {
     /// The key is one of the extended keys of a PC keyboard (right Ctrl and Alt, the arrows and
     /// the navigation block, keypad Enter and divide).
     bool extended = false;
+    /// When the message was taken, on the program clock (ms).
+    std::int32_t time = 0;
+    /// The keyboard's modifier keys and locks (`keystate` bits), for every message of the
+    /// keyboard and the mouse.
+    std::uint16_t keyState = 0;
+    /// The mouse buttons held after the message (1 left, 2 right, 4 middle, as `key` counts them).
+    std::uint8_t buttons = 0;
+    /// The pointer is over the game window (wheel messages, whose (`x`, `y`) is the pointer's
+    /// position at the time).
+    bool overWindow = true;
 };
 
 /// Takes the next message of the application's queue; false when none is waiting. Starts

@@ -4,6 +4,7 @@
 #   data/common/surfaces/source/NAME.srf  ->  data/common/surfaces/NAME.srfx
 #   data/locations/VENUE/source/NAME      ->  data/locations/VENUE/NAMEx   (graphics profile includes)
 #   data/gui/source/NAME                  ->  data/gui/NAMEx               (pictures read enciphered)
+#   data/brands/source/KEY.png            ->  data/brands/KEY/KEY.pngx     (makers' logos)
 # Builds the small enciphering tool first (in build-tools/ beside the sources).
 set -euo pipefail
 
@@ -26,5 +27,11 @@ done
 for source in "$root"/data/gui/source/*; do
   [ -f "$source" ] || continue
   pairs+=("$source" "$root/data/gui/$(basename "$source")x")
+done
+for source in "$root"/data/brands/source/*.png; do
+  [ -f "$source" ] || continue
+  key="$(basename "$source" .png)"
+  mkdir -p "$root/data/brands/$key"
+  pairs+=("$source" "$root/data/brands/$key/$key.pngx")
 done
 "$build/bin/cuevora_encipher" "${pairs[@]}"

@@ -73,6 +73,8 @@ IMAGES = {
     "MouseGrabbing": (22, 64, 20, 24),
     # The View buttons beside lists of elements: a magnifying glass.
     "View": (44, 64, 20, 20),
+    # The mark after a label that has help under the pointer: a question mark on a disc.
+    "Help": (66, 64, 16, 16),
     # The connection-error form's icon: a broken link on a dark disc.
     "ConnectionError": (0, 160, 32, 32),
 }
@@ -81,7 +83,13 @@ IMAGES = {
 REPLAY_SYMBOLS = ("Play", "Pause", "First", "Previous", "Next", "Last", "Begin", "End")
 for _i, (_symbol, _state) in enumerate((s, st) for s in REPLAY_SYMBOLS for st in ("Normal", "Highlight")):
     IMAGES[f"Rpl{_symbol}ButtonMiddle{_state}"] = (21 * (_i % 6), 90 + 21 * (_i // 6), 20, 20)
-PICTURE_SIZE = (128, 192)
+# The web screen's navigation bar: eight 20 x 20 symbols right of the cursors, four to a row, and
+# the brand's logo under them.
+WEB_NAV_SYMBOLS = ("Back", "Forward", "Reload", "Home", "Profile", "Settings", "Offline", "Exit")
+for _i, _symbol in enumerate(WEB_NAV_SYMBOLS):
+    IMAGES[f"WebNav{_symbol}"] = (130 + 22 * (_i % 4), 2 + 22 * (_i // 4), 20, 20)
+IMAGES["logo"] = (130, 50, 120, 28)
+PICTURE_SIZE = (256, 192)
 
 
 def draw_images(path):
@@ -143,6 +151,11 @@ def draw_images(path):
     x, y = IMAGES["View"][:2]
     d.ellipse([x + 2, y + 2, x + 13, y + 13], outline=white, width=2)
     d.line([x + 12, y + 12, x + 18, y + 18], fill=white, width=3)
+    x, y = IMAGES["Help"][:2]
+    d.ellipse([x, y, x + 15, y + 15], fill=(63, 163, 107, 255))
+    d.arc([x + 4, y + 2, x + 11, y + 8], start=180, end=90, fill=white, width=2)
+    d.line([x + 8, y + 8, x + 8, y + 10], fill=white, width=2)
+    d.rectangle([x + 7, y + 12, x + 8, y + 13], fill=white)
     for symbol in REPLAY_SYMBOLS:
         for state, disc in (("Normal", (0, 0, 0, 170)), ("Highlight", (63, 163, 107, 255))):
             x, y = IMAGES[f"Rpl{symbol}ButtonMiddle{state}"][:2]
@@ -154,7 +167,47 @@ def draw_images(path):
     d.rounded_rectangle([x + 17, y + 12, x + 26, y + 19], radius=3, outline=white, width=2)
     d.line([x + 15, y + 6, x + 16, y + 10], fill=(221, 34, 34, 255), width=2)
     d.line([x + 15, y + 21, x + 16, y + 25], fill=(221, 34, 34, 255), width=2)
+    for symbol in WEB_NAV_SYMBOLS:
+        x, y = IMAGES[f"WebNav{symbol}"][:2]
+        draw_web_nav_symbol(d, symbol, x, y, white)
+    x, y, w, h = IMAGES["logo"]
+    d.rounded_rectangle([x, y, x + w - 1, y + h - 1], radius=6, fill=(226, 30, 34, 255))
+    d.ellipse([x + 6, y + 5, x + 23, y + 22], fill=white)
+    d.ellipse([x + 11, y + 10, x + 18, y + 17], fill=(226, 30, 34, 255))
+    d.text((x + 32, y + 8), "CUEVORA", fill=white)
     picture.save(path)
+
+
+def draw_web_nav_symbol(d, symbol, x, y, colour):
+    """The navigation bar's symbol `symbol` inside the 20 x 20 square at (x, y)."""
+    def p(points):
+        return [(x + px, y + py) for px, py in points]
+
+    if symbol == "Back":
+        d.polygon(p([(3, 10), (11, 3), (11, 17)]), fill=colour)
+        d.rectangle([x + 11, y + 8, x + 17, y + 12], fill=colour)
+    elif symbol == "Forward":
+        d.polygon(p([(17, 10), (9, 3), (9, 17)]), fill=colour)
+        d.rectangle([x + 3, y + 8, x + 9, y + 12], fill=colour)
+    elif symbol == "Reload":
+        d.arc([x + 3, y + 3, x + 16, y + 16], start=40, end=330, fill=colour, width=2)
+        d.polygon(p([(12, 1), (17, 5), (11, 8)]), fill=colour)
+    elif symbol == "Home":
+        d.polygon(p([(10, 2), (18, 10), (2, 10)]), fill=colour)
+        d.rectangle([x + 4, y + 10, x + 15, y + 17], fill=colour)
+    elif symbol == "Profile":
+        d.ellipse([x + 6, y + 2, x + 13, y + 9], fill=colour)
+        d.pieslice([x + 3, y + 10, x + 16, y + 24], start=180, end=360, fill=colour)
+    elif symbol == "Settings":
+        d.ellipse([x + 3, y + 3, x + 16, y + 16], outline=colour, width=3)
+        for px, py in ((10, 1), (10, 18), (1, 10), (18, 10)):
+            d.rectangle([x + px - 1, y + py - 1, x + px + 1, y + py + 1], fill=colour)
+    elif symbol == "Offline":
+        d.ellipse([x + 2, y + 2, x + 17, y + 17], outline=colour, width=2)
+        d.line(p([(4, 16), (16, 4)]), fill=colour, width=2)
+    elif symbol == "Exit":
+        d.line(p([(4, 4), (15, 15)]), fill=colour, width=3)
+        d.line(p([(15, 4), (4, 15)]), fill=colour, width=3)
 
 
 # The room lists' flags, named by lower-case country code; "zz" is the blank flag of a user

@@ -13,7 +13,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCUEVORA_TSAN
       -DCUEVORA_BUILD_TESTS=ON -DCUEVORA_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
 if [ $# -eq 0 ]; then
   set -- -R '^(SyncFlag|JuegoBillar|BucleModelo|PartidaTest|PartidaBillarTest)'
 fi

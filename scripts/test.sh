@@ -31,7 +31,7 @@ bash scripts/install-deps.sh
 jobs=${CUEVORA_JOBS:-$(nproc)}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:suppressions=$root/scripts/tsan-suppressions.txt}
 
 # Every file of the checkout that git does not hold as committed, ignored ones included, build
 # trees left out. Empty output outside a git checkout.

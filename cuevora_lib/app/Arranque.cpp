@@ -39,18 +39,6 @@ PiezasPrograma piezas() {
     return piezasInstaladas;
 }
 
-// The match manager's share of the general settings, as start-up loaded them.
-JuegoBillar::AjustesReplay ajustesGenerales(const ConfiguracionGeneral& c) {
-    JuegoBillar::AjustesReplay a;
-    a.recordReplay = c.recordReplay;
-    a.autoSaveReplay = c.autoSaveReplay;
-    a.replayFidelity = c.replayFidelity;
-    a.maxReplayShots = c.maxReplayShots;
-    a.simBufferSize = c.simBufferSize;
-    a.simBufferInterval_ms = c.simBufferInterval_ms;
-    return a;
-}
-
 }  // namespace
 
 void instalarPiezasPrograma(PiezasPrograma nuevas) {
@@ -127,7 +115,7 @@ int runGame() {
     JuegoBillar* juego = partes.crearJuego ? partes.crearJuego(lanzamiento).release() : new JuegoBillar(lanzamiento);
     processGlobals.gameManager = juego;
     // The manager works on its own copy of the general settings (nothing to save here).
-    juego->aplicarConfiguracionGeneral(ajustesGenerales(configuracionGeneral), [] { return true; });
+    aplicarAlJuego(*juego, configuracionGeneral, [] { return true; });
     if (!carpetasUsuario.replays.empty()) juego->carpetaReplays = utf8ToWide(carpetasUsuario.replays.string());
     if (!carpetasUsuario.profiles.empty()) juego->carpetaPerfiles = utf8ToWide(carpetasUsuario.profiles.string());
 

@@ -3,6 +3,7 @@
 #include "app/CarpetasUsuario.h"
 #include "foundation/FatalError.h"
 #include "foundation/TextUtils.h"
+#include "match/JuegoBillar.h"
 
 #include <algorithm>
 #include <utility>
@@ -53,4 +54,15 @@ bool loadGeneralConfig() {
     if (configuracionGeneral.guardar(rutaGeneralIni())) return true;
     fatalError("General configuration couldn't be loaded nor saved.");
     return false;
+}
+
+bool aplicarAlJuego(JuegoBillar& juego, const ConfiguracionGeneral& c, const std::function<bool()>& guardar) {
+    JuegoBillar::AjustesReplay a;
+    a.recordReplay = c.recordReplay;
+    a.autoSaveReplay = c.autoSaveReplay;
+    a.replayFidelity = c.replayFidelity;
+    a.maxReplayShots = c.maxReplayShots;
+    a.simBufferSize = c.simBufferSize;
+    a.simBufferInterval_ms = c.simBufferInterval_ms;
+    return juego.aplicarConfiguracionGeneral(a, guardar);
 }

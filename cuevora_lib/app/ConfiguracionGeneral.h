@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/JsonStore.h"
@@ -33,6 +34,12 @@ public:
     std::int32_t simBufferInterval_ms = 1; ///< milliseconds between two frames of the ring (at least 1)
     JsonStore documento;                   ///< the file's JSON object
 };
+
+class JuegoBillar;
+
+/// Hands the six values of `c` to the match manager (JuegoBillar::aplicarConfiguracionGeneral,
+/// which runs `guardar` first and changes nothing when it fails); its answer.
+bool aplicarAlJuego(JuegoBillar& juego, const ConfiguracionGeneral& c, const std::function<bool()>& guardar);
 
 /// The process-wide settings, loaded at start-up; the match manager takes a copy of its values.
 extern ConfiguracionGeneral configuracionGeneral;

@@ -275,10 +275,18 @@ void Escenario::cargarSonidosPublico() {
         }
     }
 
-    // 21. Reactions by kind and level; a sound that does not load is skipped.
-    const char* const tipos[3] = {"applause", "letdown", "surprise"};
-    for (int tipo = 0; tipo < 3; ++tipo) {
-        const auto niveles = raiz.get_child_optional(std::string("sounds.crowd.") + tipos[tipo]);
+    // 21. Reactions by kind and level; a sound that does not load is skipped. The groups are
+    // numbered as the crowd behaviour's reaction events name them, so an event's kind plays
+    // its own group.
+    struct GrupoReaccion {
+        const char* nombre;
+        int tipo;
+    };
+    const GrupoReaccion grupos[3] = {{"applause", MatchAudience::kAplauso},
+                                     {"letdown", MatchAudience::kDecepcion},
+                                     {"surprise", MatchAudience::kSorpresa}};
+    for (const auto& [nombre, tipo] : grupos) {
+        const auto niveles = raiz.get_child_optional(std::string("sounds.crowd.") + nombre);
         if (!niveles) continue;
         int nivel = 0;
         for (const auto& [k1, lista] : *niveles) {

@@ -58,8 +58,8 @@ void MatchAudience::applyVolume(const std::string& nombre, float valor) {
     if (murmullo_.sonido) sonidos.setGainFactor(*murmullo_.sonido, nombre, valor);
     for (const auto& tos : toses_)
         if (tos) sonidos.setGainFactor(*tos, nombre, valor);
-    for (int tipo : {kAplauso, kDecepcion})
-        for (const auto& nivel : reacciones_[tipo])
+    for (const auto& niveles : reacciones_)
+        for (const auto& nivel : niveles)
             for (const auto& sonido : nivel)
                 if (sonido) sonidos.setGainFactor(*sonido, nombre, valor);
 }

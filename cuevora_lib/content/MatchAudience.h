@@ -27,8 +27,8 @@ EntradaSonidoPublico makeCrowdSoundEntry(float volMin, float volMax, std::shared
 
 class MatchAudience {
 public:
-    /// Reaction kinds.
-    enum Reaccion : int { kAplauso = 0, kDecepcion = 1, kSorpresa = 2 };
+    /// Reaction kinds, numbered as the crowd behaviour's reaction events number them.
+    enum Reaccion : int { kAplauso = 0, kSorpresa = 1, kDecepcion = 2 };
 
     /// A crowd whose coughs are `pausaMinima` to `pausaMaxima` ms apart (0 maximum: none),
     /// its generator seeded with `semilla`.
@@ -62,8 +62,8 @@ public:
     virtual void beginLevelChange(std::int32_t ms, std::uint32_t ahora);
     /// The murmur's gain for the current time (nothing in this record).
     virtual void updateMurmur() {}
-    /// Sets the gain factor `nombre` to `valor` on the murmur, every cough and every applause
-    /// and letdown sound (surprise sounds keep theirs), through the venue's sound engine.
+    /// Sets the gain factor `nombre` to `valor` on the murmur, every cough and every reaction
+    /// sound of the three kinds, through the venue's sound engine.
     virtual void applyVolume(const std::string& nombre, float valor);
 
     /// Re-arms the murmur timer at program time `ahora` with a rise of `fadeInMs`: the re-arm

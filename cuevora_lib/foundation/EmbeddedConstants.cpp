@@ -33,4 +33,9 @@ const std::string_view webSitePublicKeyPem =
     "DQIDAQAB\n"
     "-----END PUBLIC KEY-----\n";
 
+const std::string_view whitelistContentKey{
+    "\x4e\x06\xd0\xbe\xdf\x7c\xd4\xdb\xe1\xf0\x0c\x1b\x3b\x7d\xde\x0a"
+    "\x1c\x81\xc8\xfe\x10\x92\xf9\xce\x2f\xc5\xcf\x08\xca\x4f\x43\x24",
+    32};
+
 }  // namespace embedded

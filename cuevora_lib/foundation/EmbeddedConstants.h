@@ -1,6 +1,7 @@
 // The constants that every program of the system carries and that must match byte for byte
 // between them: the salts of the value digests, the shifts of the byte hash, the material of the
-// storage key of enciphered data files, and the web site's RSA public key.
+// storage key of enciphered data files, the web site's RSA public key and the key of its URL
+// whitelist.
 // They live here, in one place, so that a build can change them together. None of them is a
 // secret: anyone holding a program can read them. The salts and the storage key only obscure
 // content; the public key only lets the programs read what the web site signed.
@@ -49,5 +50,9 @@ extern const std::string_view storageKeyMaterial;
 /// The web site's RSA public key (2048 bits, PEM "PUBLIC KEY", 451 characters). Tokens and
 /// tickets signed with the matching private key are read with it.
 extern const std::string_view webSitePublicKeyPem;
+
+/// The 32-byte AES-256 key of the rule list in the web site's signed URL whitelist; the web
+/// site enciphers with the same key.
+extern const std::string_view whitelistContentKey;
 
 }  // namespace embedded

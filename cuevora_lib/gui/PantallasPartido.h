@@ -1,6 +1,6 @@
 // What the window system asks of the match screens it builds: the chat (its abstract interface,
-// which the room events and the renderer drive too), the match loading screen, the result screen
-// and the connection-error form. The screens themselves live above the GUI framework and derive
+// which the room events and the renderer drive too), the online room screen, the match loading
+// screen, the result screen and the connection-error form. The screens themselves live above the GUI framework and derive
 // from these; until they are built the window system makes stand-ins of these classes, which
 // show and hide like screens and otherwise do nothing. Graphics thread only.
 #pragma once
@@ -13,7 +13,10 @@
 #include "gui/PantallaGUIAnimada.h"
 
 class Jugador;
+class OnlineMatchConfigurationPlayer;
 class ResultadoPartido;
+class ReglasBillar;
+class TextoTemporal;
 
 /// The room's chat as the room events, the renderer and the window system drive it.
 class ChatInterface : public PantallaGUIAnimada {
@@ -74,6 +77,30 @@ public:
     bool hasPendingInput() override { return false; }
     void focusInput() override {}
     bool capturesInput() override { return false; }
+};
+
+/// The online room screen under the game as the room's events drive it: the room master's
+/// lists of users and the notice shown while another user configures the next match.
+class PlayingInterface : public PantallaGUI {
+public:
+    using PantallaGUI::PantallaGUI;
+
+    /// Refills the three lists from the room's configuration and shows the room window;
+    /// nothing while the room window is visible.
+    virtual void refreshPlayerLists() = 0;
+    /// Adds the row of `player`'s user to list `list` (0 middle, 1 left, 2 right), or only
+    /// rewrites its text when the user has a row; nothing for a user not in the room.
+    virtual void addPlayerItem(const OnlineMatchConfigurationPlayer& player, int list) = 0;
+    /// Rewrites the text of the row of `player`'s user; nothing when it has none.
+    virtual void formatPlayerItem(const OnlineMatchConfigurationPlayer& player) = 0;
+    /// Takes the first row of user `userId` out of every list and destroys it; nothing when
+    /// the user has none.
+    virtual void removePlayerItem(std::int32_t userId) = 0;
+    /// The notice "Room master is configuring the next match" (never null).
+    virtual TextoTemporal& configuringNotice() = 0;
+    /// Opens the pop-up that offers the sub-rule sets of `reglas`, the renderer's request
+    /// (the stand-in offers nothing).
+    virtual void showChoiceList(ReglasBillar*) {}
 };
 
 /// The screen shown while a match loads. The stand-in keeps the picture's path.

@@ -3,6 +3,8 @@
 #include <CEGUI/Exceptions.h>
 #include <CEGUI/Window.h>
 
+#include <boost/property_tree/ptree.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -17,6 +19,7 @@
 #include "gui/Carrousel.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/DrawableQuad.h"
+#include "gui/GUIWindowElementSelector.h"
 #include "gui/FontTable.h"
 #include "gui/GUIBotonera.h"
 #include "gui/GUIFrameWindowAnimated.h"
@@ -27,6 +30,9 @@
 #include "match/JuegoBillar.h"
 #include "physics/SimData.h"
 #include "platform/Clock.h"
+#include "players/Jugador.h"
+#include "players/OnlineMatchConfiguration.h"
+#include "render/TextoTemporal.h"
 #include "platform/WindowMessages.h"
 #include "render/SistemaVentanas_interface.h"
 
@@ -39,6 +45,32 @@ namespace {
 constexpr const char* TOOLTIP_TYPE = "Felt9/Tooltip";
 // The event the window system does not queue.
 constexpr std::int32_t DROPPED_EVENT_TYPE = 23;
+
+// The online room's events (types 11 to 31 of the billiards events).
+enum RoomEvent : std::int32_t {
+    ROOM_CHAT_LINES = 11,        // new lines in the room's chat store
+    ROOM_USER_PRESENT = 12,      // a user is present (value: the chat's group, flag: just entered)
+    ROOM_USER_LEFT = 13,         // a user left (value: the chat's group)
+    ROOM_USER_OFFLINE = 14,      // a user went offline
+    ROOM_CHAT_OFF = 15,          // a user turned the chat off
+    ROOM_CHAT_ON = 16,           // a user turned the chat on
+    ROOM_MATCH_PREPARED = 17,    // an online match is being prepared
+    ROOM_GAMES_START = 19,       // the sequence of games starts
+    ROOM_CONFIGURED = 28,        // the room master finished preparing the next match
+    ROOM_CONFIGURING = 29,       // the room master is preparing the next match
+    ROOM_CONNECTION_LOST = 30,   // the connection to the game server is lost
+    ROOM_CONNECTION_BACK = 31,   // the connection is back
+};
+// The chat states of a user's row: chat off, chat on.
+constexpr int CHAT_STATE_OFF = 0;
+constexpr int CHAT_STATE_ON = 4;
+
+OnlineMatchConfigurationPlayer roomPlayer(std::int32_t userId, bool faint) {
+    OnlineMatchConfigurationPlayer player;
+    player.uid = userId;
+    player.bandera = faint ? 1 : 0;
+    return player;
+}
 
 // The turn phases in which the player aims (the two aiming sub-modes): CEGUI keeps its clock.
 constexpr std::int32_t AIMING_PHASES[] = {9, 10};
@@ -63,6 +95,7 @@ constexpr std::pair<cegui07::ResourceKind, const char*> DEFAULT_GROUPS[] = {
 constexpr const char* MAPPINGS[][4] = {
     {"Felt9/GUIFrameWindowAnimated", "GUIFrameWindowAnimated", "Felt9/FrameWindow", "Falagard/FrameWindow"},
     {"Felt9/Carrousel", "Carrousel", "Felt9/StaticText", "Falagard/StaticText"},
+    {"Felt9/GUIWindowElementSelector", "GUIWindowElementSelector", "Felt9/FrameWindow", "Falagard/FrameWindow"},
 };
 
 SistemaVentanas::ConstructorPantalla& welcomeMaker() {
@@ -211,6 +244,7 @@ void SistemaVentanas::inicializar() {
     registerGUIBotonera();
     registerCarrousel();
     registerDrawableQuad();
+    registerGUIWindowElementSelector();
     for (const auto& mapping : MAPPINGS) cegui07::addFalagardMapping(mapping[0], mapping[1], mapping[2], mapping[3]);
 
     updateMenuMetrics(width, height);
@@ -614,6 +648,84 @@ void SistemaVentanas::setVentanaReplay(bool habilitada, float alfa) {
     if (!window) return;
     window->setEnabled(habilitada);
     window->setAlpha(alfa);
+}
+
+void SistemaVentanas::procesarEventoOnline(const EventoTurno& evento) {
+    using Sala = EventoTurno::EventoSala;
+    const std::int32_t type = evento.tipo();
+    // Other events lay their parameters out otherwise (some own a payload there): not read.
+    if (type < ROOM_CHAT_LINES || type > ROOM_CONNECTION_BACK) return;
+    const auto userId = evento.leer<std::int32_t>(Sala::usuario);
+    const auto value = evento.leer<std::int32_t>(Sala::valor);
+    ChatInterface* chat = pantallaChat;
+    auto* room = dynamic_cast<PlayingInterface*>(pantallaPlaying);
+    // With the web page in front, the GUI sheet goes so that the page stays there.
+    const auto keepPageInFront = [this] {
+        if (navegadorMostrado()) cegui07::setGUISheet(nullptr);
+    };
+
+    switch (type) {
+    case ROOM_CHAT_LINES:
+        if (chat) chat->fetchNewMessages();
+        break;
+    case ROOM_USER_PRESENT: {
+        // The event names the user by id: the record is the room's own, or nothing changes.
+        Jugador* user = nullptr;
+        if (juego)
+            for (Jugador* candidate : juego->copiarUsuariosSala())
+                if (candidate && static_cast<std::int32_t>(candidate->getUid()) == userId) {
+                    user = candidate;
+                    break;
+                }
+        if (!user) break;
+        if (chat) chat->addUser(user, value, evento.leer<std::uint8_t>(Sala::bandera) != 0);
+        if (room) room->addPlayerItem(roomPlayer(userId, false), 0);
+        break;
+    }
+    case ROOM_USER_LEFT:
+        if (chat) chat->removeUser(userId, value);
+        if (room) room->removePlayerItem(userId);
+        break;
+    case ROOM_USER_OFFLINE:
+        if (chat) chat->markUserOffline(userId);
+        if (room) room->formatPlayerItem(roomPlayer(userId, true));
+        break;
+    case ROOM_CHAT_OFF:
+    case ROOM_CHAT_ON: {
+        const bool on = type == ROOM_CHAT_ON;
+        if (chat) chat->setUserState(userId, on ? CHAT_STATE_ON : CHAT_STATE_OFF);
+        if (room) room->formatPlayerItem(roomPlayer(userId, !on));
+        break;
+    }
+    case ROOM_MATCH_PREPARED:
+    case ROOM_GAMES_START:
+        if (chat) chat->refreshUsers();
+        break;
+    case ROOM_CONFIGURED:
+        if (room) {
+            room->configuringNotice().stop(true);
+            room->refreshPlayerLists();
+        }
+        keepPageInFront();
+        break;
+    case ROOM_CONFIGURING:
+        if (room && !room->configuringNotice().isActive()) room->configuringNotice().show();
+        keepPageInFront();
+        break;
+    case ROOM_CONNECTION_LOST: {
+        boost::property_tree::ptree options;
+        options.put("background", false);
+        GUIMessageBox::showContent(formConnectionError, options);
+        break;
+    }
+    case ROOM_CONNECTION_BACK:
+        // Only the connection's own form goes: a message shown since then stays to be read.
+        if (GUIMessageBox* box = GUIMessageBox::shared(); box && box->isVisible() && box->content && box->content == formConnectionError)
+            box->hide();
+        break;
+    default:
+        break;
+    }
 }
 
 bool SistemaVentanas::playingVisible() { return pantallaPlaying && pantallaPlaying->isVisible(); }

@@ -22,6 +22,7 @@
 #include "gui/WebBrowser.h"
 #include "render/SistemaVentanas_interface.h"
 
+class AsymetricDecrypter;
 class CargaPartidoInterface;
 class ChatInterface;
 class ConnectionErrorInterface;
@@ -132,8 +133,56 @@ public:
     /// Queues a finished background job's completion for the Graphics thread (any thread).
     void agregarTrabajoTerminado(std::function<void()> completar);
 
+    // ---- the embedded browser and its page (SistemaVentanasWeb.cpp) ----------------------------
+
+    /// Makes a browser of `ancho` × `alto` pixels on `url`, with the login-ticket source and the
+    /// view's position (x, y, z from the bottom left).
+    using FabricaNavegador = std::function<std::shared_ptr<WebBrowser>(
+        int ancho, int alto, const std::string& url, std::shared_ptr<void> fuenteTickets, const std::array<float, 3>& posicion)>;
+
+    /// With the web UI enabled (no match launched from the command line): starts the browser
+    /// engine with the cache folder web cache + "/" + profile name, makes the browser at the
+    /// start page as wide as the window less the left margin and 44 pixels less high, makes it
+    /// the current one and registers the page's actions.
+    void crearNavegador() override;
+    /// Activates (`mostrar`) or deactivates the current browser, made first when there is none:
+    /// activating an inactive browser starts the 300 ms fade-in and switches vertical sync on;
+    /// an active page with a host is told "stopGameLoad();". Deactivating over a connected
+    /// match shows the replay viewer or the room screen and gives vertical sync back to the
+    /// view's setting. Nothing without the web UI.
+    void mostrarNavegador(bool mostrar);
+    /// Resizes the live browser and registers the handlers of the fourteen page actions on it,
+    /// in their fixed order.
+    void registrarMensajesWeb();
+    /// Loads the start page (the members web UI's home with "--new-ui", else the rooms page)
+    /// into the live browser.
+    void irAInicio();
+    /// The start page: the update page while an update is pending (unless `sinActualizacion`),
+    /// else the members web UI's home with "--new-ui", else the members site's rooms page.
+    std::string paginaInicio(bool sinActualizacion = false) const;
+    /// Keeps the page's zoom level and hands it to the live browser's page.
+    void fijarEscalaNavegador(float escala) override;
+    /// Tells the page the loading status `texto` (as a JavaScript string), or "stopGameLoad(0);"
+    /// when it is empty.
+    void gameLoadingStatus(const std::string& texto) override;
+    /// Tells the page that the game's loading was abandoned.
+    void abortGameLoad();
+    /// Shows the web screen (with the web UI) and opens the page's form for reporting the user
+    /// `idUsuario` of the room the client joined last; nothing before the page exists.
+    void showUserReportingWindow(std::int32_t idUsuario);
+    /// Changes the interface language of the whole program to `codigo` (or its language part,
+    /// or English when `fallbackToEnglish`); without a language file and without the fallback
+    /// nothing changes.
+    void cambiarIdioma(const std::string& codigo, JuegoBillar* manager, Vista* view, bool fallbackToEnglish);
+
+    /// The start of the browser engine (empty: gestorNavegadores.startCef).
+    std::function<bool(const std::string& carpetaCache)> arrancarMotor;
+    /// The maker of browsers (empty: a page on gestorNavegadores' engine).
+    FabricaNavegador fabricaNavegador;
+    /// The key launch tickets are read with (null: the installation's).
+    std::shared_ptr<AsymetricDecrypter> decrypterTickets;
+
     // The view's screens (see app/PantallasVista.h).
-    void crearNavegador() override {}
     float alfaHojaActiva() override;
     void completarTrabajoTerminado() override;
     void activarGUI() override { guiActiva = true; }
@@ -143,7 +192,6 @@ public:
     bool ventanaPrincipalActual() override;
     void mostrarPantallaWeb(bool mostrar) override;
     bool pantallaWebVisible() override;
-    void fijarEscalaNavegador(float escala) override { escalaNavegador = escala; }
     void terminarCargaWeb() override;
     void mostrarPantallaCarga(const std::string& fondo) override;
     std::uint32_t fundidoPantallaCarga() override;
@@ -161,9 +209,9 @@ public:
     void mostrarResultadoInicial() override;
     void ocultarResultado() override;
     // The renderer's calls (see render/SistemaVentanas_interface.h).
-    /// The clipboard operations belong to the edit boxes' own handling: nothing yet.
-    void pegarTexto(const std::string&) override {}
-    std::string copiarSeleccion(bool) override { return {}; }
+    /// Pastes into, and copies (or cuts) from, the focused edit box (gui/TextoEditbox.h).
+    void pegarTexto(const std::string& texto) override;
+    std::string copiarSeleccion(bool cortar) override;
     /// The loading screen's status line (the renderer's text) and progress (percent).
     void setProgresoCarga(const std::string& texto, float valor) override;
     void mostrarBienvenida() override;
@@ -194,8 +242,10 @@ public:
     /// The replay viewer's transport follows the replay shown.
     void actualizarReproduccionReplay() override;
 
-    /// Handles one billiards event of the queue (the online room's events; none handled yet).
-    virtual void procesarEventoOnline(const EventoTurno& evento) {}
+    /// Handles one billiards event of the queue: the online room's events (types 11 to 31)
+    /// change the chat, the room screen and the shared message box; other types, and events
+    /// about users the room does not hold, change nothing.
+    virtual void procesarEventoOnline(const EventoTurno& evento);
 
     /// Drops events of type 23; queues the others.
     void onEventNoticed(const EventoTurno& evento) override;
@@ -251,6 +301,12 @@ public:
     bool cerrarCeguiAlDestruir = false;
 
 private:
+    // The page call `codigo` on the current browser once its page exists.
+    void llamarPagina(const std::string& codigo);
+    // The handlers of the page's actions.
+    void lanzarPartidaWeb(const std::vector<std::string>& argumentos);
+    void guardarPerfilWeb(const std::vector<std::string>& argumentos);
+    void iniciarProgramaYCerrar(const char* ajuste, const char* programa);
     // Deletes every screen this object built, newest first, the message box, and stops CEGUI.
     void cerrarGUI();
     // Shows a result: the final one or the standings.

@@ -6,11 +6,28 @@
 #include <cstdlib>
 
 #include "foundation/FatalError.h"
+#include "platform/InstallSettings.h"
+#include "platform/Paths.h"
 #include "platform/ProgramNames.h"
 #include "platform/SystemQuery.h"
 #include "platform/WindowMessages.h"
 #include "web/ChromiumEngine.h"
 #include "web/SubprocessExecutable.h"
+#include "webhelper/PageBridgeProtocol.h"
+
+namespace {
+
+// The installation's setting that names the development web server's host pages are told.
+constexpr const char* WEB_SERVER_HOST_SETTING = "web_server_host";
+
+std::string webServerHost() {
+    const platform::InstallSetting setting = platform::readInstallSetting(WEB_SERVER_HOST_SETTING, 1024);
+    if (setting.status != platform::InstallSettingStatus::Found || !setting.isText || setting.bytes.empty())
+        return pagebridge::defaultWebServerHost;
+    return setting.bytes;
+}
+
+}  // namespace
 
 bool WebBrowserManager::startCef(const std::string& cachePath) {
     helperProgram = web::findSubprocessExecutable(platform::BROWSER_HELPER_PROGRAM);
@@ -31,6 +48,10 @@ bool WebBrowserManager::startCef(const std::string& cachePath) {
         std::printf("Browser not started: %s\n", started->lastError().c_str());
         return false;
     }
+    // Every page's bridge comes from the helper, run in the client's work folder.
+    started->pageBridge.program = helperProgram;
+    started->pageBridge.workFolder = platform::workFolder().string();
+    started->pageBridge.webServerHost = webServerHost();
     engine = std::move(started);
     return true;
 }

@@ -22,12 +22,28 @@ class ChromiumEngine;
 class WebBrowserHost {
 public:
     virtual ~WebBrowserHost() = default;
+    /// Moves the main frame to the entry before (after) the current one of its history; nothing
+    /// at either end.
+    virtual void goBack() {}
+    virtual void goForward() {}
+    /// Whether the main frame's history has an entry before (after) the current one.
+    virtual bool canGoBack() const { return false; }
+    virtual bool canGoForward() const { return false; }
+    /// Loads the main frame's current address again.
+    virtual void reloadPage() {}
+
     /// Tells the page whether it is hidden (hidden pages stop drawing and animating).
     virtual void wasHidden(bool hidden) = 0;
     /// Runs `code` in the page's main frame.
     virtual void executeJavaScript(const std::string& code) = 0;
     /// Asks the engine to close the page, without forcing it; the client reports when it has.
     virtual void closeBrowser() = 0;
+    /// Loads the page's current address again.
+    virtual void reload() {}
+    /// Loads `url` into the page's main frame.
+    virtual void loadUrl(const std::string& /*url*/) {}
+    /// The page's zoom level (0 is 100 %; each step is a factor of 1.2).
+    virtual void setZoomLevel(double /*level*/) {}
 };
 
 /// A page message's handler: the message's arguments as texts.
@@ -45,6 +61,8 @@ public:
     virtual void dispatchQueuedMessages() = 0;
     /// Turns one game-window message into the page's mouse or key event and sends it.
     virtual void forwardInput(const platform::WindowMessage& message) = 0;
+    /// Replaces the addresses the page may open with those of the signed list `text`.
+    virtual void loadAuthorizedUrls(const std::string& /*text*/) {}
 };
 
 class WebBrowser {
@@ -52,6 +70,8 @@ public:
     virtual ~WebBrowser() = default;
     /// The page, or null before the engine has made it.
     virtual WebBrowserHost* getHost() = 0;
+    /// True once the page exists (getHost gives it).
+    bool isReady() { return getHost() != nullptr; }
     virtual WebBrowserClient& getClient() = 0;
     /// The page view's new size in pixels.
     virtual void resize(int width, int height) = 0;
@@ -59,6 +79,8 @@ public:
     virtual void draw() = 0;
     /// Adds `handler` for the page messages named `action`.
     virtual void addMessageHandler(const std::string& action, WebMessageHandler handler) = 0;
+    /// How many loads of a document in the main frame have finished.
+    virtual int mainFrameLoads() const { return 0; }
 
     /// Cleared when the browser is to be closed.
     bool active = true;

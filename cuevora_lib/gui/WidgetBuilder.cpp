@@ -166,3 +166,5 @@ void setHandCursor(CEGUI::Window* window) {
     setOwnHandCursor(window);
     for (std::size_t i = 0; i < window->getChildCount(); ++i) setOwnHandCursor(window->getChildAtIdx(i));
 }
+
+std::string imageMarkup(const std::string& name) { return std::string("[image='set:") + SKIN_IMAGESET + " image:" + name + "']"; }

@@ -46,5 +46,7 @@ void fitWindowHeightToText(CEGUI::Window* window);
 /// item's height + 30 pixels, at most `maxHeight`, and `minHeight` when that is larger. A
 /// combobox without items is left alone.
 void fitComboboxHeight(CEGUI::Combobox* combobox, float minHeight, float maxHeight);
+/// The markup that shows the skin image `name` inside a text: "[image='set:Felt9 image:" + name + "']".
+std::string imageMarkup(const std::string& name);
 /// Gives the window and each of its direct children (not deeper) the hand cursor.
 void setHandCursor(CEGUI::Window* window);

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,7 @@ class CommercialBrand;
 class DatosSalaJuego;
 class DatosUsuarioSala;
 class ElementoJuego;
+class ResultadoPartida;
 class EventoTurno;
 class Flecha;
 class NetDatInitPartidoClient;
@@ -160,9 +162,11 @@ public:
     void ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoRecibido);
     /// The same for a new match.
     void ejecutarSesionPartidas();
-    /// What follows a game ended with `fin` (reasons 0 to 5 and 9; the others need a server):
-    /// the next breaker `valorA`, whether the game counts and whether the session goes on.
-    /// "ModeDecisionBreak out of bounds" for an unknown break policy.
+    /// What follows a game ended with `fin`: the next breaker `valorA`, whether the game counts
+    /// and whether the session goes on. The room closed (6) ends the session with the room's
+    /// reactions; a lost line (7) raises connection_error with the record's text; a player
+    /// kicked out (8) raises "Player has been kicked out"; 10 closes the connection and the game
+    /// does not count. "ModeDecisionBreak out of bounds" for an unknown break policy.
     void procesarFinPartida(const PartidaBillar::DatosFinPartida& fin, std::int32_t& valorA, bool& partidaContada,
                             bool& continuar);
     /// The competitor who breaks the next game, by the room's break policy (0 to 4).
@@ -202,7 +206,12 @@ public:
     /// rule set's computer opponent where the rule set wants that), each player's cue chosen,
     /// and a new match result. 1 when a user has no player, 8 when no player was found or one
     /// has no cue, 9 when the online match-hash exchange fails; 0 when set up.
-    std::int32_t prepararPartidaOnline(const NetDatInitPartidoClient& inicio);
+    /// In a live session the hash exchange and the configuration block use the stream under
+    /// `conexionRetenida` when the caller holds `cerrojoConexion` already (the match start),
+    /// else under a hold of their own; a block that cannot be read (or is longer than
+    /// `maximoDatosRecibidos`) closes the stream and answers 5.
+    std::int32_t prepararPartidaOnline(const NetDatInitPartidoClient& inicio,
+                                       std::unique_lock<std::mutex>* conexionRetenida = nullptr);
     /// Registers a room user from its record (`tipoUsuario` 0 a player, else a spectator):
     /// the profile found in the room's list or the catalogue (by user id) or a new one, its
     /// texts, room flags and, for a player, rating, level and the cues of its four slots; the
@@ -285,10 +294,52 @@ public:
     /// over or `fallo` is set, the value 16 on the stream and its 4-byte answer read within
     /// 5 s, under `cerrojoConexion`. Any failure sets `fallo` and ends the thread.
     void mantenerConexionDuranteCarga(std::atomic<bool>& fallo);
-    /// The session's message handler (the reader thread): no message is the idle call;
-    /// a message is left for the match (false). A forwarded state image (ACCION_RAW_DATA) is
-    /// read off the stream first and checked by the running match.
+    /// The session's message handler (the reader thread). No message is the idle call: the
+    /// parked messages that are due go, and false. A message bound to a match passes the order
+    /// check first (dropped: true; kept for a later game or match: false, so that it is queued
+    /// as well); the session's own types are handled here (pings and the match start, chat,
+    /// result requests, state queries, users, the room closed, the lost line, configuration,
+    /// notices, server time) and everything else is left for the match (false). Exceptions
+    /// leave it: the reader then reports the line as lost.
     bool procesarMensajeRed(const std::optional<MessageData>& mensaje, FlujoTls& flujo);
+
+    /// Outcomes of the order check.
+    static constexpr std::int32_t ORDEN_ATENDER = 1;
+    static constexpr std::int32_t ORDEN_DESCARTAR = 2;
+    static constexpr std::int32_t ORDEN_GUARDADO = 3;
+    /// Whether a message belongs to the present match and game (ORDEN_ATENDER), is stale or a
+    /// later game's aim or cue choice (ORDEN_DESCARTAR), or was kept in `accionesPendientes` for
+    /// a later game or match (ORDEN_GUARDADO). A message of the present match that names no game
+    /// is kept in the match's own list and handled now as well. Numbers compare unsigned; the
+    /// present match and game are the running match's, else `numeroPartidaActual` and the
+    /// games recorded in `resultado`. Takes `cerrojoPartida`, then `cerrojoPendientes`.
+    std::int32_t comprobarOrdenMensaje(const NetAccion& accion);
+    /// Early messages of one game: by shot, and the game's own list (no shot named).
+    struct AccionesJuegoPendientes {
+        std::map<std::uint16_t, std::vector<NetAccion>> porTiro;
+        std::vector<NetAccion> propias;
+    };
+    /// Early messages of one match: by game, and the match's own list (no game named).
+    struct AccionesEncuentroPendientes {
+        std::map<std::uint8_t, AccionesJuegoPendientes> juegos;
+        std::vector<NetAccion> propias;
+    };
+    /// The store of early messages by match number, under `cerrojoPendientes`.
+    std::map<std::uint16_t, AccionesEncuentroPendientes> accionesPendientes;
+    std::mutex cerrojoPendientes;
+    /// The room is closed: event 13 for every player and then every spectator of the room, and
+    /// "Room closed." added to the local chat as a notice of the session.
+    void cerrarSala();
+    /// The match start, on the reader thread after the answer 15, with `conexionRetenida`
+    /// holding `cerrojoConexion` (every read and write inside uses the stream without taking it
+    /// again): the start record (its length and bytes, at most `maximoDatosRecibidos`), the
+    /// match number and texts, the competitors from its teams, the match set-up with the hash
+    /// exchange and the configuration block, and for a resumed match its state. Stream failures
+    /// raise connection_error; a refused start (a record that does not read exactly, a set-up
+    /// that fails) std::runtime_error.
+    bool iniciarPartidaOnline(std::unique_lock<std::mutex>& conexionRetenida);
+    /// The configuration block read after the hash exchange (kept, not used).
+    std::vector<std::uint32_t> bloqueConfiguracion;
     /// Reads the image that follows an ACCION_RAW_DATA (under `cerrojoConexion`) and hands it,
     /// with the program clock's time, to the running match when the message is of its present
     /// or a later game; otherwise drops it. A failed read ends the match with the error's text
@@ -513,8 +564,8 @@ public:
 
     // ---- outgoing game messages ---------------------------------------------------------------
     /// The send gate of every message of the session: a message goes when this client's player
-    /// plays in the running match, or when it is chat (23), a user status (35) or a result
-    /// (24); and only while the session is live and the stream open (else it is dropped). A
+    /// plays in the running match, or when it is chat (23), a user status (35), a result (24)
+    /// or the series' close (21, which the series sends only for a player); and only while the session is live and the stream open (else it is dropped). A
     /// failed write ends the match with the error's text, or closes the stream when there is no
     /// match. Never throws.
     void enviarAccion(const NetAccion& accion);
@@ -531,8 +582,14 @@ public:
     /// + " (8)").
     void enviarAccionesDiferidas();
     /// Sends a new online match configuration (type 48, its length and its bytes, in one hold
-    /// of the stream's lock) and keeps it; a failed write is ignored.
+    /// of the stream's lock) and keeps it (under `cerrojoSala`); a failed write is ignored.
     void enviarConfiguracionOnline(const OnlineMatchConfiguration& configuracion);
+    /// A copy of the online match configuration, taken under `cerrojoSala`, the lock every
+    /// writer of the configuration and of the room's user lists holds.
+    OnlineMatchConfiguration copiarConfiguracionOnline() const;
+    /// The room's users, players first and then spectators (the same profiles), taken under
+    /// `cerrojoSala`.
+    std::vector<Jugador*> copiarUsuariosSala() const;
     /// Whether `jugador` plays in the running match (a member of one of its competitors).
     bool esJugadorDePartida(const Jugador* jugador) const;
 
@@ -548,7 +605,7 @@ public:
     /// taken before `cerrojoConexion`.
     std::vector<AccionDiferida> envioDiferido;
     std::mutex cerrojoDiferido;
-    /// The online match configuration last sent or received.
+    /// The online match configuration last sent or received; written under `cerrojoSala`.
     OnlineMatchConfiguration configuracionOnline;
     /// The room's chat as this client shows it, under `cerrojoChat`; the longest own text sent.
     ChatAcumulador chatLocal;
@@ -663,7 +720,7 @@ public:
     /// Replaces `resultado` under `cerrojoPartida`.
     void fijarResultado(std::shared_ptr<ResultadoPartido> nuevo);
     /// The match number of the game being played.
-    std::int16_t numeroPartidaActual = 0;
+    std::atomic<std::int16_t> numeroPartidaActual{0};
     /// The fastest cue-ball speed of a received shot that a match plays, m/s.
     double velocidadMaximaRecibida = 20.0;
     /// The room's restrictions (per-side assistance limits), filled with the room's users;
@@ -740,8 +797,17 @@ protected:
     /// and 1, whose view-side action releases the replay, the balls' history, the table's grid
     /// and the contact cache.
     virtual void sesionReplay();
-    /// The online match-hash exchange of a live session; false without a connection.
+    /// The online match-hash exchange of a live session: the hash of the match's content and
+    /// competitors goes as ACCION_MATCH_HASH and the server's u32 verdict is read (0: agreed).
+    /// The caller holds `cerrojoConexion`. False without a connection; a failed write or read
+    /// closes the stream and raises connection_error "Match hash sending error\n" or "Match
+    /// hash reception error\n".
     virtual bool intercambiarHashPartida();
+public:
+    /// The match hash: MD5 (hex) of MD5 (hex) of the table, cloth, ball set and venue digests,
+    /// followed by the competitors' digests in order.
+    std::string calcularHashPartida() const;
+protected:
     /// Builds the match crearPartidaBillar configured (a test may build its own kind).
     virtual std::shared_ptr<PartidaBillar> construirPartida(PartidaBillar::Configuracion configuracion);
     /// The online session with its reconnections, for `parametros` (empty when no launch
@@ -753,6 +819,32 @@ protected:
     virtual void jugarPartidasIniciadas();
 
 private:
+    // The session's own message types (the reader thread).
+    void responderPing();
+    /// The result fields of a game's result record (offsets 8 to 92) of types 20 and 24.
+    static void escribirResultado(NetAccion& mensaje, const ResultadoPartida& resultado);
+    /// ACCION_GAME_RESULT of the game `juego` of match `numero`: the results so far, then the
+    /// game's result; bytes 93 to 124 zero.
+    static NetAccion mensajeResultadoJuego(const ResultadoPartida& resultado, std::int32_t resultados,
+                                           std::int8_t juego, std::int16_t numero);
+    /// Whether the local player is none of the players of the match's competitors.
+    bool soloEspectador() const;
+    /// The series' hand-overs of the early messages kept for (match, game): to the game before
+    /// it begins; back from a game to be played again, or emptied after any other end.
+    void entregarAccionesTempranas(PartidaBillar& juego);
+    void recuperarAccionesTempranas(PartidaBillar& juego, bool repetir);
+    void usuarioEntra(const NetAccion& m);
+    void usuarioSaleOCambia(const NetAccion& m, bool sale);
+    void estadoUsuario(const NetAccion& m);
+    void responderResultado();
+    void responderConsultaEstado();
+    void recibirConfiguracion();
+    void lineaPerdida(const std::string& texto, bool esperaFalla);
+    // Sets the reader's stop flag.
+    void detenerLector();
+    // Reads the configuration block that follows the hash exchange; false (the stream closed)
+    // when it cannot be read. The caller holds `cerrojoConexion`.
+    bool leerBloqueConfiguracion();
     // Writes `accion` on the open stream under `cerrojoConexion`, past the gate; a failed
     // write is left for the reader to notice.
     void escribirEnConexion(const NetAccion& accion);

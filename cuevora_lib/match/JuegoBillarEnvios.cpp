@@ -41,8 +41,10 @@ void JuegoBillar::enviarAccion(const NetAccion& accion) {
     std::string error;
     try {
         const TipoNetAccion tipo = accion.tipo();
+        // The series closes itself only for a player of the match, which it checks on its own:
+        // a match decided before its first game has no running match to check against.
         const bool libre = tipo == tipoNetAccion::ACCION_CHAT || tipo == tipoNetAccion::ACCION_USER_STATUS ||
-                           tipo == tipoNetAccion::ACCION_MATCH_RESULT;
+                           tipo == tipoNetAccion::ACCION_MATCH_RESULT || tipo == tipoNetAccion::ACCION_GAME_CLOSED;
         if (!libre && !esJugadorDePartida(getJugadorReferencia())) return;
         std::lock_guard<std::mutex> g(cerrojoConexion);
         if (!sesionActiva.load() || !conexion || !conexion->lowest_layer().is_open()) return;
@@ -177,14 +179,29 @@ void JuegoBillar::enviarConfiguracionOnline(const OnlineMatchConfiguration& conf
     ByteVector datos;
     configuracion.serialize(datos);
     const NetAccion accion = NetAccion::deSesion(tipoNetAccion::ACCION_MATCH_CONFIGURATION);
+    {
+        std::lock_guard<std::recursive_mutex> sala(cerrojoSala);
+        configuracionOnline = configuracion;
+    }
     std::lock_guard<std::mutex> g(cerrojoConexion);
-    configuracionOnline = configuracion;
     try {
         if (conexion && conexion->lowest_layer().is_open())
             enviarNetAccion(*conexion, accion, std::span<const std::uint8_t>(datos.data(), datos.size()));
     } catch (const std::exception&) {
         // A lost connection is noticed and reported by the reader.
     }
+}
+
+OnlineMatchConfiguration JuegoBillar::copiarConfiguracionOnline() const {
+    std::lock_guard<std::recursive_mutex> sala(cerrojoSala);
+    return configuracionOnline;
+}
+
+std::vector<Jugador*> JuegoBillar::copiarUsuariosSala() const {
+    std::lock_guard<std::recursive_mutex> sala(cerrojoSala);
+    std::vector<Jugador*> usuarios = jugadoresSala;
+    usuarios.insert(usuarios.end(), espectadoresSala.begin(), espectadoresSala.end());
+    return usuarios;
 }
 
 bool JuegoBillar::enviarDatosChat(const std::string& texto) {

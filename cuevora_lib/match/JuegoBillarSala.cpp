@@ -181,9 +181,8 @@ std::int32_t JuegoBillar::parsearDatosSala(const DatosSalaJuego& sala) {
 
 // ---- the match-start record -------------------------------------------------------------------
 
-bool JuegoBillar::intercambiarHashPartida() { return false; }
-
-std::int32_t JuegoBillar::prepararPartidaOnline(const NetDatInitPartidoClient& inicio) {
+std::int32_t JuegoBillar::prepararPartidaOnline(const NetDatInitPartidoClient& inicio,
+                                                std::unique_lock<std::mutex>* conexionRetenida) {
     // 1.
     semillaAleatoria = static_cast<std::uint32_t>(inicio.semilla);
 
@@ -286,14 +285,27 @@ std::int32_t JuegoBillar::prepararPartidaOnline(const NetDatInitPartidoClient& i
         for (Bola& b : bolas->balls) b.limpiarEstadoContacto();
     }
 
-    // 8. A live session exchanges the match hash (the configuration block that follows it is
-    // read by the connection's own code).
+    // 8. A live session exchanges the match hash, then reads the configuration block; both use
+    // the stream under the caller's hold of its lock, or under one of their own.
     if (estado.load() > 0 && enLinea.load()) {
+        std::unique_lock<std::mutex> propia;
+        if (!conexionRetenida) propia = std::unique_lock<std::mutex>(cerrojoConexion);
         if (!intercambiarHashPartida()) return 9;
+        if (!leerBloqueConfiguracion()) return 5;
+        if (propia.owns_lock()) propia.unlock();
         EventoTurno ev = EventoTurno::ahora(17);
         ev.setPeso(1.0f);
         notifyEvent(ev);
     }
+
+    // 10. The result first: the raise of step 9 wakes the local loop, which then sets up its
+    // own series result; a result written after the raise could replace that one under it.
+    std::size_t competidores = 0;
+    {
+        std::lock_guard<std::mutex> g(cerrojoCompetidores);
+        competidores = jugadores.size();
+    }
+    fijarResultado(std::make_shared<ResultadoPartido>(datosPartido, static_cast<std::int32_t>(competidores)));
 
     // 9.
     if (!enLinea.load()) {
@@ -301,14 +313,6 @@ std::int32_t JuegoBillar::prepararPartidaOnline(const NetDatInitPartidoClient& i
         viendoReplay.store(0);
         senalVista.activar();
     }
-
-    // 10.
-    std::size_t competidores = 0;
-    {
-        std::lock_guard<std::mutex> g(cerrojoCompetidores);
-        competidores = jugadores.size();
-    }
-    fijarResultado(std::make_shared<ResultadoPartido>(datosPartido, static_cast<std::int32_t>(competidores)));
     return 0;
 }
 

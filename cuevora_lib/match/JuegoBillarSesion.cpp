@@ -13,13 +13,16 @@
 #include "foundation/ProcessGenerators.h"
 #include "match/ExceptionConnectionSetup.h"
 #include "match/JuegoBillar.h"
+#include "match/NetAccion.h"
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
+#include "match/connection_error.h"
 #include "match/Replay.h"
 #include "physics/ContactBasisCache.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
 #include "players/Jugador.h"
+#include "players/ResultadoPartida.h"
 #include "players/ResultadoPartido.h"
 #include "rules/AudienceBehaviour.h"
 #include "rules/ReglasBillar.h"
@@ -39,7 +42,11 @@ constexpr std::int32_t FIN_REINICIAR_RESULTADO = 2;
 constexpr std::int32_t FIN_CONCESION = 3;
 constexpr std::int32_t FIN_ABANDONO = 4;
 constexpr std::int32_t FIN_ABANDONO_RIVAL = 5;
+constexpr std::int32_t FIN_SALA_CERRADA = 6;
+constexpr std::int32_t FIN_CONEXION_PERDIDA = 7;
+constexpr std::int32_t FIN_EXPULSADO = 8;
 constexpr std::int32_t FIN_ESTADO_DISTINTO = 9;
+constexpr std::int32_t FIN_CERRAR_CONEXION = 10;
 
 // Games each competitor has won in the match result, over all its sets.
 std::vector<std::int32_t> juegosGanados(const ResultadoPartido& resultado, std::size_t n) {
@@ -217,6 +224,7 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
         notifyEvent(EventoTurno::ahora(EV_INICIO_SERIE));
 
         std::shared_ptr<Replay> replayAnterior;
+        bool espectador = false;
         while (!resultado->estaTerminado() && (!enLinea.load() || continuar)) {
             // 1.
             if (const std::shared_ptr<PartidaBillar> anterior = getPartida()) replayAnterior = anterior->getReplay();
@@ -247,6 +255,10 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
             // 5.
             numeroPartidaActual = juego->numeroPartida;
 
+            // 6-7. A watching client reports nothing; what came early for this game is its own.
+            espectador = soloEspectador();
+            entregarAccionesTempranas(*juego);
+
             // 8-9.
             ejecutarEnVista(estadoJuego::INICIO_PARTIDA);
             const PartidaBillar::DatosFinPartida fin = juego->jugar();
@@ -254,7 +266,23 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
             // 10-11.
             estadoRecibido.reset();
             bool partidaContada = true;
+            const std::int32_t resultados = resultado->getNumPartidas();
             procesarFinPartida(fin, valorA, partidaContada, continuar);
+
+            // 12. A game to be played again keeps its state and what still waits for it.
+            const bool repetir = fin.motivo == FIN_ESTADO_DISTINTO;
+            if (repetir) {
+                if (const auto guardado = juego->getEstadoRecibido())
+                    estadoRecibido = std::make_shared<ByteVector>(guardado->imagen);
+            }
+            recuperarAccionesTempranas(*juego, repetir);
+
+            // 13.
+            if (continuar && partidaContada && !espectador && enLinea.load()) {
+                if (const std::shared_ptr<ResultadoPartida> r = juego->getResultadoPartida())
+                    enviarAccion(mensajeResultadoJuego(*r, resultados, juego->indiceJuego,
+                                                       juego->numeroPartida));
+            }
 
             // 14-15.
             primeraPartida = false;
@@ -264,7 +292,20 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
             });
         }
 
-        // End of the series. 3.
+        // End of the series. 1. (A match decided before its first game: the sides decide.)
+        if (primeraPartida) espectador = soloEspectador();
+        if (enLinea.load() && continuar && !espectador) {
+            const std::shared_ptr<PartidaBillar> ultimo = getPartida();
+            const std::int16_t numero = ultimo ? ultimo->numeroPartida : numeroPartidaActual.load();
+            enviarAccion(NetAccion::deMatch(tipoNetAccion::ACCION_GAME_CLOSED, NetAccion::JUEGO_LIBRE,
+                                            NetAccion::NINGUNO, numero));
+        }
+        // 2.
+        {
+            std::lock_guard<std::mutex> g(cerrojoPendientes);
+            accionesPendientes.erase(static_cast<std::uint16_t>(numeroPartidaActual.load()));
+        }
+        // 3.
         guardarReplay();
         // 4.
         detenerPrevisor();
@@ -278,9 +319,55 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
     soltarSerie();
 }
 
+bool JuegoBillar::soloEspectador() const {
+    const Jugador* yo = getJugadorReferencia();
+    std::lock_guard<std::mutex> g(cerrojoCompetidores);
+    for (Jugador* competidor : jugadores) {
+        if (!competidor) continue;
+        for (int i = 0; i < competidor->getNumMiembros(); ++i)
+            if (yo && competidor->getJugador(i) == yo) return false;
+    }
+    return true;
+}
+
+NetAccion JuegoBillar::mensajeResultadoJuego(const ResultadoPartida& r, std::int32_t resultados, std::int8_t juego,
+                                             std::int16_t numero) {
+    NetAccion m = NetAccion::deMatch(tipoNetAccion::ACCION_GAME_RESULT, static_cast<std::uint8_t>(juego),
+                                     NetAccion::NINGUNO, numero);
+    m.escribir(camposNetAccion::VALOR_RESULTADO, resultados);
+    escribirResultado(m, r);
+    return m;
+}
+
+void JuegoBillar::entregarAccionesTempranas(PartidaBillar& juego) {
+    PartidaBillar::AccionesTempranas tempranas;
+    {
+        std::lock_guard<std::mutex> g(cerrojoPendientes);
+        AccionesEncuentroPendientes& registro = accionesPendientes[static_cast<std::uint16_t>(juego.numeroPartida)];
+        const auto it = registro.juegos.find(static_cast<std::uint8_t>(juego.indiceJuego));
+        if (it == registro.juegos.end()) return;
+        for (const auto& [tiro, lista] : it->second.porTiro)
+            for (const NetAccion& m : lista) tempranas.porTiro[tiro].push_back(MessageData{m, nullptr});
+        for (const NetAccion& m : it->second.propias) tempranas.antesDelJuego.push_back(MessageData{m, nullptr});
+    }
+    juego.fijarAccionesTempranas(std::move(tempranas));
+}
+
+void JuegoBillar::recuperarAccionesTempranas(PartidaBillar& juego, bool repetir) {
+    PartidaBillar::AccionesTempranas resto;
+    if (repetir) resto = juego.tomarAccionesTempranas();
+    std::lock_guard<std::mutex> g(cerrojoPendientes);
+    AccionesJuegoPendientes& registro =
+        accionesPendientes[static_cast<std::uint16_t>(juego.numeroPartida)].juegos[static_cast<std::uint8_t>(juego.indiceJuego)];
+    registro.porTiro.clear();
+    registro.propias.clear();
+    for (const auto& [tiro, lista] : resto.porTiro)
+        for (const MessageData& m : lista) registro.porTiro[tiro].push_back(m.accion);
+    for (const MessageData& m : resto.antesDelJuego) registro.propias.push_back(m.accion);
+}
+
 void JuegoBillar::procesarFinPartida(const PartidaBillar::DatosFinPartida& fin, std::int32_t& valorA,
                                      bool& partidaContada, bool& continuar) {
-    (void)continuar;  // only the reasons a server gives end the session
     const std::shared_ptr<PartidaBillar> juego = getPartida();
     switch (fin.motivo) {
         case FIN_NORMAL:
@@ -323,11 +410,29 @@ void JuegoBillar::procesarFinPartida(const PartidaBillar::DatosFinPartida& fin, 
             }
             break;
         }
+        case FIN_SALA_CERRADA:
+            conectado.store(false);
+            continuar = false;
+            cerrarSala();
+            break;
+        case FIN_CONEXION_PERDIDA:
+            conectado.store(false);
+            continuar = false;
+            throw connection_error(fin.texto);
+        case FIN_EXPULSADO:
+            conectado.store(false);
+            continuar = false;
+            throw std::runtime_error("Player has been kicked out");
         case FIN_ESTADO_DISTINTO:
             partidaContada = false;
             break;
+        case FIN_CERRAR_CONEXION:
+            conectado.store(false);
+            continuar = false;
+            partidaContada = false;
+            cerrarConexion();
+            break;
         default:
-            // Room closed, connection lost, kicked out, aborted: the online session's.
             break;
     }
 }

@@ -254,60 +254,6 @@ bool JuegoBillar::esperarInicioPartida() {
     return true;
 }
 
-bool JuegoBillar::procesarMensajeRed(const std::optional<MessageData>& mensaje, FlujoTls&) {
-    // The idle call sends what is due of the parked messages; every message is left for the
-    // match.
-    if (!mensaje) {
-        enviarAccionesDiferidas();
-        return false;
-    }
-    const NetAccion& m = mensaje->accion;
-    if (m.tipo() == tipoNetAccion::ACCION_RAW_DATA)
-        recibirDatosRaw(m.leer(camposNetAccion::ETIQUETA_RAW), m.numeroPartida(), m.indiceJuego());
-    return false;
-}
-
-void JuegoBillar::recibirDatosRaw(std::uint16_t etiqueta, std::int16_t numeroPartida, std::uint8_t indiceJuego) {
-    (void)etiqueta;
-    // 1.
-    ByteVector datos;
-    std::string error;
-    {
-        std::lock_guard<std::mutex> g(cerrojoConexion);
-        try {
-            if (!conexion) return;
-            LimitesRed limites;
-            limites.maximoDatosAdjuntos = maximoDatosRecibidos;
-            datos = leerDatosAdjuntos(*conexion, limites);
-        } catch (const boost::system::system_error& e) {
-            error = textoErrorSistema(e);
-        } catch (...) {
-            error = "Unknown exception.";
-        }
-    }
-    // 3. The stream cannot be read on after a failed read. (Ending the match closes the
-    // stream, which takes its lock: it is let go first.)
-    const std::shared_ptr<PartidaBillar> p = getPartida();
-    if (!error.empty()) {
-        if (p) {
-            p->abortarConMensaje(error);
-        } else {
-            std::lock_guard<std::mutex> g(cerrojoConexion);
-            if (conexion) cerrarSocket(*conexion);
-        }
-        return;
-    }
-    // 2. Only the present or a later game of the running match takes it.
-    if (!p || !hayPartidaEnCurso()) return;
-    const auto partidaMensaje = static_cast<std::uint16_t>(numeroPartida);
-    const auto partidaActual = static_cast<std::uint16_t>(p->numeroPartida);
-    const bool vigente = partidaMensaje > partidaActual ||
-                         (partidaMensaje == partidaActual && indiceJuego >= static_cast<std::uint8_t>(p->indiceJuego));
-    if (!vigente) return;
-    p->compararEstadoRecibido(
-        PartidaBillar::EstadoRecibido{std::move(datos), static_cast<std::uint32_t>(platform::programClockMs())});
-}
-
 // ---- the room's loading ---------------------------------------------------------------------------
 
 void JuegoBillar::mantenerConexionDuranteCarga(std::atomic<bool>& fallo) {

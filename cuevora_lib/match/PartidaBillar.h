@@ -393,6 +393,16 @@ public:
     /// Keeps a message of a later shot for that shot (not an aim update or a cue choice, nor a
     /// message without a match, game or shot).
     void guardarAccionFutura(const MessageData& mensaje);
+    /// Early messages of one game: by shot, and those to apply before its turn loop.
+    struct AccionesTempranas {
+        std::map<std::uint16_t, std::vector<MessageData>> porTiro;
+        std::vector<MessageData> antesDelJuego;
+    };
+    /// Replaces the messages kept for later shots and those to apply before the turn loop
+    /// (the session hands over what it kept for this game before the game began).
+    void fijarAccionesTempranas(AccionesTempranas acciones);
+    /// Takes out the kept messages not yet applied (a game to be played again keeps them).
+    AccionesTempranas tomarAccionesTempranas();
     /// Applies the messages kept for the current shot, then incoming ones, until
     /// `seguirEsperando` says stop, a message ends the wait or the match is ended.
     void esperarAcciones(const std::function<bool(const NetAccion&)>& seguirEsperando);

@@ -80,6 +80,20 @@ void PartidaBillar::guardarAccionFutura(const MessageData& mensaje) {
     accionesFuturas[static_cast<std::uint16_t>(m.numeroTiro())].push_back(mensaje);
 }
 
+void PartidaBillar::fijarAccionesTempranas(AccionesTempranas acciones) {
+    std::lock_guard<std::mutex> g(cerrojoAcciones);
+    accionesFuturas = std::move(acciones.porTiro);
+    accionesPendientes = std::move(acciones.antesDelJuego);
+}
+
+PartidaBillar::AccionesTempranas PartidaBillar::tomarAccionesTempranas() {
+    AccionesTempranas r;
+    std::lock_guard<std::mutex> g(cerrojoAcciones);
+    r.porTiro.swap(accionesFuturas);
+    r.antesDelJuego.swap(accionesPendientes);
+    return r;
+}
+
 void PartidaBillar::agregarAccionPendiente(const MessageData& mensaje) {
     std::lock_guard<std::mutex> g(cerrojoAcciones);
     accionesPendientes.push_back(mensaje);

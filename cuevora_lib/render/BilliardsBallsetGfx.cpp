@@ -2,15 +2,23 @@
 
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
+#include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
 #include "scene/TextureStage.h"
+#include "scene/Texturas.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
+#include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -18,7 +26,95 @@ namespace {
 constexpr int kMeridianos = 24;
 constexpr int kParalelos = 16;
 
+using boost::property_tree::ptree;
+
+/// The number at `clave` of `nodo` as strtof reads it; `porDefecto` when the key is missing or
+/// empty.
+float leerFloat(const ptree& nodo, const char* clave, float porDefecto) {
+    const auto texto = nodo.get_optional<std::string>(clave);
+    if (!texto || texto->empty()) return porDefecto;
+    return std::strtof(texto->c_str(), nullptr);
+}
+
+/// The graphics parameters under `nodo` (a "gfxParams" node), `base` for every key it lacks.
+ParametrosGfxBola leerParametros(const ptree& nodo, const ParametrosGfxBola& base) {
+    ParametrosGfxBola p = base;
+    p.reflBase = leerFloat(nodo, "reflection.base", base.reflBase);
+    p.reflFresnelMult = leerFloat(nodo, "reflection.fresnelIntensity", base.reflFresnelMult);
+    p.reflFresnelPow = leerFloat(nodo, "reflection.fresnelPower", base.reflFresnelPow);
+    p.translucency = leerFloat(nodo, "translucency", base.translucency);
+    p.clothIrradiationFactorBall = leerFloat(nodo, "clothIrradiationFactorBall", base.clothIrradiationFactorBall);
+    p.ambientFactor = leerFloat(nodo, "ambientFactor", base.ambientFactor);
+    // A list of colour components 0 to 255; a key that holds no list keeps the base's.
+    if (const auto irradiacion = nodo.get_child_optional("irradiation"); irradiacion && !irradiacion->empty()) {
+        p.irradiation.clear();
+        for (const auto& [clave, valor] : *irradiacion)
+            p.irradiation.push_back(std::strtof(valor.data().c_str(), nullptr) / 255.0f);
+    }
+    return p;
+}
+
+/// The whole of `texto` read as a decimal integer; nothing when it does not read.
+std::optional<int> leerEntero(const std::string& texto) {
+    int n = 0;
+    const char* fin = texto.data() + texto.size();
+    const auto [resto, error] = std::from_chars(texto.data(), fin, n);
+    if (texto.empty() || error != std::errc() || resto != fin) return std::nullopt;
+    return n;
+}
+
+/// The first and last ball index that a child key of "balls" names: one index "n" or a range
+/// "a-b" split at the first "-"; nothing when either side does not read.
+std::optional<std::pair<int, int>> leerIndices(const std::string& clave) {
+    const auto guion = clave.find('-');
+    if (guion == std::string::npos) {
+        const auto n = leerEntero(clave);
+        if (!n) return std::nullopt;
+        return std::pair{*n, *n};
+    }
+    const auto a = leerEntero(clave.substr(0, guion));
+    const auto b = leerEntero(clave.substr(guion + 1));
+    if (!a || !b) return std::nullopt;
+    return std::pair{*a, *b};
+}
+
 }  // namespace
+
+TexturaBola texturaDeBola(const RackBolas& juego, std::size_t i) {
+    if (i == juego.cueBallIndex) {
+        const CueBall& cueBall = juego.getCueBallEnUso();
+        if (cueBall.texturePath.empty() && (!juego.usaCueBallPropia() || !juego.gfxFolder.empty()))
+            throw std::runtime_error("Error loading ball texture of ball " + std::to_string(i));
+        return {cueBall.texturePath, cueBall.textureDigest};
+    }
+    if (juego.gfxFolder.empty()) return {};
+    for (std::size_t k = i; k >= 1; --k) {
+        const int numero = juego.balls.at(k).number;
+        if (std::string ruta = findTextureFile(juego.gfxFolder, numero); !ruta.empty())
+            return {std::move(ruta), juego.hashTexturaBola(numero)};
+    }
+    throw std::runtime_error("Texture for ball number " + std::to_string(juego.balls.at(i).number) + " not found");
+}
+
+std::vector<ParametrosGfxBola> leerParametrosGfx(const RackBolas& juego) {
+    const ParametrosGfxBola delJuego = leerParametros(juego.properties.getChild("gfxParams"), ParametrosGfxBola{});
+    std::vector<ParametrosGfxBola> parametros(juego.balls.size(), delJuego);
+    const int n = static_cast<int>(juego.balls.size());
+    for (const auto& [clave, hijo] : juego.properties.getChild("balls")) {
+        const auto indices = leerIndices(clave);
+        if (!indices) continue;
+        const auto gfx = hijo.get_child_optional("gfxParams");
+        for (int i = std::max(indices->first, 0); i <= std::min(indices->second, n - 1); ++i)
+            parametros[static_cast<std::size_t>(i)] = leerParametros(gfx ? *gfx : ptree(), delJuego);
+    }
+    if (juego.cueBallIndex < juego.balls.size()) {
+        const int numero = juego.balls[juego.cueBallIndex].number;
+        const JsonStore& documento = juego.usaCueBallPropia() ? juego.properties : juego.getCueBallEnUso().properties;
+        const ptree propio = documento.getChild("balls." + std::to_string(numero) + ".gfxParams");
+        parametros[juego.cueBallIndex] = leerParametros(propio, delJuego);
+    }
+    return parametros;
+}
 
 BilliardsBallGfx::BilliardsBallGfx(const Bola* b, std::vector<float> c, std::string rutaTextura)
     : bola(b), color(std::move(c)), rutaTextura_(std::move(rutaTextura)) {
@@ -32,7 +128,11 @@ bool BilliardsBallGfx::cargarGfx(bool, const std::vector<std::string>&) {
     if (cargado_) return true;
     if (!rutaTextura_.empty()) {
         auto etapa = std::make_shared<TextureStage>(1, TextureStage::kRefraction, 1, "colormap", -1, 1.0f);
-        material.addTextureFromFile(rutaTextura_, etapa);
+        try {
+            material.addTextureFromFile(rutaTextura_, etapa, digestTextura);
+        } catch (const ExceptionBadHash&) {
+            throw std::runtime_error("Ballset data mismatch");
+        }
     }
     try {
         material.program.build(ShaderInfo(kShaderBola));
@@ -48,6 +148,8 @@ bool BilliardsBallGfx::descargarGfx() {
     material.removeTextureStage(-1);
     material.program.release();
     cargado_ = false;
+    ballPosLocation = -1;
+    uniformsSet = false;
     return true;
 }
 
@@ -67,15 +169,59 @@ void BilliardsBallGfx::pintarInfoGeometrica(int, int) {
     glPopMatrix();
 }
 
+void BilliardsBallGfx::setMaterialUniforms(int programa) const {
+    const auto poner = [programa](const char* nombre, float valor) {
+        if (const GLint lugar = glGetUniformLocation(static_cast<GLuint>(programa), nombre); lugar != -1)
+            glUniform1f(lugar, valor);
+    };
+    poner("translucency", params.translucency);
+    poner("ambientFactor", params.ambientFactor);
+    poner("clothIrradiationFactorBall", params.clothIrradiationFactorBall);
+    poner("reflBase", params.reflBase);
+    poner("reflFresnelMult", params.reflFresnelMult);
+    poner("reflFresnelPow", params.reflFresnelPow);
+}
+
+void BilliardsBallGfx::enviarUniformes() {
+    const int programa = material.program.getId();
+    if (programa <= 0 || forcedShaderProgram() != -1) return;
+    const auto id = static_cast<GLuint>(programa);
+    glUseProgram(id);
+    if (ballPosLocation < 1) ballPosLocation = glGetUniformLocation(id, "ballPos");
+    if (ballPosLocation != -1)
+        glUniform3f(ballPosLocation, static_cast<float>(bola->position.x), static_cast<float>(bola->position.y),
+                    static_cast<float>(bola->position.z));
+    setMaterialUniforms(programa);
+    const auto enlazar = [id](unsigned textura, int unidad, const char* muestreo) {
+        if (textura == 0) return;
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unidad));
+        glBindTexture(GL_TEXTURE_2D, textura);
+        if (const GLint lugar = glGetUniformLocation(id, muestreo); lugar != -1) glUniform1i(lugar, unidad);
+    };
+    enlazar(reflectionDepthTexture, 8, "ballsDepthSample");
+    enlazar(reflectionPosTexture, 9, "ballsPosSample");
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+    uniformsSet = true;
+}
+
 void BilliardsBallGfx::pintar(ContextoDibujo*) {
     if (!bola || !visible || !bola->estaEnJuego()) return;
-    cargarGfx(false, {});
+    if (!cargado_) {
+        try {
+            cargarGfx(false, {});
+        } catch (const std::exception&) {
+            // The table load reports a bad texture; a reload while drawing only leaves it out.
+            cargado_ = true;
+        }
+    }
     glPushMatrix();
     glTranslated(bola->position.x, bola->position.y, bola->position.z + bola->radius);
     // The orientation as an angle about an axis (a unit quaternion).
     const Quaternion& o = bola->orientation;
     const double s = std::sqrt(std::max(0.0, 1.0 - o.w * o.w));
     if (s > 1e-9) glRotated(2.0 * std::acos(std::clamp(o.w, -1.0, 1.0)) * 180.0 / M_PI, o.x / s, o.y / s, o.z / s);
+    enviarUniformes();
     material.bind();
     esfera();
     material.unbind();
@@ -83,14 +229,21 @@ void BilliardsBallGfx::pintar(ContextoDibujo*) {
 }
 
 BilliardsBallsetGfx::BilliardsBallsetGfx(const RackBolas& juego) {
+    std::vector<ParametrosGfxBola> parametros = leerParametrosGfx(juego);
     graficos_.reserve(juego.balls.size());
-    for (const Bola& b : juego.balls) {
+    for (std::size_t i = 0; i < juego.balls.size(); ++i) {
+        const Bola& b = juego.balls[i];
+        // The neighbours see a ball in its irradiation colour, or else in its first colour.
         std::vector<float> color;
         const auto colores = juego.colours.find(b.number);
-        if (colores != juego.colours.end() && !colores->second.empty())
+        if (parametros[i].irradiation.size() >= 3)
+            color.assign(parametros[i].irradiation.begin(), parametros[i].irradiation.begin() + 3);
+        else if (colores != juego.colours.end() && !colores->second.empty())
             color.assign(colores->second.front().begin(), colores->second.front().end());
-        const std::string textura = juego.gfxFolder.empty() ? std::string() : findTextureFile(juego.gfxFolder, b.number);
-        graficos_.push_back(std::make_unique<BilliardsBallGfx>(&b, std::move(color), textura));
+        TexturaBola textura = texturaDeBola(juego, i);
+        graficos_.push_back(std::make_unique<BilliardsBallGfx>(&b, std::move(color), std::move(textura.ruta)));
+        graficos_.back()->params = std::move(parametros[i]);
+        graficos_.back()->digestTextura = std::move(textura.digest);
     }
 }
 

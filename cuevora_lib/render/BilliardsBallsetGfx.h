@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/ElementoJuegoGrafico.h"
+#include "physics/ParametrosGfxBola.h"
 #include "render/RegistrosGraficos.h"
 #include "scene/Material3D.h"
 
@@ -31,27 +32,46 @@ public:
     BilliardsBallGfx(const BilliardsBallGfx&) = delete;
     BilliardsBallGfx& operator=(const BilliardsBallGfx&) = delete;
 
-    /// Builds the program and loads the texture once; a missing texture or program leaves the
-    /// ball drawn without it. Returns true.
+    /// Builds the program and loads the texture once, checked against `digestTextura` unless
+    /// that is empty; a missing texture or program leaves the ball drawn without it. Throws
+    /// std::runtime_error "Ballset data mismatch" when the texture's digest differs. Returns
+    /// true.
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
     /// Releases the texture and the program. Returns true.
     bool descargarGfx() override;
     bool gfxCargado() const override { return cargado_; }
-    /// Draws the ball when it is in play and visible (loading its graphics first).
+    /// Draws the ball when it is in play and visible (loading its graphics first; a texture
+    /// that fails its digest here leaves the ball untextured). Unless a program is forced, its
+    /// program first gets "ballPos" (the ball's resting point), the material uniforms and the
+    /// reflection pre-pass's textures that are set: the depth one on unit 8 with
+    /// "ballsDepthSample" = 8, the position one on unit 9 with "ballsPosSample" = 9.
     void pintar(ContextoDibujo* contexto) override;
     void pintarNoAlpha(ContextoDibujo* contexto) override { pintar(contexto); }
     void pintarAlpha(ContextoDibujo*) override {}
     /// The sphere only, with whatever program the pass has bound.
     void pintarInfoGeometrica(int pasada, int modo) override;
+    /// Sets the float uniforms "translucency", "ambientFactor", "clothIrradiationFactorBall",
+    /// "reflBase", "reflFresnelMult" and "reflFresnelPow" from `params` on `programa` (a GL
+    /// program name), which must be in use; a name the program lacks is skipped.
+    void setMaterialUniforms(int programa) const;
 
     const Bola* bola;
     std::vector<float> color;  ///< RGBA, 0..1; empty when the set gives none
     VecinosBola vecinos;       ///< filled by the renderer for reflections
     bool visible = true;       ///< set by frustum culling
+    /// The reflection pre-pass's textures (GL names; 0 while the venue asks for no pre-pass).
+    unsigned reflectionDepthTexture = 0;
+    unsigned reflectionPosTexture = 0;
+    ParametrosGfxBola params;  ///< the ball's look, read from its set by BilliardsBallsetGfx
+    std::string digestTextura; ///< MD5 the texture must have; empty: not checked
+    int ballPosLocation = -1;  ///< cached location of "ballPos"; below 1: looked up again
+    bool uniformsSet = false;  ///< a draw has fed the program
     Material3D material;
 
 private:
     void esfera() const;
+    /// Feeds the ball's program before the draw (see pintar).
+    void enviarUniformes();
 
     std::string rutaTextura_;
     bool cargado_ = false;
@@ -60,8 +80,10 @@ private:
 /// The graphics of every ball of a set, in ball order.
 class BilliardsBallsetGfx {
 public:
-    /// One graphic per ball of `juego` (which must outlive the graphics), with the ball's first
-    /// colour and its texture from the set's texture folder.
+    /// One graphic per ball of `juego` (which must outlive the graphics), with the ball's
+    /// graphics parameters (leerParametrosGfx), its texture (texturaDeBola) and as its colour
+    /// the first three irradiation values, or, without them, its first colour. Throws the
+    /// errors of texturaDeBola.
     explicit BilliardsBallsetGfx(const RackBolas& juego);
     virtual ~BilliardsBallsetGfx();
     BilliardsBallsetGfx(const BilliardsBallsetGfx&) = delete;
@@ -85,3 +107,28 @@ protected:
     BilliardsBallsetGfx() = default;
     std::vector<std::unique_ptr<BilliardsBallGfx>> graficos_;
 };
+
+/// A ball's texture file and the MD5 it must have (empty: none recorded).
+struct TexturaBola {
+    std::string ruta;    ///< UTF-8 game path; empty: the ball is drawn untextured
+    std::string digest;
+};
+
+/// The texture of ball `i` of `juego`. The cue ball takes the texture of the cue-ball set in
+/// use; an object ball takes its number's texture in the set's folder or, when there is none,
+/// that of the nearest ball before it (down to ball 1). A set without a texture folder draws
+/// its balls untextured. Throws std::runtime_error "Texture for ball number " + number + " not
+/// found" when no ball from `i` down to 1 has a texture, and "Error loading ball texture of
+/// ball " + i when a cue-ball set other than the set's own, or the own one of a set with
+/// textures, has none.
+TexturaBola texturaDeBola(const RackBolas& juego, std::size_t i);
+
+/// The graphics parameters of every ball of `juego`, in ball order. The set's "gfxParams"
+/// (keys "reflection.base", "reflection.fresnelIntensity", "reflection.fresnelPower",
+/// "irradiation" as numbers 0 to 255, "translucency", "clothIrradiationFactorBall",
+/// "ambientFactor") over the defaults go to every ball; then each child of "balls" keyed by one
+/// index n or a range "a-b" gives the balls it names its own "gfxParams" over the set's values
+/// (a key that does not read as such is ignored); the cue ball reads "balls." + its number +
+/// ".gfxParams" of the cue-ball set in use (of the set itself while it uses its own), over the
+/// set's values.
+std::vector<ParametrosGfxBola> leerParametrosGfx(const RackBolas& juego);

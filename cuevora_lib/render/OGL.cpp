@@ -12,6 +12,7 @@
 #include "foundation/TextUtils.h"
 #include "render/GUIJobOnlineAvatarRetrieve_interface.h"
 #include "render/BilliardsBallsetGfx.h"
+#include "render/FXReflectionsFix.h"
 #include "render/FuncionesFbo.h"
 #include "render/DibujanteReglasGL.h"
 #include "render/HeadUpDisplayFake.h"
@@ -48,7 +49,7 @@ OGL::OGL(JuegoBillar* juego, Vista* vista, const GraphicsConfig& config, Control
     generador_.reseed(1);
     suavizados_ = {SmoothingRecord::con(10.0, 1.0, 0.1, 0.45, 1.5, 500),
                    SmoothingRecord::con(40.0, 1.0, 0.1, 0.45, 1.5, 400),
-                   SmoothingRecord::con(15.0, 1.0, 0.0, 0.2, 1.5, 250)};
+                   focusBlurSmoother()};
     // Game elements send their object matrices and the cue its bending values, and load their
     // scenes with the scene loader, which keeps the window responsive.
     installShaderBinding();

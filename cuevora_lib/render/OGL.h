@@ -64,6 +64,7 @@ class FXSceneComposer;
 struct ToneParams;
 class FXSmaa;
 class FXssao;
+class FXReflectionsFix;
 class PostFX;
 class TexturaGL;
 class DibujanteReglasGL;
@@ -722,7 +723,11 @@ protected:
     /// The ball graphics' visits: before the balls are drawn, the reflection fix pass's, the
     /// neighbour reflections, and the second pass of one ball.
     virtual void prepararBolas() {}
-    virtual void visitarArregloReflejos() {}
+    /// By default: every ball graphic takes the reflection fix's two textures (depth, position).
+    virtual void visitarArregloReflejos();
+    /// The reflection fix's pre-pass over the ball graphics and the venue, with the current view
+    /// and the camera-to-world matrix made from it.
+    void pasadaReflejosBolas();
     /// By default: the neighbour lists of every ball graphic refilled (updateBallNeighbours).
     virtual void actualizarVecinosBolas();
     virtual void segundaPasadaBola(DibujableBola& /*bola*/) {}
@@ -1038,7 +1043,7 @@ protected:
     std::unique_ptr<FXHdr> hdr_;
     std::unique_ptr<FXSceneComposer> compositor_;
     /// The ball-reflection fix pass, made with the ball graphics (none until they exist).
-    std::unique_ptr<PostFX> arreglarReflejos_;
+    std::unique_ptr<FXReflectionsFix> arreglarReflejos_;
 
     /// The ball graphics of the match, their drawables, and the rule subscriptions (emitter,
     /// subscription id).

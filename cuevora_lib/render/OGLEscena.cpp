@@ -18,6 +18,8 @@
 #include "physics/RackBolas.h"
 #include "platform/Clock.h"
 #include "render/BilliardsBallsetGfx.h"
+#include "render/FXReflectionsFix.h"
+#include "render/TexturaGL.h"
 #include "render/EscenarioPartida.h"
 #include "rules/ReglasBillar.h"
 #include "scene/Luz.h"
@@ -285,6 +287,28 @@ void OGL::renderScene() {
     // 20.
     for (DibujableBola& d : listaBolas_)
         if (seDibuja(d)) segundaPasadaBola(d);
+}
+
+void OGL::visitarArregloReflejos() {
+    if (!arreglarReflejos_ || !juegoBolasGfx_) return;
+    const unsigned profundidad = arreglarReflejos_->textures[0]->textureId;
+    const unsigned posicion = arreglarReflejos_->textures[1]->textureId;
+    juegoBolasGfx_->visitar([&](BilliardsBallGfx& g) {
+        g.reflectionDepthTexture = profundidad;
+        g.reflectionPosTexture = posicion;
+    });
+}
+
+void OGL::pasadaReflejosBolas() {
+    if (!arreglarReflejos_ || !arreglarReflejos_->target || !juegoBolasGfx_) return;
+    const std::array<float, 16> vista = matrizVista();
+    Matrix4f v;
+    v.m = vista;
+    Matrix4f camara;
+    if (!invertMatrix4Checked(v, camara)) return;  // no camera yet: nothing to correct with
+    ElementoJuegoGrafico* escenario = config_.disableBackground ? nullptr : graficoEscenario();
+    Escena* escena = escenario ? dynamic_cast<Escena*>(escenario->getEscena()) : nullptr;
+    arreglarReflejos_->renderBallPass(vista, camara.m, rotacionCamara(camara.m), *juegoBolasGfx_, escena);
 }
 
 void OGL::dibujarProfundidad() {

@@ -233,7 +233,7 @@ void OGL::dibujarEnObjetivo(TexturaGL& textura, const std::function<void()>& dib
 
 void OGL::renderPasses() {
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    if (arreglarReflejos_) arreglarReflejos_->apply();
+    if (arreglarReflejos_) pasadaReflejosBolas();
     if (!objetivoFrame_ || !texturaEscena_ || !compositor_) return;
 
     dibujarEnObjetivo(*texturaEscena_, [this] { renderScene(); });
@@ -314,15 +314,15 @@ const SimpleTextureInterface* OGL::depthOfFieldStage(const SimpleTextureInterfac
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
 
-    profundidadCampo_->entradaColor = t;
-    profundidadCampo_->entradaProfundidad = texturaProfundidad_.get();
+    profundidadCampo_->colorInput = t;
+    profundidadCampo_->depthInput = texturaProfundidad_.get();
     profundidadCampo_->dirty = true;
     return profundidadCampo_->apply();
 }
 
 const SimpleTextureInterface* OGL::smaaStage(const SimpleTextureInterface* t) {
     if (config_.smaa <= 0 || !smaa_) return t;
-    smaa_->entrada = t;
+    smaa_->input = t;
     smaa_->dirty = true;
     return smaa_->apply();
 }

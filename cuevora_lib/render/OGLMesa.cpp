@@ -24,6 +24,7 @@
 #include "platform/Clock.h"
 #include "players/Jugador.h"
 #include "render/BilliardsBallsetGfx.h"
+#include "render/FXReflectionsFix.h"
 #include "render/EscenarioPartida.h"
 #include "render/FrameBufferObject.h"
 #include "render/HeadUpDisplayFake.h"
@@ -72,13 +73,6 @@ EmisorMotorGrafico::Handler lightmapGammaHandler(std::string lightmap) {
 /// The number of the ball the called-ball marker last marked (process-wide, as the marker's
 /// smoothing restarts when the called ball changes).
 std::int32_t ultimaBolaMarcada = -1;
-
-/// The ball-reflection correction pass, in its least form: it passes its input through.
-class FXReflectionsFix : public PostFX {
-public:
-    FXReflectionsFix(std::int32_t width, std::int32_t height) : PostFX(nullptr, {width, height, 0, 0}) {}
-    const SimpleTextureInterface* apply() override { return nullptr; }
-};
 
 /// The sponsor slots the renaming rules take at most.
 constexpr std::size_t kMaxRanurasPatrocinio = 100;
@@ -482,7 +476,7 @@ void OGL::loadBallGfx() {
                 if (d.name == "BALLS_IRRADIATION") limiteVecinos_ = std::atoi(d.value.c_str());
                 if (d.name == "FIX_BALL_REFLECTIONS" && !arreglarReflejos_) {
                     const auto tam = tamanoVistaActual();
-                    arreglarReflejos_ = std::make_unique<FXReflectionsFix>(tam[0], tam[1]);
+                    arreglarReflejos_ = std::make_unique<FXReflectionsFix>(objetivoFrame_, TamanoPost{tam[0], tam[1], 0, 0});
                 }
             }
         }

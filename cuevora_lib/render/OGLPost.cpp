@@ -8,6 +8,7 @@
 #include "match/ReplayModeController.h"
 #include "render/FrameBufferObject.h"
 #include "render/HeadUpDisplayInterface.h"
+#include "render/FXReflectionsFix.h"
 #include "render/PostFX.h"
 #include "render/SistemaVentanas_interface.h"
 #include "render/TexturaGL.h"
@@ -143,12 +144,12 @@ void OGL::cycleSsao() {
     if (!ssao_) return;
     if (!config_.ssao) {
         config_.ssao = true;
-        ssao_->mode = 0;
-    } else if (ssao_->mode == 0) {
-        ssao_->mode = 1;
+        ssao_->blurMode = 0;
+    } else if (ssao_->blurMode == 0) {
+        ssao_->blurMode = 1;
     } else {
         config_.ssao = false;
-        ssao_->mode = 0;
+        ssao_->blurMode = 0;
     }
 }
 

@@ -3,7 +3,9 @@
 #include "render/DrawingPrimitives.h"
 #include "render/FrameBufferObject.h"
 #include "render/HiloGrafico.h"
+#include "render/SmaaTables.h"
 #include "render/TexturaGL.h"
+#include "scene/Material3D.h"
 #include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
 #include "scene/ShaderProgram.h"
@@ -12,6 +14,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -33,6 +36,22 @@ void fijarFloat(const ShaderProgram& program, const char* nombre, float valor) {
     if (!program.use()) return;
     const GLint lugar = glGetUniformLocation(static_cast<GLuint>(program.getId()), nombre);
     if (lugar != -1) glUniform1f(lugar, valor);
+    glUseProgram(0);
+}
+
+/// Sets an int uniform of `program` the same way.
+void fijarEntero(const ShaderProgram& program, const char* nombre, int valor) {
+    if (!program.use()) return;
+    const GLint lugar = glGetUniformLocation(static_cast<GLuint>(program.getId()), nombre);
+    if (lugar != -1) glUniform1i(lugar, valor);
+    glUseProgram(0);
+}
+
+/// Sets a vec2 uniform of `program` the same way.
+void fijarVec2(const ShaderProgram& program, const char* nombre, float x, float y) {
+    if (!program.use()) return;
+    const GLint lugar = glGetUniformLocation(static_cast<GLuint>(program.getId()), nombre);
+    if (lugar != -1) glUniform2f(lugar, x, y);
     glUseProgram(0);
 }
 
@@ -193,19 +212,237 @@ void PostFX::resize(const TamanoPost& t) {
     tamano = t;
 }
 
-FXDepthField::FXDepthField(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t, bool fijoIn,
-                           bool dinamicoIn, int calidadIn, float proporcionIn)
-    : PostFX(std::move(objetivo), t), fijo(fijoIn), dinamico(dinamicoIn), calidad(calidadIn), proporcion(proporcionIn) {}
+// ---- depth of field ----------------------------------------------------------------------------
 
-void FXDepthField::setFocus(float mezcla, float distanciaMenosRadio, float focalIn, float distancia) {
-    mezclaFoco = mezcla;
-    distanciaFocoMenosRadio = distanciaMenosRadio;
-    focal = focalIn;
-    distanciaFoco = std::max(distancia, 0.6f);
+FXDepthField::FXDepthField(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t, bool fixedIn,
+                           bool dynamicIn, int qualityIn, float depthResFactorIn)
+    : PostFX(std::move(objetivo), t), depthResFactor(depthResFactorIn), dynamic(dynamicIn), fixed(fixedIn),
+      quality(std::clamp(qualityIn, 0, 4)) {
+    resize(t);
 }
 
-FXSmaa::FXSmaa(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t, int nivelIn)
-    : PostFX(std::move(objetivo), t), nivel(nivelIn) {}
+FXDepthField::~FXDepthField() = default;
+
+void FXDepthField::resize(const TamanoPost& t) {
+    PostFX::resize(t);
+    passTexture.reset();
+    output.reset();
+    passTexture = nuevaTextura(t.width, t.height, GL_RGB16F, GL_RGB, GL_FLOAT);
+    output = nuevaTextura(t.width, t.height, GL_RGB16F, GL_RGB, GL_FLOAT);
+    if (!program || program->getId() <= 0) {
+        // The defines choose the program's variant; they must not reach any other build.
+        const std::vector<std::string> defines = {std::string("DOF_") + kQualityNames[quality] + "_QUALITY",
+                                                  fixed ? "DOF_FIXED" : "", dynamic ? "DOF_DYNAMIC" : ""};
+        for (const std::string& d : defines)
+            if (!d.empty()) ShaderInfo::setDefine(d, "");
+        try {
+            program = construirPrograma("depthField.shd");
+        } catch (...) {
+            for (const std::string& d : defines)
+                if (!d.empty()) ShaderInfo::removeDefine(d);
+            throw;
+        }
+        for (const std::string& d : defines)
+            if (!d.empty()) ShaderInfo::removeDefine(d);
+    }
+    fijarEntero(*program, "frame", 0);
+    fijarEntero(*program, "frame_depth", 1);
+    fijarFloat(*program, "foco", 1.8f);
+    fijarFloat(*program, "scr_resX", static_cast<float>(t.width));
+    fijarFloat(*program, "scr_resY", static_cast<float>(t.height));
+    fijarFloat(*program, "depth_res_factor", depthResFactor);
+}
+
+void FXDepthField::setFocus(double blur, double focus, double pitch, double distance) {
+    blurAmount = blur;
+    focusDistance = focus;
+    cameraPitch = pitch;
+    cameraDistance = std::max(std::fabs(distance), 0.6);
+    focusSet = true;
+}
+
+double FXDepthField::factor() const { return -blurAmount * 0.6 * (6.0 / cameraDistance + 0.2 * cameraPitch); }
+
+const SimpleTextureInterface* FXDepthField::apply() {
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("FXDepthField::apply");
+    if (!enabled) return nullptr;
+    fijarEntero(*program, "paso", 0);
+    fijarFloat(*program, "factor", static_cast<float>(factor()));
+    fijarFloat(*program, "foco", static_cast<float>(focusDistance));
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    const SimpleTextureInterface* paso[1] = {passTexture.get()};
+    target->bindTextures(paso, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFullscreenPass(*target, program->getId(), {colorInput, depthInput});
+    fijarEntero(*program, "paso", 1);
+    const SimpleTextureInterface* salida[1] = {output.get()};
+    target->bindTextures(salida, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFullscreenPass(*target, program->getId(), {passTexture.get(), depthInput});
+    glPopAttrib();
+    dirty = false;
+    return output.get();
+}
+
+// ---- ambient occlusion -----------------------------------------------------------------------------
+
+FXssao::FXssao(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t)
+    : PostFX(std::move(objetivo), t), noiseMaterial(std::make_unique<Material3D>()),
+      aoTarget(std::make_unique<FrameBufferObject>(-1, 0, 0)) {
+    const int w = t.width / 2, h = t.height / 2;
+    ssaoProgram = construirPrograma("SSAO.shd");
+    fijarEntero(*ssaoProgram, "normalMap", 0);
+    fijarEntero(*ssaoProgram, "rnm", 1);
+    bilateralX = construirPrograma("blurBilatX.shd");
+    bilateralY = construirPrograma("blurBilatY.shd");
+    for (const ShaderProgram* p : {bilateralX.get(), bilateralY.get()}) {
+        fijarEntero(*p, "normalMap", 0);
+        fijarEntero(*p, "AOMap", 1);
+        fijarVec2(*p, "g_InvResolutionFull", 1.0f / static_cast<float>(std::max(w, 1)),
+                  1.0f / static_cast<float>(std::max(h, 1)));
+    }
+    blurH = construirPrograma("blurH.shd");
+    blurV = construirPrograma("blurV.shd");
+    fijarEntero(*blurH, "colormap", 0);
+    fijarEntero(*blurV, "colormap", 0);
+    fijarFloat(*blurH, "blur", static_cast<float>(t.width) / 4.0f);
+    fijarFloat(*blurV, "blur", static_cast<float>(t.height) / 4.0f);
+    rawAo = nuevaTextura(w, h, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
+    blurTemp = nuevaTextura(w, h, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
+    blurredAo = nuevaTextura(w, h, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
+    auto etapa = std::make_shared<TextureStage>(2, TextureStage::kRefraction, 1, "rnm", -1, 1.0f);
+    noiseMaterial->addTextureFromFile(std::string(kCarpetaShaders) + "noiseSSAO.bmp", etapa);
+    // Without its noise the occlusion would sample an unbound unit: the pass stays off.
+    enabled = !noiseMaterial->getTextureStages().empty() && noiseMaterial->getTextureStages().front()->textureName > 0;
+}
+
+FXssao::~FXssao() = default;
+
+const SimpleTextureInterface* FXssao::apply() {
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("FXssao::apply");
+    if (!enabled) return nullptr;
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_BLEND);
+    const TextureStage& ruido = *noiseMaterial->getTextureStages().front();
+    const auto pase = [&](const TexturaGL& destino, const ShaderProgram& programa,
+                          std::initializer_list<const SimpleTextureInterface*> entradas) {
+        const SimpleTextureInterface* d[1] = {&destino};
+        aoTarget->bindTextures(d, 1);
+        drawFullscreenPass(*aoTarget, programa.getId(), entradas);
+    };
+    // The noise is read on unit 1 beside the normals on unit 0.
+    pase(*rawAo, *ssaoProgram, {normalInput, &ruido});
+    const SimpleTextureInterface* resultado = blurredAo.get();
+    if (blurMode == 1) {
+        pase(*blurTemp, *bilateralX, {normalInput, rawAo.get()});
+        pase(*blurredAo, *bilateralY, {normalInput, blurTemp.get()});
+    } else if (blurMode == 0) {
+        pase(*blurTemp, *blurH, {rawAo.get()});
+        pase(*blurredAo, *blurV, {blurTemp.get()});
+    } else {
+        resultado = rawAo.get();
+    }
+    aoTarget->unbind();
+    glPopAttrib();
+    dirty = false;
+    return resultado;
+}
+
+// ---- morphological antialiasing -----------------------------------------------------------------
+
+namespace {
+
+bool swizzleDisponible() { return GLEW_VERSION_3_3 || GLEW_ARB_texture_swizzle || GLEW_EXT_texture_swizzle; }
+
+void fijarSwizzle(const TexturaGL& t, std::array<GLint, 4> mascara) {
+    if (!swizzleDisponible()) return;
+    glBindTexture(GL_TEXTURE_2D, t.textureId);
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, mascara.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+}  // namespace
+
+FXSmaa::FXSmaa(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t, int presetIn)
+    : PostFX(std::move(objetivo), t), smaaTarget(std::make_unique<FrameBufferObject>(-1, 0, 0)), preset(presetIn) {
+    const std::string define = kPresetDefines[std::clamp(preset, 0, 3)];
+    ShaderInfo::setDefine(define, "");
+    try {
+        for (std::size_t i = 0; i < programs.size(); ++i)
+            programs[i] = construirPrograma(("smaa" + std::to_string(i + 1) + ".shd").c_str());
+    } catch (...) {
+        ShaderInfo::removeDefine(define);
+        throw;
+    }
+    ShaderInfo::removeDefine(define);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    searchTexture = nuevaTextura(smaa::kSearchWidth, smaa::kSearchHeight, GL_R8, GL_RED, GL_UNSIGNED_BYTE,
+                                 smaa::searchTable().data());
+    areaTexture = nuevaTextura(smaa::kAreaWidth, smaa::kAreaHeight, GL_RG8, GL_RG, GL_UNSIGNED_BYTE,
+                               smaa::areaTable().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    fijarSwizzle(*searchTexture, {GL_RED, GL_RED, GL_RED, GL_ONE});
+    fijarSwizzle(*areaTexture, {GL_RED, GL_GREEN, GL_ZERO, GL_ONE});
+    resize(t);
+}
+
+FXSmaa::~FXSmaa() = default;
+
+void FXSmaa::resize(const TamanoPost& t) {
+    PostFX::resize(t);
+    const float w = static_cast<float>(std::max(t.width, 1)), h = static_cast<float>(std::max(t.height, 1));
+    for (const auto& p : programs) {
+        if (!p->use()) continue;
+        const GLint lugar = glGetUniformLocation(static_cast<GLuint>(p->getId()), "SMAA_RT_METRICS");
+        if (lugar != -1) glUniform4f(lugar, 1.0f / w, 1.0f / h, w, h);
+        glUseProgram(0);
+    }
+    edgesTexture.reset();
+    blendTexture.reset();
+    edgesTexture = nuevaTextura(t.width, t.height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    blendTexture = nuevaTextura(t.width, t.height, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    fijarSwizzle(*blendTexture, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA});
+}
+
+const SimpleTextureInterface* FXSmaa::apply() {
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("FXSmaa::apply");
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_CURRENT_BIT);
+    const auto enlazar = [&](const TexturaGL& t) {
+        const SimpleTextureInterface* d[1] = {&t};
+        smaaTarget->bindTextures(d, 1);
+    };
+    // Pass 1: edges; every pixel with an edge writes 1 into the stencil.
+    enlazar(*edgesTexture);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearStencil(0);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glDisable(GL_BLEND);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    drawFullscreenPass(*smaaTarget, programs[0]->getId(), {input});
+    glDisable(GL_STENCIL_TEST);
+    // Pass 2: weights, on the marked pixels only (same size: same framebuffer and stencil).
+    enlazar(*blendTexture);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilMask(0);
+    drawFullscreenPass(*smaaTarget, programs[1]->getId(), {edgesTexture.get(), areaTexture.get(), searchTexture.get()});
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
+    // Pass 3: the blending, into the edges texture.
+    enlazar(*edgesTexture);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawFullscreenPass(*smaaTarget, programs[2]->getId(), {input, blendTexture.get()});
+    smaaTarget->unbind();
+    glPopAttrib();
+    dirty = false;
+    return edgesTexture.get();
+}
 
 // ---- bloom ---------------------------------------------------------------------------------------
 

@@ -3,9 +3,8 @@
 // the texture holding its result, so that the renderer chains passes by handing one pass's
 // output to the next. Here: the full-screen pass every effect draws with, the separable blur
 // shared by the effects (process-wide programs, a small cache of temporary textures and one
-// target), bloom, the luminance reduction and the final composer, which tone-maps the chain's
-// output onto the screen with the overlay over it. Depth of field, SMAA and ambient occlusion
-// hand back their colour input unchanged. Graphics thread only; GL stays out of this header.
+// target), bloom, depth of field, ambient occlusion, the luminance reduction and the final
+// composer, which tone-maps the chain's output onto the screen with the overlay over it. Graphics thread only; GL stays out of this header.
 #pragma once
 
 #include <array>
@@ -15,6 +14,7 @@
 #include <vector>
 
 class FrameBufferObject;
+class Material3D;
 class ShaderProgram;
 class SimpleTextureInterface;
 class TexturaGL;
@@ -108,47 +108,103 @@ public:
     std::unique_ptr<TexturaGL> output;
 };
 
-/// Depth of field over a colour input and a depth input.
+/// Depth of field: two passes of one program ("paso" 0 across, 1 down) blur what lies away from
+/// the focus distance, read from the depth input's alpha (metres from the eye).
 class FXDepthField : public PostFX {
 public:
-    FXDepthField(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano, bool fijo, bool dinamico,
-                 int calidad, float proporcion);
-    const SimpleTextureInterface* apply() override { return enabled ? entradaColor : nullptr; }
-    std::vector<std::string> requiredExtensions() const override { return {"XXX"}; }
+    /// The quality names, index 0 to 4; the program is built with "DOF_" + name + "_QUALITY".
+    static constexpr const char* kQualityNames[5] = {"MIN", "LOW", "MEDIUM", "HIGH", "MAX"};
 
-    /// The focus values of the frame; the distance is kept at least 0.6.
-    void setFocus(float mezcla, float distanciaMenosRadio, float focal, float distancia);
+    /// Stores the settings (a quality outside 0 to 4 is clamped into it), then `resize`.
+    FXDepthField(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano, bool fixed, bool dynamic,
+                 int quality, float depthResFactor);
+    ~FXDepthField() override;
+    /// Makes both textures anew (RGB16F, screen size); the first call builds the program from
+    /// "depthField.shd" with the quality, fixed and dynamic defines set only for that build.
+    /// Then sets "frame" 0, "frame_depth" 1, "foco" 1.8, "scr_resX", "scr_resY" and
+    /// "depth_res_factor".
+    void resize(const TamanoPost& tamano) override;
+    /// The two passes into `output`; null while disabled.
+    const SimpleTextureInterface* apply() override;
+    std::vector<std::string> requiredExtensions() const override { return {}; }
 
-    const SimpleTextureInterface* entradaColor = nullptr;
-    const SimpleTextureInterface* entradaProfundidad = nullptr;
-    bool fijo = false;
-    bool dinamico = false;
-    int calidad = 0;
-    /// Depth-texture width over window width.
-    float proporcion = 1.0f;
-    float mezclaFoco = 0.0f;
-    float distanciaFocoMenosRadio = 0.0f;
-    float focal = 0.0f;
-    float distanciaFoco = 0.6f;
+    /// The focus values of the frame; the camera distance is kept at least 0.6.
+    void setFocus(double blurAmount, double focusDistance, double cameraPitch, double cameraDistance);
+    /// -blurAmount x 0.6 x (6 / cameraDistance + 0.2 x cameraPitch), sent as "factor".
+    double factor() const;
+
+    std::unique_ptr<ShaderProgram> program;
+    const SimpleTextureInterface* colorInput = nullptr;
+    const SimpleTextureInterface* depthInput = nullptr;
+    std::unique_ptr<TexturaGL> passTexture;
+    std::unique_ptr<TexturaGL> output;
+    double cameraPitch = 0.0;
+    double focusDistance = 0.0;
+    double cameraDistance = 0.6;
+    double blurAmount = 0.0;
+    bool focusSet = false;
+    float depthResFactor = 1.0f;
+    bool dynamic = false;
+    bool fixed = false;
+    int quality = 0;
 };
 
-/// Subpixel antialiasing at a level.
+/// Subpixel morphological antialiasing in three passes over its input: edges (pass 1, which
+/// marks the edge pixels in the stencil), blending weights on those pixels only (pass 2, with the
+/// area and search tables) and the neighbourhood blending into `edgesTexture` (pass 3).
 class FXSmaa : public PostFX {
 public:
-    FXSmaa(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano, int nivel);
-    const SimpleTextureInterface* apply() override { return entrada; }
+    /// The preset defines, by the preset clamped into 0 to 3.
+    static constexpr const char* kPresetDefines[4] = {"SMAA_PRESET_LOW", "SMAA_PRESET_MEDIUM", "SMAA_PRESET_HIGH",
+                                                      "SMAA_PRESET_ULTRA"};
+
+    /// Builds "smaa1.shd" to "smaa3.shd" with the preset's define set only for those builds,
+    /// uploads the two tables (swizzled to R,R,R,1 and R,G,0,1 where the context can), makes
+    /// its target, then `resize`.
+    FXSmaa(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano, int preset);
+    ~FXSmaa() override;
+    /// Sets "SMAA_RT_METRICS" = (1/w, 1/h, w, h) on the three programs and makes the edges and
+    /// blend textures anew (RGBA 8 bits, the blend texture with the identity swizzle).
+    void resize(const TamanoPost& tamano) override;
+    /// The three passes; returns `edgesTexture`, which then holds the result.
+    const SimpleTextureInterface* apply() override;
     std::vector<std::string> requiredExtensions() const override { return {"EXT_texture_swizzle"}; }
-    const SimpleTextureInterface* entrada = nullptr;
-    int nivel = 0;
+
+    std::array<std::unique_ptr<ShaderProgram>, 3> programs;
+    std::unique_ptr<TexturaGL> searchTexture;
+    std::unique_ptr<TexturaGL> areaTexture;
+    std::unique_ptr<TexturaGL> edgesTexture;
+    std::unique_ptr<TexturaGL> blendTexture;
+    std::unique_ptr<FrameBufferObject> smaaTarget;
+    const SimpleTextureInterface* input = nullptr;
+    int preset = 0;
 };
 
-/// Ambient occlusion (built with the others, never run by the frame); mode 0 or 1.
+/// Screen-space ambient occlusion from a normal texture whose alpha holds the eye depth, at half
+/// size, blurred separably (`blurMode` 0), bilaterally (1) or not at all (any other mode).
 class FXssao : public PostFX {
 public:
-    using PostFX::PostFX;
-    const SimpleTextureInterface* apply() override { return enabled ? entrada : nullptr; }
-    const SimpleTextureInterface* entrada = nullptr;
-    int mode = 0;
+    /// Builds the five programs with their uniforms, the three half-size RGB8 textures, its own
+    /// target and the noise texture from "noiseSSAO.bmp"; without the noise the pass stays
+    /// disabled.
+    FXssao(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano);
+    ~FXssao() override;
+    /// The occlusion (blurred unless the mode says otherwise); null while disabled.
+    const SimpleTextureInterface* apply() override;
+
+    const SimpleTextureInterface* normalInput = nullptr;
+    /// Holds the noise texture as its only stage once it loaded.
+    std::unique_ptr<Material3D> noiseMaterial;
+    std::unique_ptr<ShaderProgram> ssaoProgram;
+    std::unique_ptr<ShaderProgram> bilateralX;
+    std::unique_ptr<ShaderProgram> bilateralY;
+    std::unique_ptr<ShaderProgram> blurH;
+    std::unique_ptr<ShaderProgram> blurV;
+    std::unique_ptr<TexturaGL> rawAo;
+    std::unique_ptr<TexturaGL> blurTemp;
+    std::unique_ptr<TexturaGL> blurredAo;
+    std::unique_ptr<FrameBufferObject> aoTarget;
+    int blurMode = 0;
 };
 
 /// Luminance reduction: the renderer's frame blitted into a 512 x 512 level, then halved nine

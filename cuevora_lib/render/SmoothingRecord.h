@@ -33,6 +33,13 @@ struct SmoothingRecord {
     }
 };
 
+/// The depth of field's blur strength: it rises while the aim (degrees) is held still and falls
+/// while it turns faster than 15 degrees a second; the renderer blurs by 1 - value.
+using FocusBlurSmoother = SmoothingRecord;
+/// The depth of field's smoother as the renderer sets it up: threshold 15, bounds 0 to 1, falls
+/// at 0.2 and rises at 1.5 a second, 250 ms hold.
+inline FocusBlurSmoother focusBlurSmoother() { return SmoothingRecord::con(15.0, 1.0, 0.0, 0.2, 1.5, 250); }
+
 /// One step at time `t` (ms) with `entrada`: when t differs from the last step's time, the
 /// input moving faster than the threshold marks it moving; the value falls (only when
 /// `puedeBajar`) once the input has been still for the hold time, else rises; bounded by the

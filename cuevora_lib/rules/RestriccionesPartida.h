@@ -33,4 +33,33 @@ public:
     std::array<bool, 2> banderaLadoB{};        ///< per side: the shaft-deflection aid is allowed
     std::array<std::int32_t, 2> valorLadoB{};  ///< per side, reset 2
     std::shared_ptr<MatchTimeout> relojCompartido;  ///< one shot clock for every side, or none
+
+    // The fields the match set-up reads, by name. The lists allow the elements they name (an
+    // empty list allows every element); a count of -1 and a value of -1 set no limit.
+    std::vector<std::string>& mesasPermitidas() { return listasElementos[0]; }
+    std::vector<std::string>& tapetesPermitidos() { return listasElementos[1]; }
+    std::vector<std::string>& juegosBolasPermitidos() { return listasElementos[2]; }
+    std::vector<std::string>& bolasBlancasPermitidas() { return listasElementos[3]; }
+    const std::vector<std::string>& mesasPermitidas() const { return listasElementos[0]; }
+    const std::vector<std::string>& tapetesPermitidos() const { return listasElementos[1]; }
+    const std::vector<std::string>& juegosBolasPermitidos() const { return listasElementos[2]; }
+    const std::vector<std::string>& bolasBlancasPermitidas() const { return listasElementos[3]; }
+    std::int32_t& maxSets() { return ids[0]; }
+    std::int32_t& minSets() { return ids[1]; }
+    std::int32_t& maxGames() { return ids[2]; }
+    std::int32_t& minGames() { return ids[3]; }
+    std::int32_t maxSets() const { return ids[0]; }
+    std::int32_t minSets() const { return ids[1]; }
+    std::int32_t maxGames() const { return ids[2]; }
+    std::int32_t minGames() const { return ids[3]; }
+    float& desgasteFijo() { return valores[0]; }   ///< the cloth's wear, 0 to 1
+    float& suciedadFija() { return valores[1]; }   ///< the balls' dirtiness, 0 to 1
+    float desgasteFijo() const { return valores[0]; }
+    float suciedadFija() const { return valores[1]; }
+    /// The rule set may only be played online.
+    bool soloOnline() const { return banderas[0] != 0; }
+    void setSoloOnline(bool si) { banderas[0] = si ? 1 : 0; }
+    /// The match may not use a shot clock.
+    bool temporizadorProhibido() const { return banderas[1] != 0; }
+    void setTemporizadorProhibido(bool si) { banderas[1] = si ? 1 : 0; }
 };

@@ -39,12 +39,10 @@ DatosUsuarioSala usuarioDeLado(const LocalMatchSetup& s, int lado) {
 MotorPartidoLocal entregaDeJuego(JuegoBillar& juego) {
     MotorPartidoLocal motor;
     motor.entregarSala = [&juego](const DatosSalaJuego& sala) { return juego.parsearDatosSala(sala); };
-    motor.entregarInicio = [&juego](const NetDatInitPartidoClient& inicio) {
-        const std::int32_t r = juego.prepararPartidaOnline(inicio);
-        // The local loop waits in its menu state for the view; the match set up, it goes on.
-        if (r == 0 && juego.estado.load() == estadoJuego::INACTIVO) juego.confirmarEstado();
-        return r;
-    };
+    // Set up, the match wakes the local loop waiting in its menu state (prepararPartidaOnline
+    // raises the view's flag itself). Nothing is acknowledged here on the view's behalf: by then
+    // the loop may already stand in its next state, which only the view acknowledges.
+    motor.entregarInicio = [&juego](const NetDatInitPartidoClient& inicio) { return juego.prepararPartidaOnline(inicio); };
     return motor;
 }
 

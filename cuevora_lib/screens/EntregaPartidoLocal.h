@@ -22,8 +22,8 @@ struct MotorPartidoLocal {
     std::function<std::int32_t(const NetDatInitPartidoClient&)> entregarInicio;
 };
 
-/// The intake of `juego`: parsearDatosSala and prepararPartidaOnline; once both are applied
-/// the engine, waiting in its menu state, is told that the view has started a match.
+/// The intake of `juego`: parsearDatosSala and prepararPartidaOnline; the second, applied,
+/// wakes the engine waiting in its menu state.
 MotorPartidoLocal entregaDeJuego(JuegoBillar& juego);
 
 /// Why `setup` cannot be handed over, as the text shown to the player; empty when it can.

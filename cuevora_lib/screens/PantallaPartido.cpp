@@ -97,11 +97,25 @@ PantallaPartido::PantallaPartido(Vista* view, JuegoBillar* game, CatalogosConten
     selectorMesa = std::make_unique<DialogoTableSelector>(this, window, catalogos);
     selectorBolas = std::make_unique<DialogoBallsetSelector>(this, window);
     selectorEscenario = std::make_unique<DialogoLocationSelector>(this, window);
+    // A brand chosen on the table or ball-set page refills its first carrousel as a new rule
+    // set does; logos load with the window's messages handled in between.
+    selectorMesa->rellenarPrimero = [this] { fillSelectorCarrousel(*selectorMesa, 0, catalogos.mesas, selectorMesa->reglas); };
+    selectorBolas->rellenarPrimero = [this] {
+        fillSelectorCarrousel(*selectorBolas, 0, catalogos.juegosBolas, selectorBolas->reglas);
+    };
+    for (DialogoElementSelector* pagina : {static_cast<DialogoElementSelector*>(selectorMesa.get()),
+                                           static_cast<DialogoElementSelector*>(selectorBolas.get())})
+        pagina->bombaMensajes = [this] { bombaMensajes(); };
     addMenuButton("_16_", panelReglas.get());
     addMenuButton("_17_", selectorMesa.get());
     addMenuButton("_20_", selectorBolas.get());
     addMenuButton("_23_", selectorEscenario.get());
-    panelReglas->setListener(this);
+    panelReglas->games->setMinimumValue(1);
+    panelReglas->games->setCurrentValue(1);
+    panelReglas->sets->setMinimumValue(1);
+    panelReglas->games->setMouseAutoRepeatEnabled(true);
+    panelReglas->sets->setMouseAutoRepeatEnabled(true);
+    panelReglas->addListener(this);
 
     for (auto& lado : lados) {
         lado = std::make_unique<WdgCarrousel>(window, false);
@@ -144,8 +158,8 @@ void PantallaPartido::refresh() {
 
 void PantallaPartido::resize(int width, int height) {
     PantallaMenu::resize(width, height);
-    for (PanelCarrouseles* p : std::initializer_list<PanelCarrouseles*>{panelReglas.get(), selectorMesa.get(),
-                                                                         selectorBolas.get(), selectorEscenario.get()})
+    for (GUIPanel* p : std::initializer_list<GUIPanel*>{panelReglas.get(), selectorMesa.get(), selectorBolas.get(),
+                                                         selectorEscenario.get()})
         p->resize(width, height);
     alturaPantalla = static_cast<float>(height);
     layoutSides();
@@ -154,7 +168,7 @@ void PantallaPartido::resize(int width, int height) {
 void PantallaPartido::onShow(GUIWindow*) {
     // Shown as the program's first menu, before anyone opened it through its entry: the rule
     // list is filled and the last match applied first.
-    if (panelReglas->carrousel(0)->items.empty()) showRulesPanel();
+    if (panelReglas->rulesList->getItemCount() == 0) showRulesPanel();
     refreshSides();
 }
 
@@ -269,19 +283,17 @@ void PantallaPartido::onRulesChanged(PanelReglas* panel) {
     // 1.
     ReglasBillar* reglas = panel->getConfig().ruleSet;
     if (!reglas) return;
-    // 2-4.
-    const auto rellenar = [&](DialogoElementSelector& selector, auto&& pasos) {
+    // 2-4. Each page's first carrousels, each between the page's beforeFill and afterFill.
+    const auto rellenar = [&](DialogoElementSelector& selector, std::size_t indice, const auto& lista) {
         selector.reglas = reglas;
-        selector.beforeRefill();
-        pasos();
-        selector.afterRefill();
+        selector.beforeFill(indice, reglas);
+        fillSelectorCarrousel(selector, indice, lista, reglas);
+        selector.afterFill(indice, reglas);
     };
-    rellenar(*selectorMesa, [&] { fillSelectorCarrousel(*selectorMesa, 0, catalogos.mesas, reglas); });
-    rellenar(*selectorEscenario, [&] { fillSelectorCarrousel(*selectorEscenario, 0, catalogos.escenarios, reglas); });
-    rellenar(*selectorBolas, [&] {
-        fillSelectorCarrousel(*selectorBolas, 0, catalogos.juegosBolas, reglas);
-        fillSelectorCarrousel(*selectorBolas, 1, catalogos.juegosBolaBlanca, reglas);
-    });
+    rellenar(*selectorMesa, 0, catalogos.mesas);
+    rellenar(*selectorEscenario, 0, catalogos.escenarios);
+    rellenar(*selectorBolas, 0, catalogos.juegosBolas);
+    rellenar(*selectorBolas, 1, catalogos.juegosBolaBlanca);
     // 5.
     refreshSides();
 }

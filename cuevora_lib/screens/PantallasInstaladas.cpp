@@ -12,11 +12,15 @@
 #include "screens/PantallaCargandoPartido.h"
 #include "screens/PantallaGestionJugadores.h"
 #include "screens/PantallaGestionReplays.h"
+#include "screens/PantallaOpciones.h"
 #include "screens/PantallaPartido.h"
 #include "screens/PantallaPausa.h"
+#include "screens/PantallaPlaying.h"
 #include "screens/PantallaPrincipal.h"
+#include "screens/PantallaRenderCloths.h"
 #include "screens/PantallaReplay.h"
 #include "screens/PantallaResultadoPartido.h"
+#include "screens/PantallaWebBrowser.h"
 #include "screens/PantallaWelcome.h"
 
 void instalarPantallasPartido() {
@@ -24,11 +28,28 @@ void instalarPantallasPartido() {
         return new PantallaWelcome(view, game);
     });
     FabricasPantallas& fabricas = fabricasPantallas();
+    fabricas.opciones = [](SistemaVentanas& s) -> GUIWindow* {
+        auto* opciones = new PantallaOpciones(s.vista, s.juego);
+        // The window system's change also tells every open window and translates it again.
+        opciones->languageChange = [&s](const std::string& code, JuegoBillar* game, Vista* view, bool fallbackToEnglish) {
+            s.cambiarIdioma(code, game, view, fallbackToEnglish);
+        };
+        return opciones;
+    };
+    // The web site's screen with its navigation bar, over the window system's browser (none in a
+    // program without the web interface: its buttons then do nothing).
+    fabricas.webBrowser = [](SistemaVentanas& s) -> GUIWindow* {
+        return new PantallaWebBrowser(s.vista, s.juego, ScreenSize{s.anchoPantalla, s.altoPantalla}, s.pantallaOpciones,
+                                      &s, s.navegador);
+    };
     fabricas.exitGame = [](SistemaVentanas& s) -> GUIWindow* {
         auto* form = new FormExitGame(s.vista, s.juego);
         // The main window's close request shows it while a match is played.
         instalarFormExitGame(form);
         return form;
+    };
+    fabricas.playing = [](SistemaVentanas& s) -> GUIWindow* {
+        return new PantallaPlaying(s.vista, s.juego, ScreenSize{s.anchoPantalla, s.altoPantalla});
     };
     fabricas.pausa = [](SistemaVentanas& s) -> GUIWindow* {
         return new PantallaPausa(s.vista, s.juego, "PantallaPausa.layout", s.pantallaPlaying, s.pantallaCrearJugador,
@@ -56,6 +77,11 @@ void instalarPantallasPartido() {
     };
     fabricas.ayudaControles = [](SistemaVentanas& s) -> GUIWindow* {
         return new PantallaAyudaControles(s.vista, s.juego, "PantallaAyudaControles.layout", s.pantallaPlaying);
+    };
+    // The developers' plot of the program's cloths' friction curves (nothing opens it).
+    fabricas.renderCloths = [](SistemaVentanas& s) -> GUIWindow* {
+        return new PantallaRenderCloths(s.vista, s.juego, ScreenSize{s.anchoPantalla, s.altoPantalla},
+                                        elementCatalogue().tapetes);
     };
 }
 

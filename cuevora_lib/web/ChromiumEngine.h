@@ -12,6 +12,7 @@
 
 #include "web/BrowserEngine.h"
 #include "web/Chromium.h"
+#include "web/PageBridgeHelper.h"
 
 namespace web {
 
@@ -64,6 +65,10 @@ public:
     /// Ends the browser (closing its pipe first, see BrowserEngine::stop); every page still known
     /// hears it closed, as when the browser goes away. A second stop does nothing.
     StopOutcome stop();
+
+    /// How the pages' bridge is made: the helper program, its folder and the facts it passes on.
+    /// With no program every page gets the bridge without texts.
+    PageBridgeSettings pageBridge;
 
 private:
     struct State;

@@ -107,13 +107,13 @@ TEST_F(EscenarioSonidos, TheCrowdAndTheSoundsAreLoadedFromTheVenueFolders) {
     e->setGananciaSonidos("sndAmbiance", 0.5f);
     EXPECT_EQ(sonidos.con("gain").size(), 6u);  // two ambient and four time-out sounds
     EXPECT_EQ(sonidos.con("gain")[0], "gain def:amb.wav sndAmbiance 0.5");
-    // The crowd's volume: the murmur, the coughs and the applause and letdown sounds; the
-    // surprise sounds keep theirs.
+    // The crowd's volume: the murmur, the coughs and the reaction sounds of every kind.
     sonidos.registro.clear();
     publico->applyVolume("", 0.5f);
-    EXPECT_EQ(sonidos.con("gain"), (std::vector<std::string>{"gain def:mur.wav  0.5", "gain snd:cough1.wav  0.5",
-                                                             "gain snd:cough2.wav  0.5", "gain def:a1.wav  0.5",
-                                                             "gain def:a1b.wav  0.5", "gain def:a2.wav  0.5"}));
+    EXPECT_EQ(sonidos.con("gain"),
+              (std::vector<std::string>{"gain def:mur.wav  0.5", "gain snd:cough1.wav  0.5", "gain snd:cough2.wav  0.5",
+                                        "gain def:a1.wav  0.5", "gain def:a1b.wav  0.5", "gain def:a2.wav  0.5",
+                                        "gain def:s1.wav  0.5"}));
 
     // Release: every list empties, every sound is let go; the scene was not loaded.
     sonidos.registro.clear();

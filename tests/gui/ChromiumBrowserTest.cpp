@@ -16,6 +16,7 @@
 #include "gui/ChromiumBrowser.h"
 #include "gui/WebBrowser.h"
 #include "platform/WindowMessages.h"
+#include "support/CloseRequests.h"
 #include "support/EntornoUsuario.h"
 #include "support/Esperas.h"
 #include "support/FatalMessages.h"
@@ -25,16 +26,9 @@
 
 namespace {
 
+using cuevora::test::closeRequests;
 using namespace std::chrono_literals;
 constexpr auto bound = 20000ms;
-
-// The close requests waiting in the main window's queue (other messages are dropped).
-int closeRequests() {
-    int requests = 0;
-    platform::WindowMessage message;
-    while (platform::pollWindowMessage(message)) requests += message.kind == platform::MessageKind::Close;
-    return requests;
-}
 
 // Waits for `browser` to close once it was asked; while it has not, it is asked again now and
 // then, as each further close request of the window asks it (a busy browser may drop a close

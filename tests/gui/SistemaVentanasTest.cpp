@@ -27,6 +27,7 @@
 #include "foundation/ProductorEventoBillar.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/FontTable.h"
+#include "gui/FormConnectionError.h"
 #include "gui/GUIMessageBox.h"
 #include "gui/GUIWindow.h"
 #include "gui/PantallaGUIAnimada.h"
@@ -35,6 +36,9 @@
 #include "match/GameStateReader.h"
 #include "match/JuegoBillar.h"
 #include "platform/WindowMessages.h"
+#include "players/Jugador.h"
+#include "players/OnlineMatchConfiguration.h"
+#include "render/TextoTemporal.h"
 #include "render/SistemaVentanas_interface.h"
 #include "support/NavegadorFalso.h"
 #include "web/ChromiumEngine.h"
@@ -251,6 +255,29 @@ public:
 private:
     std::vector<std::string>* registro_;
     std::string nombre_;
+};
+
+/// A web screen that always reports itself shown, put in front of the window system's own with a
+/// fake browser it owns for as long as it lives; the window system's web screen is put back even when an
+/// assertion ends the test early.
+class PaginaWebDelante : public GUIWindow {
+public:
+    explicit PaginaWebDelante(SistemaVentanas& sistema)
+        : GUIWindow(nullptr, "DefaultWindow"), sistema_(sistema), anterior_(sistema.pantallaWebBrowser) {
+        sistema_.pantallaWebBrowser = this;
+        sistema_.navegador = navegador_;
+    }
+    ~PaginaWebDelante() override { sistema_.pantallaWebBrowser = anterior_; }
+    PaginaWebDelante(const PaginaWebDelante&) = delete;
+    PaginaWebDelante& operator=(const PaginaWebDelante&) = delete;
+
+    bool isVisible() override { return true; }
+
+private:
+    SistemaVentanas& sistema_;
+    GUIWindow* anterior_;
+    // The window system only watches the browser, so the page keeps it alive.
+    std::shared_ptr<cuevora::test::NavegadorFalso> navegador_ = std::make_shared<cuevora::test::NavegadorFalso>();
 };
 
 class ReglaDelCuadroTest : public SistemaVentanasTest {
@@ -693,19 +720,10 @@ TEST_F(SistemaVentanasTest, TheReplayOverAPlayingMatchReturnsNowhereAndHidesTheC
     }
 
     // Over the web menu (a web screen that stays on screen) the GUI sheet goes.
-    class Web : public GUIWindow {
-    public:
-        Web() : GUIWindow(nullptr, "DefaultWindow") {}
-        bool isVisible() override { return true; }
-    } web;
-    GUIWindow* pantallaWeb = sistema->pantallaWebBrowser;
-    sistema->pantallaWebBrowser = &web;
-    auto navegador = std::make_shared<cuevora::test::NavegadorFalso>();
-    sistema->navegador = navegador;
+    PaginaWebDelante web(*sistema);
     ASSERT_NE(cegui07::getGUISheet(), nullptr);
     sistema->mostrarReplay();
     EXPECT_EQ(cegui07::getGUISheet(), nullptr);
-    sistema->pantallaWebBrowser = pantallaWeb;
     sistema->lectorEstado = nullptr;
 }
 
@@ -871,3 +889,200 @@ TEST_F(SistemaVentanasTest, TheProgramsFactoryMakesAWindowSystemOverTheViewThatC
     EXPECT_TRUE(windowList.empty());
     EXPECT_EQ(vistaJuego.pantallas, nullptr);
 }
+
+namespace {
+
+// The room's events as the chat and the room screen receive them, each call written as a line.
+std::vector<std::string>* registroSala = nullptr;
+void anotarSala(const std::string& linea) {
+    if (registroSala) registroSala->push_back(linea);
+}
+
+class ChatAnotado : public PantallaChatFake {
+public:
+    using PantallaChatFake::PantallaChatFake;
+    void fetchNewMessages() override { anotarSala("chat fetchNewMessages"); }
+    void addUser(Jugador* user, std::int32_t group, bool announce) override {
+        anotarSala("chat addUser " + std::to_string(user ? user->getUid() : 0) + " " + std::to_string(group) + " " +
+                   std::to_string(announce));
+    }
+    void refreshUsers() override { anotarSala("chat refreshUsers"); }
+    void removeUser(std::int32_t userId, std::int32_t group) override {
+        anotarSala("chat removeUser " + std::to_string(userId) + " " + std::to_string(group));
+    }
+    void markUserOffline(std::int32_t userId) override { anotarSala("chat markUserOffline " + std::to_string(userId)); }
+    void setUserState(std::int32_t userId, int state) override {
+        anotarSala("chat setUserState " + std::to_string(userId) + " " + std::to_string(state));
+    }
+};
+
+class AvisoAnotado : public TextoTemporal {
+public:
+    AvisoAnotado() : TextoTemporal(nullptr, 250, 250, "Room master is configuring the next match") {}
+    void show() override {
+        anotarSala("notice show");
+        TextoTemporal::show();
+    }
+    void hide(bool inmediato) override {
+        anotarSala(std::string("notice hide ") + (inmediato ? "1" : "0"));
+        TextoTemporal::hide(inmediato);
+    }
+};
+
+class SalaAnotada : public PlayingInterface {
+public:
+    SalaAnotada(Vista* vista, JuegoBillar* juego) : PlayingInterface(vista, juego, ScreenSize{640, 360}) {}
+    void refreshPlayerLists() override {
+        anotarSala(std::string("room refreshPlayerLists, sheet ") + (cegui07::getGUISheet() ? "set" : "none"));
+    }
+    void addPlayerItem(const OnlineMatchConfigurationPlayer& p, int lista) override {
+        anotarSala("room addPlayerItem " + std::to_string(p.uid) + " " + std::to_string(p.bandera) + " " +
+                   std::to_string(lista));
+    }
+    void formatPlayerItem(const OnlineMatchConfigurationPlayer& p) override {
+        anotarSala("room formatPlayerItem " + std::to_string(p.uid) + " " + std::to_string(p.bandera));
+    }
+    void removePlayerItem(std::int32_t userId) override { anotarSala("room removePlayerItem " + std::to_string(userId)); }
+    TextoTemporal& configuringNotice() override { return aviso; }
+    AvisoAnotado aviso;
+};
+
+EventoTurno eventoSala(std::int32_t tipo, std::int32_t usuario, std::int32_t valor, std::uint8_t bandera) {
+    EventoTurno evento = EventoTurno::ahora(tipo);
+    evento.escribir<std::int32_t>(EventoTurno::EventoSala::usuario, usuario);
+    evento.escribir<std::int32_t>(EventoTurno::EventoSala::valor, valor);
+    evento.escribir<std::uint8_t>(EventoTurno::EventoSala::bandera, bandera);
+    return evento;
+}
+
+class EventosSalaTest : public SistemaVentanasTest {
+protected:
+    void SetUp() override {
+        SistemaVentanasTest::SetUp();
+        registroSala = &registro;
+        FabricasPantallas& f = fabricasPantallas();
+        f.playing = [](SistemaVentanas& s) -> GUIWindow* { return new SalaAnotada(s.vista, s.juego); };
+        f.chat = [](SistemaVentanas& s) -> ChatInterface* {
+            return new ChatAnotado(s.vista, s.juego, ScreenSize{64, 64});
+        };
+        f.connectionError = [](SistemaVentanas& s) -> ConnectionErrorInterface* {
+            return new FormConnectionError(s.vista, s.juego);
+        };
+        crear();
+        sistema->juego = &juego;
+        sistema->inicializar();
+        sistema->crearPantallas([] {});
+        sala = dynamic_cast<SalaAnotada*>(sistema->pantallaPlaying);
+        ASSERT_NE(sala, nullptr);
+        std::lock_guard<std::recursive_mutex> g(juego.cerrojoSala);
+        juego.jugadoresSala = {&ana};
+        juego.espectadoresSala = {&luis};
+    }
+    void TearDown() override {
+        {
+            std::lock_guard<std::recursive_mutex> g(juego.cerrojoSala);
+            juego.jugadoresSala.clear();
+            juego.espectadoresSala.clear();
+        }
+        SistemaVentanasTest::TearDown();
+        sistema.reset();
+        fabricasPantallas() = FabricasPantallas{};
+        registroSala = nullptr;
+    }
+    std::vector<std::string> procesar(const EventoTurno& evento) {
+        registro.clear();
+        sistema->procesarEventoOnline(evento);
+        return registro;
+    }
+
+    JuegoBillar juego;
+    Jugador ana{"Ana", "", "ana", 2, "es", "", true, 7, 70, true};
+    Jugador luis{"Luis", "", "luis", 2, "fr", "", true, 8, 80, true};
+    SalaAnotada* sala = nullptr;
+    std::vector<std::string> registro;
+};
+
+TEST_F(EventosSalaTest, EachRoomEventReachesTheChatAndTheRoomScreenAsItsTableSays) {
+    using V = std::vector<std::string>;
+    sistema->pantallaPlaying->show(nullptr);
+    const struct {
+        std::int32_t tipo;
+        V llamadas;
+    } casos[] = {
+        {11, {"chat fetchNewMessages"}},
+        {12, {"chat addUser 7 1 1", "room addPlayerItem 7 0 0"}},
+        {13, {"chat removeUser 7 1", "room removePlayerItem 7"}},
+        {14, {"chat markUserOffline 7", "room formatPlayerItem 7 1"}},
+        {15, {"chat setUserState 7 0", "room formatPlayerItem 7 1"}},
+        {16, {"chat setUserState 7 4", "room formatPlayerItem 7 0"}},
+        {17, {"chat refreshUsers"}},
+        {19, {"chat refreshUsers"}},
+        {28, {"notice hide 1", "room refreshPlayerLists, sheet set"}},
+        {29, {"notice show"}},
+        {29, {}},  // already showing: not restarted
+        {28, {"notice hide 1", "room refreshPlayerLists, sheet set"}},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(procesar(eventoSala(caso.tipo, 7, 1, 1)), caso.llamadas) << caso.tipo;
+
+    // A spectator is a room user too; the value and the flag pass as they came.
+    EXPECT_EQ(procesar(eventoSala(12, 8, 0, 0)), (V{"chat addUser 8 0 0", "room addPlayerItem 8 0 0"}));
+    // Not room events: nothing.
+    for (const std::int32_t tipo : {18, 20, 21, 22, 24, 25, 26, 27})
+        EXPECT_EQ(procesar(eventoSala(tipo, 7, 1, 1)), V{}) << tipo;
+    // Nor events of other layouts, those that own a payload (text, cue block) among them.
+    for (const std::int32_t tipo : {0, 5, 10, 32, 33, 35, 37, 99, -1})
+        EXPECT_EQ(procesar(EventoTurno::ahora(tipo)), V{}) << tipo;
+    // A user the room does not hold: no row and no chat line; the others pass the id on, as
+    // the chat and the screen ignore ids they do not list.
+    EXPECT_EQ(procesar(eventoSala(12, 99, 0, 1)), V{});
+    EXPECT_EQ(procesar(eventoSala(13, 99, 0, 0)), (V{"chat removeUser 99 0", "room removePlayerItem 99"}));
+    EXPECT_TRUE(cegui07::getGUISheet() != nullptr) << "without the web page the sheet stays";
+}
+
+TEST_F(EventosSalaTest, WithTheWebPageInFrontTheSheetGoesAfterTheRoomScreenWasUpdated) {
+    PaginaWebDelante web(*sistema);
+    for (const std::int32_t tipo : {28, 29}) {
+        sistema->pantallaPlaying->show(nullptr);
+        ASSERT_NE(cegui07::getGUISheet(), nullptr);
+        const std::vector<std::string> llamadas = procesar(eventoSala(tipo, 7, 0, 0));
+        if (tipo == 28) {
+            EXPECT_EQ(llamadas, (std::vector<std::string>{"notice hide 1", "room refreshPlayerLists, sheet set"}));
+        } else {
+            EXPECT_EQ(llamadas, std::vector<std::string>{"notice show"});
+        }
+        EXPECT_EQ(cegui07::getGUISheet(), nullptr) << tipo;
+    }
+}
+
+TEST_F(EventosSalaTest, ALostConnectionShowsTheFormWithoutBackgroundUntilItIsBackAndItPulsesEveryFrame) {
+    RelojFalso reloj(100000);
+    sistema->pantallaPlaying->show(nullptr);
+    auto* form = dynamic_cast<FormConnectionError*>(sistema->formConnectionError);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(procesar(eventoSala(30, 0, 0, 0)), std::vector<std::string>{});
+    GUIMessageBox* caja = GUIMessageBox::shared();
+    ASSERT_NE(caja, nullptr);
+    EXPECT_TRUE(caja->isVisible());
+    EXPECT_EQ(caja->content, form);
+    EXPECT_EQ(caja->frameAlphaFactor, 0.0f) << "no background";
+    EXPECT_EQ(cegui07::getProperty(caja->frame, "FrameEnabled"), "false");
+
+    // Every frame once the screens exist: the pulse follows the clock.
+    form->blinkStart = 100000;
+    reloj.fijar(100500);
+    sistema->renderizar();
+    EXPECT_EQ(cegui07::getText(form->message).substr(0, 19), "[colour='ffFFFFFF']");
+    reloj.fijar(101000);
+    sistema->renderizar();
+    EXPECT_EQ(cegui07::getText(form->message).substr(0, 19), "[colour='64FFFFFF']");
+
+    procesar(eventoSala(31, 0, 0, 0));
+    EXPECT_FALSE(caja->isVisible());
+    // A message shown after the connection came back is not closed by a later "back".
+    GUIMessageBox::showText("Something else");
+    procesar(eventoSala(31, 0, 0, 0));
+    EXPECT_TRUE(caja->isVisible());
+}
+
+}  // namespace

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/EventoTurno.h"
@@ -17,6 +20,7 @@
 #include "support/Esperas.h"
 #include "match/JuegoPrueba.h"
 #include "match/PartidaBillar.h"
+#include "players/Jugador.h"
 #include "support/PartidaPrueba.h"
 
 using namespace cuevora::test;
@@ -305,6 +309,40 @@ TEST(JuegoBillarFin, DestructionLeavesNoListenerAttached) {
     EXPECT_EQ(escucha.desenlaces, std::vector<ProductorEventoBillar*>{propio});
     // The other producer no longer reaches the destroyed manager (the sanitizers would see it).
     ajeno.notifyEvent(EventoTurno(EV_CHOQUE_BOLAS, 1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JuegoBillarTest, TheRoomsUsersAreCopiedPlayersFirstAndTheCopiesWaitForTheRoomsLock) {
+    Jugador a("A", "", "a", 2, "es", "", true, 1, 1, true);
+    Jugador b("B", "", "b", 2, "fr", "", true, 2, 2, true);
+    Jugador c("C", "", "c", 2, "it", "", true, 3, 3, true);
+    {
+        std::lock_guard<std::recursive_mutex> g(juego.cerrojoSala);
+        juego.jugadoresSala = {&a, &b};
+        juego.espectadoresSala = {&c};
+    }
+    EXPECT_EQ(juego.copiarUsuariosSala(), (std::vector<Jugador*>{&a, &b, &c}));
+
+    // The copy waits for a writer that holds the room's lock.
+    std::unique_lock<std::recursive_mutex> escritor(juego.cerrojoSala);
+    std::atomic<bool> copiada{false};
+    std::thread lector([&] {
+        juego.copiarConfiguracionOnline();
+        copiada = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(copiada.load());
+    juego.configuracionOnline.equipos = {{1}};
+    escritor.unlock();
+    lector.join();
+    EXPECT_TRUE(copiada.load());
+    EXPECT_EQ(juego.copiarConfiguracionOnline().equipos, (std::vector<std::vector<std::int32_t>>{{1}}));
+    std::lock_guard<std::recursive_mutex> g(juego.cerrojoSala);
+    juego.jugadoresSala.clear();
+    juego.espectadoresSala.clear();
 }
 
 }  // namespace

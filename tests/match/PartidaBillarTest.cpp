@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -203,14 +204,23 @@ TEST_F(PartidaBillarTest, OneTurnRunsItsStepsInOrder) {
         HiloAcotado juego([&] { fin = p->jugar(); }, [&] { p->abortar(); });
         ASSERT_TRUE(juego.termina());
     }
-    const std::vector<std::string> esperado = {"colocar", "apuntar",   "inicio",     "despertar",
-                                               "vista",   "tiro",      "procesarTiro", "colocar",
-                                               "apuntar", "cambioTaco", "evento21 tiro=1 fase=8", "despertar"};
-    // The view may wake the started match before its first turn begins: that wake-up counts for
-    // nothing, the turn start clears the flag.
-    std::vector<std::string> visto = registro.copia();
-    if (visto.size() > 2 && visto[2] == "despertar") visto.erase(visto.begin() + 2);
-    EXPECT_EQ(visto, esperado);
+    // The view's wake-ups are logged by its own thread just before it raises the flag, so a
+    // wake-up made before the turn began may be logged before "inicio" and still be the one that
+    // lets the turn go on. The match's own steps come in a fixed order; the view woke the turn
+    // before it went on and woke the end of the turn last.
+    const std::vector<std::string> pasos = {"colocar", "apuntar",   "inicio",     "vista",
+                                            "tiro",    "procesarTiro", "colocar", "apuntar",
+                                            "cambioTaco", "evento21 tiro=1 fase=8"};
+    const std::vector<std::string> visto = registro.copia();
+    std::vector<std::string> propios;
+    for (const std::string& s : visto)
+        if (s != "despertar") propios.push_back(s);
+    EXPECT_EQ(propios, pasos);
+    const auto vista = std::find(visto.begin(), visto.end(), "vista");
+    EXPECT_NE(std::find(visto.begin(), vista, "despertar"), vista);
+    ASSERT_GE(visto.size(), 2u);
+    EXPECT_EQ(visto[visto.size() - 2], "evento21 tiro=1 fase=8");
+    EXPECT_EQ(visto.back(), "despertar");
 
     // The rules saw the shot's events, the balls after it, at the stroke and after the previous shot.
     ASSERT_EQ(mesa.reglas.juicios.size(), 1u);

@@ -253,7 +253,7 @@ TEST_F(JuegoOfflineTest, AMatchHandedOverByTheSetUpScreenIsPlayedFromTheMenus) {
     EXPECT_EQ(entregarPartidoLocal(eleccion, entregaDeJuego(juego), 1000), 0);
     ASSERT_TRUE(esperarQue([&] { return enMenus.load(); }, 120s)) << ::testing::PrintToString(vista.vistos());
     juego.abortar();
-    ASSERT_TRUE(modelo.termina());
+    ASSERT_TRUE(modelo.termina(60s));
     vista.detener();
 
     EXPECT_TRUE(subsecuencia(vista.vistos(), {1, 7, 9, 5, 14, 1})) << ::testing::PrintToString(vista.vistos());

@@ -144,6 +144,11 @@ TEST_F(EnviosJuegoTest, TheMatchConfigurationGoesWithItsDataAndIsKept) {
     auto conexion = enSesion();
     ASSERT_TRUE(conexion);
     OnlineMatchConfiguration configuracion;
+    configuracion.jugadores.resize(2);
+    configuracion.jugadores[0].uid = 7;
+    configuracion.jugadores[1].uid = 9;
+    configuracion.jugadores[1].bandera = 1;
+    configuracion.equipos = {{9}};
     ByteVector esperado;
     configuracion.serialize(esperado);
     juego_->enviarConfiguracionOnline(configuracion);
@@ -157,6 +162,9 @@ TEST_F(EnviosJuegoTest, TheMatchConfigurationGoesWithItsDataAndIsKept) {
     ByteVector guardado;
     juego_->configuracionOnline.serialize(guardado);
     EXPECT_EQ(guardado, esperado);
+    ByteVector copia;
+    juego_->copiarConfiguracionOnline().serialize(copia);
+    EXPECT_EQ(copia, esperado) << "the copy the room screen takes";
     // A write that fails is swallowed.
     juego_->cerrarConexion();
     EXPECT_NO_THROW(juego_->enviarConfiguracionOnline(configuracion));

@@ -98,6 +98,16 @@ protected:
         return std::async(std::launch::async, [p, rival = juego_.jugadores[1]] { p->intercambiarEstado(rival); });
     }
 
+    // Shot `tiro`'s image built and its digest exchange started; returns once the digest went
+    // out (checked), the exchange still waiting for the server's answer.
+    std::future<void> digestoEnviado(const std::shared_ptr<PartidaBillar>& p, std::int16_t tiro) {
+        p->numeroTiro.store(tiro);
+        p->construirEstado();
+        auto espera = intercambio(p);
+        esperarDigesto(*p, tiro);
+        return espera;
+    }
+
     // The digest message of shot `tiro`; checks its layout against the local image.
     void esperarDigesto(PartidaBillar& p, std::int16_t tiro) {
         const auto m = servidor->esperarMensaje(10s);
@@ -372,13 +382,10 @@ TEST_F(EstadoEnLineaTest, AFailedStateWriteEndsTheMatchAndNothingMoreIsSent) {
 TEST_F(EstadoEnLineaTest, TheDigestWaitEndsAtTheServersAnswers) {
     arrancarLector();
     auto p = apuntando(1);
-    p->numeroTiro.store(1);
-    p->construirEstado();
 
     // 43: the digests are equal; nothing more goes.
     {
-        auto espera = intercambio(p);
-        esperarDigesto(*p, 1);
+        auto espera = digestoEnviado(p, 1);
         // Messages of this match that come meanwhile are kept for their shot.
         MensajeServidor posterior = esperado(9, 2);
         posterior.poner(4, 4, 3);
@@ -392,11 +399,8 @@ TEST_F(EstadoEnLineaTest, TheDigestWaitEndsAtTheServersAnswers) {
 
     // A forwarded image of the same digest: checked by the session's handler, then the local
     // image goes back as ACCION_RAW_STATE_END (0, 1).
-    p->numeroTiro.store(2);
-    p->construirEstado();
     {
-        auto espera = intercambio(p);
-        esperarDigesto(*p, 2);
+        auto espera = digestoEnviado(p, 2);
         responder(30, 2, p->getEstadoLocal());
         ASSERT_EQ(espera.wait_for(30s), std::future_status::ready);
         esperarEstado(*p, cabecera(44, 2, 0, 1, 1));
@@ -404,11 +408,8 @@ TEST_F(EstadoEnLineaTest, TheDigestWaitEndsAtTheServersAnswers) {
     }
 
     // A forwarded image of another digest ends the match with reason 9 and is kept.
-    p->numeroTiro.store(3);
-    p->construirEstado();
     {
-        auto espera = intercambio(p);
-        esperarDigesto(*p, 3);
+        auto espera = digestoEnviado(p, 3);
         ByteVector otra = p->getEstadoLocal();
         otra[0] ^= 1;
         otra[otra.size() - 2] = otra[otra.size() - 2] == 'a' ? 'b' : 'a';
@@ -424,10 +425,7 @@ TEST_F(EstadoEnLineaTest, TheDigestWaitEndsAtTheServersAnswers) {
 TEST_F(EstadoEnLineaTest, TypeFortyFiveEndsTheMatchWithReasonFiveForSideZero) {
     arrancarLector();
     auto p = apuntando(1);
-    p->numeroTiro.store(1);
-    p->construirEstado();
-    auto espera = intercambio(p);
-    esperarDigesto(*p, 1);
+    auto espera = digestoEnviado(p, 1);
     responder(45, 1);
     ASSERT_EQ(espera.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(p->detenida.load(), 1);
@@ -441,10 +439,7 @@ TEST_F(EstadoEnLineaTest, TheDigestWaitAlsoEndsWhenTheMatchIsEndedTheLineIsLostO
     // An ended match.
     {
         auto p = apuntando(1);
-        p->numeroTiro.store(1);
-        p->construirEstado();
-        auto espera = intercambio(p);
-        esperarDigesto(*p, 1);
+        auto espera = digestoEnviado(p, 1);
         EXPECT_EQ(espera.wait_for(300ms), std::future_status::timeout);
         p->terminar(Fin(PartidaBillar::MOTIVO_ABORTADA, 1));
         ASSERT_EQ(espera.wait_for(30s), std::future_status::ready);
@@ -470,10 +465,7 @@ TEST_F(EstadoEnLineaTest, TheDigestWaitAlsoEndsWhenTheMatchIsEndedTheLineIsLostO
     // A lost line.
     {
         auto p = apuntando(1);
-        p->numeroTiro.store(1);
-        p->construirEstado();
-        auto espera = intercambio(p);
-        esperarDigesto(*p, 1);
+        auto espera = digestoEnviado(p, 1);
         servidor->reiniciar();
         ASSERT_EQ(espera.wait_for(60s), std::future_status::ready);
     }
@@ -599,26 +591,14 @@ TEST_F(EstadoEnLineaTest, TheListenerAppliesTheRivalsMessagesUntilTheShotIsDecid
 
 TEST_F(EstadoEnLineaTest, ALocalOnlineTurnSendsTheFullStateThenItsShotAndThenTheImageOfItsTurn) {
     arrancarLector();
-    std::shared_ptr<Replay> replay;
-    auto p = juego_.crearPartidaBillar(replay);
-    p->setPruebaMemoria([] { return true; });
-    p->comenzar(0, 0);
-    {
-        std::lock_guard<std::recursive_mutex> g(juego_.cerrojoPartida);
-        juego_.partida = p;
-    }
-    juego_.estado.store(estadoJuego::JUGANDO);
+    auto p = enJuego(0);
     ASSERT_FALSE(p->getJugadorActual()->isRemoto());
 
     std::vector<MensajeServidor> recibidos;
     {
         HiloRepetido vista(
             [&, saltado = false]() mutable {
-                SimData datos;
-                try {
-                    juego_.obtenerSimData(datos);
-                } catch (const std::exception&) {
-                }
+                frameVista();  // the frame is read and let go
                 saltarMuestraTiro(*p, saltado);
                 if (!p->senalVista.estaActivo()) juego_.despertarPartida();
             },

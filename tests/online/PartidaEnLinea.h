@@ -17,6 +17,7 @@
 #include "online/standin/ServidorJuegoPrueba.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
+#include "physics/SimData.h"
 #include "physics/Taco.h"
 #include "physics/Tapete.h"
 #include "players/DatosSalaJuego.h"
@@ -86,10 +87,15 @@ private:
     std::vector<std::int32_t> troneras_;
 };
 
-// The hash exchange of the match start belongs to the start-up exchange; here both sides agree.
+// The hash exchange of the match start belongs to the start-up exchange; here both sides agree
+// unless a test asks for the real exchange.
 class JuegoSinHash : public JuegoBillar {
+public:
+    bool hashReal = false;
+    bool intercambiarHashPartidaReal() { return JuegoBillar::intercambiarHashPartida(); }
+
 protected:
-    bool intercambiarHashPartida() override { return true; }
+    bool intercambiarHashPartida() override { return hashReal ? JuegoBillar::intercambiarHashPartida() : true; }
 };
 
 // A player's record with one of the shipped cues (the stand-in's own layout of a room user).
@@ -176,6 +182,8 @@ protected:
         inicio.equipos[0].usuarios = {local};
         inicio.equipos[1].nombre = "rival";
         inicio.equipos[1].usuarios = {registroJugador(RIVAL)};
+        // The configuration block that follows the agreed hash: no values.
+        ASSERT_TRUE(servidor->enviar(u32(0)));
         ASSERT_EQ(juego_.prepararPartidaOnline(inicio), 0);
         ASSERT_EQ(juego_.jugadores.size(), 2u);
         ASSERT_FALSE(juego_.jugadores[0]->isRemoto());
@@ -193,8 +201,9 @@ protected:
             [this](const std::optional<MessageData>& m, FlujoTls& f) { return juego_.procesarMensajeRed(m, f); });
     }
 
-    // The match, started with side `saque` to break (0 this client, 1 the rival), aiming.
-    std::shared_ptr<PartidaBillar> apuntando(std::int32_t saque = 0) {
+    // A new match of this session, started with side `saque` to break (0 this client, 1 the
+    // rival) and made the manager's current one in state 5; its first turn not yet begun.
+    std::shared_ptr<PartidaBillar> enJuego(std::int32_t saque) {
         std::shared_ptr<Replay> replay;
         auto p = juego_.crearPartidaBillar(replay);
         p->setPruebaMemoria([] { return true; });
@@ -204,6 +213,22 @@ protected:
             juego_.partida = p;
         }
         juego_.estado.store(estadoJuego::JUGANDO);
+        return p;
+    }
+
+    // The frame the view reads now; empty while the manager has none to give.
+    SimData frameVista() {
+        SimData datos;
+        try {
+            juego_.obtenerSimData(datos);
+        } catch (const std::exception&) {
+        }
+        return datos;
+    }
+
+    // The match, started with side `saque` to break (0 this client, 1 the rival), aiming.
+    std::shared_ptr<PartidaBillar> apuntando(std::int32_t saque = 0) {
+        auto p = enJuego(saque);
         p->faseTurno.store(faseTurno::APUNTANDO);
         // The turn starts: the manager's reaction to event 20 resets what it sent.
         juego_.onEventNoticed(EventoTurno(PartidaBillar::EV_INICIO_TURNO, 0));

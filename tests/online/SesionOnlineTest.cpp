@@ -254,12 +254,13 @@ TEST_F(SesionOnlineTest, ALaunchedClientJoinsItsRoomWaitsForAMatchAndLeaves) {
         EXPECT_EQ(juego_->espectadoresSala.size(), 1u);
     }
 
-    // Messages queued before the start: 22 always goes, 5, 47, 4 and 8 go for a new match.
+    // Messages queued before the start: 22 always goes, 5, 47, 4 and 8 go for a new match (the
+    // chat text, 23, is the session's own and never queued).
     for (std::int32_t tipo : {22, 5, 47, 4, 8, 23, 7}) ASSERT_TRUE(conexion->enviarMensaje(MensajeServidor::nuevo(tipo)));
-    ASSERT_TRUE(esperarQue([&] { return enCola() == 7; }));
+    ASSERT_TRUE(esperarQue([&] { return enCola() == 6; }));
     fijarSalida(1);
     ASSERT_TRUE(esperarQue([&] { return juego_->partidasJugadas.load() == 1; }));
-    EXPECT_EQ(juego_->colaAlJugar, (std::vector<std::int32_t>{23, 7}));
+    EXPECT_EQ(juego_->colaAlJugar, (std::vector<std::int32_t>{7}));
     // Back in the room, waiting for the next start; then the room is left.
     ASSERT_TRUE(esperarQue([&] { return juego_->esperandoInicio.load() && juego_->getEstado() == 7; }));
     fijarSalida(4);

@@ -99,19 +99,6 @@ protected:
         return m;
     }
 
-    // A new match of this session in which the rival breaks, made the manager's current one.
-    std::shared_ptr<PartidaBillar> rivalSaca(std::shared_ptr<Replay> replay = {}) {
-        auto p = juego_.crearPartidaBillar(replay);
-        p->setPruebaMemoria([] { return true; });
-        p->comenzar(1, 0);
-        {
-            std::lock_guard<std::recursive_mutex> g(juego_.cerrojoPartida);
-            juego_.partida = p;
-        }
-        juego_.estado.store(estadoJuego::JUGANDO);
-        return p;
-    }
-
     // See the definition below.
     std::pair<std::size_t, std::vector<double>> tiroConCurva(const std::vector<float>& tiempos, std::uint8_t cuenta);
 
@@ -437,7 +424,7 @@ std::vector<ByteVector> bytesBolas(const RackBolas& bolas) {
 
 TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) {
     arrancarLector();
-    auto p = rivalSaca();
+    auto p = enJuego(1);  // the rival breaks
 
     // The view: reads a frame every 2 ms (noting the opponent's aims it is given), skips the
     // showing of each shot and wakes the match whenever it waits.
@@ -445,11 +432,7 @@ TEST_F(TurnoRemotoTest, AReceivedShotIsPlayedFromTheShootersStrikeAndTurnStart) 
     std::vector<DatosTurnoVista> apuntesVistos;
     HiloRepetido vista(
         [&, saltado = false]() mutable {
-            SimData datos;
-            try {
-                juego_.obtenerSimData(datos);
-            } catch (const std::exception&) {
-            }
+            const SimData datos = frameVista();
             if (datos.banderaTurno) {
                 std::lock_guard<std::mutex> g(cerrojoVistos);
                 apuntesVistos.push_back(datos.datosTurno);
@@ -576,7 +559,7 @@ TEST_F(TurnoRemotoTest, AReceivedStrikeThatCannotBePlayedFailsTheTurnBeforeAnyth
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        auto p = rivalSaca();
+        auto p = enJuego(1);  // the rival breaks
         const RackBolas inicio = bolasCompartidas();
         std::string error;
         {
@@ -619,17 +602,13 @@ std::pair<std::size_t, std::vector<double>> TurnoRemotoTest::tiroConCurva(const 
                                            0.04f, 0.03f, 0.05f,  0.06f,  0.05f,  0.07f, 0.08f};
     arrancarLector();
     juego_.recordReplay.store(true);
-    auto p = rivalSaca();
+    auto p = enJuego(1);  // the rival breaks
     EXPECT_TRUE(p->getReplay());
     std::mutex cerrojoMostradas;
     std::vector<double> mostradas;
     HiloRepetido vista(
         [&, saltado = false]() mutable {
-            SimData datos;
-            try {
-                juego_.obtenerSimData(datos);
-            } catch (const std::exception&) {
-            }
+            frameVista();  // the frame is read and let go
             {
                 std::lock_guard<std::mutex> turno(p->cerrojoTurno);
                 Jugador* j = p->getJugadorActual();

@@ -1,9 +1,16 @@
 // The venue's crowd on OpenAL Soft's null output: murmur sources at every crowd position, their
 // "murmurCfg" following the level timer on the fake clock, reactions by type and level, the
 // calming of the murmur, coughs from random positions at random pitch and gain, and a crowd
-// without positions. The crowd's generator is seeded, so each run draws the same choices.
+// without positions; and a venue's reaction groups played for the kinds the crowd behaviour
+// raises. The crowd's generator is seeded, so each run draws the same choices.
 #include "programa/PublicoSonoro.h"
 
+#include "content/Escenario.h"
+#include "content/SonidosEscenario.h"
+#include "foundation/DefinicionSonido.h"
+#include "foundation/TextUtils.h"
+#include "programa/SonidosEscenarioAL.h"
+#include "rules/AudienceBehaviour.h"
 #include "sound/EventoSonido.h"
 #include "sound/SoundSystem.h"
 #include "support/RelojFalso.h"
@@ -14,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -58,6 +66,52 @@ protected:
     RelojFalso reloj{100000};
     TempDir carpeta;
     SoundSystem& motor = soundSystem();
+};
+
+// The programs' venue sound seam, whose crowd is given one crowd position at creation: a venue
+// loaded without its scene has no crowd position of its own, and a crowd without positions keeps
+// no reaction. Installs itself and the definition loader over the engine for its lifetime.
+class SonidosConPosicion final : public SonidosEscenario {
+public:
+    explicit SonidosConPosicion(SoundSystem& motor) : al_((instalarSonidosEscenarioAL(), sonidosEscenario())) {
+        instalarSonidosEscenario(this);
+        instalarCargadorSonidos([&motor](const std::wstring& ruta, const DefinicionSonido& d) {
+            std::shared_ptr<EventoSonido> s;
+            motor.loadSound(s, wideToUtf8(ruta), d.streamed, d.refDist);
+            return s;
+        });
+    }
+    ~SonidosConPosicion() override {
+        instalarCargadorSonidos({});
+        instalarSonidosEscenario(nullptr);
+    }
+    SonidosConPosicion(const SonidosConPosicion&) = delete;
+    SonidosConPosicion& operator=(const SonidosConPosicion&) = delete;
+
+    std::shared_ptr<EventoSonido> cargarSonido(const std::string& ruta, bool streamed, float refDist) override {
+        return al_.cargarSonido(ruta, streamed, refDist);
+    }
+    std::shared_ptr<EventoSonido> cargarSonidoAmbiente(const std::string& ruta, bool streamed) override {
+        return al_.cargarSonidoAmbiente(ruta, streamed);
+    }
+    void setBucle(EventoSonido& s, bool bucle) override { al_.setBucle(s, bucle); }
+    void buscarFraccion(EventoSonido& s, float fraccion) override { al_.buscarFraccion(s, fraccion); }
+    void reproducir(EventoSonido& s, const std::optional<std::array<float, 3>>& posicion, float ganancia) override {
+        al_.reproducir(s, posicion, ganancia);
+    }
+    void setGainFactor(EventoSonido& s, const std::string& nombre, float valor) override {
+        al_.setGainFactor(s, nombre, valor);
+    }
+    bool tieneFuente(const EventoSonido& s) const override { return al_.tieneFuente(s); }
+    void liberar(EventoSonido& s) override { al_.liberar(s); }
+    std::shared_ptr<MatchAudience> crearPublico(std::int32_t pausaMinima, std::int32_t pausaMaxima) override {
+        auto publico = al_.crearPublico(pausaMinima, pausaMaxima);
+        publico->addCrowdPosition(Vector3d{0.0, 2.0, 1.0});
+        return publico;
+    }
+
+private:
+    SonidosEscenario& al_;
 };
 
 TEST_F(Publico, TheMurmurPlaysFromEveryPositionAtTheLevelOfItsTimer) {
@@ -302,3 +356,50 @@ TEST_F(Publico, ACrowdWithoutPositionsOrWithoutAPauseRangeMakesNoSound) {
 }
 
 }  // namespace
+
+TEST_F(Publico, AVenuesReactionGroupsPlayForTheKindsTheCrowdBehaviourRaises) {
+    // A venue with one reaction group per kind, each a tone of its own length, so the buffer a
+    // reaction plays tells its group.
+    struct Grupo {
+        std::int32_t tipo;  // the kind of the crowd behaviour's reaction event
+        const char* nombre;
+        double segundos;
+    };
+    const Grupo grupos[] = {{AudienceBehaviour::REACCION_APLAUSO, "applause", 1.0},
+                            {AudienceBehaviour::REACCION_SORPRESA, "surprise", 2.0},
+                            {2, "letdown", 3.0}};  // no crowd behaviour raises letdown yet
+    TempDir instalacion;
+    std::string reacciones;
+    for (const Grupo& g : grupos) {
+        instalacion.write(std::string("data/locations/sala/") + g.nombre + ".wav",
+                          waveBytes(1, 16, 22050, sampleBytes(sineTone(g.segundos, 22050, 440.0, 0.3))));
+        reacciones += std::string(reacciones.empty() ? "" : ", ") + "\"" + g.nombre + "\": [[{\"path\": \"" +
+                      g.nombre + ".wav\"}]]";
+    }
+    instalacion.write("data/locations/sala/sala.esc",
+                      R"({"name": "Sala", "description": {"en": "d"}, "specs": {"en": "s"}, "type": ["pool"],)"
+                      R"( "version": "1", "sounds": {"crowd": {)" + reacciones + "}}}");
+    for (const char* tiempo : {"extension", "first", "last", "timeout"})  // the game's time-out sounds
+        instalacion.write(std::string("data/sound/game/timeout/") + tiempo + ".wav",
+                          waveBytes(1, 16, 22050, sampleBytes(sineTone(0.1, 22050, 880.0, 0.3))));
+    std::filesystem::create_directories(instalacion.path() / "bin");
+    WorkFolderScope trabajo{instalacion.path() / "bin"};
+    SonidosConPosicion sonidos(motor);
+
+    Escenario sala(L"..\\data\\locations\\sala\\sala.esc");
+    sala.configurar(false, {});
+    auto* p = dynamic_cast<PublicoSonoro*>(sala.getPublico().get());
+    ASSERT_TRUE(p);
+    for (const Grupo& g : grupos) {
+        SCOPED_TRACE(g.nombre);
+        p->playReaction(g.tipo, 1, true);
+        ASSERT_TRUE(p->reaccionActual());
+        ALint bytes = 0;
+        alGetBufferi(*p->reaccionActual(), AL_SIZE, &bytes);
+        EXPECT_EQ(bytes, static_cast<ALint>(g.segundos * 22050) * 2);  // 16-bit mono samples
+        ASSERT_EQ(p->variantes(g.tipo).size(), 1u);
+        for (const auto& copia : p->variantes(g.tipo)[0][0]) EXPECT_TRUE(sonando(*copia));
+    }
+    p->isReactionPlaying(true);
+    sala.liberarGfx();
+}

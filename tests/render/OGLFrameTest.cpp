@@ -253,16 +253,16 @@ TEST_F(FrameTest, DepthOfFieldRunsOnlyInItsGameStatesAndNeverInATopView) {
     renderer->setFixedDepthOfField(true);
     for (int estado : {5, 7, 8, 9, 10, 11, 12, 14, 0, 1, 6, 13}) {
         juegoFrame->estadoPrueba = estado;
-        renderer->profundidadCampo_->entradaProfundidad = nullptr;
+        renderer->profundidadCampo_->depthInput = nullptr;
         renderer->updateFrame();
-        const bool corre = renderer->profundidadCampo_->entradaProfundidad != nullptr;
+        const bool corre = renderer->profundidadCampo_->depthInput != nullptr;
         EXPECT_EQ(corre, estado != 0 && estado != 1 && estado != 6 && estado != 13) << estado;
     }
     juegoFrame->estadoPrueba = 5;
     renderer->vistaSuperior = true;
-    renderer->profundidadCampo_->entradaProfundidad = nullptr;
+    renderer->profundidadCampo_->depthInput = nullptr;
     renderer->updateFrame();
-    EXPECT_EQ(renderer->profundidadCampo_->entradaProfundidad, nullptr);
+    EXPECT_EQ(renderer->profundidadCampo_->depthInput, nullptr);
 }
 
 TEST_F(FrameTest, TheStagesHandTheirOutputsOnInOrder) {
@@ -272,12 +272,11 @@ TEST_F(FrameTest, TheStagesHandTheirOutputsOnInOrder) {
     juegoFrame->estadoPrueba = 5;
     renderer->nivelFundidoConstante_ = 0.5f;
     renderer->updateFrame();
-    // bloom -> depth of field -> SMAA -> fade: each takes what the one before gave (bloom hands
-    // on its output, the depth of field and SMAA their input).
+    // bloom -> depth of field -> SMAA -> fade: each takes what the one before gave.
     EXPECT_EQ(renderer->bloom_->input, renderer->texturaEscena_.get());
     EXPECT_EQ(renderer->bloom_->input2, renderer->texturaEscena_.get());
-    EXPECT_EQ(renderer->profundidadCampo_->entradaColor, renderer->bloom_->output.get());
-    EXPECT_EQ(renderer->smaa_->entrada, renderer->bloom_->output.get());
+    EXPECT_EQ(renderer->profundidadCampo_->colorInput, renderer->bloom_->output.get());
+    EXPECT_EQ(renderer->smaa_->input, renderer->profundidadCampo_->output.get());
     EXPECT_EQ(renderer->compositor_->sceneTexture, renderer->texturaFundido_.get());
     // Half faded green.
     gl->bindTarget();

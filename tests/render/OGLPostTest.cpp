@@ -137,8 +137,8 @@ TEST_F(PostTest, TheDepthTextureFollowsTheBlurQuality) {
     renderer->setBlur(true);
     renderer->setBlurQuality(1);
     ASSERT_NE(renderer->profundidadCampo_, nullptr);
-    EXPECT_FLOAT_EQ(renderer->profundidadCampo_->proporcion, 0.25f);
-    EXPECT_EQ(renderer->profundidadCampo_->calidad, 1);
+    EXPECT_FLOAT_EQ(renderer->profundidadCampo_->depthResFactor, 0.25f);
+    EXPECT_EQ(renderer->profundidadCampo_->quality, 1);
 }
 
 TEST_F(PostTest, OptionsMakeAndDestroyTheirPasses) {
@@ -154,20 +154,20 @@ TEST_F(PostTest, OptionsMakeAndDestroyTheirPasses) {
     // Depth of field: kept (always remade) while blur or fixed is on.
     renderer->setFixedDepthOfField(true);
     ASSERT_NE(renderer->profundidadCampo_, nullptr);
-    EXPECT_TRUE(renderer->profundidadCampo_->fijo);
+    EXPECT_TRUE(renderer->profundidadCampo_->fixed);
     renderer->setBlur(true);
     ASSERT_NE(renderer->profundidadCampo_, nullptr);
-    EXPECT_TRUE(renderer->profundidadCampo_->dinamico);
+    EXPECT_TRUE(renderer->profundidadCampo_->dynamic);
     renderer->setBlur(false);
     ASSERT_NE(renderer->profundidadCampo_, nullptr);
-    EXPECT_FALSE(renderer->profundidadCampo_->dinamico);
-    EXPECT_TRUE(renderer->profundidadCampo_->fijo);
+    EXPECT_FALSE(renderer->profundidadCampo_->dynamic);
+    EXPECT_TRUE(renderer->profundidadCampo_->fixed);
     renderer->setFixedDepthOfField(false);
     EXPECT_EQ(renderer->profundidadCampo_, nullptr);
 
     renderer->setSmaa(2);
     ASSERT_NE(renderer->smaa_, nullptr);
-    EXPECT_EQ(renderer->smaa_->nivel, 2);
+    EXPECT_EQ(renderer->smaa_->preset, 2);
     renderer->setSmaa(0);
     EXPECT_EQ(renderer->smaa_, nullptr);
 
@@ -178,7 +178,7 @@ TEST_F(PostTest, OptionsMakeAndDestroyTheirPasses) {
         renderer->cycleSsao();
         renderer->getGraphicsConfig(c);
         EXPECT_EQ(c.ssao, activo);
-        EXPECT_EQ(renderer->ssao_->mode, modo);
+        EXPECT_EQ(renderer->ssao_->blurMode, modo);
     }
     EXPECT_EQ(tamanoGfxIni(), 0u);  // options are not saved by themselves
 }

@@ -318,10 +318,18 @@ TEST_F(PartidaDibujadaTest, TheRulesStripIsDrawnAcrossTheTopWhileAGameIsOn) {
 
 TEST_F(PartidaDibujadaTest, TwoLoadsAndUnloadsInARowLeaveNoGlObjectBehind) {
     // The renderer's own resources (the aim marker, the ball shadow with the texture each load
-    // gives it and the buffers its first draw makes) live from loadResources to their release;
-    // everything else the match load makes must go with the unload.
+    // gives it and the buffers its first draw makes) live from loadResources to their release,
+    // and the ambient occlusion's noise texture as long as the renderer; everything else the
+    // match load makes must go with the unload.
     renderer->liberarRecursos();
     const std::array<int, 3> antes = objetosGl();
+    const auto rutasCache = [] {
+        std::vector<std::wstring> rutas;
+        for (const TextureCacheEntry& e : textureCacheEntries()) rutas.push_back(e.path);
+        return rutas;
+    };
+    const std::vector<std::wstring> cacheAntes = rutasCache();
+    ASSERT_LE(cacheAntes.size(), 1u);
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
         renderer->loadResources();
         renderer->loadTable();
@@ -333,7 +341,7 @@ TEST_F(PartidaDibujadaTest, TwoLoadsAndUnloadsInARowLeaveNoGlObjectBehind) {
         EXPECT_FALSE(contenidoPool().mesa.gfxCargado()) << vuelta;
         renderer->liberarRecursos();
         EXPECT_EQ(objetosGl(), antes) << vuelta;
-        EXPECT_TRUE(textureCacheEntries().empty()) << vuelta;
+        EXPECT_EQ(rutasCache(), cacheAntes) << vuelta;
     }
 }
 

@@ -1,23 +1,29 @@
 // The post-effect framework under Mesa's llvmpipe, read back texel by texel: the full-screen
 // pass with its units, enable bits and programs, the separable blur with its uniforms and its
 // cache of temporaries, bloom's textures, inputs and result, the composer's tone mapping and
-// overlay, the luminance reduction, and a broken shader reported with its file.
+// overlay, the luminance reduction, a broken shader reported with its file, depth of field with
+// its smoother and defines, ambient occlusion in its blur modes, and the morphological
+// antialiasing with its tables, preset defines and stencil-limited second pass.
 #include "render/FrameBufferObject.h"
 #include "render/PostFX.h"
+#include "render/SmoothingRecord.h"
 #include "render/TexturaGL.h"
 #include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
 #include "scene/ShaderProgram.h"
 
+#include "ArbolShaders.h"
 #include "support/GlTestContext.h"
 #include "support/TestSupport.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 using namespace cuevora::test;
@@ -355,6 +361,371 @@ TEST_F(Efectos, AShaderThatFailsToBuildIsReportedWithItsFile) {
         ADD_FAILURE() << "built";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("frameBright.frag"), std::string::npos) << e.what();
+    }
+}
+
+// ---- depth of field and its smoother ------------------------------------------------------------
+
+bool hayDefineGlobal(const std::string& prefijo) {
+    for (const ShaderDefine& d : globalShaderConstants())
+        if (d.name.rfind(prefijo, 0) == 0) return true;
+    return false;
+}
+
+TEST(FocusBlurSmoother, RisesWhileHeldThenFallsAndAJumpSendsItBackUp) {
+    FocusBlurSmoother s = focusBlurSmoother();
+    s.valor = 0.5;
+    struct Paso {
+        std::uint32_t t;
+        double entrada;
+        bool puedeBajar;
+        double valor;
+    };
+    const std::vector<Paso> pasos{
+        {100, 0, true, 0.65},    // still, within the 250 ms hold: rises at 1.5/s
+        {200, 0, true, 0.8},
+        {250, 0, true, 0.875},   // exactly 250 ms after the last movement: still rising
+        {300, 0, true, 0.865},   // past the hold: falls at 0.2/s
+        {300, 0, true, 0.865},   // the same time again: unchanged
+        {5300, 0, true, 0.0},    // down to the minimum
+        {5400, 10, true, 0.15},  // 100 units/s: moving, rises
+        {5500, 11, true, 0.3},   // 10 units/s: still, but within the hold
+        {5800, 11, true, 0.24},  // 400 ms after the movement: falls
+        {6000, 11, false, 0.54}, // falling not allowed: rises
+        {7000, 11, false, 1.0},  // up to the maximum
+    };
+    for (const Paso& p : pasos) EXPECT_NEAR(smoothingStep(s, p.t, p.entrada, p.puedeBajar), p.valor, 1e-9) << p.t;
+    EXPECT_EQ(s.ultimoTiempo, 7000u);
+    EXPECT_EQ(s.ultimoMovimiento, 5400u);
+}
+
+TEST_F(Efectos, DepthOfFieldStoresItsFocusAndSendsItsUniforms) {
+    auto objetivo = std::make_shared<FrameBufferObject>(-1, 0, 0);
+    FXDepthField dof(objetivo, {40, 20, 60, 32}, false, true, 7, 0.5f);
+    EXPECT_EQ(dof.quality, 4);
+    EXPECT_TRUE(dof.requiredExtensions().empty());
+    EXPECT_FALSE(hayDefineGlobal("DOF_"));  // set only while the program built
+    EXPECT_EQ(dof.passTexture->width, 40);
+    EXPECT_EQ(formatoInterno(*dof.passTexture), GL_RGB16F);
+    EXPECT_EQ(formatoInterno(*dof.output), GL_RGB16F);
+    EXPECT_EQ(uniformEntero(*dof.program, "frame"), 0);
+    EXPECT_EQ(uniformEntero(*dof.program, "frame_depth"), 1);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "foco"), 1.8f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resX"), 40.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resY"), 20.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "depth_res_factor"), 0.5f);
+    const int programa = dof.program->getId();
+    dof.resize({48, 24, 60, 32});
+    EXPECT_EQ(dof.program->getId(), programa);  // built once
+    EXPECT_EQ(dof.output->width, 48);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resX"), 48.0f);
+
+    EXPECT_FALSE(dof.focusSet);
+    dof.setFocus(0.5, 1.2, 30.0, -0.3);
+    EXPECT_TRUE(dof.focusSet);
+    EXPECT_DOUBLE_EQ(dof.cameraDistance, 0.6);
+    dof.setFocus(0.5, 1.2, 30.0, 2.0);
+    EXPECT_DOUBLE_EQ(dof.cameraDistance, 2.0);
+    const double factor = -0.5 * 0.6 * (6.0 / 2.0 + 0.2 * 30.0);
+    EXPECT_DOUBLE_EQ(dof.factor(), factor);
+
+    auto color = solida(48, 24, GL_RGBA8, kBlanco);
+    auto profundidad = solida(48, 24, GL_RGBA16F, {0.5f, 0.5f, 1, 2});
+    dof.colorInput = color.get();
+    dof.depthInput = profundidad.get();
+    EXPECT_EQ(dof.apply(), dof.output.get());
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "factor"), static_cast<float>(factor));
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "foco"), 1.2f);
+    EXPECT_EQ(uniformEntero(*dof.program, "paso"), 1);
+    dof.enabled = false;
+    EXPECT_EQ(dof.apply(), nullptr);
+}
+
+TEST_F(Efectos, DepthOfFieldBlursOnlyWhatLiesAwayFromTheFocus) {
+    auto objetivo = std::make_shared<FrameBufferObject>(-1, 0, 0);
+    auto color = mitades(32, 8, GL_RGBA8, {1, 0, 0, 1}, {0, 0, 1, 1}, 16);
+    struct Caso {
+        const char* nombre;
+        bool fijo;
+        double mezcla;
+        float profundidad;
+        bool borroso;
+    };
+    const Caso casos[] = {
+        {"on the focus", false, 1.0, 2.0f, false},
+        {"far, blur amount 0", false, 0.0, 10.0f, false},
+        {"far, full blur", false, 1.0, 10.0f, true},
+        {"far, fixed", true, 0.0, 10.0f, true},
+        {"on the focus, fixed", true, 0.0, 2.0f, false},
+    };
+    for (const Caso& c : casos) {
+        FXDepthField dof(objetivo, {32, 8, 60, 32}, c.fijo, !c.fijo, 4, 1.0f);
+        auto profundidad = solida(32, 8, GL_RGBA16F, {0.5f, 0.5f, 1, c.profundidad});
+        dof.setFocus(c.mezcla, 2.0, 0.0, 2.0);
+        dof.colorInput = color.get();
+        dof.depthInput = profundidad.get();
+        const Lectura l = leer(*dof.apply());
+        esperarColor(l(0, 4), {1, 0, 0, 1}, 0.01f, c.nombre);
+        esperarColor(l(31, 4), {0, 0, 1, 1}, 0.01f, c.nombre);
+        if (c.borroso) {
+            EXPECT_LT(l(15, 4)[0], 0.9f) << c.nombre;
+            EXPECT_GT(l(15, 4)[2], 0.1f) << c.nombre;
+        } else {
+            esperarColor(l(15, 4), {1, 0, 0, 1}, 0.01f, c.nombre);
+            esperarColor(l(16, 4), {0, 0, 1, 1}, 0.01f, c.nombre);
+        }
+    }
+}
+
+TEST_F(Efectos, DepthOfFieldBuildsItsProgramWithTheQualityAndModeDefines) {
+    // A program that shows which defines it was built with: red the quality (0 .. 1), green
+    // fixed, blue dynamic.
+    ArbolShaders arbol({}, {{"depthField.frag", R"(
+void main() {
+    float q = -1.0;
+#if defined(DOF_MIN_QUALITY)
+    q = 0.0;
+#elif defined(DOF_LOW_QUALITY)
+    q = 0.25;
+#elif defined(DOF_MEDIUM_QUALITY)
+    q = 0.5;
+#elif defined(DOF_HIGH_QUALITY)
+    q = 0.75;
+#elif defined(DOF_MAX_QUALITY)
+    q = 1.0;
+#endif
+    float f = 0.0;
+    float d = 0.0;
+#ifdef DOF_FIXED
+    f = 1.0;
+#endif
+#ifdef DOF_DYNAMIC
+    d = 1.0;
+#endif
+    gl_FragColor = vec4(q, f, d, 1.0);
+}
+)"}});
+    struct Caso {
+        int calidad;
+        bool fijo, dinamico;
+        Color color;
+    };
+    const Caso casos[] = {{1, true, false, {0.25f, 1, 0, 1}}, {7, false, true, {1, 0, 1, 1}},
+                          {-1, true, true, {0, 1, 1, 1}}, {2, false, false, {0.5f, 0, 0, 1}}, {3, false, true, {0.75f, 0, 1, 1}}};
+    for (const Caso& c : casos) {
+        FXDepthField dof(std::make_shared<FrameBufferObject>(-1, 0, 0), {4, 4, 60, 32}, c.fijo, c.dinamico, c.calidad, 1.0f);
+        EXPECT_FALSE(hayDefineGlobal("DOF_")) << c.calidad;
+        esperarColor(leer(*dof.apply())(1, 1), c.color, 0.01f, "quality " + std::to_string(c.calidad));
+    }
+}
+
+// ---- ambient occlusion ------------------------------------------------------------------------------
+
+TEST_F(Efectos, AmbientOcclusionRunsAtHalfSizeAndDarkensTheFarSideOfADepthStep) {
+    auto objetivo = std::make_shared<FrameBufferObject>(-1, 0, 0);
+    FXssao ssao(objetivo, {128, 64, 32, 32});
+    ASSERT_TRUE(ssao.enabled);
+    for (const TexturaGL* t : {ssao.rawAo.get(), ssao.blurTemp.get(), ssao.blurredAo.get()}) {
+        EXPECT_EQ(t->width, 64);
+        EXPECT_EQ(t->height, 32);
+        EXPECT_EQ(formatoInterno(*t), GL_RGB8);
+    }
+    EXPECT_EQ(uniformEntero(*ssao.ssaoProgram, "normalMap"), 0);
+    EXPECT_EQ(uniformEntero(*ssao.ssaoProgram, "rnm"), 1);
+    for (const ShaderProgram* p : {ssao.bilateralX.get(), ssao.bilateralY.get()}) {
+        EXPECT_EQ(uniformEntero(*p, "normalMap"), 0);
+        EXPECT_EQ(uniformEntero(*p, "AOMap"), 1);
+        std::array<float, 2> inversa{};
+        glGetUniformfv(static_cast<GLuint>(p->getId()), glGetUniformLocation(static_cast<GLuint>(p->getId()), "g_InvResolutionFull"),
+                       inversa.data());
+        EXPECT_FLOAT_EQ(inversa[0], 1.0f / 64.0f);
+        EXPECT_FLOAT_EQ(inversa[1], 1.0f / 32.0f);
+    }
+    EXPECT_FLOAT_EQ(uniformFloat(*ssao.blurH, "blur"), 32.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(*ssao.blurV, "blur"), 16.0f);
+    EXPECT_EQ(uniformEntero(*ssao.blurH, "colormap"), 0);
+
+    // Facing the camera: the left half 1.8 m away, the right half 2 m, just behind it.
+    auto normales = mitades(128, 64, GL_RGBA16F, {0.5f, 0.5f, 1, 1.8f}, {0.5f, 0.5f, 1, 2.0f}, 64);
+    ssao.normalInput = normales.get();
+    ssao.blurMode = 2;
+    EXPECT_EQ(ssao.apply(), ssao.rawAo.get());
+    const Lectura crudo = leer(*ssao.rawAo);
+    EXPECT_LT(crudo(32, 16)[0], 0.95f);  // beside the nearer half
+    for (int x : {0, 10, 31, 50, 63}) EXPECT_NEAR(crudo(x, 16)[0], 1.0f, 0.01f) << x;
+
+    ssao.blurMode = 0;
+    EXPECT_EQ(ssao.apply(), ssao.blurredAo.get());
+    const Lectura separable = leer(*ssao.blurredAo);
+    EXPECT_LT(separable(32, 16)[0], 0.99f);
+    EXPECT_NEAR(separable(2, 16)[0], 1.0f, 0.01f);
+    ssao.blurMode = 1;
+    EXPECT_EQ(ssao.apply(), ssao.blurredAo.get());
+    const Lectura bilateral = leer(*ssao.blurredAo);
+    EXPECT_LT(bilateral(32, 16)[0], 0.99f);
+    EXPECT_NEAR(bilateral(31, 16)[0], 1.0f, 0.02f);  // the nearer side keeps no occlusion
+    EXPECT_EQ(entero(GL_DRAW_FRAMEBUFFER_BINDING), 0);
+
+    ssao.enabled = false;
+    EXPECT_EQ(ssao.apply(), nullptr);
+}
+
+TEST_F(Efectos, AmbientOcclusionWithoutItsNoiseStaysOff) {
+    ArbolShaders arbol({"noiseSSAO.bmp"}, {});
+    FXssao ssao(std::make_shared<FrameBufferObject>(-1, 0, 0), {16, 16, 32, 32});
+    EXPECT_FALSE(ssao.enabled);
+    EXPECT_EQ(ssao.apply(), nullptr);
+}
+
+// ---- morphological antialiasing -----------------------------------------------------------------
+
+std::array<GLint, 4> swizzle(const TexturaGL& t) {
+    std::array<GLint, 4> m{};
+    glBindTexture(GL_TEXTURE_2D, t.textureId);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, m.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return m;
+}
+
+std::array<float, 4> metricas(const ShaderProgram& p) {
+    std::array<float, 4> v{};
+    glGetUniformfv(static_cast<GLuint>(p.getId()), glGetUniformLocation(static_cast<GLuint>(p.getId()), "SMAA_RT_METRICS"), v.data());
+    return v;
+}
+
+TEST_F(Efectos, SmaaMakesItsTablesAndTexturesAndSendsTheTargetMetrics) {
+    FXSmaa smaa(std::make_shared<FrameBufferObject>(-1, 0, 0), {40, 20, 60, 32}, 2);
+    EXPECT_EQ(smaa.requiredExtensions(), std::vector<std::string>{"EXT_texture_swizzle"});
+    EXPECT_FALSE(hayDefineGlobal("SMAA_"));
+    EXPECT_EQ(smaa.searchTexture->width, 64);
+    EXPECT_EQ(smaa.searchTexture->height, 16);
+    EXPECT_EQ(formatoInterno(*smaa.searchTexture), GL_R8);
+    EXPECT_EQ(smaa.areaTexture->width, 160);
+    EXPECT_EQ(smaa.areaTexture->height, 560);
+    EXPECT_EQ(formatoInterno(*smaa.areaTexture), GL_RG8);
+    EXPECT_EQ(swizzle(*smaa.searchTexture), (std::array<GLint, 4>{GL_RED, GL_RED, GL_RED, GL_ONE}));
+    EXPECT_EQ(swizzle(*smaa.areaTexture), (std::array<GLint, 4>{GL_RED, GL_GREEN, GL_ZERO, GL_ONE}));
+    EXPECT_EQ(swizzle(*smaa.blendTexture), (std::array<GLint, 4>{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}));
+    // The search table reads through its swizzle as grey: a run of 3 is 96 / 255 in every channel.
+    const std::vector<float> busqueda = [&] {
+        std::vector<float> v(64 * 16 * 4);
+        glBindTexture(GL_TEXTURE_2D, smaa.searchTexture->textureId);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, v.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return v;
+    }();
+    EXPECT_NEAR(busqueda[(6 * 64 + 7) * 4], 96.0f / 255.0f, 1e-3f);
+
+    smaa.resize({50, 30, 60, 32});
+    for (const auto& p : smaa.programs)
+        EXPECT_EQ(metricas(*p), (std::array<float, 4>{1.0f / 50.0f, 1.0f / 30.0f, 50.0f, 30.0f}));
+    for (const TexturaGL* t : {smaa.edgesTexture.get(), smaa.blendTexture.get()}) {
+        EXPECT_EQ(t->width, 50);
+        EXPECT_EQ(t->height, 30);
+        EXPECT_EQ(formatoInterno(*t), GL_RGBA8);
+    }
+}
+
+TEST_F(Efectos, SmaaBuildsItsProgramsWithThePresetDefine) {
+    // The last pass shows which preset it was built with in red.
+    ArbolShaders arbol({}, {{"smaa3.frag", R"(
+uniform vec4 SMAA_RT_METRICS;
+void main() {
+    float v = 0.0;
+#if defined(SMAA_PRESET_LOW)
+    v = 0.25;
+#elif defined(SMAA_PRESET_MEDIUM)
+    v = 0.5;
+#elif defined(SMAA_PRESET_HIGH)
+    v = 0.75;
+#elif defined(SMAA_PRESET_ULTRA)
+    v = 1.0;
+#endif
+    gl_FragColor = vec4(v, SMAA_RT_METRICS.z / 255.0, 0.0, 1.0);
+}
+)"}});
+    auto entrada = solida(8, 8, GL_RGBA8, kNegro);
+    const std::pair<int, float> casos[] = {{7, 1.0f}, {-1, 0.25f}, {0, 0.25f}, {1, 0.5f}, {2, 0.75f}, {3, 1.0f}};
+    for (const auto& [preset, rojo] : casos) {
+        FXSmaa smaa(std::make_shared<FrameBufferObject>(-1, 0, 0), {8, 8, 60, 32}, preset);
+        EXPECT_EQ(smaa.preset, preset);
+        EXPECT_FALSE(hayDefineGlobal("SMAA_"));
+        smaa.input = entrada.get();
+        esperarColor(leer(*smaa.apply())(3, 3), {rojo, 8.0f / 255.0f, 0, 1}, 0.01f, "preset " + std::to_string(preset));
+    }
+}
+
+/// The image's brightness steps of at least `umbral` to the left or below, as pass 1 marks them.
+std::vector<int> mascaraBordes(const std::vector<float>& rgba, int w, int h, float umbral) {
+    const auto brillo = [&](int x, int y) {
+        const auto i = static_cast<std::size_t>((y * w + x) * 4);
+        return 0.2126f * rgba[i] + 0.7152f * rgba[i + 1] + 0.0722f * rgba[i + 2];
+    };
+    std::vector<int> m(static_cast<std::size_t>(w * h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            m[static_cast<std::size_t>(y * w + x)] = (x > 0 && std::fabs(brillo(x, y) - brillo(x - 1, y)) >= umbral) ||
+                                                     (y > 0 && std::fabs(brillo(x, y) - brillo(x, y - 1)) >= umbral);
+    return m;
+}
+
+TEST_F(Efectos, SmaaWeighsOnlyTheEdgePixelsItsFirstPassMarkedAndSoftensAStaircase) {
+    constexpr int kLado = 32;
+    struct Caso {
+        const char* nombre;
+        std::function<bool(int, int)> blanco;
+        bool suaviza;
+    };
+    const Caso casos[] = {
+        {"one straight edge", [](int x, int) { return x >= 16; }, false},
+        {"a staircase", [](int x, int y) { return x >= 8 + y / 4; }, true},
+    };
+    for (const Caso& c : casos) {
+        std::vector<float> rgba;
+        for (int y = 0; y < kLado; ++y)
+            for (int x = 0; x < kLado; ++x) {
+                const float v = c.blanco(x, y) ? 1.0f : 0.0f;
+                rgba.insert(rgba.end(), {v, v, v, 1.0f});
+            }
+        TexturaGL entrada;
+        entrada.create(kLado, kLado, GL_RGBA8, GL_RGBA, GL_FLOAT, rgba.data());
+        FXSmaa smaa(std::make_shared<FrameBufferObject>(-1, 0, 0), {kLado, kLado, 60, 32}, 3);
+        smaa.input = &entrada;
+        ASSERT_EQ(smaa.apply(), smaa.edgesTexture.get());
+
+        // The stencil the first pass left: exactly the edge pixels.
+        const SimpleTextureInterface* d[1] = {smaa.edgesTexture.get()};
+        smaa.smaaTarget->bindTextures(d, 1);
+        std::vector<std::uint8_t> stencil(kLado * kLado, 9);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kLado, kLado, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        smaa.smaaTarget->unbind();
+        const std::vector<int> bordes = mascaraBordes(rgba, kLado, kLado, 0.5f);
+        const Lectura pesos = leer(*smaa.blendTexture);
+        const Lectura salida = leer(*smaa.edgesTexture);
+        int conPeso = 0, mezclados = 0;
+        for (int y = 0; y < kLado; ++y)
+            for (int x = 0; x < kLado; ++x) {
+                const auto i = static_cast<std::size_t>(y * kLado + x);
+                ASSERT_EQ(stencil[i], bordes[i]) << c.nombre << " " << x << "," << y;
+                const Color p = pesos(x, y);
+                const bool pesa = p[0] + p[1] + p[2] + p[3] > 0.0f;
+                if (pesa) ++conPeso;
+                EXPECT_TRUE(!pesa || bordes[i]) << c.nombre << " weight off the edges at " << x << "," << y;
+                const float v = salida(x, y)[0], original = rgba[i * 4];
+                if (std::fabs(v - original) > 0.02f) ++mezclados;
+                if (v > 0.05f && v < 0.95f) EXPECT_TRUE(c.suaviza) << c.nombre << " " << x << "," << y;
+            }
+        if (c.suaviza) {
+            EXPECT_GT(conPeso, 0) << c.nombre;
+            EXPECT_GT(mezclados, 4) << c.nombre;
+        } else {
+            EXPECT_EQ(mezclados, 0) << c.nombre;
+        }
+        // Away from the edges the image is untouched.
+        esperarColor(salida(0, 0), {0, 0, 0, 1}, 0.001f, c.nombre);
+        esperarColor(salida(31, 31), {1, 1, 1, 1}, 0.001f, c.nombre);
     }
 }
 

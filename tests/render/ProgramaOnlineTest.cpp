@@ -54,6 +54,9 @@ protected:
         // the models it loads, and the build tree's content is the source tree's.
         const fs::path programa = cuevora::test::contentDir() / "bin" / "cuevora-online";
         fs::copy_file(construido, programa, fs::copy_options::overwrite_existing);
+        // The page-bridge helper it runs for its browser lies beside it.
+        fs::copy_file(fs::absolute("bin/cuevora-wb"), programa.parent_path() / "cuevora-wb",
+                      fs::copy_options::overwrite_existing);
         // Its installation names a closed local port as the members site: the version check fails
         // at once and the game starts.
         std::ofstream(programa.parent_path() / "installation.json") << "{\"members_site_host\": \"127.0.0.1:1\"}";

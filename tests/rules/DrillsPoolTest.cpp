@@ -10,13 +10,13 @@
 #include <memory>
 #include <numbers>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "EntornoReglas.h"
 #include "PartidaIAPrueba.h"
 #include "SerieEstado.h"
+#include "TablaDrills.h"
 #include "physics/Bola.h"
 #include "physics/GolpeTaco.h"
 #include "rules/DrillsPool.h"
@@ -63,29 +63,10 @@ const std::vector<FilaEsperada> kTabla = {
         {"15 One pocket", 5, "pocket 6", "0 (-0.25, -0.485); 1 (-0.25, -0.485); 2 (-0.25, -0.42625); 3 (-0.25, -0.3675); 4 (-0.25, -0.30875); 5 (-0.25, -0.25); 6 (0, -0.25); 7 (0, -0.1875); 8 (0, -0.125); 9 (0, -0.0625); 10 (0, 0); 11 (0, 0.25); 12 (0.1175, 0.25); 13 (0.235, 0.25); 14 (0.3525, 0.25); 15 (0.47, 0.25)", "(-6, 1.5) x cue-ball radius"},
 };
 
-// "n (x, y); ..." -> n -> (x, y).
-std::map<int, std::pair<double, double>> leerLayout(const std::string& texto) {
-    std::map<int, std::pair<double, double>> puntos;
-    std::stringstream entrada(texto);
-    std::string entrada1;
-    while (std::getline(entrada, entrada1, ';')) {
-        int n = 0;
-        double x = 0.0, y = 0.0;
-        if (std::sscanf(entrada1.c_str(), " %d (%lf, %lf)", &n, &x, &y) == 3) puntos[n] = {x, y};
-    }
-    return puntos;
-}
-
-const FilaDrillPool& filaDe(const std::string& nombre) {
-    for (const FilaDrillPool& f : filasDrillsPool())
-        if (f.nombre == nombre) return f;
-    throw std::out_of_range("no drill " + nombre);
-}
-
 // A rotation drill of the table that counts its layouts and shows its state.
 class DrillRotacion : public ReglasDrillPoolFila {
 public:
-    explicit DrillRotacion(const std::string& nombre) : ReglasDrillPoolFila(filaDe(nombre)) {}
+    explicit DrillRotacion(const std::string& nombre) : ReglasDrillPoolFila(filaDe(filasDrillsPool(), nombre)) {}
     using ReglasDrillsPoolRotation::estadoRotacion;
     void colocarBolas(RackBolas& b) override {
         ++colocaciones;

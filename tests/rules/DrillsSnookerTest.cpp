@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "EntornoReglas.h"
 #include "SerieEstado.h"
+#include "TablaDrills.h"
 #include "physics/Bola.h"
 #include "rules/DibujanteReglas.h"
 #include "rules/DrillsSnooker.h"
@@ -55,29 +55,10 @@ const std::vector<FilaEsperada> kTabla = {
         {"Diamonds", 4, "0 (0, 0.369414); 1 (-0.220472, 0.467918); 2 (0.220472, 0.467918); 3 (-0.110236, 0.369414); 4 (0.110236, 0.369414); 5 (-0.220472, 0.336615); 6 (0.220472, 0.336615); 7 (-0.110236, 0.303813); 8 (0.110236, 0.303813); 9 (0, 0.171874); 10 (-0.220472, 0.125001); 11 (0.220472, 0.125001); 12 (0, 0.062499); 13 (0, -0.048916); 14 (-0.220472, -0.097834); 15 (0.220472, -0.097834)", "(0, 0)", "spots"},
 };
 
-// "n (x, y); ..." -> n -> (x, y).
-std::map<int, std::pair<double, double>> leerLayout(const std::string& texto) {
-    std::map<int, std::pair<double, double>> puntos;
-    std::stringstream entrada(texto);
-    std::string parte;
-    while (std::getline(entrada, parte, ';')) {
-        int n = 0;
-        double x = 0.0, y = 0.0;
-        if (std::sscanf(parte.c_str(), " %d (%lf, %lf)", &n, &x, &y) == 3) puntos[n] = {x, y};
-    }
-    return puntos;
-}
-
-const FilaDrillSnooker& filaDe(const std::string& nombre) {
-    for (const FilaDrillSnooker& f : filasDrillsSnooker())
-        if (f.nombre == nombre) return f;
-    throw std::out_of_range("no drill " + nombre);
-}
-
 // A snooker drill of the table whose state the test may set up, counting its layouts.
 class Drill : public ReglasDrillSnookerFila {
 public:
-    explicit Drill(const std::string& nombre) : ReglasDrillSnookerFila(filaDe(nombre)) {}
+    explicit Drill(const std::string& nombre) : ReglasDrillSnookerFila(filaDe(filasDrillsSnooker(), nombre)) {}
     void colocarBolas(RackBolas& b) override {
         ++colocaciones;
         ReglasDrillSnookerFila::colocarBolas(b);

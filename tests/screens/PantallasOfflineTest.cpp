@@ -32,6 +32,7 @@
 #include "support/TestSupport.h"
 #include "screens/PantallaCrearJugador.h"
 #include "screens/PantallaGestionJugadores.h"
+#include "screens/PantallaOpciones.h"
 #include "screens/PantallaPartido.h"
 #include "screens/PantallaPrincipal.h"
 #include "screens/PantallasInstaladas.h"
@@ -221,6 +222,38 @@ TEST_F(PrimerInicioTest, PlayFillInANameAcceptAndTheSetUpShowsTheNewPlayer) {
     menu->onPlay();
     EXPECT_TRUE(partido->isVisible());
     EXPECT_FALSE(editor->isVisible());
+}
+
+// The options screen as the programs install it, among the offline program's screens.
+class OpcionesInstaladasTest : public PantallasOfflineTest {
+protected:
+    void crearSistema() override {
+        const FabricasPantallas offline = fabricasPantallas();
+        instalarPantallasPartido();
+        const FabricasPantallas::Fabrica<GUIWindow> opciones = fabricasPantallas().opciones;
+        fabricasPantallas() = offline;
+        fabricasPantallas().opciones = opciones;
+        PantallasOfflineTest::crearSistema();
+    }
+};
+
+// An open window that counts the language changes it is told of.
+struct VentanaAvisada : GUIWindow {
+    VentanaAvisada() : GUIWindow(nullptr, "DefaultWindow") {}
+    void onLanguageChanged() override { ++avisos; }
+    int avisos = 0;
+};
+
+TEST_F(OpcionesInstaladasTest, ALanguageChosenInTheOptionsIsTheWindowSystemsChangeAndReachesOpenWindows) {
+    auto* opciones = dynamic_cast<PantallaOpciones*>(sistema->pantallaOpciones);
+    ASSERT_NE(opciones, nullptr);
+    VentanaAvisada ventana;
+    cuevora::test::WorkFolderScope carpeta(cuevora::test::contentDir() / "bin");
+    IdiomaActual idioma("de");
+    // No German dictionary ships: the change falls back to English, and tells the windows.
+    opciones->languageChange("de-AT", &juego, nullptr, true);
+    EXPECT_EQ(currentLanguage, "en");
+    EXPECT_EQ(ventana.avisos, 1);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// A page server of the browser tests on 127.0.0.1: it serves one small page at "/" and records
-// the headers of the last request for it.
+// A page server of the browser tests on 127.0.0.1: it serves one small page at "/", and records
+// the headers of the last request for it, and the test's own pages at their paths.
 #pragma once
 
 #include <httplib.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,7 +14,12 @@ namespace cuevora::test {
 
 class PageServer {
 public:
-    PageServer() {
+    /// Serves each of `pages` (HTML by path, "/view.html") beside "/".
+    explicit PageServer(const std::map<std::string, std::string>& pages = {}) {
+        for (const auto& [path, html] : pages)
+            server_.Get(path, [html](const httplib::Request&, httplib::Response& response) {
+                response.set_content(html, "text/html");
+            });
         server_.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex_);
             userAgent_ = request.get_header_value("User-Agent");

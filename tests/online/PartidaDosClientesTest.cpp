@@ -1,0 +1,260 @@
+// Two clients, each a program of the tests in a process of its own with its own home folder,
+// log in to the game-server stand-in's room, are started in one match by the stand-in and play
+// eight-ball through its relay: every shot is a forced shot of the client whose turn the rules
+// give, simulated by the other from the shot it receives; after every shot both clients build
+// the match state and compare its digest through the relay. Two processes, because the rules'
+// generator, the physics generator and the finer-physics flag are process-wide.
+#include "online/PartidaEnLinea.h"
+#include "online/RegistrosSesion.h"
+#include "online/standin/CertificadosPrueba.h"
+#include "online/standin/InicioPartidaPrueba.h"
+#include "online/standin/RelePrueba.h"
+#include "online/standin/ServidorJuegoPrueba.h"
+#include "players/DatosSalaJuego.h"
+#include "support/BytesRegistro.h"
+#include "support/ContenidoMesa.h"
+#include "support/Esperas.h"
+#include "support/PartidaPrueba.h"
+#include "support/SalaPrueba.h"
+#include "support/TestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+using namespace cuevora::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::size_t kTiros = 30;
+// The longest the clients may take for their shots once the match has started; a hang fails
+// the test and the clients are killed. The sanitizer build takes two and a half minutes on an
+// idle machine and several times that on a loaded one (each forced shot shows its stroke in
+// real time), so the bound is generous.
+constexpr std::chrono::minutes kLimite{15};
+
+std::string leerArchivo(const std::filesystem::path& ruta) {
+    std::ifstream f(ruta);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lineas(const std::filesystem::path& ruta) {
+    std::istringstream s(leerArchivo(ruta));
+    std::vector<std::string> r;
+    for (std::string l; std::getline(s, l);) r.push_back(l);
+    return r;
+}
+
+// One client program, started with its own HOME and XDG folders inside `carpeta`; its output
+// goes to a file there. Killed by its process id if it is still running when this ends.
+class ProcesoCliente {
+public:
+    ProcesoCliente(const std::filesystem::path& carpeta, std::uint16_t puerto, const std::filesystem::path& autoridad,
+                   std::uint32_t uid)
+        : carpeta_(carpeta) {
+        std::filesystem::create_directories(carpeta_ / "home");
+        std::filesystem::create_directories(carpeta_ / "perfiles");
+        std::vector<std::string> entorno;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0) continue;
+            entorno.push_back(v);
+        }
+        const std::string home = (carpeta_ / "home").string();
+        entorno.push_back("HOME=" + home);
+        entorno.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+        entorno.push_back("XDG_DATA_HOME=" + home + "/.local/share");
+        entorno.push_back("XDG_CACHE_HOME=" + home + "/.cache");
+        std::vector<std::string> palabras = {CLIENTE_PARTIDA_PROGRAM, std::to_string(puerto), autoridad.string(),
+                                             std::to_string(uid), std::to_string(kTiros), registro().string(),
+                                             (carpeta_ / "perfiles").string()};
+        std::vector<char*> argv, envp;
+        for (std::string& p : palabras) argv.push_back(p.data());
+        argv.push_back(nullptr);
+        for (std::string& v : entorno) envp.push_back(v.data());
+        envp.push_back(nullptr);
+
+        posix_spawn_file_actions_t acciones;
+        ::posix_spawn_file_actions_init(&acciones);
+        const std::string salida = (carpeta_ / "salida.txt").string();
+        ::posix_spawn_file_actions_addopen(&acciones, STDOUT_FILENO, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::posix_spawn_file_actions_adddup2(&acciones, STDOUT_FILENO, STDERR_FILENO);
+        if (::posix_spawn(&pid_, argv[0], &acciones, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+        ::posix_spawn_file_actions_destroy(&acciones);
+    }
+    ~ProcesoCliente() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ProcesoCliente(const ProcesoCliente&) = delete;
+    ProcesoCliente& operator=(const ProcesoCliente&) = delete;
+
+    bool iniciado() const { return pid_ > 0; }
+    std::filesystem::path registro() const { return carpeta_ / "registro.txt"; }
+    std::vector<std::string> lineasRegistro() const { return lineas(registro()); }
+    bool anoto(const std::string& linea) const {
+        const auto l = lineasRegistro();
+        return std::find(l.begin(), l.end(), linea) != l.end();
+    }
+    /// Its log and output, for a failure's message.
+    std::string informe() const {
+        return "--- log of " + carpeta_.filename().string() + ":\n" + leerArchivo(registro()) + "--- output:\n" +
+               leerArchivo(carpeta_ / "salida.txt");
+    }
+
+    /// Asks the program to end (SIGTERM) and waits for it; its exit status, or -1 when it had
+    /// to be killed or did not end normally.
+    int terminar(std::chrono::milliseconds plazo) {
+        if (pid_ <= 0) return -1;
+        ::kill(pid_, SIGTERM);
+        int estado = 0;
+        const bool fin = esperarQue([&] { return ::waitpid(pid_, &estado, WNOHANG) == pid_; }, plazo);
+        if (!fin) return -1;
+        pid_ = 0;
+        return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    }
+
+private:
+    std::filesystem::path carpeta_;
+    pid_t pid_ = 0;
+};
+
+class PartidaDosClientesTest : public ::testing::Test {
+protected:
+    PartidaDosClientesTest() { autoridad_ = carpeta_.write("autoridad.pem", certificadosPrueba().autoridadPem); }
+
+    // The room: the shipped pool content, the eight-ball rules, one set of two games; the
+    // server's keep-alive far longer than the match.
+    DatosSalaJuego registroSala() {
+        ContenidoMesa& c = contenidoPool();
+        DatosSalaJuego r = salaConContenido({reglas_.getIdentificador(), c.mesa.getIdentificador(),
+                                             c.tapete.getIdentificador(), c.tapete.colours.front().getNombre(),
+                                             c.bolas.getIdentificador(), "Harbour Club", 1, 2});
+        poner(r.bytes, DatosSalaJuego::INTERVALO_PING, 600, 4);
+        return r;
+    }
+
+    // A user's record as the room knows it: a player with a shipped cue and a nickname, which
+    // places it in its team.
+    static std::vector<std::uint8_t> usuario(std::uint32_t uid) {
+        const DatosUsuarioSala u = registroJugador(uid);
+        return {u.bytes.begin(), u.bytes.end()};
+    }
+
+    // The server's side of a client's log-in, room and user list (the two players of the room).
+    void entrarEnSala(ConexionPrueba& c, std::uint32_t uid) {
+        ASSERT_TRUE(c.esperarBytes(77, 60s));
+        ASSERT_TRUE(c.enviar(u32(0)));
+        ASSERT_TRUE(c.enviar(usuario(uid)));
+        ASSERT_TRUE(c.enviar(registroSala().bytes));
+        // The room is loaded: the ready word.
+        ASSERT_EQ(c.esperarBytes(4, 120s), std::optional(u32(0)));
+        // Two players counted, the local user's record among them.
+        std::vector<std::uint8_t> lista = u32(2);
+        for (std::uint8_t b : u32(0)) lista.push_back(b);
+        for (std::uint32_t u : {uid, uid == LOCAL ? RIVAL : LOCAL}) {
+            const auto r = usuario(u);
+            lista.insert(lista.end(), r.begin(), r.end());
+        }
+        ASSERT_TRUE(c.enviar(lista));
+    }
+
+    TempDir carpeta_;
+    std::filesystem::path autoridad_;
+    Reglas8BallPrueba reglas_;
+};
+
+TEST_F(PartidaDosClientesTest, ThirtyShotsOfEightBallThroughTheRelayKeepBothClientsStatesEqual) {
+    ServidorJuegoPrueba servidor;
+    std::vector<std::unique_ptr<ProcesoCliente>> clientes;
+    std::vector<ConexionPrueba> conexiones;
+    const std::uint32_t uids[] = {LOCAL, RIVAL};
+    for (std::size_t i = 0; i < 2; ++i) {
+        clientes.push_back(std::make_unique<ProcesoCliente>(carpeta_.path() / ("cliente" + std::to_string(i)),
+                                                            servidor.puerto(), autoridad_, uids[i]));
+        ASSERT_TRUE(clientes[i]->iniciado());
+        // One at a time, so that connection i is client i.
+        auto c = servidor.esperarConexion(i, 60s);
+        ASSERT_TRUE(c) << clientes[i]->informe();
+        conexiones.push_back(*c);
+        entrarEnSala(*c, uids[i]);
+        if (HasFatalFailure()) FAIL() << clientes[i]->informe();
+    }
+    const auto informes = [&] { return clientes[0]->informe() + clientes[1]->informe(); };
+    ASSERT_TRUE(esperarQue([&] { return clientes[0]->anoto("sala") && clientes[1]->anoto("sala"); }, 60s)) << informes();
+
+    // The match starts: both clients answer the ping and agree on the match hash.
+    AjustesInicioPrueba ajustes;
+    ajustes.registro.equipos = {EquipoInicioPrueba{"local", "", {usuario(LOCAL)}},
+                                EquipoInicioPrueba{"rival", "", {usuario(RIVAL)}}};
+    const std::vector<ClienteInicioPrueba> inicio = iniciarPartida(conexiones, ajustes);
+    ASSERT_EQ(inicio.size(), 2u);
+    for (const ClienteInicioPrueba& c : inicio) {
+        ASSERT_EQ(c.respuesta, 15) << informes();
+        ASSERT_EQ(c.hash.size(), 32u);
+        EXPECT_EQ(c.veredicto, 0u);
+    }
+    EXPECT_EQ(inicio[0].hash, inicio[1].hash);
+
+    RelePrueba rele(conexiones);
+    // Both finish their shots, or one fails first.
+    const auto falla = [&](const ProcesoCliente& c) {
+        const auto l = c.lineasRegistro();
+        return std::any_of(l.begin(), l.end(), [](const std::string& x) { return x.rfind("error", 0) == 0; });
+    };
+    bool terminaron = false;
+    esperarQue(
+        [&] {
+            terminaron = clientes[0]->anoto("fin") && clientes[1]->anoto("fin");
+            return terminaron || falla(*clientes[0]) || falla(*clientes[1]);
+        },
+        kLimite);
+    const RelePrueba::Cuentas cuentas = rele.cuentas();
+    const std::string informe = informes();
+    std::vector<int> salidas;
+    for (auto& c : clientes) salidas.push_back(c->terminar(60s));
+    ASSERT_TRUE(terminaron) << informe;
+
+    // Every shot's (game, shot, digest) is the same on both sides, and so are the balls after
+    // the last shot.
+    std::vector<std::string> turnos[2], bolas[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (const std::string& l : clientes[i]->lineasRegistro()) {
+            if (l.rfind("tiro ", 0) == 0) turnos[i].push_back(l);
+            if (l.rfind("bolas ", 0) == 0) bolas[i].push_back(l);
+        }
+    }
+    ASSERT_EQ(turnos[0].size(), kTiros) << informe;
+    EXPECT_EQ(turnos[0], turnos[1]) << informe;
+    ASSERT_EQ(bolas[0].size(), 1u);
+    EXPECT_GT(bolas[0][0].size(), 6u);
+    EXPECT_EQ(bolas[0], bolas[1]);
+
+    // Every digest was answered as equal to the shooter's image; no layout was broken.
+    EXPECT_EQ(cuentas.digestos, kTiros);
+    EXPECT_EQ(cuentas.iguales, kTiros);
+    EXPECT_EQ(cuentas.reenviados, 0u);
+    EXPECT_TRUE(cuentas.errores.empty()) << cuentas.errores.front();
+    EXPECT_GE(cuentas.imagenes, kTiros);
+    EXPECT_EQ(salidas, (std::vector<int>{0, 0})) << informe;
+}
+
+}  // namespace
