@@ -3,9 +3,10 @@
 # and UndefinedBehaviorSanitizer, then in the optimised build without sanitizers (a freed address
 # reused by a new object hides under the sanitizers), then the sound tests once more under
 # ThreadSanitizer. Each run fails when it left a file in the checkout (ignored ones included).
-# When the only failures of a run are the leak checker's tracer crashing at a test program's exit
-# (an intermittent fault of the checker, after the test's checks passed), those tests run once more,
-# and if only the tracer crashes again, a last time without leak checking.
+# Tests whose only fault was the leak checker's tracer crashing at the program's exit (an
+# intermittent fault of the checker, after the test's checks passed) run once more, even when
+# other tests failed, and if the tracer crashes again, a last time without leak checking; the list
+# at the end of the output names only the tests that failed for real.
 # When a run is followed by another and the disk holding its tree has less than
 # CUEVORA_MIN_FREE_GB (20 unless told) free, the finished tree's objects, libraries and programs
 # are deleted before the next run builds (its configuration stays; the next full run rebuilds it).
@@ -45,23 +46,29 @@ checkout_state() {
   git status --porcelain --ignored --untracked-files=all -- . "${except[@]}"
 }
 
-# True when the ctest output in file $1 shows failed tests and every one of them failed with the
-# leak checker's fatal error (its tracer crashed while stopping the program's threads at exit).
-only_tracer_crashes() {
+# The failed tests of the ctest output in file $1, one name a line, each followed by a tab and
+# "tracer" when its output holds the leak checker's fatal error (its tracer crashed while stopping
+# the program's threads at exit, after the test's checks had passed), else "fails".
+failed_tests() {
   awk '
+    function close_test() { if (name != "") print name "\t" (crash ? "tracer" : "fails"); name = "" }
     /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / {
-      inside = 0
-      if ($0 ~ /\*\*\*(Failed|Exception|Timeout)/) { failed++; inside = 1; crash[failed] = 0 }
+      close_test()
+      if ($0 ~ /\*\*\*(Failed|Exception|Timeout|Not Run)/ || $0 ~ /Subprocess aborted/) {
+        line = $0; sub(/^.*Test +#[0-9]+: /, "", line); sub(/ .*$/, "", line)
+        name = line; crash = 0
+      }
       next
     }
-    /^ +Start +[0-9]+: / { inside = 0; next }
-    /^The following tests FAILED:/ { inside = 0; next }
-    inside && /LeakSanitizer has encountered a fatal error/ { crash[failed] = 1 }
-    END {
-      if (failed == 0) exit 1
-      for (i = 1; i <= failed; i++) if (!crash[i]) exit 1
-      exit 0
-    }' "$1"
+    /^ +Start +[0-9]+: / { close_test(); next }
+    /^The following tests FAILED:/ { close_test(); next }
+    name != "" && /LeakSanitizer has encountered a fatal error/ { crash = 1 }
+    END { close_test() }' "$1"
+}
+
+# A ctest regular expression matching exactly the test names given one a line on standard input.
+names_regex() {
+  sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|' | sed 's/^/^(/; s/$/)$/'
 }
 
 # Free space in GiB on the disk that holds folder $1.
@@ -119,31 +126,39 @@ for run in $runs; do
     run_status=0
     ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 "$@" 2>&1 | tee "$log" ||
       run_status=$?
-    if [ "$run_status" -ne 0 ] && only_tracer_crashes "$log"; then
-      # Every failure was the leak checker's own tracer crashing at a test program's exit, after
-      # the test's checks had passed: an intermittent fault of the checker with the GL driver's
-      # threads, not of the program. Those tests run once more; a real failure fails again.
-      echo "Only the leak checker's tracer crashed; running the failed tests once more." >&2
-      run_status=0
-      ctest --test-dir "$build" --output-on-failure --rerun-failed -j "$jobs" --timeout 900 2>&1 |
-        tee "$log.rerun" || run_status=$?
-      if [ "$run_status" -ne 0 ] && only_tracer_crashes "$log.rerun"; then
-        # The tracer crashed again (under load it can, for the same test, run after run): those
-        # tests run a last time without the leak checker, whose tracer is the part that crashed;
-        # every other check of the sanitizers stays on, and any real failure fails the run.
-        echo "The tracer crashed again; running those tests a last time without leak checking." >&2
-        run_status=0
-        ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
-          --rerun-failed -j "$jobs" --timeout 900 2>&1 | tee "$log.last" || run_status=$?
+    real=()
+    if [ "$run_status" -ne 0 ]; then
+      mapfile -t real < <(failed_tests "$log" | awk -F'\t' '$2 == "fails" { print $1 }')
+      tracer=$(failed_tests "$log" | awk -F'\t' '$2 == "tracer" { print $1 }')
+      if [ -z "$tracer" ] && [ "${#real[@]}" -eq 0 ]; then
+        real=("(ctest failed; see $log)")
+      fi
+      if [ -n "$tracer" ]; then
+        # The leak checker's own tracer crashed at these programs' exit, after their checks had
+        # passed: an intermittent fault of the checker with the GL driver's threads, not of the
+        # program. They run once more, whatever else failed; a real failure fails again.
+        echo "The leak checker's tracer crashed in: $(printf '%s ' $tracer); running those once more." >&2
+        ctest --test-dir "$build" --output-on-failure -R "$(printf '%s\n' $tracer | names_regex)" \
+          -j "$jobs" --timeout 900 2>&1 | tee "$log.rerun" || true
+        mapfile -t -O "${#real[@]}" real < <(failed_tests "$log.rerun" | awk -F'\t' '$2 == "fails" { print $1 }')
+        tracer=$(failed_tests "$log.rerun" | awk -F'\t' '$2 == "tracer" { print $1 }')
+        if [ -n "$tracer" ]; then
+          # The tracer crashed again (under load it can, for the same test, run after run): those
+          # tests run a last time without the leak checker, whose tracer is the part that crashed;
+          # every other check of the sanitizers stays on, and any failure now fails the run.
+          echo "The tracer crashed again; running those a last time without leak checking." >&2
+          ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build" --output-on-failure \
+            -R "$(printf '%s\n' $tracer | names_regex)" -j "$jobs" --timeout 900 2>&1 |
+            tee "$log.last" || true
+          mapfile -t -O "${#real[@]}" real < <(failed_tests "$log.last" | cut -f1)
+        fi
       fi
     fi
-    if [ "$run_status" -ne 0 ]; then
-      status=$run_status
-      # The names of the tests that failed in the run's last pass, repeated at the very end of
-      # the output, where a log cut to its tail still shows them.
-      last=$log
-      for pass in "$log.rerun" "$log.last"; do [ -f "$pass" ] && last=$pass; done
-      failures+=("== $run: failed tests:" "$(sed -n '/^The following tests FAILED:/,$p' "$last")")
+    if [ "${#real[@]}" -ne 0 ]; then
+      status=1
+      # The names of the tests that failed for real, repeated at the very end of the output,
+      # where a log cut to its tail still shows them.
+      failures+=("== $run: failed tests:" "$(printf '\t%s\n' "${real[@]}")")
     fi
   fi
 
