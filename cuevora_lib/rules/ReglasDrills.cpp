@@ -85,7 +85,10 @@ ReglasBillar& ReglasDrills::drillActual() const { return *drills_[std::min(indic
 
 bool ReglasDrills::cargarGfx(bool bandera, const std::vector<std::string>& nombres) {
     recargar_ = false;
-    return drillActual().cargarGfx(bandera, nombres);
+    // The renderer sets the HUD scale on the set; the drill draws at it.
+    ReglasBillar& drill = drillActual();
+    drill.escalaHUD = escalaHUD;
+    return drill.cargarGfx(bandera, nombres);
 }
 
 bool ReglasDrills::descargarGfx() {
@@ -97,9 +100,18 @@ void ReglasDrills::dibujarOverlayReglas() {
     CerrojoDrills::Guarda guarda;
     if (recargar_.exchange(false)) {
         for (const auto& drill : drills_) drill->descargarGfx();
+        drillActual().escalaHUD = escalaHUD;
         drillActual().cargarGfx(false, {});
     }
     drillActual().dibujarOverlayReglas();
+}
+
+void ReglasDrills::cambiarEscalaHUD(float escala) {
+    escalaHUD = escala;
+    for (const auto& drill : drills_) {
+        drill->escalaHUD = escala;
+        drill->cambiarEscalaHUD(escala);
+    }
 }
 
 void ReglasDrills::dibujarMarcasMesa() {

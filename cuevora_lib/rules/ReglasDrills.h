@@ -93,6 +93,9 @@ public:
     // ---- graphics (no lock) -------------------------------------------------------------------
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
     bool descargarGfx() override;
+    /// Every drill takes the new HUD scale (the loaded one makes its graphics again at it); the
+    /// current drill also takes the set's scale whenever its graphics are loaded.
+    void cambiarEscalaHUD(float escala) override;
 
     // ---- rules slots ----------------------------------------------------------------------------
     bool getConfigTiempo(RestriccionesPartida& cfg) override;

@@ -4,6 +4,9 @@
 #include "physics/RackBolas.h"
 #include "rules/DibujanteReglas.h"
 #include "rules/GeneralSnookerRules.h"
+#include "rules/TextoHUD.h"
+
+#include <string>
 
 namespace {
 
@@ -37,6 +40,8 @@ void ReglasSnookerBaseDrill::ReglasEstadoDataSnookerBaseDrill::reiniciar() {
 
 ReglasSnookerBaseDrill::ReglasSnookerBaseDrill(const std::string& titulo)
     : GameRulesDrillBase(&estadoSnooker_, titulo, "snooker", NUM_BOLAS) {}
+
+ReglasSnookerBaseDrill::~ReglasSnookerBaseDrill() = default;
 
 std::int32_t ReglasSnookerBaseDrill::valorBola(std::int32_t n) {
     if (esRoja(n)) return 1;
@@ -98,29 +103,58 @@ void ReglasSnookerBaseDrill::dibujarMarcasMesa() {
 // ---- graphics --------------------------------------------------------------------------------
 
 bool ReglasSnookerBaseDrill::cargarGfx(bool, const std::vector<std::string>&) {
+    crearTextoPuntos();
     icono_ = crearIconos(IconosHUD::Tipo::lisos, escalaHUD);
     return true;
 }
 
 bool ReglasSnookerBaseDrill::descargarGfx() {
+    puntos_.reset();
+    anchoCeros_.reset();
     icono_.reset();
     return true;
 }
 
 void ReglasSnookerBaseDrill::cambiarEscalaHUD(float escala) {
     escalaHUD = escala;
+    if (puntos_) crearTextoPuntos();
     if (icono_) icono_ = crearIconos(IconosHUD::Tipo::lisos, escala);
+}
+
+void ReglasSnookerBaseDrill::crearTextoPuntos() {
+    TextoHUD::Formato f;
+    f.fuente = FUENTE_PUNTOS;
+    f.puntos = escalaHUD * PUNTOS_FUENTE;
+    f.fadeIn = FUNDIDO_ENTRADA;
+    f.fadeOut = FUNDIDO_SALIDA;
+    f.color = COLOR_PUNTOS;
+    if (const DibujanteReglas* d = getDibujante()) {
+        f.x = d->anchoPantalla() * 0.5f - 140.0f;
+        f.y = d->altoPantalla() - MARGEN_PUNTOS;
+    }
+    puntos_ = crearTextoHUD(f);
+    // A new text may have a new font size: "000" is measured again at its first drawing.
+    anchoCeros_.reset();
 }
 
 void ReglasSnookerBaseDrill::dibujarOverlayReglas() {
     DibujanteReglas* d = getDibujante();
+    if (!d) return;
+    if (puntos_) {
+        puntos_->setTexto(std::to_string(estadoSnooker_.resultado.puntos[0]));
+        // Centred on three digits, the points stay put as they grow.
+        if (!anchoCeros_) anchoCeros_ = puntos_->ancho("000");
+        puntos_->colocar((d->anchoPantalla() - *anchoCeros_) * 0.5f, d->altoPantalla() - MARGEN_PUNTOS);
+        puntos_->mostrar();
+        if (puntos_->visible()) puntos_->dibujar(PROFUNDIDAD_PUNTOS);
+    }
     const std::int32_t nominada = estado->bolaNominada;
-    if (!d || !icono_ || nominada == -1) return;
+    if (!icono_ || !enRango(nominada)) return;
     const auto it = coloresBolasHUD.find(nominada);
     if (it == coloresBolasHUD.end() || it->second.empty()) return;
     const float s = escalaHUD;
     const auto& c = it->second.front();
-    icono_->dibujarBola(nominada, s * 8.0f + s * 16.8f, d->altoPantalla() - s * 117.0f, -0.001195f,
+    icono_->dibujarBola(nominada, s * 8.0f + s * 16.8f, d->altoPantalla() - s * 117.0f, PROFUNDIDAD_ICONO,
                         {c[0], c[1], c[2], 1.0f}, 16.8f * s);
 }
 

@@ -9,23 +9,40 @@
 // naming a ball the set does not have are ignored; a called ball outside the set is never used
 // as an index.
 //
-// Drawing: the ball-on icon over the table through the renderer's icon factory and drawing
-// interface (Graphics thread, cargarGfx to descargarGfx), tinted by the rule set's colour list.
+// Drawing (Graphics thread, cargarGfx to descargarGfx): the attempt's points in a head-up text
+// centred at the top of the screen and the ball-on icon at the upper left, tinted by the rule
+// set's colour list, both made through the factories the renderer installs.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "rules/GameRulesDrillBase.h"
 #include "rules/IconosHUD.h"
 
+class TextoHUD;
+
 class ReglasSnookerBaseDrill : public GameRulesDrillBase {
 public:
     /// Balls of a snooker drill, the cue ball included.
     static constexpr std::int32_t NUM_BOLAS = 22;
+    /// The points text: its font, its size per unit of HUD scale, fades (ms) and colour.
+    static constexpr const char* FUENTE_PUNTOS = "../datafiles/fonts/NotoSansDisplay/NotoSansDisplay-Bold.ttf";
+    static constexpr float PUNTOS_FUENTE = 35.0f;
+    static constexpr std::uint32_t FUNDIDO_ENTRADA = 250;
+    static constexpr std::uint32_t FUNDIDO_SALIDA = 200;
+    static constexpr std::array<float, 4> COLOR_PUNTOS{0.8f, 0.8f, 0.8f, 0.65f};
+    /// The points text's baseline below the top of the screen, pixels.
+    static constexpr float MARGEN_PUNTOS = 50.0f;
+    /// Depths of the points text and of the ball-on icon.
+    static constexpr float PROFUNDIDAD_PUNTOS = -0.000195f;
+    static constexpr float PROFUNDIDAD_ICONO = -0.001195f;
+
+    ~ReglasSnookerBaseDrill() override;
 
     /// The snooker drills' record: the drill record, the reds left, the ball on, the colour-next
     /// flag and which balls are on the table. Only the base fields travel in the serial form.
@@ -69,11 +86,14 @@ public:
     /// The snooker zone record: the table size, the baulk point and the pink spot.
     ZonaBolaEnMano getZonaBolaEnMano(const Vector3d& tamano) override;
     void dibujarMarcasMesa() override;
-    /// The ball-on icon (when a ball is called and the colour list holds its colour).
+    /// The attempt's points centred on the width of "000" at the top of the screen, then the
+    /// ball-on icon (when a ball is called and the colour list holds its colour).
     void dibujarOverlayReglas() override;
-    /// Makes the ball-on icon through the renderer's factory; true.
+    /// Makes the points text and the ball-on icon through the renderer's factories, at the
+    /// rule set's HUD scale; true.
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
     bool descargarGfx() override;
+    /// Stores the scale; loaded graphics are made again at it.
     void cambiarEscalaHUD(float escala) override;
     void reiniciarEstado() override;
     std::unique_ptr<ReglasEstadoData> copiarEstado() const override;
@@ -89,6 +109,8 @@ public:
 
     const ReglasEstadoDataSnookerBaseDrill& estadoSnookerDrill() const { return estadoSnooker_; }
     const DatosTiro& datosTiro() const { return tiro_; }
+    /// The points text (null without graphics or without a text factory).
+    TextoHUD* textoPuntos() const { return puntos_.get(); }
 
 protected:
     /// A snooker drill whose rules element is named `titulo` ("Snooker Drill - " + its name).
@@ -106,5 +128,10 @@ private:
     /// The attempt is over: its score, `exito` and the end time now.
     void cerrarIntento(const RackBolas& bolas, bool exito);
 
+    /// Makes the points text for the current HUD scale.
+    void crearTextoPuntos();
+
     std::unique_ptr<IconosHUD> icono_;  ///< the ball-on icon (cargarGfx to descargarGfx)
+    std::unique_ptr<TextoHUD> puntos_;  ///< the points text (cargarGfx to descargarGfx)
+    std::optional<float> anchoCeros_;   ///< width of "000" in the points text, measured once per text
 };

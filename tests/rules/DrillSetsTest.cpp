@@ -15,7 +15,9 @@
 
 #include "EntornoReglas.h"
 #include "SerieEstado.h"
+#include "TextoHUDGrabado.h"
 #include "rules/DrillsPool.h"
+#include "rules/DibujanteReglas.h"
 #include "rules/DrillsSnooker.h"
 #include "rules/ReglasDrills.h"
 #include "rules/RestriccionesPartida.h"
@@ -187,6 +189,54 @@ TEST_F(DrillSets, TheSnookerSetPassesTheColoursToEveryDrillAndReloadsTheGraphics
     EXPECT_TRUE(set.nominarBola(3));
     EXPECT_EQ(set.getBolaNominada(), 3);
     EXPECT_FALSE(set.nominarBola(40));
+}
+
+namespace {
+
+// A 1280 x 720 screen for the drills' overlay.
+class Pantalla : public DibujanteReglas {
+public:
+    Pantalla() { ReglasBillar::setDibujante(this); }
+    ~Pantalla() override { ReglasBillar::setDibujante(nullptr); }
+    void estadoMarcas(const Color*) override {}
+    void triangulos(const std::vector<Vector3d>&) override {}
+    void quadTexturizado(const std::array<Vector3d, 4>&, const std::array<std::array<float, 2>, 4>&) override {}
+    void drawArrow(const Color*, const Color*, float, float, float, float, float, float, float) override {}
+    float altoPantalla() const override { return 720.0f; }
+    float anchoPantalla() const override { return 1280.0f; }
+};
+
+}  // namespace
+
+TEST_F(DrillSets, TheDrillDrawsAtTheHudScaleTheRendererGivesTheSet) {
+    tiros::FabricaTextosGrabados fabrica;
+    const auto& formatos = fabrica.registro.formatos;
+    Pantalla pantalla;
+    ReglasDrillsSnooker set;
+    empezar(set, true);
+    // The renderer sets the scale on the set and loads its graphics.
+    set.escalaHUD = 1.5f;
+    ASSERT_TRUE(set.cargarGfx(false, {}));
+    ASSERT_EQ(formatos.size(), 1u);
+    EXPECT_FLOAT_EQ(formatos.back().puntos, 1.5f * 35.0f);
+    set.dibujarOverlayReglas();
+    ASSERT_EQ(fabrica.registro.dibujos.size(), 1u);
+    EXPECT_EQ(fabrica.registro.dibujos[0].texto, "0");
+
+    // A scale change reaches the loaded drill, and the drill loaded after a change of drill.
+    set.cambiarEscalaHUD(2.0f);
+    ASSERT_EQ(formatos.size(), 2u);
+    EXPECT_FLOAT_EQ(formatos.back().puntos, 70.0f);
+    set.seleccionarSubReglas("Snooker Drill - Tree", bolas);
+    set.dibujarOverlayReglas();
+    ASSERT_EQ(formatos.size(), 3u);
+    EXPECT_FLOAT_EQ(formatos.back().puntos, 70.0f);
+    EXPECT_EQ(fabrica.registro.vivos, 1);  // the previous drill's text was released
+    set.escalaHUD = 1.25f;
+    ASSERT_TRUE(set.cargarGfx(false, {}));
+    EXPECT_FLOAT_EQ(formatos.back().puntos, 1.25f * 35.0f);
+    ASSERT_TRUE(set.descargarGfx());
+    EXPECT_EQ(fabrica.registro.vivos, 0);
 }
 
 TEST_F(DrillSets, TheSerialFormHoldsTheSetThenEveryDrill) {

@@ -1,6 +1,6 @@
 // The snooker drills: every drill's layout, name and card against the drill table, the computed
 // layouts, snooker judging over scripted shots, the ball on through the last red and the
-// colours, the calls refused, the ball-on icon and the state record.
+// colours, the calls refused, the points text, the ball-on icon and the state record.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +13,7 @@
 #include "EntornoReglas.h"
 #include "SerieEstado.h"
 #include "TablaDrills.h"
+#include "TextoHUDGrabado.h"
 #include "physics/Bola.h"
 #include "rules/DibujanteReglas.h"
 #include "rules/DrillsSnooker.h"
@@ -437,6 +438,94 @@ TEST_F(DrillsSnooker, TheBallOnIconIsDrawnOnlyForACalledBallWithAColour) {
         EXPECT_EQ(dibujados.size(), 1u);
     }
     ReglasBillar::setFabricaIconos({});
+}
+
+TEST_F(DrillsSnooker, ThePointsTextIsCentredOnThreeDigitsAndFollowsTheScale) {
+    tiros::FabricaTextosGrabados fabrica;
+    tiros::RegistroTextos& r = fabrica.registro;
+    Pantalla pantalla;
+    Drill drill("Cross");
+    empezar(drill);
+    drill.escalaHUD = 1.5f;
+    ASSERT_TRUE(drill.cargarGfx(false, {}));
+    ASSERT_EQ(r.formatos.size(), 1u);
+    {
+        const TextoHUD::Formato& f = r.formatos[0];
+        EXPECT_EQ(f.fuente, "../datafiles/fonts/NotoSansDisplay/NotoSansDisplay-Bold.ttf");
+        EXPECT_FLOAT_EQ(f.puntos, 1.5f * 35.0f);
+        EXPECT_EQ(f.fadeIn, 250u);
+        EXPECT_EQ(f.fadeOut, 200u);
+        EXPECT_EQ(f.color, (TextoHUD::Color{0.8f, 0.8f, 0.8f, 0.65f}));
+        EXPECT_FLOAT_EQ(f.x, 1280.0f * 0.5f - 140.0f);
+        EXPECT_FLOAT_EQ(f.y, 720.0f - 50.0f);
+    }
+
+    // Every frame the points are shown and drawn centred on the width of "000", measured once.
+    for (int frame = 0; frame < 3; ++frame) drill.dibujarOverlayReglas();
+    ASSERT_EQ(r.dibujos.size(), 3u);
+    EXPECT_EQ(r.mostrados, 3);
+    EXPECT_EQ(r.medidos, std::vector<std::string>{"000"});
+    for (const auto& d : r.dibujos) {
+        EXPECT_EQ(d.texto, "0");
+        EXPECT_FLOAT_EQ(d.x, (1280.0f - 60.0f) * 0.5f);
+        EXPECT_FLOAT_EQ(d.y, 670.0f);
+        EXPECT_FLOAT_EQ(d.z, -0.000195f);
+    }
+    // A red, then the pink: the text follows the attempt's points.
+    ASSERT_TRUE(drill.nominarBola(8));
+    tirar(drill, {choque(0, 8), embocada(8)});
+    drill.dibujarOverlayReglas();
+    EXPECT_EQ(r.dibujos.back().texto, "1");
+    ASSERT_TRUE(drill.nominarBola(20));
+    tirar(drill, {choque(0, 20), embocada(20)});
+    drill.dibujarOverlayReglas();
+    EXPECT_EQ(r.dibujos.back().texto, "7");
+    EXPECT_EQ(r.dibujos.back().x, r.dibujos.front().x);
+    // A text that does not show (faded out) is not drawn.
+    r.visibles = false;
+    drill.dibujarOverlayReglas();
+    EXPECT_EQ(r.dibujos.size(), 5u);
+    r.visibles = true;
+
+    // A new HUD scale makes the text again at its size, measured again once.
+    drill.cambiarEscalaHUD(2.0f);
+    ASSERT_EQ(r.formatos.size(), 2u);
+    EXPECT_FLOAT_EQ(r.formatos[1].puntos, 70.0f);
+    EXPECT_EQ(r.vivos, 1);
+    drill.dibujarOverlayReglas();
+    drill.dibujarOverlayReglas();
+    EXPECT_EQ(r.medidos, (std::vector<std::string>{"000", "000"}));
+
+    // Released with the graphics: nothing more is drawn, and a scale change makes nothing.
+    ASSERT_TRUE(drill.descargarGfx());
+    EXPECT_EQ(r.vivos, 0);
+    EXPECT_EQ(drill.textoPuntos(), nullptr);
+    const std::size_t dibujos = r.dibujos.size();
+    drill.dibujarOverlayReglas();
+    drill.cambiarEscalaHUD(1.0f);
+    EXPECT_EQ(r.dibujos.size(), dibujos);
+    EXPECT_EQ(r.formatos.size(), 2u);
+}
+
+TEST_F(DrillsSnooker, WithoutTheRenderersFactoriesTheOverlayDrawsNothing) {
+    Drill drill("Line");
+    empezar(drill);
+    ASSERT_TRUE(drill.cargarGfx(false, {}));
+    EXPECT_EQ(drill.textoPuntos(), nullptr);
+    // No drawing interface either: the overlay is a no-op, also with a ball called.
+    ASSERT_TRUE(drill.nominarBola(1));
+    drill.dibujarOverlayReglas();
+    {
+        tiros::FabricaTextosGrabados fabrica;
+        drill.cambiarEscalaHUD(1.25f);
+        EXPECT_TRUE(fabrica.registro.formatos.empty());  // no graphics loaded: none made
+        ASSERT_TRUE(drill.cargarGfx(false, {}));
+        ASSERT_EQ(fabrica.registro.formatos.size(), 1u);
+        EXPECT_FLOAT_EQ(fabrica.registro.formatos[0].puntos, 1.25f * 35.0f);
+        drill.dibujarOverlayReglas();  // no drawing interface: nothing drawn
+        EXPECT_TRUE(fabrica.registro.dibujos.empty());
+        ASSERT_TRUE(drill.descargarGfx());
+    }
 }
 
 TEST_F(DrillsSnooker, StateRecordResetsCopiesAndRefusesBadBytes) {
