@@ -12,6 +12,7 @@
 #include "app/ProcessGlobals.h"
 #include "foundation/FontSelector.h"
 #include "gui/ProyeccionPixeles.h"
+#include "gui/SistemaVentanas.h"
 #include "gui/WdgButtonFlash.h"
 #include "gui/WebBrowser.h"
 #include "gui/WidgetBuilder.h"
@@ -78,9 +79,16 @@ long PantallaWebBrowser::loginId(const std::vector<std::string>& arguments) {
 PantallaWebBrowser::PantallaWebBrowser(Vista* view, JuegoBillar* game, ScreenSize size, GUIWindow* options,
                                        SistemaVentanas* system, std::weak_ptr<WebBrowser> webBrowser)
     : PantallaGUI(view, game, size), optionsScreen(options), windowSystem(system), browser(std::move(webBrowser)) {
-    mostrarNavegador = [this](bool show) {
-        if (const std::shared_ptr<WebBrowser> live = browser.lock()) live->active = show;
-    };
+    if (windowSystem) {
+        // The window system activates the browser (with its fade-in and the page's notice) and
+        // knows the site's start page.
+        mostrarNavegador = [system](bool show) { system->mostrarNavegador(show); };
+        irAInicio = [system] { system->irAInicio(); };
+    } else {
+        mostrarNavegador = [this](bool show) {
+            if (const std::shared_ptr<WebBrowser> live = browser.lock()) live->active = show;
+        };
+    }
     startProgram = &spawnProgram;
     closeMainWindow = &platform::postCloseMessage;
 
@@ -152,15 +160,29 @@ PantallaWebBrowser::PantallaWebBrowser(Vista* view, JuegoBillar* game, ScreenSiz
     }
 
     // The page's messages are registered at once; the page is told about the bar once it is ready.
-    if (const std::shared_ptr<WebBrowser> live = browser.lock()) {
-        live->addMessageHandler("login", [this](const std::vector<std::string>& arguments) { uid = loginId(arguments); });
-        live->addMessageHandler("logout", [this](const std::vector<std::string>&) { uid = 0; });
-        live->addMessageHandler("disableWebNav", [this](const std::vector<std::string>&) {
-            if (const std::shared_ptr<WebBrowser> current = browser.lock())
-                if (WebBrowserHost* host = current->getHost()) host->executeJavaScript("disableWebNav();");
-        });
-    }
+    if (const std::shared_ptr<WebBrowser> live = browser.lock()) registerPageMessages(*live);
     resize(size.width, size.height);
+}
+
+void PantallaWebBrowser::registerPageMessages(WebBrowser& page) {
+    page.addMessageHandler("login", [this](const std::vector<std::string>& arguments) { uid = loginId(arguments); });
+    page.addMessageHandler("logout", [this](const std::vector<std::string>&) { uid = 0; });
+    page.addMessageHandler("disableWebNav", [this](const std::vector<std::string>&) {
+        if (const std::shared_ptr<WebBrowser> current = browser.lock())
+            if (WebBrowserHost* host = current->getHost()) host->executeJavaScript("disableWebNav();");
+    });
+}
+
+void PantallaWebBrowser::followWindowSystemsBrowser() {
+    if (!windowSystem) return;
+    const std::shared_ptr<WebBrowser> current = windowSystem->navegador.lock();
+    if (!current || current == browser.lock()) return;
+    // The window system made a new browser (the one this screen had is gone): the bar and the
+    // page's messages move to it, and its page is told of the bar afresh.
+    browser = current;
+    registerPageMessages(*current);
+    announced_ = false;
+    loadsSeen_ = 0;
 }
 
 PantallaWebBrowser::~PantallaWebBrowser() {
@@ -200,6 +222,7 @@ void PantallaWebBrowser::resize(int width, int height) {
 }
 
 bool PantallaWebBrowser::update() {
+    followWindowSystemsBrowser();
     buttons[profile]->setEnabled(uid != 0);
     const std::shared_ptr<WebBrowser> live = browser.lock();
     if (WebBrowserHost* host = live ? live->getHost() : nullptr) {

@@ -46,7 +46,8 @@ public:
     /// Only deactivates the browser; the screen goes when another one becomes the GUI sheet.
     void hide() override;
     /// Profile follows the login, Back and Forward the page's history; the page's first (or
-    /// next) load is answered with the two scripts; then the bar and its buttons are drawn.
+    /// next) load is answered with the two scripts; then the bar and its buttons are drawn. A
+    /// browser the window system has made since (the screen's own having gone) is taken first.
     bool update() override;
     /// Lays the bar out for a window of `width` x `height` pixels.
     void resize(int width, int height) override;
@@ -70,7 +71,8 @@ public:
     void exitClient();
 
     /// The window system's calls: the browser's activation (the screen's show and hide) and
-    /// the site's start page. By default the browser's `active` flag is set and Home does nothing.
+    /// the site's start page; those of `windowSystem` when one is given. Without one, only the
+    /// browser's `active` flag is set and Home does nothing.
     std::function<void(bool show)> mostrarNavegador;
     std::function<void()> irAInicio;
     /// Starts the program at a path (an argument vector, no shell); whether it started.
@@ -88,6 +90,10 @@ public:
     long uid = 0;
 
 private:
+    // Registers the handlers of "login", "logout" and "disableWebNav" on `page`.
+    void registerPageMessages(WebBrowser& page);
+    // Takes the window system's current browser when it has made one other than this screen's.
+    void followWindowSystemsBrowser();
     // The browser when it is active and its page exists (the navigation buttons need both).
     std::shared_ptr<WebBrowser> liveBrowser() const;
     void runInPage(const std::string& code) const;

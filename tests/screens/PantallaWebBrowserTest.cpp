@@ -15,6 +15,7 @@
 
 #include "app/ProcessGlobals.h"
 #include "foundation/FontSelector.h"
+#include "gui/FontTable.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/GUIWindow.h"
 #include "gui/GuiPrueba.h"
@@ -54,6 +55,7 @@ class PantallaWebBrowserTest : public GuiPrueba {
 protected:
     void SetUp() override {
         GuiPrueba::SetUp();
+        FontSelector::instance().addAlias("khand_regular_14", "khand_regular_14", [] { return true; }, &ensureCeguiFont);
         cargarDiccionario("en", {{8, "Exit"}, {415, "Settings"}, {416, "Profile"}, {417, "Play offline"}});
         options = std::make_unique<GUIWindow>(nullptr, "DefaultWindow");
     }
@@ -159,7 +161,7 @@ TEST_F(PantallaWebBrowserTest, ButtonsTakeTheBarsStyleCaptionsCursorAndFont) {
 
     make();
     const std::string font = FontSelector::instance().getFont("khand_regular_14");
-    // The fixture's font aliases may not name this one; the buttons then keep the skin's font.
+    ASSERT_EQ(font, "khand_regular_14");
     for (int number = 0; number < 8; ++number) {
         SCOPED_TRACE(number);
         CEGUI::Window* face = button(number).button;
@@ -171,10 +173,8 @@ TEST_F(PantallaWebBrowserTest, ButtonsTakeTheBarsStyleCaptionsCursorAndFont) {
         EXPECT_EQ(cegui07::getProperty(face, "NormalTextColour"), "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF");
         EXPECT_EQ(cegui07::getProperty(face, "HoverTextColour"), "tl:FFFFFFFF tr:FFFFFFFF bl:FFFFFFFF br:FFFFFFFF");
         EXPECT_EQ(cegui07::getMouseCursor(face), "set:Felt9 image:MouseHand");
-        if (!font.empty()) {
-            ASSERT_NE(face->getFont(), nullptr);
-            EXPECT_EQ(face->getFont()->getName(), font);
-        }
+        ASSERT_NE(face->getFont(), nullptr);
+        EXPECT_EQ(face->getFont()->getName(), font);
     }
 }
 

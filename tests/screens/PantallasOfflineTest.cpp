@@ -2,13 +2,18 @@
 // menu is made after the other screens over them and becomes the main window; Play leads to the
 // match set-up, Profiles to the player management screen, whose back button returns to the menu;
 // the profile editor serves both. A new user's first start: Play, a name typed into the editor,
-// accepted, and the set-up screen shows the new player.
+// accepted, and the set-up screen shows the new player. Beside them, the online client's options
+// screen and web screen as that program installs them, the web screen's calls going through the
+// window system.
 #include <CEGUI/CEGUI.h>
 #include <GL/glew.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <string>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -36,6 +41,9 @@
 #include "screens/PantallaPartido.h"
 #include "screens/PantallaPrincipal.h"
 #include "screens/PantallasInstaladas.h"
+#include "screens/PantallaWebBrowser.h"
+#include "support/NavegadorFalso.h"
+#include "app/ProcessGlobals.h"
 
 namespace {
 
@@ -254,6 +262,98 @@ TEST_F(OpcionesInstaladasTest, ALanguageChosenInTheOptionsIsTheWindowSystemsChan
     opciones->languageChange("de-AT", &juego, nullptr, true);
     EXPECT_EQ(currentLanguage, "en");
     EXPECT_EQ(ventana.avisos, 1);
+}
+
+// The web screen as the online client installs it: built by the window system after its browser
+// (a recording one, made first as the welcome state makes it), over the installed options screen.
+class PantallaWebInstaladaTest : public PantallasOfflineTest {
+protected:
+    void crearSistema() override {
+        fabricasPantallas() = FabricasPantallas{};
+        instalarPantallasPartido();
+        const FabricasPantallas instaladas = fabricasPantallas();
+        fabricasPantallas() = FabricasPantallas{};
+        fabricasPantallas().opciones = instaladas.opciones;
+        fabricasPantallas().webBrowser = instaladas.webBrowser;
+        noLaunchedMatch = true;
+        testing::internal::CaptureStdout();
+        sistema = std::make_unique<SistemaVentanas>(&juego, nullptr, nullptr, nullptr, nullptr);
+        testing::internal::GetCapturedStdout();
+        sistema->arrancarMotor = [](const std::string&) { return true; };
+        sistema->fabricaNavegador = [this](int, int, const std::string&, std::shared_ptr<void>, const std::array<float, 3>&) {
+            navegadores.push_back(std::make_shared<cuevora::test::NavegadorFalso>());
+            return navegadores.back();
+        };
+        sistema->crearNavegador();
+        sistema->crearPantallas([] {});
+    }
+    void TearDown() override {
+        sistema->navegador.reset();
+        sistema->gestorNavegadores.browsers.clear();
+        navegadores.clear();
+        PantallasOfflineTest::TearDown();
+    }
+    static int veces(const std::vector<std::string>& lista, const std::string& uno) {
+        return static_cast<int>(std::count(lista.begin(), lista.end(), uno));
+    }
+    std::vector<std::shared_ptr<cuevora::test::NavegadorFalso>> navegadores;
+};
+
+TEST_F(PantallaWebInstaladaTest, ShowHideHomeAndSettingsGoThroughTheWindowSystem) {
+    auto* web = dynamic_cast<PantallaWebBrowser*>(sistema->pantallaWebBrowser);
+    ASSERT_NE(web, nullptr);
+    ASSERT_EQ(navegadores.size(), 1u);
+    cuevora::test::NavegadorFalso& pagina = *navegadores[0];
+    EXPECT_EQ(web->windowSystem, sistema.get());
+    EXPECT_EQ(web->optionsScreen, sistema->pantallaOpciones);
+    EXPECT_NE(dynamic_cast<PantallaOpciones*>(web->optionsScreen), nullptr);
+    EXPECT_EQ(web->browser.lock(), navegadores[0]);
+    for (const char* accion : {"login", "logout", "disableWebNav", "settings", "gohome"})
+        EXPECT_EQ(veces(pagina.acciones, accion), 1) << accion;
+
+    // Shown: the window system activates the browser and tells the page the game stopped loading.
+    pagina.active = false;
+    pagina.guiones.clear();
+    web->show(nullptr);
+    EXPECT_TRUE(pagina.active);
+    EXPECT_EQ(pagina.guiones, std::vector<std::string>{"stopGameLoad();"});
+    EXPECT_TRUE(web->isVisible());
+
+    // Home loads the site's start page.
+    web->goHome();
+    EXPECT_EQ(pagina.direcciones, std::vector<std::string>{sistema->paginaInicio(true)});
+
+    // Settings: the browser goes inactive and the options screen opens, returning here.
+    web->openSettings();
+    EXPECT_FALSE(pagina.active);
+    EXPECT_TRUE(sistema->pantallaOpciones->isVisible());
+    EXPECT_EQ(sistema->pantallaOpciones->getPrevious(), web);
+}
+
+TEST_F(PantallaWebInstaladaTest, ANewBrowserOfTheWindowSystemTakesTheBarAndThePagesMessages) {
+    auto* web = dynamic_cast<PantallaWebBrowser*>(sistema->pantallaWebBrowser);
+    ASSERT_NE(web, nullptr);
+    // The browser goes away; showing the screen makes the window system open another.
+    sistema->gestorNavegadores.browsers.clear();
+    navegadores.clear();
+    ASSERT_TRUE(web->browser.expired());
+    web->show(nullptr);
+    ASSERT_EQ(navegadores.size(), 1u);
+    cuevora::test::NavegadorFalso& nuevo = *navegadores[0];
+    EXPECT_TRUE(nuevo.active);
+    web->update();
+    EXPECT_EQ(web->browser.lock(), navegadores[0]);
+    EXPECT_EQ(veces(nuevo.acciones, "login"), 1);
+    EXPECT_EQ(veces(nuevo.guiones, "enableAppNavBar();"), 1);
+    EXPECT_EQ(veces(nuevo.guiones, "getLoginStatus();"), 1);
+    nuevo.enviar("login", {"77"});
+    web->update();
+    EXPECT_EQ(web->uid, 77);
+    EXPECT_TRUE(web->buttons.at(PantallaWebBrowser::profile)->enabled);
+    // Frames after that keep it and tell the page nothing more.
+    web->update();
+    EXPECT_EQ(veces(nuevo.acciones, "login"), 1);
+    EXPECT_EQ(veces(nuevo.guiones, "enableAppNavBar();"), 1);
 }
 
 }  // namespace
