@@ -3,12 +3,17 @@
 #include "app/Arranque.h"
 #include "app/TablasEstaticas.h"
 #include "programa/PiezasJuego.h"
+#include "screens/PantallasInstaladas.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
-    instalarPiezasPrograma(prepararProgramaJuego());
+    PiezasPrograma piezas = prepararProgramaJuego();
+    // The online room has a chat.
+    instalarPantallasEnLinea();
+    instalarPiezasPrograma(std::move(piezas));
     const int salida = initApplication(std::vector<std::string>(argv, argv + argc));
     finalizarProceso();
     return salida;

@@ -77,6 +77,14 @@ IMAGES = {
     "Help": (66, 64, 16, 16),
     # The connection-error form's icon: a broken link on a dark disc.
     "ConnectionError": (0, 160, 32, 32),
+    # The chat: its pop-up menu's icons (report, mute, unmute), the mark of a user who went
+    # offline, the close button's cross, and the text cursor over its input line.
+    "IconReportUser": (130, 82, 16, 16),
+    "IconMuteUser": (148, 82, 16, 16),
+    "IconUnmuteUser": (166, 82, 16, 16),
+    "userDisconnected": (184, 82, 16, 16),
+    "Close": (202, 82, 16, 16),
+    "MouseText": (220, 82, 12, 24),
 }
 # The replay viewer's transport buttons, 20 x 20 each: a symbol on a dark disc ("Normal") and on a
 # lit disc ("Highlight"), six to a row below the cursors.
@@ -167,6 +175,7 @@ def draw_images(path):
     d.rounded_rectangle([x + 17, y + 12, x + 26, y + 19], radius=3, outline=white, width=2)
     d.line([x + 15, y + 6, x + 16, y + 10], fill=(221, 34, 34, 255), width=2)
     d.line([x + 15, y + 21, x + 16, y + 25], fill=(221, 34, 34, 255), width=2)
+    draw_chat_icons(d, white, black)
     for symbol in WEB_NAV_SYMBOLS:
         x, y = IMAGES[f"WebNav{symbol}"][:2]
         draw_web_nav_symbol(d, symbol, x, y, white)
@@ -176,6 +185,42 @@ def draw_images(path):
     d.ellipse([x + 11, y + 10, x + 18, y + 17], fill=(226, 30, 34, 255))
     d.text((x + 32, y + 8), "CUEVORA", fill=white)
     picture.save(path)
+
+
+def draw_chat_icons(d, white, black):
+    red, grey = (221, 34, 34, 255), (170, 170, 170, 255)
+    # Report: an exclamation mark on a red disc.
+    x, y = IMAGES["IconReportUser"][:2]
+    d.ellipse([x, y, x + 15, y + 15], fill=red)
+    d.rectangle([x + 7, y + 3, x + 8, y + 9], fill=white)
+    d.rectangle([x + 7, y + 11, x + 8, y + 12], fill=white)
+    # Mute and unmute: a speaker, crossed out or with its sound waves.
+    for name in ("IconMuteUser", "IconUnmuteUser"):
+        x, y = IMAGES[name][:2]
+        d.polygon([(x + 1, y + 5), (x + 4, y + 5), (x + 8, y + 1), (x + 8, y + 14), (x + 4, y + 10), (x + 1, y + 10)],
+                  fill=white)
+        if name == "IconMuteUser":
+            d.line([x + 10, y + 5, x + 15, y + 10], fill=red, width=2)
+            d.line([x + 10, y + 10, x + 15, y + 5], fill=red, width=2)
+        else:
+            d.arc([x + 6, y + 4, x + 12, y + 11], start=-60, end=60, fill=white, width=1)
+            d.arc([x + 6, y + 1, x + 15, y + 14], start=-60, end=60, fill=white, width=1)
+    # Offline: a grey plug with a red slash.
+    x, y = IMAGES["userDisconnected"][:2]
+    d.ellipse([x + 1, y + 1, x + 14, y + 14], outline=grey, width=2)
+    d.line([x + 3, y + 12, x + 12, y + 3], fill=red, width=2)
+    # Close: a white cross.
+    x, y = IMAGES["Close"][:2]
+    d.line([x + 3, y + 3, x + 12, y + 12], fill=white, width=2)
+    d.line([x + 3, y + 12, x + 12, y + 3], fill=white, width=2)
+    # The text cursor: an I-beam, white with a black outline.
+    x, y = IMAGES["MouseText"][:2]
+    d.rectangle([x + 4, y + 1, x + 7, y + 22], fill=black)
+    d.rectangle([x + 1, y + 0, x + 10, y + 3], fill=black)
+    d.rectangle([x + 1, y + 20, x + 10, y + 23], fill=black)
+    d.line([x + 2, y + 1, x + 9, y + 1], fill=white)
+    d.line([x + 2, y + 22, x + 9, y + 22], fill=white)
+    d.line([x + 5, y + 1, x + 5, y + 22], fill=white, width=2)
 
 
 def draw_web_nav_symbol(d, symbol, x, y, colour):
@@ -520,16 +565,30 @@ def toggle_look(name, mark):
     indicator = area(width=absolute(16), height=absolute(16), top=unified(0.5, -8, "TopEdge"))
     inner = area(absolute(1), unified(0.5, -7, "TopEdge"), width=absolute(14), height=absolute(14))
     label_area = area(left=absolute(22))
-    return look(name, prop("Size", "{{0, 128}, {0, 24}}"),
+    # The label takes the colour of the state's text-colour property (the chat's silence box
+    # sets them); their initial values are the skin's text colours.
+    definitions = [colour_definition(p, c) for p, c in (("NormalTextColour", TEXT), ("HoverTextColour", TEXT),
+                                                        ("PushedTextColour", TEXT),
+                                                        ("DisabledTextColour", TEXT_DISABLED))]
+
+    def toggle_state(state_name, colour_property, *sections):
+        layer = "".join(f'<Section section="{s}" />' for s in sections)
+        layer += f'<Section section="label"><ColourProperty name="{colour_property}" /></Section>'
+        return f'<StateImagery name="{state_name}"><Layer>{layer}</Layer></StateImagery>'
+
+    return look(name, *definitions, prop("Size", "{{0, 128}, {0, 24}}"),
                 section("normal", brush(BORDER, indicator), brush(EDIT, inner)),
                 section("mark", image(mark, indicator, colour=SELECTION)),
-                section("label", text(TEXT, "LeftAligned", where=label_area)),
-                section("label_disabled", text(TEXT_DISABLED, "LeftAligned", where=label_area)),
-                state("Normal", "normal", "label"), state("Hover", "normal", "label"),
-                state("Pushed", "normal", "label"), state("Disabled", "normal", "label_disabled"),
-                state("SelectedNormal", "normal", "mark", "label"), state("SelectedHover", "normal", "mark", "label"),
-                state("SelectedPushed", "normal", "mark", "label"),
-                state("SelectedDisabled", "normal", "mark", "label_disabled"))
+                section("label", f'<TextComponent>{label_area}<VertFormat type="CentreAligned" />'
+                                 '<HorzFormat type="LeftAligned" /></TextComponent>'),
+                toggle_state("Normal", "NormalTextColour", "normal"),
+                toggle_state("Hover", "HoverTextColour", "normal"),
+                toggle_state("Pushed", "PushedTextColour", "normal"),
+                toggle_state("Disabled", "DisabledTextColour", "normal"),
+                toggle_state("SelectedNormal", "NormalTextColour", "normal", "mark"),
+                toggle_state("SelectedHover", "HoverTextColour", "normal", "mark"),
+                toggle_state("SelectedPushed", "PushedTextColour", "normal", "mark"),
+                toggle_state("SelectedDisabled", "DisabledTextColour", "normal", "mark"))
 
 
 def editbox_look(name):
@@ -869,6 +928,11 @@ MAPPINGS = [
     ("TabButtonPane", "DefaultWindow", "Core/Default", "TabButtonPane"),
 ]
 
+# Window types of the skin that are CEGUI's own types under another name: (name, CEGUI type).
+ALIASES = [
+    ("HorizontalLayoutContainerChat", "HorizontalLayoutContainer"),
+]
+
 # The GUI's fonts: (name, face file in fonts/, size in points). Debian has none of the original
 # faces; the stand-ins are DejaVu Sans (copied in), and Roboto, Roboto Condensed, Noto Sans
 # Display and Noto Sans CJK, linked from the Debian font packages (SYSTEM_FACES).
@@ -910,6 +974,8 @@ def scheme_xml():
     lines += [f'    <Font filename="{name}.font" />' for name, _, _ in FONTS[:1]]
     lines += ['    <LookNFeel filename="Felt9.looknfeel" />',
               '    <WindowRendererSet filename="CEGUICoreWindowRendererSet" />']
+    # The chat's close bar: CEGUI's own horizontal layout container under the skin's name.
+    lines += [f'    <WindowAlias alias="Felt9/{alias}" target="{target}" />' for alias, target in ALIASES]
     for window_type, target, renderer, look_name in MAPPINGS:
         lines.append(f'    <FalagardMapping windowType="Felt9/{window_type}" targetType="{target}" '
                      f'renderer="{renderer}" lookNFeel="Felt9/{look_name}" />')

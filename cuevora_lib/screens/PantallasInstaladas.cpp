@@ -8,6 +8,7 @@
 #include "screens/EditorPerfil.h"
 #include "screens/FormExitGame.h"
 #include "screens/PantallaAyudaControles.h"
+#include "screens/PantallaChat.h"
 #include "screens/PantallaCrearJugador.h"
 #include "screens/PantallaCargandoPartido.h"
 #include "screens/PantallaGestionJugadores.h"
@@ -101,5 +102,13 @@ void instalarPantallasOffline() {
         return new PantallaPrincipal(s.vista, s.juego, s.pantallaPartido, s.pantallaOpciones, s.pantallaGestionJugadores,
                                      s.pantallaGestionReplays, dynamic_cast<EditorPerfil*>(s.pantallaCrearJugador),
                                      elementCatalogue());
+    };
+}
+
+void instalarPantallasEnLinea() {
+    // The chat hangs under the room screen at scale 1; its report action opens the web site's
+    // report window through the window system.
+    fabricasPantallas().chat = [](SistemaVentanas& s) -> ChatInterface* {
+        return new PantallaChat(s.vista, s.juego, s.pantallaPlaying, &s, 1.0f, ScreenSize{s.anchoPantalla, s.altoPantalla});
     };
 }

@@ -35,6 +35,7 @@
 #include "players/Jugador.h"
 #include "support/IdiomaActual.h"
 #include "support/TestSupport.h"
+#include "screens/PantallaChat.h"
 #include "screens/PantallaCrearJugador.h"
 #include "screens/PantallaGestionJugadores.h"
 #include "screens/PantallaOpciones.h"
@@ -230,6 +231,29 @@ TEST_F(PrimerInicioTest, PlayFillInANameAcceptAndTheSetUpShowsTheNewPlayer) {
     menu->onPlay();
     EXPECT_TRUE(partido->isVisible());
     EXPECT_FALSE(editor->isVisible());
+}
+
+// The online program installs the room's chat as well.
+class ChatEnLineaTest : public PantallasOfflineTest {
+protected:
+    void crearSistema() override {
+        instalarPantallasEnLinea();
+        PantallasOfflineTest::crearSistema();
+    }
+};
+
+TEST_F(ChatEnLineaTest, TheOnlineChatHangsHiddenUnderTheRoomScreenAndTheOfflineOneIsTheStandIn) {
+    auto* chat = dynamic_cast<PantallaChat*>(sistema->pantallaChat);
+    ASSERT_NE(chat, nullptr);
+    EXPECT_EQ(chat->getParent(), sistema->pantallaPlaying);
+    EXPECT_FALSE(chat->isVisible());
+    EXPECT_EQ(chat->reporter, sistema.get());
+    EXPECT_EQ(chat->scale, 1.0f);
+}
+
+TEST_F(PantallasOfflineTest, TheOfflineProgramsChatIsTheStandIn) {
+    EXPECT_NE(dynamic_cast<PantallaChatFake*>(sistema->pantallaChat), nullptr);
+    EXPECT_FALSE(sistema->pantallaChat->isVisible());
 }
 
 // The options screen as the programs install it, among the offline program's screens.
