@@ -195,7 +195,7 @@ void PantallaPartido::applyLastMatch() {
     DialogoTableSelector& mesa = *selectorMesa;
     if (s.table.table && mesa.selectElement(0, s.table.table->getIdentificador())) mesa.onSelectionChanged(mesa.carrousel(0));
     if (s.table.cloth) {
-        WdgCarrousel& telas = *mesa.carrousel(1);
+        WdgCarrousel& telas = *mesa.telas;
         for (std::size_t i = 0; i < telas.items.size(); ++i)
             if (telas.items[i]->data == s.table.cloth) {
                 telas.selectIndex(static_cast<int>(i), true);
@@ -203,7 +203,7 @@ void PantallaPartido::applyLastMatch() {
             }
     }
     mesa.fillClothColours();
-    if (mesa.carrousel(2)->selectByName(s.table.clothColour, false)) mesa.onSelectionChanged(mesa.carrousel(2));
+    if (mesa.colores->selectByName(s.table.clothColour, false)) mesa.onSelectionChanged(mesa.colores.get());
     mesa.uso->setFraction(s.table.clothUse);
     // 4.
     DialogoBallsetSelector& bolas = *selectorBolas;
@@ -274,7 +274,7 @@ void PantallaPartido::fillSelectorCarrousel(DialogoElementSelector& selector, st
     }
     // 4-5.
     c.selectIndex(c.items.empty() ? 0 : antes, false);
-    if (reglas) c.selectByKey(reglas->gameTypes);
+    if (reglas) c.selectByKey(listaPacks(*reglas));
     // 6.
     selector.onSelectionChanged(&c);
 }
@@ -285,10 +285,7 @@ void PantallaPartido::onRulesChanged(PanelReglas* panel) {
     if (!reglas) return;
     // 2-4. Each page's first carrousels, each between the page's beforeFill and afterFill.
     const auto rellenar = [&](DialogoElementSelector& selector, std::size_t indice, const auto& lista) {
-        selector.reglas = reglas;
-        selector.beforeFill(indice, reglas);
-        fillSelectorCarrousel(selector, indice, lista, reglas);
-        selector.afterFill(indice, reglas);
+        selector.rellenar(indice, reglas, [&] { fillSelectorCarrousel(selector, indice, lista, reglas); });
     };
     rellenar(*selectorMesa, 0, catalogos.mesas);
     rellenar(*selectorEscenario, 0, catalogos.escenarios);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +21,12 @@
 #include "content/Escenario.h"
 #include "PantallaMenuPrueba.h"
 #include "gui/CeguiAdapter.h"
+#include "gui/SistemaVentanas.h"
+#include "gui/OptionsLayout.h"
+#include "gui/WidgetBuilder.h"
+#include "physics/ColorTapete.h"
+#include "screens/PantallaPartido.h"
+#include "support/FramePng.h"
 #include "foundation/TextUtils.h"
 #include "gui/WdgButtonFlash.h"
 #include "gui/WdgCarrouselItemPhoto.h"
@@ -31,20 +40,22 @@ namespace {
 
 using contenido::catalogos;
 
-// A page of two carrousels that records its hooks and the label seen by its own reaction.
+// A page of two main carrousels that records its hooks; its reaction to a change also records
+// whether the element chosen was already remembered then.
 class PaginaPrueba : public DialogoElementSelector {
 public:
-    PaginaPrueba(CEGUI::Window* host) : DialogoElementSelector(nullptr, host) {
-        agregarCarrusel();
-        agregarCarrusel();
-    }
+    PaginaPrueba(CEGUI::Window* host) : DialogoElementSelector(nullptr, host, {false, false}) {}
     void beforeSelectionChange(WdgCarrousel* c) override { registro.push_back("before " + indice(c)); }
     void onSelectionChanged(WdgCarrousel* c) override {
         DialogoElementSelector::onSelectionChanged(c);
-        registro.push_back("changed " + indice(c));
+        ElementoJuego* e = elementoActual(*c);
+        registro.push_back("changed " + indice(c) + (e && c->rememberedFor(listaPacks(*e)) == e ? " remembered" : ""));
     }
+    void beforeFill(std::size_t i, ReglasBillar* r) override {
+        registro.push_back("beforeFill " + std::to_string(i) + (r == reglas ? " stored" : ""));
+    }
+    void afterFill(std::size_t i, ReglasBillar*) override { registro.push_back("afterFill " + std::to_string(i)); }
     std::string indice(WdgCarrousel* c) const { return c == carrousel(0) ? "0" : "1"; }
-    using DialogoElementSelector::agregarCarrusel;
     std::vector<std::string> registro;
 };
 
@@ -103,9 +114,10 @@ TEST_F(DialogoElementSelectorTest, LabelHooksAndSelectElement) {
     EXPECT_EQ(mesas.selected, 1);
     EXPECT_FLOAT_EQ(mesas.targetPos, mesas.step());
 
-    // A change: before, then the page's reaction, with the label already made of both choices.
+    // A change: before, then the page's reaction, with the label already made of both choices
+    // and the element already remembered.
     p.onSelectionChanged(&mesas);
-    EXPECT_EQ(p.registro, (std::vector<std::string>{"before 0", "changed 0"}));
+    EXPECT_EQ(p.registro, (std::vector<std::string>{"before 0", "changed 0 remembered"}));
     const std::string venue = escenarios.items[0]->data->getIdentificador();
     EXPECT_EQ(etiqueta(), segunda + ", " + venue);
     // A disabled carrousel is left out; an empty one too.
@@ -278,11 +290,13 @@ TEST_F(DialogoElementSelectorTest, TheTablePageFollowsTheRuleSetAndItsRestrictio
         if (caso.restricciones) reglas.restricciones = *caso.restricciones;
         p.reglas = caso.conReglas ? &reglas : nullptr;
         p.afterFill(0, p.reglas);
-        EXPECT_EQ(identificadores(*p.carrousel(1)), caso.tapetes);
+        EXPECT_EQ(identificadores(*p.telas), caso.tapetes);
         EXPECT_EQ(identificadores(*p.carrousel(0)), caso.mesas);
         EXPECT_EQ(p.uso->enabled, caso.usoLibre);
         const TableChoice eleccion = p.getSelection();
-        if (!caso.usoLibre) EXPECT_FLOAT_EQ(eleccion.clothUse, 0.25f);
+        if (!caso.usoLibre) {
+            EXPECT_FLOAT_EQ(eleccion.clothUse, 0.25f);
+        }
         ASSERT_NE(eleccion.table, nullptr);
         EXPECT_EQ(eleccion.table->getIdentificador(), caso.mesas.front());
         // The label: table, ", " cloth, a space and the colour's name (the parts there are).
@@ -290,7 +304,9 @@ TEST_F(DialogoElementSelectorTest, TheTablePageFollowsTheRuleSetAndItsRestrictio
         if (eleccion.cloth) esperada += ", " + eleccion.cloth->getIdentificador();
         if (!eleccion.clothColour.empty()) esperada += " " + eleccion.clothColour;
         EXPECT_EQ(etiqueta(), esperada);
-        if (eleccion.cloth) EXPECT_EQ(p.nombresColores.size(), eleccion.cloth->colours.size());
+        if (eleccion.cloth) {
+            EXPECT_EQ(p.nombresColores.size(), eleccion.cloth->colours.size());
+        }
     }
 }
 
@@ -318,7 +334,7 @@ TEST_F(DialogoElementSelectorTest, ClothsAreNamedWithHowFastTheyPlayAndKeptOverA
     llenar(*p.carrousel(0), catalogos().mesas);
     p.reglas = &carambola;
     p.afterFill(0, p.reglas);
-    WdgCarrousel& telas = *p.carrousel(1);
+    WdgCarrousel& telas = *p.telas;
     ASSERT_EQ(telas.items.back()->data, &lento);
     EXPECT_EQ(telas.items.back()->getText(), lento.getIdentificador() + " (medium)");
     telas.selectIndex(static_cast<int>(telas.items.size()) - 1, false);
@@ -473,13 +489,17 @@ TEST_F(DialogoElementSelectorTest, TheBrandRowNarrowsTheTablesByMaker) {
     ASSERT_NE(dynamic_cast<WdgCarrouselItemPhoto*>(marcas.items[1]), nullptr);
     EXPECT_FLOAT_EQ(marcas.items[1]->size[0], 192.0f);
 
-    // The same tables again: the row and its choice stay, nothing loads.
+    // The same tables again: the row and its choice stay, nothing loads, and the chosen maker
+    // narrows the refilled tables again.
     const std::vector<WdgCarrouselItem*> antes = marcas.items;
     marcas.selectIndex(1, false);
+    p.rellenarPrimero();
     p.afterFill(0, nullptr);
     EXPECT_EQ(marcas.items, antes);
     EXPECT_EQ(marcas.selected, 1);
     EXPECT_EQ(bombeos, static_cast<int>(claves.size()));
+    ASSERT_FALSE(mesas.items.empty());
+    for (const WdgCarrouselItem* i : mesas.items) EXPECT_EQ(toLower(i->data->getFabricante()), fabricantes[0]);
 
     // A maker keeps its tables alone (compared in lower case); all makers give every table back.
     p.onSelectionChanged(&marcas);
@@ -499,6 +519,428 @@ TEST_F(DialogoElementSelectorTest, TheBrandRowNarrowsTheTablesByMaker) {
     p.afterFill(0, nullptr);
     EXPECT_EQ(marcas.items, antes);
     EXPECT_EQ(bombeos, static_cast<int>(claves.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The tables of the catalogue a rule set of `pack` is offered (its game types hold it).
+std::vector<Mesa*> mesasDe(const std::string& pack) {
+    std::vector<Mesa*> v;
+    for (auto& m : catalogos().mesas)
+        if (std::find(m->gameTypes.begin(), m->gameTypes.end(), pack) != m->gameTypes.end()) v.push_back(m.get());
+    return v;
+}
+
+// `c` refilled as the set-up screen does: the elements, index 0, the one remembered for the
+// rule set's pack list, the change reported.
+template <class T>
+void rellenarComoPantalla(DialogoElementSelector& p, WdgCarrousel& c, const std::vector<T*>& elementos) {
+    c.clearItems(true);
+    for (T* e : elementos) {
+        auto* item = new WdgCarrouselItemText(e->getNombre());
+        item->data = e;
+        c.addItem(item);
+    }
+    c.selectIndex(0, false);
+    if (p.reglas) c.selectByKey(listaPacks(*p.reglas));
+    p.onSelectionChanged(&c);
+}
+
+TEST_F(DialogoElementSelectorTest, RefillRunsItsHooksInOrderAndEveryChangeIsRememberedUnderItsPackList) {
+    // The pack list: "packs" when an element names any, else its game types.
+    ElementoJuego e;
+    e.gameTypes = {"pool"};
+    EXPECT_EQ(listaPacks(e), std::vector<std::string>{"pool"});
+    e.packs = {"club", "pool"};
+    EXPECT_EQ(listaPacks(e), (std::vector<std::string>{"club", "pool"}));
+
+    pagina = std::make_unique<PaginaPrueba>(raiz);
+    PaginaPrueba& p = *pagina;
+    WdgCarrousel& c = *p.carrousel(0);
+    ReglasRestringidas pool({"pool"});
+    const std::vector<Mesa*> mesasPool = mesasDe("pool");
+    ASSERT_GE(mesasPool.size(), 2u);
+    // The rule set is stored before beforeFill; the refill reports its change in between.
+    p.rellenar(0, &pool, [&] { rellenarComoPantalla(p, c, mesasPool); });
+    EXPECT_EQ(p.registro,
+              (std::vector<std::string>{"beforeFill 0 stored", "before 0", "changed 0 remembered", "afterFill 0"}));
+    EXPECT_EQ(p.reglas, &pool);
+
+    // Every change is remembered, also without a rule set.
+    p.reglas = nullptr;
+    c.selectIndex(1, false);
+    p.onSelectionChanged(&c);
+    EXPECT_EQ(c.rememberedFor({"pool"}), mesasPool[1]);
+    // The next refill for the rule set chooses it again.
+    p.rellenar(0, &pool, [&] { rellenarComoPantalla(p, c, mesasPool); });
+    EXPECT_EQ(p.elementoElegido(0), mesasPool[1]);
+    // An empty refill: no element, nothing remembered, nothing broken.
+    p.rellenar(0, &pool, [&] { rellenarComoPantalla(p, c, std::vector<Mesa*>{}); });
+    EXPECT_EQ(p.elementoElegido(0), nullptr);
+    EXPECT_EQ(c.rememberedFor({"pool"}), mesasPool[1]);
+}
+
+TEST_F(DialogoElementSelectorTest, TheTablePageChoosesTheRememberedTableAndColourPerRuleSet) {
+    mesa = std::make_unique<DialogoTableSelector>(nullptr, raiz, catalogos());
+    DialogoTableSelector& p = *mesa;
+    WdgCarrousel& mesas = *p.carrousel(0);
+    ReglasRestringidas pool({"pool"});
+    ReglasRestringidas snooker({"snooker"});
+    const std::vector<Mesa*> mesasPool = mesasDe("pool");
+    const std::vector<Mesa*> mesasSnooker = mesasDe("snooker");
+    ASSERT_GE(mesasPool.size(), 2u);
+    ASSERT_FALSE(mesasSnooker.empty());
+    const auto refill = [&](ReglasRestringidas& r, const std::vector<Mesa*>& lista) {
+        p.rellenar(0, &r, [&] { rellenarComoPantalla(p, mesas, lista); });
+    };
+
+    // Pool: the second pool table, a cloth of several colours and its second colour.
+    refill(pool, mesasPool);
+    mesas.selectIndex(1, false);
+    p.onSelectionChanged(&mesas);
+    WdgCarrousel& telas = *p.telas;
+    int varios = -1;
+    for (std::size_t i = 0; varios < 0 && i < telas.items.size(); ++i)
+        if (static_cast<const Tapete*>(telas.items[i]->data)->colours.size() >= 3) varios = static_cast<int>(i);
+    ASSERT_GE(varios, 0);
+    telas.selectIndex(varios, false);
+    p.onSelectionChanged(&telas);
+    p.colores->selectIndex(1, false);
+    p.onSelectionChanged(p.colores.get());
+    const TableChoice enPool = p.getSelection();
+    EXPECT_EQ(enPool.table, mesasPool[1]);
+    EXPECT_EQ(enPool.clothColour, p.nombresColores[1]);
+
+    // Snooker: its own table and another colour; the pool swatches are gone with their copies.
+    refill(snooker, mesasSnooker);
+    EXPECT_EQ(p.getSelection().table, mesasSnooker[0]);
+    EXPECT_EQ(p.getSelection().cloth, enPool.cloth);
+    p.colores->selectIndex(2, false);
+    p.onSelectionChanged(p.colores.get());
+
+    // Back to pool: the pool table and the pool colour again; then snooker's again.
+    refill(pool, mesasPool);
+    EXPECT_EQ(p.getSelection().table, mesasPool[1]);
+    EXPECT_EQ(p.getSelection().clothColour, enPool.clothColour);
+    refill(snooker, mesasSnooker);
+    EXPECT_EQ(p.getSelection().clothColour, p.nombresColores[2]);
+}
+
+TEST_F(DialogoElementSelectorTest, SwatchesAreTintedSixfoldAndTheTablePhotoTakesTheColour) {
+    mesa = std::make_unique<DialogoTableSelector>(nullptr, raiz, catalogos());
+    DialogoTableSelector& p = *mesa;
+    p.extra = reinterpret_cast<std::intptr_t>(boton.get());
+    ReglasRestringidas pool({"pool"});
+    WdgCarrousel& mesas = *p.carrousel(0);
+    for (Mesa* m : mesasDe("pool")) mesas.addItem(new WdgCarrouselItemTablePhoto(rutaPreview(*m), m));
+    p.reglas = &pool;
+    p.afterFill(0, &pool);
+
+    const auto* tapete = static_cast<const Tapete*>(p.elementoActual(*p.telas));
+    ASSERT_NE(tapete, nullptr);
+    WdgCarrousel& colores = *p.colores;
+    ASSERT_EQ(colores.items.size(), tapete->colours.size());
+    const float h = mesas.size[1];
+    ASSERT_GT(h, 0.0f);
+    for (std::size_t i = 0; i < colores.items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto* muestra = dynamic_cast<const WdgCarrouselItemClothColor*>(colores.items[i]);
+        ASSERT_NE(muestra, nullptr);
+        const ColorTapete& original = tapete->colours[i];
+        for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(muestra->swatchColour[k], original.components[k] * 6.0f);
+        // Its own copy of the colour, under the rule set's pack list; a square h / 7.
+        const auto* copia = dynamic_cast<const ColorTapete*>(muestra->data);
+        ASSERT_NE(copia, nullptr);
+        EXPECT_NE(copia, &original);
+        EXPECT_TRUE(muestra->ownsData);
+        EXPECT_EQ(copia->getIdentificador(), original.getIdentificador());
+        EXPECT_EQ(copia->packs, std::vector<std::string>{"pool"});
+        EXPECT_NEAR(muestra->size[0], h / 7, 1e-3);
+        EXPECT_NEAR(muestra->size[1], h / 7, 1e-3);
+        // The swatch window: 3 + 3 neighbours and the middle one make the photo's height.
+        EXPECT_NEAR(colores.size[1], h, 1e-2);
+    }
+
+    // A colour chosen: the photo shown is tinted with its components; the label names it.
+    colores.selectIndex(1, false);
+    p.onSelectionChanged(&colores);
+    const ColorTapete& elegido = tapete->colours[1];
+    const auto* foto = dynamic_cast<const WdgCarrouselItemTablePhoto*>(mesas.items[static_cast<std::size_t>(mesas.selected)]);
+    ASSERT_NE(foto, nullptr);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(static_cast<float>(foto->material.diffuse[k]), elegido.components[k]);
+    EXPECT_EQ(etiqueta(), p.elementoElegido(0)->getIdentificador() + ", " + tapete->getIdentificador() + " " + elegido.getNombre());
+}
+
+// The top left of `c`'s window in its parent, pixels.
+std::pair<float, float> esquina(const WdgCarrousel& c) {
+    const CEGUI::UVector2 p = c.window->getPosition();
+    return {p.d_x.d_offset, p.d_y.d_offset};
+}
+
+// The size of the picture of `ruta`, as a photo item takes it.
+std::array<float, 3> tamanoFoto(const std::string& ruta) { return WdgCarrouselItemPhoto(ruta).size; }
+
+// The pages in a window of the parameter's size, with the menus' metrics for it.
+class PaginasTamanoTest : public PantallaMenuPrueba, public ::testing::WithParamInterface<std::array<int, 2>> {
+protected:
+    std::array<int, 2> windowSize() const override { return GetParam(); }
+    void SetUp() override {
+        PantallaMenuPrueba::SetUp();
+        updateMenuMetrics(static_cast<float>(GetParam()[0]), static_cast<float>(GetParam()[1]));
+    }
+};
+
+TEST_P(PaginasTamanoTest, ThePagesAreLaidOutFromTheHostSize) {
+    // CEGUI aligns windows to whole pixels: the page is its area rounded, and the places
+    // computed from it are within a pixel of the formulas' exact values.
+    constexpr float UN_PIXEL = 1.0f;
+    {
+        CEGUI::Window* host = crearHojaRaiz();
+        const float W = static_cast<float>(GetParam()[0]), H = static_cast<float>(GetParam()[1]);
+        const float mx = menuColumnWidth, my = menuHeaderHeight;
+        const float b = std::clamp((H - 600) * 100 / 480 + 100, 100.0f, 200.0f);
+        const float pm = (W - mx) * 0.02f;
+        const float altoPagina = H - my;
+
+        // The table page: s = (W - 800) x 40 / 1120 + 40, c = 100 + (W - 1920) x 40 / 896.
+        {
+            DialogoTableSelector p(nullptr, host, catalogos());
+            WdgCarrousel& mesas = *p.carrousel(0);
+            const std::array<float, 3> foto = tamanoFoto(rutaPreview(*catalogos().mesas.front()));
+            for (auto& m : catalogos().mesas) mesas.addItem(new WdgCarrouselItemTablePhoto(rutaPreview(*m), m.get()));
+            p.afterFill(0, nullptr);
+            const float r = foto[0] / foto[1];
+            const float s = (W - 800) * 40 / 1120 + 40;
+            const float c = 100 + (W - 1920) * 40 / 896;
+            const float w = std::min(r * (H - my - b - 90), W - mx - (pm + 20) - pm - c - s);
+            const float h = w / r;
+            EXPECT_NEAR(mesas.size[0], w + 100, UN_PIXEL);
+            EXPECT_NEAR(mesas.size[1], h, UN_PIXEL);
+            for (const WdgCarrouselItem* i : mesas.items) EXPECT_NEAR(i->size[0], w, UN_PIXEL);
+            // The photo spans p + 20 to p + 20 + w, 90 below the page's top.
+            EXPECT_NEAR(esquina(mesas).first + 50, pm + 20, UN_PIXEL);
+            EXPECT_NEAR(esquina(mesas).second, 90, UN_PIXEL);
+            // The swatches: c right of the photo, their top 2 below the photo's.
+            const WdgCarrousel& colores = *p.colores;
+            ASSERT_FALSE(colores.items.empty());
+            EXPECT_NEAR(colores.items[0]->size[0], h / 7, UN_PIXEL);
+            EXPECT_NEAR(esquina(colores).first + colores.size[0] / 2, pm + 20 + w + c, UN_PIXEL);
+            EXPECT_NEAR(esquina(colores).second, 92, UN_PIXEL);
+            // The brand row centred 70 below the top; the options box at (30, height - 90).
+            EXPECT_NEAR(esquina(*p.marcas).first + p.marcas->size[0] / 2, (W - mx) / 2, UN_PIXEL);
+            EXPECT_NEAR(esquina(*p.marcas).second, 70, UN_PIXEL);
+            const CEGUI::UVector2 o = p.opciones->container->getPosition();
+            EXPECT_NEAR(o.d_x.d_offset, 30, UN_PIXEL);
+            EXPECT_NEAR(o.d_y.d_offset, altoPagina - 90, UN_PIXEL);
+            EXPECT_NEAR(p.opciones->container->getPixelSize().d_width, 700, UN_PIXEL);
+        }
+        // The ball-set page: s = (W - 1280) x 20 / 640 + 100, c = 100; cue balls h / 5.
+        {
+            DialogoBallsetSelector p(nullptr, host);
+            WdgCarrousel& juegos = *p.carrousel(0);
+            WdgCarrousel& blancas = *p.carrousel(1);
+            const std::array<float, 3> foto = tamanoFoto(rutaPreview(*catalogos().juegosBolas.front()));
+            for (auto& j : catalogos().juegosBolas) {
+                auto* item = new WdgCarrouselItemPhoto(rutaPreview(*j));
+                item->data = j.get();
+                juegos.addItem(item);
+            }
+            for (auto& j : catalogos().juegosBolaBlanca) {
+                auto* item = new WdgCarrouselItemPhoto(rutaPreview(*j));
+                item->data = j.get();
+                blancas.addItem(item);
+            }
+            p.afterFill(0, nullptr);
+            const float r = foto[0] / foto[1];
+            const float s = (W - 1280) * 20 / 640 + 100;
+            const float w = std::min(r * (H - my - b - 90), W - mx - (pm + 20) - pm - 100 - s);
+            const float h = w / r;
+            EXPECT_NEAR(juegos.size[0], w + 100, UN_PIXEL);
+            EXPECT_NEAR(juegos.items[0]->size[1], h, UN_PIXEL);
+            EXPECT_NEAR(esquina(juegos).first + 50, pm + 20, UN_PIXEL);
+            EXPECT_NEAR(esquina(juegos).second, 90, UN_PIXEL);
+            for (const WdgCarrouselItem* i : blancas.items) {
+                EXPECT_NEAR(i->size[0], h / 5, UN_PIXEL);
+                EXPECT_NEAR(i->size[1], h / 5, UN_PIXEL);
+            }
+            EXPECT_NEAR(esquina(blancas).first + blancas.size[0] / 2, pm + 20 + w + 100, UN_PIXEL);
+            EXPECT_NEAR(esquina(blancas).second, 92, UN_PIXEL);
+            EXPECT_NEAR(p.opciones->container->getPosition().d_y.d_offset, altoPagina - 90, UN_PIXEL);
+        }
+        // The venue page: a = H - my - 255, w = min(a r, 0.6 page width - 100), neighbours overlap.
+        {
+            DialogoLocationSelector p(nullptr, host);
+            WdgCarrousel& venues = *p.carrousel(0);
+            const std::array<float, 3> foto = tamanoFoto(rutaPreview(*catalogos().escenarios.front()));
+            for (auto& e : catalogos().escenarios) {
+                auto* item = new WdgCarrouselItemPhoto(rutaPreview(*e));
+                item->data = e.get();
+                venues.addItem(item);
+            }
+            p.afterFill(0, nullptr);
+            const float r = foto[0] / foto[1];
+            const float a = H - my - 170 - 85;
+            const float w = std::min(a * r, (W - mx) * 0.6f - 100);
+            const float h = std::min(w / r, a);
+            EXPECT_NEAR(venues.size[0], w + 100, UN_PIXEL);
+            EXPECT_NEAR(venues.items[0]->size[0], w, UN_PIXEL);
+            EXPECT_NEAR(venues.items[0]->size[1], h, UN_PIXEL);
+            EXPECT_NEAR(venues.spacing, -(w + 100) * 0.3f, UN_PIXEL);
+            EXPECT_NEAR(esquina(venues).first + venues.size[0] / 2, (W - mx) / 2, UN_PIXEL);
+            EXPECT_NEAR(esquina(venues).second, 85, UN_PIXEL);
+            const CEGUI::UVector2 i = p.info->getPosition();
+            EXPECT_NEAR(i.d_x.d_scale * (W - mx) + i.d_x.d_offset, (W - mx) * 0.05f, UN_PIXEL);
+            EXPECT_NEAR(i.d_y.d_scale * altoPagina + i.d_y.d_offset, altoPagina - 150, UN_PIXEL);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tamanos, PaginasTamanoTest, ::testing::Values(std::array<int, 2>{1280, 720},
+                                                                       std::array<int, 2>{1920, 1080}));
+
+TEST_F(DialogoElementSelectorTest, EmptyCataloguesAndExcludingRestrictionsLeaveEmptyPages) {
+    CatalogosContenido vacios;
+    mesa = std::make_unique<DialogoTableSelector>(nullptr, raiz, vacios);
+    DialogoTableSelector& p = *mesa;
+    p.extra = reinterpret_cast<std::intptr_t>(boton.get());
+    ReglasRestringidas nada({"pool"});
+    RestriccionesPartida r;
+    r.mesasPermitidas() = {"No such table"};
+    r.tapetesPermitidos() = {"No such cloth"};
+    r.juegosBolasPermitidos() = {"No such set"};
+    r.bolasBlancasPermitidas() = {"No such cue ball"};
+    nada.restricciones = r;
+    llenar(*p.carrousel(0), catalogos().mesas);
+    p.rellenar(0, &nada, {});
+    EXPECT_TRUE(p.carrousel(0)->items.empty());
+    EXPECT_TRUE(p.telas->items.empty());
+    EXPECT_TRUE(p.colores->items.empty());
+    EXPECT_TRUE(p.marcas->items.empty());
+    const TableChoice t = p.getSelection();
+    EXPECT_EQ(t.table, nullptr);
+    EXPECT_FLOAT_EQ(t.clothUse, 0.2f);
+    p.resize(1280, 720);
+    dibujarPanel(p);
+
+    DialogoBallsetSelector b(nullptr, raiz);
+    llenar(*b.carrousel(0), catalogos().juegosBolas);
+    llenar(*b.carrousel(1), catalogos().juegosBolaBlanca);
+    b.rellenar(0, &nada, {});
+    EXPECT_TRUE(b.carrousel(0)->items.empty());
+    EXPECT_TRUE(b.carrousel(1)->items.empty());
+    EXPECT_TRUE(b.marcas->items.empty());
+    b.resize(1280, 720);
+    dibujarPanel(b);
+
+    DialogoLocationSelector l(nullptr, raiz);
+    l.rellenar(0, &nada, {});
+    l.resize(1280, 720);
+    EXPECT_TRUE(cegui07::getText(l.info).empty());
+}
+
+TEST_F(DialogoElementSelectorTest, LongNamesAreCutInTheClothItems) {
+    CatalogosContenido propios;
+    auto largo = std::make_unique<Tapete>(*catalogos().tapetes.front());
+    largo->name = std::string(300, 'x') + "\xC3\xA9\xC3\xA9";
+    propios.tapetes.push_back(std::move(largo));
+    DialogoTableSelector p(nullptr, raiz, propios);
+    llenar(*p.carrousel(0), catalogos().mesas);
+    p.afterFill(0, nullptr);
+    ASSERT_EQ(p.telas->items.size(), 1u);
+    const std::string texto = p.telas->items[0]->getText();
+    EXPECT_LT(texto.size(), 80u);
+    EXPECT_NE(texto.find("..."), std::string::npos);
+    // The whole name stays the item's key.
+    EXPECT_EQ(p.telas->items[0]->name, propios.tapetes.front()->getIdentificador());
+}
+
+// Writes the frame as a PNG named `nombre` into CUEVORA_SCREENSHOT_DIR when set, else into `tmp`;
+// returns the picture's bytes.
+std::string guardarCaptura(const cuevora::test::GlTestContext& gl, int ancho, int alto, const std::string& nombre,
+                           const cuevora::test::TempDir& tmp) {
+    const std::string png = cuevora::test::encodePicture(ancho, alto, [&](int x, int y) {
+        const auto c = gl.pixel(x, alto - 1 - y);
+        return cuevora::test::PixelRgba{c[0], c[1], c[2], 255};
+    });
+    const char* carpeta = std::getenv("CUEVORA_SCREENSHOT_DIR");
+    if (carpeta && *carpeta) {
+        std::ofstream(std::filesystem::path(carpeta) / nombre, std::ios::binary) << png;
+    } else {
+        tmp.write(nombre, png);
+    }
+    return png;
+}
+
+TEST_F(DialogoElementSelectorTest, ThePagesAreDrawnAt1280x720) {
+    cuevora::test::TempDir capturas;
+    ReglasRestringidas pool({"pool"});
+    const float pm = (1280 - menuColumnWidth) * 0.02f;
+    {
+        DialogoTableSelector p(nullptr, raiz, catalogos());
+        for (Mesa* m : mesasDe("pool")) p.carrousel(0)->addItem(new WdgCarrouselItemTablePhoto(rutaPreview(*m), m));
+        p.rellenar(0, &pool, {});
+        p.colores->selectIndex(1, false);
+        p.onSelectionChanged(p.colores.get());
+        p.getWindow()->show();
+        dibujarPanel(p);
+        dibujarPanel(p);
+        EXPECT_GT(guardarCaptura(*gl, 1280, 720, "table_page.png", capturas).size(), 1000u);
+        // The photo from p + 20 across, 90 below the page's top; the swatches right of it.
+        const WdgCarrousel& mesas = *p.carrousel(0);
+        const int x = static_cast<int>(menuColumnWidth + pm + 20);
+        const int y = static_cast<int>(menuHeaderHeight + 90);
+        const int w = static_cast<int>(mesas.items[0]->size[0]);
+        const int h = static_cast<int>(mesas.size[1]);
+        const PixelesPanel foto = contarSobreGris(x + 4, y + 4, w - 8, h - 8);
+        EXPECT_GT(foto.distintos, (w / 2) * (h / 2) / 2);
+        EXPECT_EQ(foto.fuera, 0);
+        const WdgCarrousel& colores = *p.colores;
+        const int xc = static_cast<int>(menuColumnWidth + esquina(colores).first);
+        const PixelesPanel muestras = contarSobreGris(xc + 2, y + 4, static_cast<int>(colores.size[0]) - 4, h - 8);
+        EXPECT_GT(muestras.distintos, 0);
+    }
+    {
+        DialogoBallsetSelector p(nullptr, raiz);
+        for (auto& j : catalogos().juegosBolas) {
+            auto* item = new WdgCarrouselItemPhoto(rutaPreview(*j));
+            item->data = j.get();
+            p.carrousel(0)->addItem(item);
+        }
+        p.rellenar(0, &pool, {});
+        p.getWindow()->show();
+        dibujarPanel(p);
+        dibujarPanel(p);
+        EXPECT_GT(guardarCaptura(*gl, 1280, 720, "ballset_page.png", capturas).size(), 1000u);
+        const WdgCarrousel& juegos = *p.carrousel(0);
+        const int x = static_cast<int>(menuColumnWidth + pm + 20);
+        const int y = static_cast<int>(menuHeaderHeight + 90);
+        const PixelesPanel foto = contarSobreGris(x + 4, y + 4, static_cast<int>(juegos.items[0]->size[0]) - 8,
+                                                  static_cast<int>(juegos.size[1]) - 8);
+        EXPECT_GT(foto.distintos, 0);
+    }
+    {
+        DialogoLocationSelector p(nullptr, raiz);
+        for (auto& e : catalogos().escenarios) {
+            auto* item = new WdgCarrouselItemPhoto(rutaPreview(*e));
+            item->data = e.get();
+            p.carrousel(0)->addItem(item);
+        }
+        p.rellenar(0, &pool, {});
+        p.onSelectionChanged(p.carrousel(0));
+        p.getWindow()->show();
+        p.info->show();
+        dibujarPanel(p);
+        dibujarPanel(p);
+        EXPECT_GT(guardarCaptura(*gl, 1280, 720, "location_page.png", capturas).size(), 1000u);
+        const WdgCarrousel& venues = *p.carrousel(0);
+        const int x = static_cast<int>(menuColumnWidth + esquina(venues).first + 50);
+        const int y = static_cast<int>(menuHeaderHeight + 85);
+        const PixelesPanel foto = contarSobreGris(x + 4, y + 4, static_cast<int>(venues.items[0]->size[0]) - 8,
+                                                  static_cast<int>(venues.size[1]) - 8);
+        EXPECT_GT(foto.distintos, 0);
+    }
 }
 
 }  // namespace
