@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -60,6 +62,10 @@ protected:
 };
 
 TEST_F(SerieEnLineaTest, EveryConcededGameIsReportedAndTheSeriesClosesWithTheMatchNumber) {
+    const TempDir replays;
+    juego_.carpetaReplays = replays.path().wstring();
+    juego_.recordReplay.store(true);
+    juego_.autoSaveReplay.store(true);
     arrancarLector();
     // The local player concedes every game as soon as it can act.
     const std::vector<EstadoJuego> acuses = jugarSerie([&](PartidaBillar& p) {
@@ -102,8 +108,44 @@ TEST_F(SerieEnLineaTest, EveryConcededGameIsReportedAndTheSeriesClosesWithTheMat
     EXPECT_EQ(cierre.reservado(), 0);
     EXPECT_TRUE(ceros(cierre, 4, 124));
 
+    // The whole series went into one replay, saved once.
+    const auto archivos = std::distance(std::filesystem::directory_iterator(replays.path()),
+                                        std::filesystem::directory_iterator());
+    EXPECT_EQ(archivos, 1);
+
     std::lock_guard<std::mutex> g(juego_.cerrojoPendientes);
     EXPECT_EQ(juego_.accionesPendientes.count(static_cast<std::uint16_t>(NUMERO_PARTIDA)), 0u);
+}
+
+TEST_F(SerieEnLineaTest, AMatchTheHandicapDecidesPlaysNoGameAndClosesOnce) {
+    // The local player's handicap is worth more games than the match needs.
+    juego_.jugadores[0]->setVentaja(100);
+    const TempDir replays;
+    juego_.carpetaReplays = replays.path().wstring();
+    juego_.recordReplay.store(true);
+    juego_.autoSaveReplay.store(true);
+    arrancarLector();
+    bool jugado = false;
+    const std::vector<EstadoJuego> acuses = jugarSerie([&](PartidaBillar&) { jugado = true; });
+
+    EXPECT_FALSE(jugado);
+    // Straight to the end of the series: no game's hand-overs, only the series' end.
+    EXPECT_EQ(acuses, (std::vector<EstadoJuego>{estadoJuego::FIN_SERIE}));
+    ASSERT_TRUE(juego_.getResultado());
+    EXPECT_TRUE(juego_.getResultado()->estaTerminado());
+    EXPECT_FALSE(juego_.getPartida());
+    // No game recorded, so no replay file.
+    EXPECT_TRUE(std::filesystem::is_empty(replays.path()));
+
+    // One close with the match number, no result.
+    const std::vector<MensajeServidor> mensajes = mensajesSerie();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_EQ(mensajes[0].tipo(), 21);
+    EXPECT_EQ(mensajes[0].indiceJuego(), 0xFF);
+    EXPECT_EQ(mensajes[0].numeroTiro(), -1);
+    EXPECT_EQ(mensajes[0].numeroPartida(), NUMERO_PARTIDA);
+    EXPECT_EQ(mensajes[0].reservado(), 0);
+    EXPECT_TRUE(ceros(mensajes[0], 4, 124));
 }
 
 TEST_F(SerieEnLineaTest, AWatchingClientSendsNoResultAndNoClose) {
