@@ -395,6 +395,21 @@ void ChromiumBrowser::handlePageEvent(const web::BrowserEvent& event) {
         const rapidjson::Value* id = context ? member(*context, "id") : nullptr;
         const rapidjson::Value* aux = context ? member(*context, "auxData") : nullptr;
         if (id && id->IsInt64() && aux) life.contextFrames[id->GetInt64()] = stringMember(*aux, "frameId");
+        // A document made before the bridge's new-document script reached the page has none of
+        // its names: a frame's own (default) context gets the current bridge now, once; one that
+        // ran the script is left alone, so the page sees the same names, in the same order.
+        const rapidjson::Value* isDefault = aux ? member(*aux, "isDefault") : nullptr;
+        if (id && id->IsInt64() && isDefault && isDefault->IsBool() && isDefault->GetBool() && life.pipe &&
+            !event.sessionId.empty()) {
+            std::string script;
+            {
+                std::lock_guard lock(bridgeMutex_);
+                script = bridge_.script;
+            }
+            std::string params = web::jsonObject({{"expression", web::bridgeForContext(script)}});
+            params.insert(params.size() - 1, R"(,"contextId":)" + std::to_string(id->GetInt64()));
+            life.pipe->post("Runtime.evaluate", params, event.sessionId);
+        }
     } else if (event.method == "Runtime.executionContextDestroyed") {
         if (const rapidjson::Value* id = member(params, "executionContextId"); id && id->IsInt64())
             life.contextFrames.erase(id->GetInt64());

@@ -18,7 +18,9 @@
 // builds it when the browser is made. A page's request for another language runs the helper
 // again on a thread of the browser's own: the calling context gets the new texts as a fresh
 // object, later contexts get them from the replaced new-document script, and the main frame's
-// "translatePage();" runs. Contexts made before keep the object they have.
+// "translatePage();" runs. Contexts made before keep the object they have. A frame's context
+// that was made before the new-document script reached the page gets the current bridge when
+// the browser reports the context's creation, unless it already has it.
 //
 // With a guard, the browser pauses every document request (of any frame) and every request to
 // the local page host before it is sent: the URL policy lets a document go on or aborts it (a

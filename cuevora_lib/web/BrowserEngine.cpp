@@ -49,6 +49,31 @@ struct Slot {
     BrowserEngine::AnswerHandler then;
 };
 
+// The right to write one message to the pipe, taken with a deadline: a flag under a mutex and a
+// condition variable rather than a timed mutex, whose timed lock the thread checker cannot follow.
+class WriteToken {
+public:
+    // Takes the token unless `deadline` passes first; true when taken.
+    bool takeUntil(Clock::time_point deadline) {
+        std::unique_lock lock(mutex_);
+        if (!freed_.wait_until(lock, deadline, [this] { return !taken_; })) return false;
+        taken_ = true;
+        return true;
+    }
+    void give() {
+        {
+            std::lock_guard lock(mutex_);
+            taken_ = false;
+        }
+        freed_.notify_one();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    bool taken_ = false;
+};
+
 std::string serialise(const rapidjson::Value& value) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
@@ -78,7 +103,7 @@ struct BrowserEngine::State {
     bool reaped = false;
     int socket = -1;          // our end of the pipe, read and written
     int wake[2] = {-1, -1};   // wakes the engine thread for a stop
-    std::timed_mutex writing; // one message written at a time
+    WriteToken writing;       // one message written at a time
     std::thread thread;
     std::thread::id threadId;
 
@@ -138,14 +163,20 @@ struct BrowserEngine::State {
             pending.emplace(id, std::move(slot));
         }
         const std::string message = compose(id, method, params, sessionId);
-        std::unique_lock write(writing, std::defer_lock);
-        bool written = false;
-        if (write.try_lock_until(deadline)) written = writeAll(message, deadline);
-        if (written) return id;
+        const bool writer = writing.takeUntil(deadline);
+        const bool written = writer && writeAll(message, deadline);
+        if (written) {
+            writing.give();
+            return id;
+        }
         std::lock_guard lock(mutex);
         pending.erase(id);
         // A message cut short leaves the browser in the middle of it: nothing more can be sent.
-        if (write.owns_lock()) broken = true;
+        // The token is given back only once that is known, so no other message follows it.
+        if (writer) {
+            broken = true;
+            writing.give();
+        }
         error = "sending " + std::string(method) + " ran out of time";
         return 0;
     }

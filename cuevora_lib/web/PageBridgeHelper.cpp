@@ -189,6 +189,17 @@ PageBridge runPageBridgeHelper(const PageBridgeSettings& settings, const std::ve
     return fallbackBridge(settings, language);
 }
 
+std::string bridgeForContext(const std::string& script) {
+    // The script stands at the top level of a block, as it would stand alone; the line end
+    // keeps a closing comment of the script from swallowing the brace.
+    std::string expression;
+    expression.reserve(script.size() + 128);
+    expression += "if (!(window.appBrowser === true && typeof window.changeLanguage_hnd === 'function')) {\n";
+    expression += script;
+    expression += "\n}";
+    return expression;
+}
+
 std::string dictionaryAssignment(const std::string& dictionary) {
     return "window.dictionary = JSON.parse(" + pagebridge::jsonString(dictionary) + ");";
 }

@@ -50,6 +50,12 @@ PageBridge runPageBridgeHelper(const PageBridgeSettings& settings, const std::ve
 /// The bridge with no texts: the same facts and functions over an empty dictionary.
 PageBridge fallbackBridge(const PageBridgeSettings& settings, const std::string& language);
 
+/// The expression that gives the context it runs in the bridge `script` unless that context has
+/// it already: a context whose new-document scripts ran has `appBrowser` true and the function
+/// `changeLanguage_hnd` (the bridge's first and last names) and is left as it is; any other runs
+/// `script` once, so it sees the same names in the same order as if the script had run first.
+std::string bridgeForContext(const std::string& script);
+
 /// The statement that gives the running context a fresh `window.dictionary` made from
 /// `dictionary` (a JSON object's text), which enters it only as a string literal.
 std::string dictionaryAssignment(const std::string& dictionary);

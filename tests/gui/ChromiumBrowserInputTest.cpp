@@ -36,7 +36,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::MessageKind;
 using platform::WindowMessage;
-constexpr auto bound = 20000ms;
+constexpr auto bound = cuevora::test::plazoNavegador;
 
 // Counts clicks, double clicks and loads (across reloads) of a box in its top-left corner, has a
 // text field under it and is tall enough to scroll.
@@ -79,7 +79,7 @@ protected:
     std::string evaluate(const std::string& expression) {
         const web::CommandResult answer = manager.engine->engine().call(
             "Runtime.evaluate", web::jsonObject({{"expression", "JSON.stringify(" + expression + ")"}}),
-            browser->sessionId());
+            browser->sessionId(), bound);
         rapidjson::Document result;
         result.Parse(answer.result.c_str());
         if (!answer.ok || result.HasParseError() || !result.HasMember("result")) return {};
@@ -234,7 +234,7 @@ TEST_F(ChromiumBrowserInputTest, TheLoginPollLoadsTheLoginAddressWithAReadyTicke
     EXPECT_TRUE(becomes(
         "location.href.indexOf('chrome-error') === 0", "true"));
     const web::CommandResult history =
-        manager.engine->engine().call("Page.getNavigationHistory", "{}", browser->sessionId());
+        manager.engine->engine().call("Page.getNavigationHistory", "{}", browser->sessionId(), bound);
     ASSERT_TRUE(history.ok) << history.error;
     EXPECT_NE(history.result.find("https://login.cuevora.invalid/index.php?r=site/login&steam=1&authTicket=T0K+1"),
               std::string::npos)

@@ -28,7 +28,7 @@ namespace {
 
 using cuevora::test::closeRequests;
 using namespace std::chrono_literals;
-constexpr auto bound = 20000ms;
+constexpr auto bound = cuevora::test::plazoNavegador;
 
 // Waits for `browser` to close once it was asked; while it has not, it is asked again now and
 // then, as each further close request of the window asks it (a busy browser may drop a close

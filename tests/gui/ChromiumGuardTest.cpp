@@ -3,7 +3,9 @@
 // refused documents of the page and of its iframes go to the user's browser (a stub "xdg-open"
 // on PATH) and never reach their server, local pages come from a temporary installation, a
 // missing local page brings the error page with the failed address, and a signed whitelist
-// handed over through the local page "/loadAllowedUrls" opens the foreign site.
+// handed over through the local page "/loadAllowedUrls" opens the foreign site. A page whose
+// first address is refused stays on the blank document made before the page bridge was added,
+// and still gets the bridge.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ namespace {
 using cuevora::test::closeRequests;
 using cuevora::test::esperarQue;
 using namespace std::chrono_literals;
-constexpr auto bound = 30000ms;
+constexpr auto bound = cuevora::test::plazoNavegador;
 constexpr const char* localHost = "local.cuevora.invalid";
 
 std::string portOf(const std::string& url) {
@@ -59,7 +61,7 @@ protected:
     }
     void TearDown() override {
         for (int step = 0; step < 20 && !manager.closeNextBrowser(); ++step)
-            esperarQue([&] { return manager.browsers.empty() || manager.browsers.back()->getClient().isClosed(); }, 5000ms);
+            esperarQue([&] { return manager.browsers.empty() || manager.browsers.back()->getClient().isClosed(); }, bound);
         if (manager.engine) manager.engine->stop();
         closeRequests();
     }
@@ -84,7 +86,7 @@ protected:
     std::string evaluate(ChromiumBrowser& browser, const std::string& expression) {
         const web::CommandResult answer = manager.engine->engine().call(
             "Runtime.evaluate", R"({"returnByValue":true,"expression":)" + jsonString(expression) + "}",
-            browser.sessionId(), 5000ms);
+            browser.sessionId(), bound);
         if (!answer.ok) return "";
         const std::size_t value = answer.result.find("\"value\":");
         return value == std::string::npos ? "" : answer.result.substr(value + 8);
@@ -160,6 +162,25 @@ TEST_F(ChromiumGuardTest, ASignedWhitelistFromTheLocalPageOpensTheForeignSiteIns
     ASSERT_TRUE(showsAddress(*browser, foreignUrl)) << evaluate(*browser, "location.href");
     EXPECT_TRUE(foreign.seen());
     EXPECT_EQ(opened(), "");
+}
+
+TEST_F(ChromiumGuardTest, APageWhoseFirstAddressIsRefusedKeepsItsFirstDocumentWithTheBridge) {
+    cuevora::test::PageServer foreign;
+    const std::string foreignUrl = "http://localhost:" + portOf(foreign.url()) + "/";
+    cuevora::test::PageServer site;
+    auto browser = open("127.0.0.1:" + portOf(site.url()), foreignUrl);
+    ASSERT_TRUE(browser->openError().empty()) << browser->openError();
+    ASSERT_TRUE(esperarQue([&] { return opened() == foreignUrl + "\n"; }, bound)) << opened();
+    // The blank document existed before the bridge's new-document script: its context gets the
+    // bridge when the browser reports it, with every name in order.
+    const std::string names =
+        "Object.keys(window).filter(function (k) { return ['appBrowser', 'softwareVersion', 'useWebNavBar', "
+        "'gamingPlatform', 'appWebServer', 'dictionary', 'appActionF', 'changeLanguage_hnd'].indexOf(k) >= 0; })"
+        ".concat([location.href, typeof appActionF, typeof changeLanguage_hnd, typeof dictionary]).join(' ')";
+    const std::string expected = "\"appBrowser softwareVersion useWebNavBar gamingPlatform appWebServer dictionary "
+                                 "appActionF changeLanguage_hnd about:blank function function object\"}}";
+    EXPECT_TRUE(esperarQue([&] { return evaluate(*browser, names) == expected; }, bound)) << evaluate(*browser, names);
+    EXPECT_FALSE(foreign.seen());
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ namespace {
 
 using cuevora::test::closeRequests;
 using namespace std::chrono_literals;
-constexpr auto bound = 30000ms;
+constexpr auto bound = cuevora::test::plazoNavegador;
 
 const char* const kRedSquare = R"(<!doctype html><html><body style="margin:0;background:transparent">
 <div style="position:absolute;left:8px;top:8px;width:24px;height:16px;background:#ff0000"></div>
@@ -63,7 +63,7 @@ protected:
     }
     void TearDown() override {
         for (int step = 0; step < 20 && !manager.closeNextBrowser(); ++step)
-            cuevora::test::esperarQue([&] { return manager.browsers.empty() || manager.browsers.back()->getClient().isClosed(); }, 5000ms);
+            cuevora::test::esperarQue([&] { return manager.browsers.empty() || manager.browsers.back()->getClient().isClosed(); }, bound);
         if (manager.engine) manager.engine->stop();
         closeRequests();
         folder.reset();
@@ -332,7 +332,7 @@ TEST_F(ChromiumPageTest, BackAndForwardFollowTheHistoryAndReloadLoadsThePageAgai
     browser->executeJavaScript("location.href = '/two.html';");
     ASSERT_TRUE(evaluatesTo(*browser, "location.pathname", "/two.html"));
     ASSERT_TRUE(cuevora::test::esperarQue([&] { return browser->canGoBack(); }, bound))
-        << manager.engine->engine().call("Page.getNavigationHistory", "{}", browser->sessionId()).result;
+        << manager.engine->engine().call("Page.getNavigationHistory", "{}", browser->sessionId(), bound).result;
     browser->goBack();
     ASSERT_TRUE(evaluatesTo(*browser, "location.pathname", "/one.html"));
     ASSERT_TRUE(cuevora::test::esperarQue([&] { return browser->canGoForward(); }, bound));

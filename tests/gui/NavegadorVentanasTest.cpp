@@ -745,7 +745,7 @@ function stopGameLoad() {}
 
 TEST_F(NavegadorVentanasTest, OnTheRealBrowserThePagesActionsRunTheHandlersOnTheFramesThreadAndTheStatusTextArrivesUnchanged) {
     using namespace std::chrono_literals;
-    constexpr auto bound = 30000ms;
+    constexpr auto bound = cuevora::test::plazoNavegador;
     profilesFolder = temporal.path() / "profiles";
     fs::create_directories(profilesFolder);
     JuegoBillar juego;

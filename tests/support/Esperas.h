@@ -1,6 +1,6 @@
 // Bounded waits for tests of threads that hand work to each other: a condition polled until a
 // deadline, a thread whose end is awaited with a deadline, and a thread repeating a step until
-// it is stopped. A test that fails never hangs:
+// it is stopped; and the bound of every wait on the real browser. A test that fails never hangs:
 // it reports, releases the thread it started and joins it.
 #pragma once
 
@@ -14,6 +14,11 @@ namespace cuevora::test {
 
 /// The longest any test here waits for another thread.
 inline constexpr std::chrono::milliseconds plazoEspera{5000};
+
+/// The longest a test waits on the real (headless) browser: for its start, a page's set-up, an
+/// answer, a page's load or a page's change. A sanitized browser on a loaded machine can take
+/// tens of seconds for any of these; only one that is stuck reaches this bound.
+inline constexpr std::chrono::milliseconds plazoNavegador{std::chrono::minutes(2)};
 
 /// Polls `condicion` every millisecond until it holds (true) or `plazo` passes (false).
 inline bool esperarQue(const std::function<bool()>& condicion,

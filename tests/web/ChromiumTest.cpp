@@ -1,10 +1,12 @@
 // Chromium for the game: its command line, locale and user agent, and the real browser (Debian's
 // chromium on PATH, a fresh profile folder) driven over its pipe to a page that the test serves
-// on 127.0.0.1, where the request shows the user agent and language the browser was given.
+// on 127.0.0.1, where the request shows the user agent and language the browser was given; the
+// page bridge given to a context that missed it, and left alone in one that has it.
 #include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,7 +21,9 @@
 #include "web/Chromium.h"
 #include "web/ChromiumEngine.h"
 #include "web/KilledClient.h"
+#include "web/PageBridgeHelper.h"
 #include "web/PageServer.h"
+#include "webhelper/PageBridge.h"
 
 namespace {
 
@@ -106,7 +110,7 @@ TEST(ChromiumBrowser, PageRequestCarriesTheGamesUserAgentAndLanguage) {
     // The sandbox refuses to run as root, as the tests do in CI.
     const web::ChromiumOptions options{profile.path().string(), locale, ::geteuid() == 0};
     ASSERT_TRUE(engine.start({chromium, web::chromiumArguments(options)})) << engine.lastError();
-    const auto bound = 30000ms;
+    const auto bound = cuevora::test::plazoNavegador;
     const web::CommandResult version = engine.call("Browser.getVersion", "{}", {}, bound);
     ASSERT_TRUE(version.ok) << version.error;
     const std::string product = web::jsonMember(version.result, "product");
@@ -138,7 +142,7 @@ TEST(ChromiumBrowser, AClientKilledTakesItsBrowserAlong) {
     ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH (scripts/install-deps.sh installs it)";
     cuevora::test::TempDir profile;
     const web::ChromiumOptions options{profile.path().string(), "en_US", ::geteuid() == 0};
-    cuevora::test::expectBrowserEndsWithKilledClient(chromium, web::chromiumArguments(options), 30000ms);
+    cuevora::test::expectBrowserEndsWithKilledClient(chromium, web::chromiumArguments(options), cuevora::test::plazoNavegador);
 }
 
 // What the engine's pages hear, on the engine thread.
@@ -173,7 +177,7 @@ TEST(ChromiumEngine, PagesHearTheirEventsAndTheirEndAndTheLocalPageHostNeverReso
     const std::string chromium = chromiumOnPath();
     ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH (scripts/install-deps.sh installs it)";
     cuevora::test::TempDir profile;
-    const auto bound = 30000ms;
+    const auto bound = cuevora::test::plazoNavegador;
     web::ChromiumEngine engine;
     ASSERT_TRUE(engine.start(chromium, {profile.path().string(), "en_US", ::geteuid() == 0}, bound))
         << engine.lastError();
@@ -210,6 +214,104 @@ TEST(ChromiumEngine, PagesHearTheirEventsAndTheirEndAndTheLocalPageHostNeverReso
     EXPECT_EQ(first.closedCount(), 1);
     engine.stop();
     EXPECT_EQ(second.closedCount(), 1);
+}
+
+// What a page context holds of the bridge: its names on `window` in order, their values, the
+// mark the test put on its dictionary object and what the page's own script saw of the bridge.
+const char* const kBridgeState =
+    "JSON.stringify({order: Object.keys(window).filter(function (k) { return ['appBrowser', 'softwareVersion', "
+    "'useWebNavBar', 'gamingPlatform', 'appWebServer', 'dictionary', 'appActionF', "
+    "'changeLanguage_hnd'].indexOf(k) >= 0; }), values: [window.appBrowser, window.softwareVersion, "
+    "window.useWebNavBar, window.gamingPlatform, window.appWebServer, window.dictionary && window.dictionary.hello, "
+    "typeof window.appActionF, "
+    "String(window.changeLanguage_hnd).indexOf('stub') < 0], mark: window.dictionary ? window.dictionary.mark : null, "
+    "seen: window.pageSaw})";
+constexpr const char* kBridgeOrder =
+    R"("order":["appBrowser","softwareVersion","useWebNavBar","gamingPlatform","appWebServer","dictionary",)"
+    R"("appActionF","changeLanguage_hnd"])";
+constexpr const char* kBridgeValues =
+    R"("values":[true,"1.10.4",false,"","web.example.test:80/","Hello","function",true])";
+
+TEST(PageBridgeForContext, AContextWithoutTheBridgeGetsItOnceAndOneThatHasItIsLeftAlone) {
+    const std::string chromium = chromiumOnPath();
+    ASSERT_FALSE(chromium.empty()) << "chromium is not on PATH (scripts/install-deps.sh installs it)";
+    cuevora::test::TempDir profile;
+    // A plain page, and one whose own script stands in for the bridge when not in the game.
+    cuevora::test::PageServer server(std::map<std::string, std::string>{
+        {"/plain.html", "<!doctype html><html><body><script>window.pageSaw = typeof window.appBrowser;</script>"
+                        "</body></html>"},
+        {"/stubs.html", "<!doctype html><html><body><script>window.pageSaw = typeof window.appBrowser;"
+                        "window.appBrowser = false; window.changeLanguage_hnd = function () { return 'stub'; };"
+                        "</script></body></html>"}});
+    const auto bound = cuevora::test::plazoNavegador;
+    web::ChromiumEngine engine;
+    ASSERT_TRUE(engine.start(chromium, {profile.path().string(), "en_US", ::geteuid() == 0}, bound))
+        << engine.lastError();
+    const web::PageSession page = engine.openPage({}, bound);
+    ASSERT_TRUE(page.error.empty()) << page.error;
+    web::BrowserEngine& pipe = engine.engine();
+    ASSERT_TRUE(pipe.call("Page.enable", "{}", page.sessionId, bound).ok);
+
+    // The string value of `expression` in the page's main frame ("" when there is none).
+    const auto evaluate = [&](const std::string& expression) -> std::string {
+        std::string params = web::jsonObject({{"expression", expression}});
+        params.insert(params.size() - 1, R"(,"returnByValue":true)");
+        const web::CommandResult answer = pipe.call("Runtime.evaluate", params, page.sessionId, bound);
+        rapidjson::Document result;
+        result.Parse(answer.result.c_str(), answer.result.size());
+        if (!answer.ok || result.HasParseError() || !result.IsObject() || !result.HasMember("result")) return {};
+        const rapidjson::Value& value = result["result"];
+        return value.IsObject() && value.HasMember("value") && value["value"].IsString() ? value["value"].GetString()
+                                                                                         : "";
+    };
+    const auto load = [&](const std::string& path) {
+        const web::CommandResult navigated =
+            pipe.call("Page.navigate", web::jsonObject({{"url", server.url() + path.substr(1)}}), page.sessionId, bound);
+        ASSERT_TRUE(navigated.ok) << navigated.error;
+        ASSERT_TRUE(cuevora::test::esperarQue(
+            [&] { return evaluate("location.pathname + ' ' + document.readyState") == path + " complete"; }, bound))
+            << path;
+    };
+
+    pagebridge::BridgeFacts facts;
+    facts.softwareVersion = "1.10.4";
+    facts.webServerHost = "web.example.test";
+    const std::string script = pagebridge::pageScript(facts, R"({"hello":"Hello"})");
+    const std::string bridged = std::string("{") + kBridgeOrder + "," + kBridgeValues;
+
+    // Contexts made without the bridge get it, also over the page's own stand-ins (which keep
+    // their places among the names); a second evaluation leaves the dictionary object the first
+    // one made, which the page marked, alone.
+    const struct {
+        const char* path;
+        std::string order;
+    } made[] = {
+        {"/plain.html", kBridgeOrder},
+        {"/stubs.html", R"("order":["appBrowser","changeLanguage_hnd","softwareVersion","useWebNavBar",)"
+                        R"("gamingPlatform","appWebServer","dictionary","appActionF"])"},
+    };
+    for (const auto& context : made) {
+        SCOPED_TRACE(context.path);
+        ASSERT_NO_FATAL_FAILURE(load(context.path));
+        ASSERT_EQ(evaluate(kBridgeState).find(kBridgeValues), std::string::npos) << evaluate(kBridgeState);
+        evaluate(web::bridgeForContext(script) + "\n''");
+        const std::string given = "{" + context.order + "," + kBridgeValues;
+        EXPECT_EQ(evaluate(kBridgeState), given + R"(,"seen":"undefined"})");
+        evaluate("dictionary.mark = 'kept'; ''");
+        evaluate(web::bridgeForContext(script) + "\n''");
+        EXPECT_EQ(evaluate(kBridgeState), given + R"(,"mark":"kept","seen":"undefined"})");
+    }
+
+    // A context whose new-document script ran before the page keeps what it has.
+    ASSERT_TRUE(pipe.call("Page.addScriptToEvaluateOnNewDocument", web::jsonObject({{"source", script}}),
+                          page.sessionId, bound)
+                    .ok);
+    ASSERT_NO_FATAL_FAILURE(load("/plain.html"));
+    EXPECT_EQ(evaluate(kBridgeState), bridged + R"(,"seen":"boolean"})");
+    evaluate("dictionary.mark = 'kept'; ''");
+    evaluate(web::bridgeForContext(script) + "\n''");
+    EXPECT_EQ(evaluate(kBridgeState), bridged + R"(,"mark":"kept","seen":"boolean"})");
+    engine.stop();
 }
 
 }  // namespace

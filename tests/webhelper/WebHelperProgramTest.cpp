@@ -59,7 +59,7 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
     if (failed) return result;
     int status = 0;
     const bool ended = cuevora::test::esperarQue([&] { return ::waitpid(child, &status, WNOHANG) == child; },
-                                                 std::chrono::minutes(2));
+                                                 cuevora::test::plazoNavegador);
     if (!ended) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     launch.program = argv[1];
     for (int i = 2; i < argc; ++i) launch.arguments.emplace_back(argv[i]);
     if (!engine.start(launch)) return 1;
-    const web::CommandResult answer = engine.call("Browser.getVersion", "{}", {}, std::chrono::seconds(60));
+    const web::CommandResult answer = engine.call("Browser.getVersion", "{}", {}, std::chrono::minutes(2));
     if (!answer.ok && answer.error.find("wasn't found") == std::string::npos) return 1;
     std::printf("ready %d\n", static_cast<int>(engine.processId()));
     std::fflush(stdout);
