@@ -19,6 +19,7 @@
 #include "render/ReceptorOverlaySnooker.h"
 #include "rules/GeneralSnookerRules.h"
 #include "render/TexturasPartida.h"
+#include "render/TextoHUDGL.h"
 #include "scene/TextureStage.h"
 
 #include <GL/glew.h>
@@ -122,6 +123,7 @@ void OGL::cargarGraficosReglas(ReglasBillar& reglas) {
     if (!dibujanteReglas_) dibujanteReglas_ = std::make_unique<DibujanteReglasGL>();
     ReglasBillar::setDibujante(dibujanteReglas_.get());
     installIconosHUD();
+    installTextoHUD();
     reglas.escalaHUD = hud_->getScale() > 0.0f ? hud_->getScale() : config_.hudScale;
     escalaReglas_ = reglas.escalaHUD;
     reglas.cargarGfx(false, {});
@@ -145,6 +147,7 @@ void OGL::retirarDibujanteReglas() {
     if (ReglasBillar::getDibujante() == dibujanteReglas_.get()) {
         ReglasBillar::setDibujante(nullptr);
         uninstallIconosHUD();
+        uninstallTextoHUD();
         // The shared ball-number font belongs to this renderer's context.
         GameRulesHUDPoolBalls::releaseSharedNumberText();
     }
