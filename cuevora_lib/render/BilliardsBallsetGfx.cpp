@@ -78,7 +78,91 @@ std::optional<std::pair<int, int>> leerIndices(const std::string& clave) {
     return std::pair{*a, *b};
 }
 
+/// The chalk picture and program, written as the game's content names them.
+constexpr const char* kTexturaTiza = "..\\data\\common\\textures/chalkMark.png";
+constexpr const char* kShaderTiza = "../data/common/shaders//ballMark.shd";
+/// How far a chalk mark lies above the ball's surface, so that it wins the depth test.
+constexpr double kAlturaMarca = 0.000005;
+
+/// Rotates the model-view matrix by the rotation of the unit quaternion `q` (nothing for a
+/// rotation without axis).
+void rotarPor(const Quaternion& q) {
+    const double s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    if (s <= 1e-12) return;
+    glRotated(2.0 * std::acos(std::clamp(q.w, -1.0, 1.0)) * 180.0 / M_PI, q.x / s, q.y / s, q.z / s);
+}
+
 }  // namespace
+
+Material3D& recursosTiza() {
+    static Material3D material(true);
+    return material;
+}
+
+void liberarRecursosTiza() {
+    Material3D& m = recursosTiza();
+    m.removeTextureStage(-1);
+    m.program.release();
+}
+
+void cargarRecursosTiza() {
+    liberarRecursosTiza();
+    Material3D& m = recursosTiza();
+    m.transparent = true;
+    // A picture that does not load leaves the stage out: the marks are then not drawn.
+    auto etapa = std::make_shared<TextureStage>(1, TextureStage::kRefraction, 1, "chalkMap", -1, 1.0f);
+    try {
+        m.addTextureFromFile(kTexturaTiza, etapa);
+    } catch (const std::exception&) {
+        m.removeTextureStage(-1);
+    }
+    try {
+        m.program.build(ShaderInfo(kShaderTiza));
+    } catch (const std::exception&) {
+        m.program.release();
+    }
+}
+
+std::optional<MarcoTiza> marcoTiza(int ancho, int alto, std::int32_t frame) {
+    if (alto <= 0 || ancho < alto) return std::nullopt;
+    MarcoTiza marco;
+    marco.frames = ancho / alto;
+    marco.w = static_cast<float>(alto) / static_cast<float>(ancho);
+    const std::int32_t n = ((frame % marco.frames) + marco.frames) % marco.frames;
+    marco.u = static_cast<float>(n) * marco.w;
+    return marco;
+}
+
+Quaternion rotacionMarca(const Quaternion& o, const Bola::Marca& marca) {
+    const Quaternion& m = marca.ballOrientation;
+    const double n2 = m.w * m.w + m.x * m.x + m.y * m.y + m.z * m.z;
+    // A mark read without an orientation (all zero) is taken as made in the present one.
+    const Quaternion inversa(m.w / n2, -m.x / n2, -m.y / n2, -m.z / n2);
+    const Quaternion desde = n2 > 0.0 ? o.multiply(inversa) : Quaternion();
+    return desde.multiply(marca.spotOrientation);
+}
+
+std::vector<BolaBandeja> bandejaBolas(const RackBolas& juego, std::int32_t bolaEspecial, double ancho, double largo,
+                                      double altura) {
+    std::vector<BolaBandeja> bandeja;
+    const double c = std::cos(M_PI / 4.0), s = std::sin(M_PI / 4.0);
+    int k = 0;
+    for (std::size_t i = 0; i < juego.balls.size(); ++i) {
+        const Bola& b = juego.balls[i];
+        if (b.estaEnJuego() || !b.present) continue;
+        BolaBandeja entrada{i, b};
+        Bola& copia = entrada.bola;
+        copia.orientation = Quaternion(c, 0.0, s, 0.0);
+        copia.pocketed = false;
+        copia.offTable = false;
+        copia.falling = false;
+        if (b.number != bolaEspecial)
+            copia.position = {ancho * 0.5 + 0.135, (7 - k) * (2.0 * b.radius + 0.015) + largo * 0.25, altura + 0.03};
+        bandeja.push_back(std::move(entrada));
+        ++k;
+    }
+    return bandeja;
+}
 
 TexturaBola texturaDeBola(const RackBolas& juego, std::size_t i) {
     if (i == juego.cueBallIndex) {
@@ -140,11 +224,13 @@ bool BilliardsBallGfx::cargarGfx(bool, const std::vector<std::string>&) {
         // A ball without its program is still drawn, with the fixed pipeline.
         material.program.release();
     }
+    cargarRecursosTiza();
     cargado_ = true;
     return true;
 }
 
 bool BilliardsBallGfx::descargarGfx() {
+    liberarRecursosTiza();
     material.removeTextureStage(-1);
     material.program.release();
     cargado_ = false;
@@ -225,6 +311,44 @@ void BilliardsBallGfx::pintar(ContextoDibujo*) {
     material.bind();
     esfera();
     material.unbind();
+    glPopMatrix();
+}
+
+void BilliardsBallGfx::drawChalkMarks(ContextoDibujo*) const {
+    if (!bola || bola->marks.empty()) return;
+    Material3D& tiza = recursosTiza();
+    const auto& etapas = tiza.getTextureStages();
+    if (etapas.empty() || etapas.front()->textureName == -1) return;
+    const std::optional<MarcoTiza> tira = marcoTiza(etapas.front()->width, etapas.front()->height, 0);
+    if (!tira) return;
+    const double r = bola->radius;
+    glPushMatrix();
+    glTranslated(bola->position.x, bola->position.y, bola->position.z + r);
+    for (const Bola::Marca& marca : bola->marks) {
+        const MarcoTiza marco = *marcoTiza(etapas.front()->width, etapas.front()->height, marca.shapeSeed);
+        tiza.diffuse = {marca.colour[0] / 255.0, marca.colour[1] / 255.0, marca.colour[2] / 255.0};
+        tiza.opacity = marca.strength;
+        tiza.transparent = true;
+        tiza.bind();
+        glPushMatrix();
+        rotarPor(rotacionMarca(bola->orientation, marca));
+        glRotated(90.0, 0.0, 1.0, 0.0);
+        glTranslated(0.0, 0.0, -r - kAlturaMarca);
+        const double m = marca.size;
+        glBegin(GL_QUADS);
+        glNormal3d(0.0, 0.0, -1.0);
+        glTexCoord2f(marco.u, 1.0f);
+        glVertex3d(-m, m, 0.0);
+        glTexCoord2f(marco.u, 0.0f);
+        glVertex3d(m, m, 0.0);
+        glTexCoord2f(marco.u + marco.w, 0.0f);
+        glVertex3d(m, -m, 0.0);
+        glTexCoord2f(marco.u + marco.w, 1.0f);
+        glVertex3d(-m, -m, 0.0);
+        glEnd();
+        glPopMatrix();
+        tiza.unbind();
+    }
     glPopMatrix();
 }
 

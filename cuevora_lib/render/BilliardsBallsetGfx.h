@@ -1,22 +1,26 @@
 // The ball graphics of a match, in their least form: one graphic per ball of the set, each a
 // textured sphere (the set's texture of that ball number, drawn unlit with "color.shd") placed
 // at its ball and turned by the ball's orientation, with the ball's colour values and the
-// neighbour lists the renderer fills for reflections. The graphics read their balls every draw:
-// the set they were built for must outlive them. Graphics thread only; GL stays out of this
-// header.
+// neighbour lists the renderer fills for reflections; the chalk marks the cue left on a ball,
+// drawn from one shared strip of chalk spots; and the layout of the pocketed-ball tray. The
+// graphics read their balls every draw: the set they were built for must outlive them.
+// Graphics thread only; GL stays out of this header.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/ElementoJuegoGrafico.h"
+#include "foundation/Quaternion.h"
+#include "physics/Bola.h"
 #include "physics/ParametrosGfxBola.h"
 #include "render/RegistrosGraficos.h"
 #include "scene/Material3D.h"
 
-class Bola;
 class RackBolas;
 
 /// One ball's graphics.
@@ -54,6 +58,12 @@ public:
     /// "reflBase", "reflFresnelMult" and "reflFresnelPow" from `params` on `programa` (a GL
     /// program name), which must be in use; a name the program lacks is skipped.
     void setMaterialUniforms(int programa) const;
+    /// Draws the ball's chalk marks with the shared chalk material (recursosTiza): each one a
+    /// square of the mark's size, one frame of the chalk strip (its shape seed picks the frame),
+    /// in the mark's colour at its strength, lying radius + 0.000005 out from the ball's centre
+    /// along the mark's rotation (rotacionMarca). Nothing without marks or without a loaded
+    /// chalk texture of some height.
+    void drawChalkMarks(ContextoDibujo* contexto) const;
 
     const Bola* bola;
     std::vector<float> color;  ///< RGBA, 0..1; empty when the set gives none
@@ -107,6 +117,44 @@ protected:
     BilliardsBallsetGfx() = default;
     std::vector<std::unique_ptr<BilliardsBallGfx>> graficos_;
 };
+
+/// The chalk resources every ball's marks are drawn with, shared by the process: a material
+/// with "..\data\common\textures/chalkMark.png" on texture unit 0 and the program
+/// "../data/common/shaders//ballMark.shd".
+Material3D& recursosTiza();
+/// Loads the chalk resources again (the previous ones released first). A picture or program
+/// that does not load is left out: a mark is then drawn without it, or not at all without the
+/// picture.
+void cargarRecursosTiza();
+/// Releases the chalk texture and program (while their context is current).
+void liberarRecursosTiza();
+
+/// One frame of a chalk strip: a horizontal row of square frames.
+struct MarcoTiza {
+    int frames = 0;    ///< frames in the strip: width / height
+    float u = 0.0f;    ///< left edge of the frame, texture coordinates
+    float w = 0.0f;    ///< width of one frame, texture coordinates: height / width
+};
+/// The frame `frame` (taken modulo the frame count, never negative) of a strip of `ancho` x
+/// `alto` texels; nothing for a strip without height or narrower than one frame.
+std::optional<MarcoTiza> marcoTiza(int ancho, int alto, std::int32_t frame);
+/// The rotation of `marca` now: the ball's orientation times the inverse of its orientation
+/// when the mark was made (conjugate / squared length) times the mark's contact rotation.
+Quaternion rotacionMarca(const Quaternion& orientacionBola, const Bola::Marca& marca);
+
+/// A ball of the pocketed-ball tray: the ball's index in its set and the copy drawn in the tray.
+struct BolaBandeja {
+    std::size_t indice = 0;
+    Bola bola;
+};
+/// The tray of pocketed balls shown while balls are placed by hand: every ball of `juego` that
+/// takes part in the game (its tray flag, `present`) and is not on the table, in set order, as
+/// a copy turned a quarter about y ((cos 45deg, 0, sin 45deg, 0)) and made drawable (neither
+/// pocketed nor off the table). The k-th of them (from 0) lies at x = ancho / 2 + 0.135,
+/// y = (7 - k) (2 r + 0.015) + largo / 4, z = altura + 0.03, r its radius; the ball numbered
+/// `bolaEspecial` (the one the player holds) keeps its place and still counts.
+std::vector<BolaBandeja> bandejaBolas(const RackBolas& juego, std::int32_t bolaEspecial, double ancho, double largo,
+                                      double altura);
 
 /// A ball's texture file and the MD5 it must have (empty: none recorded).
 struct TexturaBola {

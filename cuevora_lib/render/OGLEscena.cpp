@@ -267,6 +267,28 @@ void OGL::renderScene() {
     // 15-18.
     dibujarMesa(&contexto, true);
     dibujarBolas(listaBolas_, &contexto);
+    for (const DibujableBola& d : listaBolas_)
+        if (const auto* esfera = dynamic_cast<const BilliardsBallGfx*>(d.grafico);
+            esfera && seDibuja(d) && esfera->visible)
+            esfera->drawChalkMarks(&contexto);
+    // While balls are placed by hand, the pocketed ones lie in a tray beside the table
+    // (bandejaBolas), each drawn by its own graphic from a placed copy for this one draw: the
+    // match's ball stays where it fell. The held ball (bolaElegida) keeps its place.
+    const RackBolas* juegoBandeja = instantanea_.bolas ? instantanea_.bolas : juegoBolas();
+    if (instantanea_.faseTurno == 9 && juegoBandeja && mesa_) {
+        const double ancho = mesa_->ancho(), largo = mesa_->largo();
+        for (BolaBandeja& b : bandejaBolas(*juegoBandeja, bolaElegida_, ancho, largo, mesa_->alturaBanda())) {
+            if (b.indice >= dibujablesBolas_.size() || !dibujablesBolas_[b.indice]) continue;
+            BilliardsBallGfx& grafico = *dibujablesBolas_[b.indice];
+            const Bola* propia = grafico.bola;
+            const bool visible = grafico.visible;
+            grafico.bola = &b.bola;
+            grafico.visible = true;
+            grafico.pintar(&contexto);
+            grafico.bola = propia;
+            grafico.visible = visible;
+        }
+    }
     actualizarVecinosBolas();
     if (arreglarReflejos_) visitarArregloReflejos();
 
