@@ -62,7 +62,8 @@ def write_model(root):
              "*GEOMOBJECT {", '\t*NODE_NAME "bola"', "\t*NODE_TM {", '\t\t*NODE_NAME "bola"',
              "\t\t*TM_ROW0 1.000000\t0.000000\t0.000000", "\t\t*TM_ROW1 0.000000\t1.000000\t0.000000",
              "\t\t*TM_ROW2 0.000000\t0.000000\t1.000000", "\t\t*TM_ROW3 0.000000\t0.000000\t0.000000",
-             "\t\t*TM_POS 0.000000\t0.000000\t0.000000", "\t}", "\t*MESH {", "\t\t*TIMEVALUE 0",
+             "\t\t*TM_POS 0.000000\t0.000000\t0.000000", "\t}",
+             "\t*UVW_LAYERS_NAMES {", '\t\t*UVW_LAYER_NAME 1 "UVMap"', "\t}", "\t*MESH {", "\t\t*TIMEVALUE 0",
              "\t\t*MESH_NUMVERTEX %d" % len(verts), "\t\t*MESH_NUMFACES %d" % len(faces), "\t\t*MESH_VERTEX_LIST {"]
     for i, v in enumerate(verts):
         lines.append("\t\t\t*MESH_VERTEX    %d\t%s\t%s\t%s" % (i, f(v[0]), f(v[1]), f(v[2])))

@@ -2,10 +2,13 @@
 
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
+#include "scene/CallbackCarga.h"
 #include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
 #include "scene/TextureStage.h"
 #include "scene/Texturas.h"
+#include "scenegfx/Escena.h"
+#include "scenegfx/Objeto3d.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
@@ -81,6 +84,33 @@ std::optional<std::pair<int, int>> leerIndices(const std::string& clave) {
 /// The chalk picture and program, written as the game's content names them.
 constexpr const char* kTexturaTiza = "..\\data\\common\\textures/chalkMark.png";
 constexpr const char* kShaderTiza = "../data/common/shaders//ballMark.shd";
+/// The pictures every ball material adds after its own.
+constexpr const char* kTexturaSuciedad = "../data/common/textures/balldirt.png";
+constexpr const char* kTexturaRelieve = "../data/common/textures/ballBump.png";
+/// The model's UV layer every ball stage reads.
+constexpr const char* kCapaUV = "UVMap";
+
+/// The scene of `g` as the scene subsystem's Escena; null before it loads, or under the empty
+/// scene of a process without that subsystem.
+Escena* escenaDe(const ElementoJuegoGrafico& g) { return dynamic_cast<Escena*>(g.getEscena()); }
+
+/// Calls `f` with every object of every level-of-detail list of `g`'s scene.
+void paraCadaObjeto(const ElementoJuegoGrafico& g, const std::function<void(Objeto3d&)>& f) {
+    if (const Escena* e = escenaDe(g)) e->paraCadaObjeto(f);
+}
+
+/// Sets a float uniform of the program in use when it has it.
+void uniformeFloat(GLuint programa, const char* nombre, float valor) {
+    if (const GLint lugar = glGetUniformLocation(programa, nombre); lugar != -1) glUniform1f(lugar, valor);
+}
+
+/// A 2D stage of the ball material on GL texture unit `unidad`, reading the model's UV layer.
+std::shared_ptr<TextureStage> etapaBola(int unidad, const char* sampler) {
+    auto etapa = std::make_shared<TextureStage>(unidad + 1, TextureStage::kRefraction, 1, sampler, -1, 1.0f);
+    etapa->uvLayerName = kCapaUV;
+    return etapa;
+}
+
 /// How far a chalk mark lies above the ball's surface, so that it wins the depth test.
 constexpr double kAlturaMarca = 0.000005;
 
@@ -208,8 +238,19 @@ BilliardsBallGfx::BilliardsBallGfx(const Bola* b, std::vector<float> c, std::str
 
 BilliardsBallGfx::~BilliardsBallGfx() = default;
 
-bool BilliardsBallGfx::cargarGfx(bool, const std::vector<std::string>&) {
+bool BilliardsBallGfx::cargarGfx(bool bandera, const std::vector<std::string>& nombres) {
     if (cargado_) return true;
+    if (!gfxPath.empty()) {
+        if (!ElementoJuegoGrafico::cargarGfx(bandera, nombres)) return false;
+        ballPosLocation = -1;
+        uniformsSet = false;
+        if (const Material3D& m = materialBola(); m.program.getId() > 0)
+            ballPosLocation = glGetUniformLocation(static_cast<GLuint>(m.program.getId()), "ballPos");
+        enviarFactoresIrradiacion();
+        cargarRecursosTiza();
+        cargado_ = true;
+        return true;
+    }
     if (!rutaTextura_.empty()) {
         auto etapa = std::make_shared<TextureStage>(1, TextureStage::kRefraction, 1, "colormap", -1, 1.0f);
         try {
@@ -229,8 +270,37 @@ bool BilliardsBallGfx::cargarGfx(bool, const std::vector<std::string>&) {
     return true;
 }
 
+void BilliardsBallGfx::enviarFactoresIrradiacion() {
+    paraCadaObjeto(*this, [this](Objeto3d& o) {
+        const int programa = o.material.program.getId();
+        if (programa <= 0) return;
+        const auto id = static_cast<GLuint>(programa);
+        glUseProgram(id);
+        uniformeFloat(id, "irrColorFactor", irradiationFactors[0]);
+        uniformeFloat(id, "irrShadowFactor", irradiationFactors[1]);
+        uniformeFloat(id, "irrTotalFactor", irradiationFactors[2]);
+        uniformeFloat(id, "irrPower", irradiationFactors[3]);
+        glUseProgram(0);
+    });
+}
+
+Material3D& BilliardsBallGfx::materialBola() {
+    if (const Escena* e = escenaDe(*this); e && !gfxPath.empty())
+        for (const auto& lista : e->listas())
+            for (const ListaLod::Entrada& entrada : lista->entradas)
+                if (entrada.objeto) return entrada.objeto->material;
+    return material;
+}
+
 bool BilliardsBallGfx::descargarGfx() {
     liberarRecursosTiza();
+    if (!gfxPath.empty()) {
+        ElementoJuegoGrafico::descargarGfx();
+        cargado_ = false;
+        ballPosLocation = -1;
+        uniformsSet = false;
+        return true;
+    }
     material.removeTextureStage(-1);
     material.program.release();
     cargado_ = false;
@@ -247,11 +317,23 @@ void BilliardsBallGfx::esfera() const {
     gluDeleteQuadric(q);
 }
 
-void BilliardsBallGfx::pintarInfoGeometrica(int, int) {
+void BilliardsBallGfx::colocar() const {
+    glTranslated(bola->position.x, bola->position.y, bola->position.z + bola->radius);
+    // The orientation as an angle about an axis (a unit quaternion).
+    rotarPor(bola->orientation);
+}
+
+void BilliardsBallGfx::pintarInfoGeometrica(int pasada, int modo) {
     if (!bola || !bola->estaEnJuego()) return;
     glPushMatrix();
-    glTranslated(bola->position.x, bola->position.y, bola->position.z + bola->radius);
-    esfera();
+    if (!gfxPath.empty() && cargado_ && getEscena()) {
+        colocar();
+        glScaled(bola->radius, bola->radius, bola->radius);
+        getEscena()->dibujarGeometria(pasada, modo);
+    } else {
+        glTranslated(bola->position.x, bola->position.y, bola->position.z + bola->radius);
+        esfera();
+    }
     glPopMatrix();
 }
 
@@ -268,16 +350,32 @@ void BilliardsBallGfx::setMaterialUniforms(int programa) const {
     poner("reflFresnelPow", params.reflFresnelPow);
 }
 
-void BilliardsBallGfx::enviarUniformes() {
-    const int programa = material.program.getId();
+void BilliardsBallGfx::enviarUniformes(int programa) {
     if (programa <= 0 || forcedShaderProgram() != -1) return;
     const auto id = static_cast<GLuint>(programa);
     glUseProgram(id);
     if (ballPosLocation < 1) ballPosLocation = glGetUniformLocation(id, "ballPos");
-    if (ballPosLocation != -1)
-        glUniform3f(ballPosLocation, static_cast<float>(bola->position.x), static_cast<float>(bola->position.y),
-                    static_cast<float>(bola->position.z));
+    const float x = static_cast<float>(bola->position.x), y = static_cast<float>(bola->position.y),
+                z = static_cast<float>(bola->position.z);
+    if (ballPosLocation != -1) glUniform3f(ballPosLocation, x, y, z);
     setMaterialUniforms(programa);
+    // The neighbours, as the renderer filled them: their colours, a point in the direction of
+    // each seen from this ball, and their weights.
+    const int n = std::clamp(vecinos.numEntradas, 0, static_cast<int>(VecinosBola::kMaxVecinos));
+    if (n > 0) {
+        std::array<float, 3 * VecinosBola::kMaxVecinos> colores{}, posiciones{};
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            for (std::size_t c = 0; c < 3; ++c) {
+                colores[3 * k + c] = vecinos.colores[k][c];
+                posiciones[3 * k + c] = (c == 0 ? x : c == 1 ? y : z) - vecinos.direcciones[k][c];
+            }
+        }
+        if (const GLint l = glGetUniformLocation(id, "surroundingBallsColors"); l != -1) glUniform3fv(l, n, colores.data());
+        if (const GLint l = glGetUniformLocation(id, "surroundingBallsPositions"); l != -1)
+            glUniform3fv(l, n, posiciones.data());
+        if (const GLint l = glGetUniformLocation(id, "mulSurroundColor"); l != -1) glUniform1fv(l, n, vecinos.pesos.data());
+    }
     const auto enlazar = [id](unsigned textura, int unidad, const char* muestreo) {
         if (textura == 0) return;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unidad));
@@ -291,7 +389,7 @@ void BilliardsBallGfx::enviarUniformes() {
     uniformsSet = true;
 }
 
-void BilliardsBallGfx::pintar(ContextoDibujo*) {
+void BilliardsBallGfx::pintar(ContextoDibujo* contexto) {
     if (!bola || !visible || !bola->estaEnJuego()) return;
     if (!cargado_) {
         try {
@@ -302,15 +400,22 @@ void BilliardsBallGfx::pintar(ContextoDibujo*) {
         }
     }
     glPushMatrix();
-    glTranslated(bola->position.x, bola->position.y, bola->position.z + bola->radius);
-    // The orientation as an angle about an axis (a unit quaternion).
-    const Quaternion& o = bola->orientation;
-    const double s = std::sqrt(std::max(0.0, 1.0 - o.w * o.w));
-    if (s > 1e-9) glRotated(2.0 * std::acos(std::clamp(o.w, -1.0, 1.0)) * 180.0 / M_PI, o.x / s, o.y / s, o.z / s);
-    enviarUniformes();
-    material.bind();
-    esfera();
-    material.unbind();
+    colocar();
+    if (!gfxPath.empty()) {
+        Escena* escena = escenaDe(*this);
+        if (escena) {
+            glScaled(bola->radius, bola->radius, bola->radius);
+            // The level of the first list that reaches the ball's centre feeds its program.
+            const Vector3d centro{bola->position.x, bola->position.y, bola->position.z + bola->radius};
+            if (Objeto3d* o = escena->seleccionarLod(0, &centro)) enviarUniformes(o->material.program.getId());
+            escena->dibujar(contexto, &centro, false, false);
+        }
+    } else {
+        enviarUniformes(material.program.getId());
+        material.bind();
+        esfera();
+        material.unbind();
+    }
     glPopMatrix();
 }
 
@@ -352,9 +457,10 @@ void BilliardsBallGfx::drawChalkMarks(ContextoDibujo*) const {
     glPopMatrix();
 }
 
-BilliardsBallsetGfx::BilliardsBallsetGfx(const RackBolas& juego) {
+BilliardsBallsetGfx::BilliardsBallsetGfx(const RackBolas& juego) : juego_(&juego) {
     std::vector<ParametrosGfxBola> parametros = leerParametrosGfx(juego);
     graficos_.reserve(juego.balls.size());
+    texturas_.reserve(juego.balls.size());
     for (std::size_t i = 0; i < juego.balls.size(); ++i) {
         const Bola& b = juego.balls[i];
         // The neighbours see a ball in its irradiation colour, or else in its first colour.
@@ -365,20 +471,31 @@ BilliardsBallsetGfx::BilliardsBallsetGfx(const RackBolas& juego) {
         else if (colores != juego.colours.end() && !colores->second.empty())
             color.assign(colores->second.front().begin(), colores->second.front().end());
         TexturaBola textura = texturaDeBola(juego, i);
+        // The tiles of the picture: the cue-ball set's for the cue ball, the set's for the others.
+        const Tileable& tiles =
+            i == juego.cueBallIndex ? static_cast<const Tileable&>(juego.getCueBallEnUso()) : juego;
+        texturas_.push_back({textura.ruta, textura.digest, tiles.tileX, tiles.tileY});
         graficos_.push_back(std::make_unique<BilliardsBallGfx>(&b, std::move(color), std::move(textura.ruta)));
         graficos_.back()->params = std::move(parametros[i]);
         graficos_.back()->digestTextura = std::move(textura.digest);
+        graficos_.back()->gfxPath = BilliardsBallGfx::kModeloBola;
     }
 }
 
-BilliardsBallsetGfx::~BilliardsBallsetGfx() = default;
+BilliardsBallsetGfx::~BilliardsBallsetGfx() {
+    // What a loaded set holds goes with it (the renderer releases it first while its context is
+    // current; a set never loaded holds nothing).
+    bool cargado = false;
+    for (const auto& g : graficos_) cargado = cargado || g->gfxCargado();
+    if (cargado) descargarGfx();
+}
 
 void BilliardsBallsetGfx::visitar(const std::function<void(BilliardsBallGfx&)>& visitar) {
     for (const auto& g : graficos_) visitar(*g);
 }
 
 const Material3D* BilliardsBallsetGfx::materialPrimero() const {
-    return graficos_.empty() ? nullptr : &graficos_.front()->material;
+    return graficos_.empty() ? nullptr : &graficos_.front()->materialBola();
 }
 
 void BilliardsBallsetGfx::registrarDibujables(std::vector<BilliardsBallGfx*>& lista) {
@@ -386,9 +503,88 @@ void BilliardsBallsetGfx::registrarDibujables(std::vector<BilliardsBallGfx*>& li
 }
 
 void BilliardsBallsetGfx::cargarGfx() {
-    for (const auto& g : graficos_) g->cargarGfx(false, {});
+    const bool conModelo = !graficos_.empty() && !graficos_.front()->gfxPath.empty();
+    if (!conModelo) {
+        for (const auto& g : graficos_) g->cargarGfx(false, {});
+        return;
+    }
+    const std::size_t n = graficos_.size();
+    // The cue ball and ball 1 load the model. Their geometry is built now, with stages that
+    // read the model's UV layer, so that the balls that copy ball 1 share its buffers.
+    for (std::size_t i = 0; i < std::min<std::size_t>(n, 2); ++i) {
+        graficos_[i]->cargarGfx(false, {});
+        paraCadaObjeto(*graficos_[i], [](Objeto3d& o) {
+            o.material.removeTextureStage(-1);
+            for (int u = 0; u < 3; ++u) o.material.addTextureStage(etapaBola(u, "uv"));
+            o.prepararBuffers();
+            o.material.removeTextureStage(-1);
+        });
+    }
+    // The others copy ball 1's scene: its geometry, program (already given the irradiation
+    // factors) and uniform location, and the chalk resources it loaded.
+    for (std::size_t i = 2; i < n; ++i) {
+        BilliardsBallGfx& g = *graficos_[i];
+        g.copiarGfx(*graficos_[1]);
+        g.ballPosLocation = graficos_[1]->ballPosLocation;
+        g.uniformsSet = false;
+        g.cargado_ = graficos_[1]->cargado_;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        prepararMateriales(i);
+        graficos_[i]->name = "bola" + std::to_string(i);
+    }
+}
+
+void BilliardsBallsetGfx::loadGraphics(const RackBolas&) { cargarGfx(); }
+
+void BilliardsBallsetGfx::prepararMateriales(std::size_t i) {
+    BilliardsBallGfx& g = *graficos_[i];
+    const TexturaBolaRuta& t = texturas_[i];
+    const float suciedad = juego_ ? static_cast<float>(juego_->dirtLevel) / 100.0f : 0.0f;
+    paraCadaObjeto(g, [&](Objeto3d& o) {
+        Material3D& m = o.material;
+        // A copy's material came without stages; ball 1's and the cue ball's lost theirs above.
+        m.nuevaIdentidad();
+        if (const int programa = m.program.getId(); programa > 0) {
+            const auto id = static_cast<GLuint>(programa);
+            glUseProgram(id);
+            uniformeFloat(id, "suciedad", suciedad);
+            if (const GLint l = glGetUniformLocation(id, "tile"); l != -1) glUniform2f(l, t.tileX, t.tileY);
+            g.setMaterialUniforms(programa);
+            glUseProgram(0);
+        }
+        if (!t.ruta.empty()) {
+            try {
+                m.addTextureFromFile(t.ruta, etapaBola(0, "colormap"), t.digest);
+            } catch (const ExceptionBadHash&) {
+                throw std::runtime_error("Ballset data mismatch");
+            }
+        }
+        m.addTextureFromFile(kTexturaSuciedad, etapaBola(1, "dirtmap"));
+        // The relief only for a program with a slot for it: picture, dirt, relief, environment.
+        int siguiente = 2;
+        if (m.program.getStageDescriptions().size() >= 4) {
+            m.addTextureFromFile(kTexturaRelieve, etapaBola(2, "bumpmap"));
+            siguiente = 3;
+        }
+        // The environment stage: no texture of its own; the renderer gives it one.
+        auto entorno = std::make_shared<TextureStage>(siguiente + 1, TextureStage::kReflection, 1, "envmap", -1,
+                                                      m.reflectionFactor);
+        entorno->uvLayerName = kCapaUV;
+        m.addTextureStage(entorno);
+        llamarCallbackCarga();
+    });
+}
+
+void BilliardsBallsetGfx::drawBalls(ContextoDibujo* contexto) {
+    for (const auto& g : graficos_)
+        if (g->bola && g->bola->estaEnJuego()) g->pintar(contexto);
 }
 
 void BilliardsBallsetGfx::descargarGfx() {
-    for (const auto& g : graficos_) g->descargarGfx();
+    // Each ball's own textures first (a copy's release would only forget them), then the
+    // scenes: ball 1 frees the geometry and program the others borrow.
+    for (const auto& g : graficos_)
+        if (!g->gfxPath.empty()) paraCadaObjeto(*g, [](Objeto3d& o) { o.material.removeTextureStage(-1); });
+    for (auto it = graficos_.rbegin(); it != graficos_.rend(); ++it) (*it)->descargarGfx();
 }

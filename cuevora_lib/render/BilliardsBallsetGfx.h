@@ -1,12 +1,16 @@
-// The ball graphics of a match, in their least form: one graphic per ball of the set, each a
-// textured sphere (the set's texture of that ball number, drawn unlit with "color.shd") placed
-// at its ball and turned by the ball's orientation, with the ball's colour values and the
-// neighbour lists the renderer fills for reflections; the chalk marks the cue left on a ball,
+// The ball graphics of a match: one graphic per ball of the set, each the shared unit-sphere
+// model ("bola.xml") placed at its ball, turned by the ball's orientation and scaled by its
+// radius, its material holding the ball's picture (checked against the set's digest), the dirt
+// and relief pictures and an environment stage, its program fed the ball's look, position,
+// neighbours and the reflection pre-pass's textures at each draw. The cue ball and ball 1 load
+// the model; the other balls share ball 1's geometry. A graphic made on its own (without the
+// set) is a textured sphere drawn with "color.shd". Also the chalk marks the cue left on a ball,
 // drawn from one shared strip of chalk spots; and the layout of the pocketed-ball tray. The
 // graphics read their balls every draw: the set they were built for must outlive them.
 // Graphics thread only; GL stays out of this header.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,11 +27,21 @@
 
 class RackBolas;
 
+/// A ball's texture path, digest and tile pair, as the set (or the cue-ball set) gives them.
+struct TexturaBolaRuta {
+    std::string ruta;
+    std::string digest;
+    float tileX = 1.0f;
+    float tileY = 1.0f;
+};
+
 /// One ball's graphics.
 class BilliardsBallGfx : public ElementoJuegoGrafico {
 public:
-    /// The program every ball is drawn with.
+    /// The program a graphic without the model is drawn with.
     static constexpr const char* kShaderBola = "../data/common/shaders/color.shd";
+    /// The ball model: a unit sphere whose UV layer is "UVMap".
+    static constexpr const char* kModeloBola = "../Data/common/models/bola.xml";
 
     /// The graphics of `bola` (not owned) with its colour values and the texture at
     /// `rutaTextura` (empty: untextured).
@@ -36,14 +50,20 @@ public:
     BilliardsBallGfx(const BilliardsBallGfx&) = delete;
     BilliardsBallGfx& operator=(const BilliardsBallGfx&) = delete;
 
-    /// Builds the program and loads the texture once, checked against `digestTextura` unless
-    /// that is empty; a missing texture or program leaves the ball drawn without it. Throws
-    /// std::runtime_error "Ballset data mismatch" when the texture's digest differs. Returns
-    /// true.
+    /// With the model (gfxPath set): loads it into the ball's scene, looks "ballPos" up in the
+    /// first object's program, gives every object's program the four irradiation factors
+    /// ("irrColorFactor", "irrShadowFactor", "irrTotalFactor", "irrPower") and loads the chalk
+    /// resources; the scene loader's errors pass. Without it: builds the program and loads the
+    /// texture once, checked against `digestTextura` unless that is empty; a missing texture
+    /// or program leaves the ball drawn without it. Throws std::runtime_error "Ballset data
+    /// mismatch" when the texture's digest differs. Returns true.
     bool cargarGfx(bool bandera, const std::vector<std::string>& nombres) override;
-    /// Releases the texture and the program. Returns true.
+    /// Releases the texture and the program, or the ball's scene (whose shared parts only its
+    /// owner frees). Returns true.
     bool descargarGfx() override;
     bool gfxCargado() const override { return cargado_; }
+    /// Sends the four irradiation factors to every object's program.
+    void enviarFactoresIrradiacion();
     /// Draws the ball when it is in play and visible (loading its graphics first; a texture
     /// that fails its digest here leaves the ball untextured). Unless a program is forced, its
     /// program first gets "ballPos" (the ball's resting point), the material uniforms and the
@@ -54,6 +74,8 @@ public:
     void pintarAlpha(ContextoDibujo*) override {}
     /// The sphere only, with whatever program the pass has bound.
     void pintarInfoGeometrica(int pasada, int modo) override;
+    /// The material of the ball's first object (the model's), or the graphic's own.
+    Material3D& materialBola();
     /// Sets the float uniforms "translucency", "ambientFactor", "clothIrradiationFactorBall",
     /// "reflBase", "reflFresnelMult" and "reflFresnelPow" from `params` on `programa` (a GL
     /// program name), which must be in use; a name the program lacks is skipped.
@@ -73,15 +95,21 @@ public:
     unsigned reflectionDepthTexture = 0;
     unsigned reflectionPosTexture = 0;
     ParametrosGfxBola params;  ///< the ball's look, read from its set by BilliardsBallsetGfx
+    /// irrColorFactor, irrShadowFactor, irrTotalFactor, irrPower: the venue's, set at table load.
+    std::array<float, 4> irradiationFactors{1.0f, 1.0f, 1.0f, 1.0f};
     std::string digestTextura; ///< MD5 the texture must have; empty: not checked
     int ballPosLocation = -1;  ///< cached location of "ballPos"; below 1: looked up again
     bool uniformsSet = false;  ///< a draw has fed the program
     Material3D material;
 
 private:
+    friend class BilliardsBallsetGfx;
+
     void esfera() const;
-    /// Feeds the ball's program before the draw (see pintar).
-    void enviarUniformes();
+    /// Feeds `programa` (in use) before the draw (see pintar).
+    void enviarUniformes(int programa);
+    /// Places the ball: its resting point raised by the radius, turned by its orientation.
+    void colocar() const;
 
     std::string rutaTextura_;
     bool cargado_ = false;
@@ -106,16 +134,38 @@ public:
     virtual const Material3D* materialPrimero() const;
     /// Appends every ball graphic to the renderer's list of ball drawables.
     void registrarDibujables(std::vector<BilliardsBallGfx*>& lista);
-    /// Loads every ball graphic.
+    /// Loads every ball graphic. With the model: the cue ball and ball 1 load it, the others
+    /// copy ball 1's scene and share its geometry; every object's material then gets the ball's
+    /// texture (units 0 to 2: picture, dirt and, when its program has a fourth sampler, relief;
+    /// a picture that does not load is left out) and an empty environment stage after them,
+    /// and its program "suciedad" (the set's dirtiness / 100), "tile" and the six look values;
+    /// the global loading-progress callback runs per object; ball i is named "bola" + i. Throws
+    /// the texture errors of texturaDeBola, "Error loading ball texture of ball " + i for an
+    /// empty texture path and "Ballset data mismatch" when a texture's digest differs.
     void cargarGfx();
-    /// Releases every ball graphic.
+    /// The same, for the graphics of `juego` (the set they were made for).
+    void loadGraphics(const RackBolas& juego);
+    /// Releases every ball graphic: each ball's own textures, then the scenes (the shared
+    /// geometry and program freed once, by ball 1).
     void descargarGfx();
+    void release() { descargarGfx(); }
+    /// Draws every ball that is on the table.
+    void drawBalls(ContextoDibujo* contexto);
+    /// Calls `f` with every ball graphic, in ball order.
+    void forEachBall(const std::function<void(BilliardsBallGfx&)>& f) { visitar(f); }
 
     const std::vector<std::unique_ptr<BilliardsBallGfx>>& graficos() const { return graficos_; }
 
 protected:
     BilliardsBallsetGfx() = default;
     std::vector<std::unique_ptr<BilliardsBallGfx>> graficos_;
+
+private:
+    /// Sets up the material of every object of ball `i` (see cargarGfx).
+    void prepararMateriales(std::size_t i);
+
+    const RackBolas* juego_ = nullptr;
+    std::vector<TexturaBolaRuta> texturas_;
 };
 
 /// The chalk resources every ball's marks are drawn with, shared by the process: a material
