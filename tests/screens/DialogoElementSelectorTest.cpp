@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "../rules/ReglasPrueba.h"
 #include "ContenidoPartido.h"
+#include "content/CargaCatalogos.h"
 #include "content/Escenario.h"
 #include "PantallaMenuPrueba.h"
 #include "gui/CeguiAdapter.h"
@@ -940,6 +942,118 @@ TEST_F(DialogoElementSelectorTest, ThePagesAreDrawnAt1280x720) {
         const PixelesPanel foto = contarSobreGris(x + 4, y + 4, static_cast<int>(venues.items[0]->size[0]) - 8,
                                                   static_cast<int>(venues.size[1]) - 8);
         EXPECT_GT(foto.distintos, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A fixture tree of element files, read by the catalogues' own loaders: four tables of two
+// makers and two sizes (copies of the shipped nine-foot table's file), the shipped tournament
+// cloth with its colours and a copy of it that belongs to the pack "carom".
+struct ArbolFixture {
+    ArbolFixture() {
+        const std::filesystem::path datos = cuevora::test::sourceDir() / "data";
+        std::filesystem::create_directories(dir.path() / "tables");
+        std::filesystem::create_directories(dir.path() / "cloths");
+        const std::string mesa = leer(datos / "tables/pool_9ft/halvorsen_classic_9ft.mes");
+        for (const auto& [fabricante, pies] : std::vector<std::pair<std::string, std::string>>{
+                 {"Alder", "9"}, {"Alder", "12"}, {"Birch", "9"}, {"Birch", "12"}}) {
+            std::string texto = mesa;
+            reemplazar(texto, "\"Halvorsen\"", "\"" + fabricante + "\"");
+            reemplazar(texto, "\"tableSize\": \"9\"", "\"tableSize\": \"" + pies + "\"");
+            reemplazar(texto, "\"Classic\"", "\"Fixture " + pies + "\"");
+            escribir(dir.path() / "tables" / (fabricante + pies + ".mes"), texto);
+        }
+        const std::string tela = leer(datos / "cloths/valdora_tournament.clt");
+        escribir(dir.path() / "cloths/tournament.clt", tela);
+        std::string carambola = tela;
+        reemplazar(carambola, "\"Tournament 860\"", "\"Fixture Carom\"");
+        reemplazar(carambola, "\"version\": \"1\",", "\"version\": \"1\",\n    \"packs\": [\"carom\"],");
+        escribir(dir.path() / "cloths/carom.clt", carambola);
+        std::filesystem::copy_file(datos / "cloths/valdora_colours.json", dir.path() / "cloths/valdora_colours.json");
+        loadTableCatalogue("mes", (dir.path() / "tables").wstring(), catalogos);
+        loadClothCatalogue("clt", (dir.path() / "cloths").wstring(), catalogos);
+    }
+    static std::string leer(const std::filesystem::path& ruta) {
+        std::ifstream f(ruta, std::ios::binary);
+        return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    }
+    static void escribir(const std::filesystem::path& ruta, const std::string& texto) {
+        std::ofstream(ruta, std::ios::binary) << texto;
+    }
+    static void reemplazar(std::string& texto, const std::string& de, const std::string& a) {
+        const std::size_t en = texto.find(de);
+        ASSERT_NE(en, std::string::npos) << de;
+        texto.replace(en, de.size(), a);
+    }
+    cuevora::test::TempDir dir;
+    CatalogosContenido catalogos;
+};
+
+TEST_F(DialogoElementSelectorTest, TheTablePageOverAFixtureTreeFollowsRuleSetsRestrictionsAndMakers) {
+    ArbolFixture arbol;
+    ASSERT_EQ(arbol.catalogos.mesas.size(), 4u);
+    ASSERT_EQ(arbol.catalogos.tapetes.size(), 2u);
+    std::vector<std::string> todas, de12, birch;
+    for (auto& m : arbol.catalogos.mesas) {
+        todas.push_back(m->getIdentificador());
+        if (m->tableSize == "12") de12.push_back(m->getIdentificador());
+        if (m->manufacturer == "Birch") birch.push_back(m->getIdentificador());
+    }
+    std::string torneo, carambola;
+    for (auto& t : arbol.catalogos.tapetes) (t->packs.empty() ? torneo : carambola) = t->getIdentificador();
+    ASSERT_FALSE(carambola.empty());
+
+    RestriccionesPartida doce;
+    doce.limiteInferior = doce.limiteSuperior = 12;
+    RestriccionesPartida unaBirch;
+    unaBirch.mesasPermitidas() = {birch.front()};
+    struct Caso {
+        const char* nombre;
+        std::vector<std::string> packs;
+        const RestriccionesPartida* restricciones;
+        std::string marca;
+        std::vector<std::string> mesas;
+        std::vector<std::string> tapetes;
+    };
+    const std::vector<Caso> casos = {
+        {"no restrictions", {}, nullptr, "", todas, {}},
+        {"pool drops the carom cloth", {"pool"}, nullptr, "", todas, {torneo}},
+        {"carom keeps its own cloth", {"carom"}, nullptr, "", todas, {}},
+        {"12 to 12 feet", {"pool"}, &doce, "", de12, {torneo}},
+        {"one allowed table", {"pool"}, &unaBirch, "", {birch.front()}, {torneo}},
+        {"the maker birch", {"pool"}, nullptr, "birch", birch, {torneo}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        DialogoTableSelector p(nullptr, raiz, arbol.catalogos);
+        ReglasRestringidas reglas(caso.packs);
+        if (caso.restricciones) reglas.restricciones = *caso.restricciones;
+        WdgCarrousel& mesas = *p.carrousel(0);
+        p.rellenarPrimero = [&] { rellenarComoPantalla(p, mesas, [&] {
+                                      std::vector<Mesa*> v;
+                                      for (auto& m : arbol.catalogos.mesas) v.push_back(m.get());
+                                      return v;
+                                  }()); };
+        p.rellenar(0, &reglas, p.rellenarPrimero);
+        // The brand row: all makers, then the two makers in lower case.
+        std::vector<std::string> claves;
+        for (const WdgCarrouselItem* i : p.marcas->items) claves.push_back(i->name);
+        if (!caso.restricciones) EXPECT_EQ(claves, (std::vector<std::string>{"", "alder", "birch"}));
+        if (!caso.marca.empty()) {
+            ASSERT_TRUE(p.marcas->selectByName(caso.marca, false));
+            p.onSelectionChanged(p.marcas.get());
+        }
+        EXPECT_EQ(identificadores(mesas), caso.mesas);
+        if (!caso.tapetes.empty()) EXPECT_EQ(identificadores(*p.telas), caso.tapetes);
+        if (caso.tapetes.empty()) EXPECT_EQ(p.telas->items.size(), 2u);
+        // Every cloth offered has its colours as swatches; the default wear is 0.2.
+        const TableChoice t = p.getSelection();
+        ASSERT_NE(t.cloth, nullptr);
+        EXPECT_EQ(p.colores->items.size(), t.cloth->colours.size());
+        EXPECT_FLOAT_EQ(t.clothUse, 0.2f);
     }
 }
 
