@@ -158,6 +158,13 @@ struct ChromiumBrowser::Life {
     Guard guard;
     // Engine thread only: the URL and frame of each document request under way.
     std::map<std::string, std::pair<std::string, std::string>> documentRequests;
+    // Engine thread only: the pop-ups the page opened, by their session, until they end. Each
+    // is held at its first document until the policy has judged it.
+    struct Popup {
+        std::string targetId, openerFrameId;
+        bool judged = false;
+    };
+    std::map<std::string, Popup> popups;
     // Graphics thread only: the page's dialogs waiting for the box, whether one is showing, and
     // how they are shown.
     struct Dialog {
@@ -283,13 +290,8 @@ ChromiumBrowser::ChromiumBrowser(std::shared_ptr<web::ChromiumEngine> engine, co
     post("Page.enable", "{}");
     post("Runtime.enable", "{}");
     installBridge(bridge_);
-    if (life_->guard.policy || life_->guard.localPages) {
-        // Every document of any frame, and every request for the local page host, waits for us.
-        std::string patterns = R"([{"resourceType":"Document","requestStage":"Request"})";
-        if (life_->guard.localPages)
-            patterns += R"(,{"urlPattern":)" + jsonText("*://" + life_->guard.localPages->host() + "/*") +
-                        R"(,"requestStage":"Request"})";
-        post("Fetch.enable", R"({"patterns":)" + patterns + "]}");
+    if (guarded()) {
+        post("Fetch.enable", interception());
         // Failed document loads are reported by the network domain.
         post("Network.enable", "{}");
     }
@@ -340,6 +342,29 @@ void ChromiumBrowser::handlePageEvent(const web::BrowserEvent& event) {
     rapidjson::Document params;
     params.Parse(event.params.c_str(), event.params.size());
     if (params.HasParseError() || !params.IsObject()) return;
+    // A pop-up of the page, held before it loads; and its end.
+    if (event.method == "Target.attachedToTarget") {
+        const rapidjson::Value* info = member(params, "targetInfo");
+        if (info)
+            popupAttached(stringMember(params, "sessionId"), stringMember(*info, "targetId"),
+                          stringMember(*info, "openerFrameId"));
+        return;
+    }
+    if (event.method == "Target.detachedFromTarget") {
+        life.popups.erase(stringMember(params, "sessionId"));
+        return;
+    }
+    // A pop-up's session tells only of its paused requests; the page is not drawn.
+    if (life.popups.count(event.sessionId)) {
+        if (event.method != "Fetch.requestPaused") return;
+        const rapidjson::Value* request = member(params, "request");
+        if (!request) return;
+        std::string referrer;
+        if (const rapidjson::Value* headers = member(*request, "headers")) referrer = stringMember(*headers, "Referer");
+        popupRequestPaused(event.sessionId, stringMember(params, "requestId"), stringMember(*request, "url"), referrer,
+                           stringMember(params, "frameId"), stringMember(params, "resourceType") == "Document");
+        return;
+    }
     if (event.method == "Page.screencastFrame") {
         const rapidjson::Value* ack = member(params, "sessionId");
         const rapidjson::Value* data = member(params, "data");
@@ -429,7 +454,7 @@ void ChromiumBrowser::handlePageEvent(const web::BrowserEvent& event) {
         if (!request) return;
         std::string referrer;
         if (const rapidjson::Value* headers = member(*request, "headers")) referrer = stringMember(*headers, "Referer");
-        judgePausedRequest(stringMember(params, "requestId"), stringMember(*request, "url"), referrer,
+        judgePausedRequest(event.sessionId, stringMember(params, "requestId"), stringMember(*request, "url"), referrer,
                            stringMember(params, "frameId"), stringMember(params, "resourceType") == "Document");
     } else if (event.method == "Network.requestWillBeSent") {
         const rapidjson::Value* request = member(params, "request");
@@ -459,15 +484,68 @@ void ChromiumBrowser::handlePageEvent(const web::BrowserEvent& event) {
     }
 }
 
-void ChromiumBrowser::judgePausedRequest(const std::string& requestId, const std::string& url,
-                                         const std::string& referrer, const std::string& frameId, bool document) {
+bool ChromiumBrowser::guarded() const { return life_->guard.policy || life_->guard.localPages; }
+
+std::string ChromiumBrowser::interception() const {
+    // Every document of any frame, and every request for the local page host, waits for us.
+    std::string patterns = R"([{"resourceType":"Document","requestStage":"Request"})";
+    if (life_->guard.localPages)
+        patterns += R"(,{"urlPattern":)" + jsonText("*://" + life_->guard.localPages->host() + "/*") +
+                    R"(,"requestStage":"Request"})";
+    return R"({"patterns":)" + patterns + "]}";
+}
+
+void ChromiumBrowser::popupAttached(const std::string& session, const std::string& targetId,
+                                    const std::string& openerFrameId) {
+    Life& life = *life_;
+    if (!life.pipe || session.empty()) return;
+    if (guarded()) {
+        // Its requests wait for us like the page's own, from its first document on.
+        life.popups[session] = {targetId, openerFrameId.empty() ? targetId_ : openerFrameId};
+        life.pipe->post("Fetch.enable", interception(), session);
+        life.pipe->post("Runtime.runIfWaitingForDebugger", "{}", session);
+    } else {
+        life.pipe->post("Runtime.runIfWaitingForDebugger", "{}", session);
+        life.pipe->post("Target.detachFromTarget", web::jsonObject({{"sessionId", session}}));
+    }
+}
+
+void ChromiumBrowser::popupRequestPaused(const std::string& session, const std::string& requestId,
+                                         const std::string& url, const std::string& referrer,
+                                         const std::string& frameId, bool document) {
+    Life& life = *life_;
+    const auto found = life.popups.find(session);
+    if (found == life.popups.end()) return;
+    Life::Popup& popup = found->second;
+    if (!popup.judged && document && frameId == popup.targetId) {
+        popup.judged = true;
+        if (life.guard.policy && life.guard.policy->OnBeforePopup(url, false)) {
+            // Not as a pop-up: the address is loaded in the frame that opened it instead, where it
+            // is judged as a navigation of that frame.
+            if (!life.pipe) return;
+            life.pipe->post("Fetch.failRequest",
+                            web::jsonObject({{"requestId", requestId}, {"errorReason", "Aborted"}}), session);
+            life.pipe->post("Target.closeTarget", web::jsonObject({{"targetId", popup.targetId}}));
+            life.pipe->post("Page.navigate", web::jsonObject({{"url", url}, {"frameId", popup.openerFrameId}}),
+                            sessionId());
+            return;
+        }
+    }
+    judgePausedRequest(session, requestId, url, referrer, frameId, document);
+}
+
+void ChromiumBrowser::judgePausedRequest(const std::string& session, const std::string& requestId,
+                                         const std::string& url, const std::string& referrer,
+                                         const std::string& frameId, bool document) {
     Life& life = *life_;
     const std::string id = web::jsonObject({{"requestId", requestId}});
     const std::string idAnd = id.substr(0, id.size() - 1) + ",";
     auto answer = [&](const char* method, const std::string& params) {
-        if (life.pipe) life.pipe->post(method, params, sessionId());
+        if (life.pipe) life.pipe->post(method, params, session);
     };
-    if (document && life.guard.policy && life.guard.policy->OnBeforeBrowse(url, referrer, life.frameUrls[frameId])) {
+    const auto frame = life.frameUrls.find(frameId);
+    const std::string frameUrl = frame == life.frameUrls.end() ? std::string() : frame->second;
+    if (document && life.guard.policy && life.guard.policy->OnBeforeBrowse(url, referrer, frameUrl)) {
         // Aborted: the load ends without an error page.
         answer("Fetch.failRequest", idAnd + R"("errorReason":"Aborted"})");
         return;
@@ -626,6 +704,10 @@ void ChromiumBrowser::loadUrl(const std::string& url) { post("Page.navigate", we
 bool ChromiumBrowser::hasBrowser() const { return !sessionId().empty(); }
 
 bool ChromiumBrowser::isClosed() const { return life_->closed; }
+
+void ChromiumBrowser::loadAuthorizedUrls(const std::string& text) {
+    if (life_->guard.policy) life_->guard.policy->loadAuthorizedUrls(text);
+}
 
 void ChromiumBrowser::dispatchQueuedMessages() {
     life_->showDialog = showDialog;

@@ -26,7 +26,11 @@
 // the local page host before it is sent: the URL policy lets a document go on or aborts it (a
 // refused web address opens in the user's browser), and the local pages are answered from the
 // installation. A document load that fails brings the local error page into its frame, and
-// messages from frames the policy does not allow are dropped.
+// messages from frames the policy does not allow are dropped. A pop-up of the page is held
+// before it loads; at its first document the policy lets it go on as a pop-up of its own (not
+// drawn, its requests guarded like the page's) or closes it and loads its address in the frame
+// that opened it, where it is judged as a navigation. A signed whitelist that the page hands
+// over ("setAuthorizedUrls") goes to the policy.
 #pragma once
 
 #include <array>
@@ -134,6 +138,8 @@ public:
     /// reloads it, the zoom keys and Ctrl with the wheel scale it, the mouse's extra buttons go
     /// back and forward in its history. Dropped once the page has closed.
     void forwardInput(const platform::WindowMessage& message) override;
+    /// Hands the whitelist document to the guard's policy (nothing without one).
+    void loadAuthorizedUrls(const std::string& text) override;
 
     /// The page's zoom level (0 its own size): the page is laid out 1.2^level times smaller and
     /// drawn that much larger, so its frames keep the view's size.
@@ -171,10 +177,20 @@ private:
         std::string language;
         long long contextId = 0;
     };
-    // Engine thread: the guard's answers to a paused request and to a failed document load.
-    void judgePausedRequest(const std::string& requestId, const std::string& url, const std::string& referrer,
-                            const std::string& frameId, bool document);
+    // Whether the page has a policy or local pages, and the requests it then pauses.
+    bool guarded() const;
+    std::string interception() const;
+    // Engine thread: the guard's answers to a request paused in `session` and to a failed
+    // document load.
+    void judgePausedRequest(const std::string& session, const std::string& requestId, const std::string& url,
+                            const std::string& referrer, const std::string& frameId, bool document);
     void documentLoadFailed(const std::string& requestId, const std::string& errorText);
+    // Engine thread: a pop-up of the page held before it loads (its session, target and the frame
+    // that opened it), and a request it paused: its first document decides whether it stays a
+    // pop-up or loads in the opener's frame instead.
+    void popupAttached(const std::string& session, const std::string& targetId, const std::string& openerFrameId);
+    void popupRequestPaused(const std::string& session, const std::string& requestId, const std::string& url,
+                            const std::string& referrer, const std::string& frameId, bool document);
     // Posts `method` to the page's session; nothing once the page has closed.
     void post(const char* method, const std::string& params);
     // Asks for the main frame's history again (after a navigation); kept on its answer.

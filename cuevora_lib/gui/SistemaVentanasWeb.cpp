@@ -47,6 +47,8 @@
 #include "players/ListaJugadores.h"
 #include "rules/ReglasBillar.h"
 #include "web/Chromium.h"
+#include "web/LocalPages.h"
+#include "web/UrlPolicy.h"
 
 extern char** environ;
 
@@ -164,6 +166,24 @@ bool startProgram(const std::string& ruta) {
     return ::posix_spawn(&pid, ruta.c_str(), nullptr, nullptr, argv, environ) == 0;
 }
 
+// What the game's browser may show: the URL policy on the hosts of its start pages (the members
+// site as the installation names it, the web UI host and the local page host) with the program's
+// keys, writing its lists to the settings folder under "--dump-urls"; and the local pages from
+// the installation, whose "/loadAllowedUrls" hands its whitelist to that policy.
+ChromiumBrowser::Guard guardaNavegador() {
+    web::UrlPolicySettings ajustes = web::defaultUrlPolicySettings();
+    // "https://" + host (with its port) + "/".
+    const std::string sitio = sitioMiembrosInstalacion().direccion();
+    ajustes.webSiteHost = sitio.substr(8, sitio.size() - 9);
+    ajustes.webUiHost = textSetting(WEB_UI_HOST_SETTING, WEB_UI_DEFAULT_HOST);
+    if (processGlobals.dumpUrls) ajustes.dumpFolder = carpetasUsuario.settings.string();
+    auto politica = std::make_shared<web::UrlPolicy>(std::move(ajustes));
+    auto paginas = std::make_shared<web::LocalPageHost>(
+        web::localPageHost, platform::workFolder(),
+        [politica](const std::string& documento) { politica->loadAuthorizedUrls(documento); });
+    return {std::move(politica), std::move(paginas)};
+}
+
 }  // namespace
 
 // ---- the browser's start and activation --------------------------------------------------------
@@ -189,7 +209,7 @@ void SistemaVentanas::crearNavegador() {
         browser = fabricaNavegador(ancho, alto, paginaInicio(), fuenteTicketsLogin, margenNavegador);
     } else {
         browser = std::make_shared<ChromiumBrowser>(gestorNavegadores.engine, paginaInicio(), ancho, alto,
-                                                    margenNavegador, PAGE_SET_UP_BOUND);
+                                                    margenNavegador, PAGE_SET_UP_BOUND, guardaNavegador());
     }
     if (!browser) return;
     gestorNavegadores.browsers.push_back(browser);

@@ -39,6 +39,15 @@ std::string jsonPath(const std::string& json, std::initializer_list<const char*>
     return value->IsString() ? std::string(value->GetString(), value->GetStringLength()) : std::string();
 }
 
+// Whether an attached target waits for its debugger before it runs.
+bool heldOnStart(const std::string& params) {
+    rapidjson::Document document;
+    document.Parse(params.c_str(), params.size());
+    if (document.HasParseError() || !document.IsObject()) return false;
+    const auto waiting = document.FindMember("waitingForDebugger");
+    return waiting != document.MemberEnd() && waiting->value.IsBool() && waiting->value.GetBool();
+}
+
 }  // namespace
 
 struct ChromiumEngine::State {
@@ -54,19 +63,34 @@ struct ChromiumEngine::State {
     void onEvent(const BrowserEvent& event) {
         PageListener listener;
         bool closed = false;
+        std::string release;
         {
             std::lock_guard lock(mutex);
             if (event.method == "Target.attachedToTarget") {
                 const std::string session = jsonPath(event.params, {"sessionId"});
                 const std::string target = jsonPath(event.params, {"targetInfo", "targetId"});
-                if (!session.empty() && pages.count(target)) sessions[session] = target;
-                return;
-            }
-            if (event.method == "Target.detachedFromTarget") {
-                sessions.erase(jsonPath(event.params, {"sessionId"}));
-                return;
-            }
-            if (event.method == "Target.targetDestroyed") {
+                if (session.empty()) return;
+                if (!heldOnStart(event.params)) {
+                    if (pages.count(target)) sessions[session] = target;
+                    return;
+                }
+                // A new page held before it loads. A pop-up of a page of the game is its
+                // opener's to judge, and its session's events go to the opener; any other (a page
+                // the game opens itself, a pop-up of a pop-up) goes on at once.
+                const auto opener = pages.find(jsonPath(event.params, {"targetInfo", "openerId"}));
+                if (opener == pages.end()) {
+                    release = session;
+                } else {
+                    sessions[session] = opener->first;
+                    listener = opener->second;
+                }
+            } else if (event.method == "Target.detachedFromTarget") {
+                const auto session = sessions.find(jsonPath(event.params, {"sessionId"}));
+                if (session == sessions.end()) return;
+                const auto page = pages.find(session->second);
+                if (page != pages.end()) listener = page->second;
+                sessions.erase(session);
+            } else if (event.method == "Target.targetDestroyed") {
                 const auto page = pages.find(jsonPath(event.params, {"targetId"}));
                 if (page == pages.end()) return;
                 listener = std::move(page->second);
@@ -81,7 +105,10 @@ struct ChromiumEngine::State {
             }
         }
         // Outside the lock: a listener may open or forget pages.
-        if (closed) {
+        if (!release.empty()) {
+            engine->post("Runtime.runIfWaitingForDebugger", "{}", release);
+            engine->post("Target.detachFromTarget", jsonObject({{"sessionId", release}}));
+        } else if (closed) {
             if (listener.onClosed) listener.onClosed(false);
         } else if (listener.onEvent) {
             listener.onEvent(event);
@@ -133,6 +160,11 @@ bool ChromiumEngine::start(const std::string& program, const ChromiumOptions& op
     // A page's end is reported (Target.targetDestroyed) only while targets are discovered.
     const CommandResult discover = state_->engine->call("Target.setDiscoverTargets", R"({"discover":true})", {}, bound);
     if (!discover.ok) return fail("Target.setDiscoverTargets: " + discover.error);
+    // Every new page is held before it loads, so that a page's pop-up is judged before it shows.
+    const CommandResult hold = state_->engine->call(
+        "Target.setAutoAttach",
+        R"({"autoAttach":true,"waitForDebuggerOnStart":true,"flatten":true,"filter":[{"type":"page"}]})", {}, bound);
+    if (!hold.ok) return fail("Target.setAutoAttach: " + hold.error);
     std::lock_guard lock(state_->mutex);
     state_->userAgent = gameUserAgent(jsonMember(version.result, "userAgent"), product);
     state_->version = product.substr(product.find('/') + 1);

@@ -2,19 +2,25 @@
 // folder, the site and a "foreign" site served by the test on 127.0.0.1 under two host names):
 // refused documents of the page and of its iframes go to the user's browser (a stub "xdg-open"
 // on PATH) and never reach their server, local pages come from a temporary installation, a
-// missing local page brings the error page with the failed address, and a signed whitelist
-// handed over through the local page "/loadAllowedUrls" opens the foreign site. A page whose
-// first address is refused stays on the blank document made before the page bridge was added,
-// and still gets the bridge.
+// missing local page brings the error page with the failed address, a signed whitelist handed
+// over through the local page "/loadAllowedUrls" opens the foreign site and one handed over by the
+// page's "setAuthorizedUrls" action replaces it; pop-ups stay pop-ups only for the local page
+// host and otherwise load in the frame that opened them, where they are judged as navigations. A
+// page whose first address is refused stays on the blank document made before the page bridge was
+// added, and still gets the bridge.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "foundation/Base64.h"
 #include "foundation/TextUtils.h"
@@ -29,6 +35,7 @@
 #include "web/LocalPages.h"
 #include "web/PageServer.h"
 #include "web/UrlPolicy.h"
+#include "webhelper/PageBridgeProtocol.h"
 
 namespace {
 
@@ -100,6 +107,37 @@ protected:
     }
     std::string opened() { return cuevora::test::readFile(tools.path() / "opened.txt"); }
 
+    // Runs `expression` in the page as a click of the player's would (pop-ups need one).
+    void withGesture(ChromiumBrowser& browser, const std::string& expression) {
+        const web::CommandResult answer = manager.engine->engine().call(
+            "Runtime.evaluate", R"({"userGesture":true,"expression":)" + jsonString(expression) + "}",
+            browser.sessionId(), 5000ms);
+        EXPECT_TRUE(answer.ok) << answer.error;
+    }
+    // The pages that `browser`'s page opened and that are still open: their addresses and titles.
+    std::vector<std::pair<std::string, std::string>> popupsOf(ChromiumBrowser& browser) {
+        const web::CommandResult answer = manager.engine->engine().call("Target.getTargets", "{}", {}, 5000ms);
+        std::vector<std::pair<std::string, std::string>> pages;
+        rapidjson::Document targets;
+        targets.Parse(answer.result.c_str(), answer.result.size());
+        if (targets.HasParseError() || !targets.IsObject() || !targets.HasMember("targetInfos")) return pages;
+        for (const auto& info : targets["targetInfos"].GetArray()) {
+            if (!info.HasMember("openerId") || info["openerId"].GetString() != browser.targetId()) continue;
+            pages.emplace_back(info["url"].GetString(), info["title"].GetString());
+        }
+        return pages;
+    }
+    // The whitelist document that allows addresses beginning with `url`, as the local page's
+    // "data" wants it (base64, percent-encoded twice).
+    static std::string allowing(const std::string& url) {
+        return cuevora::test::listaBlancaFirmada(R"([{"type":"allow","url":")" + url + R"(","treatmentType":"start"}])");
+    }
+    static std::string whitelistRequest(const std::string& document) {
+        std::string data = base64Encode(document.data(), document.size());
+        std::erase(data, '\n');
+        return std::string("http://") + localHost + "/loadAllowedUrls?data=" + urlEncode(urlEncode(data));
+    }
+
     EntornoUsuario environment;
     cuevora::test::TempDir cache, tools, installation;
     WebBrowserManager manager;
@@ -150,12 +188,7 @@ TEST_F(ChromiumGuardTest, ASignedWhitelistFromTheLocalPageOpensTheForeignSiteIns
     ASSERT_TRUE(browser->openError().empty()) << browser->openError();
     ASSERT_TRUE(showsAddress(*browser, site.url() + "home.html"));
 
-    const std::string document = cuevora::test::listaBlancaFirmada(
-        R"([{"type":"allow","url":")" + foreignUrl + R"(","treatmentType":"start"}])");
-    std::string data = base64Encode(document.data(), document.size());
-    std::erase(data, '\n');
-    const std::string request =
-        std::string("http://") + localHost + "/loadAllowedUrls?data=" + urlEncode(urlEncode(data));
+    const std::string request = whitelistRequest(allowing(foreignUrl));
     // The page hands the whitelist over as a picture request, and then goes to the foreign site.
     browser->executeJavaScript("var i = new Image(); i.onload = i.onerror = function () { location.href = " +
                                jsonString(foreignUrl) + "; }; i.src = " + jsonString(request) + ";");
@@ -181,6 +214,93 @@ TEST_F(ChromiumGuardTest, APageWhoseFirstAddressIsRefusedKeepsItsFirstDocumentWi
                                  "appActionF changeLanguage_hnd about:blank function function object\"}}";
     EXPECT_TRUE(esperarQue([&] { return evaluate(*browser, names) == expected; }, bound)) << evaluate(*browser, names);
     EXPECT_FALSE(foreign.seen());
+}
+
+TEST_F(ChromiumGuardTest, AWhitelistFromThePagesActionReplacesTheOneFromTheLocalPage) {
+    cuevora::test::PageServer first, second;
+    const std::string firstUrl = "http://localhost:" + portOf(first.url()) + "/";
+    const std::string secondUrl = "http://localhost:" + portOf(second.url()) + "/";
+    cuevora::test::PageServer site(std::map<std::string, std::string>{{"/home.html", "<html><body>home</body></html>"}});
+    auto browser = open("127.0.0.1:" + portOf(site.url()), site.url() + "home.html");
+    ASSERT_TRUE(browser->openError().empty()) << browser->openError();
+    ASSERT_TRUE(showsAddress(*browser, site.url() + "home.html"));
+    int handed = 0;
+    browser->addMessageHandler("setAuthorizedUrls", [&](const std::vector<std::string>& arguments) {
+        ++handed;
+        if (!arguments.empty()) browser->getClient().loadAuthorizedUrls(arguments[0]);
+    });
+
+    // The first whitelist, through the local page, allows the first site.
+    browser->executeJavaScript("var i = new Image(); i.onload = i.onerror = function () { window.handedOver = 1; }; "
+                               "i.src = " + jsonString(whitelistRequest(allowing(firstUrl))) + ";");
+    ASSERT_TRUE(esperarQue([&] { return evaluate(*browser, "window.handedOver").find("1") == 0; }, bound));
+    // The second, through the page's action, allows only the second site (sent again until the
+    // frame's dispatch has run its handler).
+    const std::string action = std::string("window[") + jsonString(pagebridge::bindingName) +
+                               "](JSON.stringify({name: 'setAuthorizedUrls', args: [" +
+                               jsonString(allowing(secondUrl)) + "]}));";
+    ASSERT_TRUE(esperarQue(
+        [&] {
+            if (handed == 0) browser->executeJavaScript(action);
+            std::this_thread::sleep_for(50ms);
+            browser->dispatchQueuedMessages();
+            return handed > 0;
+        },
+        bound));
+
+    browser->executeJavaScript("location.href = " + jsonString(firstUrl) + ";");
+    ASSERT_TRUE(esperarQue([&] { return opened() == firstUrl + "\n"; }, bound)) << opened();
+    EXPECT_FALSE(first.seen());
+    browser->executeJavaScript("location.href = " + jsonString(secondUrl) + ";");
+    ASSERT_TRUE(showsAddress(*browser, secondUrl)) << evaluate(*browser, "location.href");
+    EXPECT_TRUE(second.seen());
+    EXPECT_EQ(opened(), firstUrl + "\n");
+}
+
+TEST_F(ChromiumGuardTest, PopupsStayPopupsOnlyForTheLocalPageHostAndOtherwiseLoadInTheFrameThatOpenedThem) {
+    installation.write("Data/web/docs/help.html", "<html><head><title>local help</title></head><body>help</body></html>");
+    cuevora::test::PageServer foreign;
+    const std::string foreignUrl = "http://localhost:" + portOf(foreign.url()) + "/";
+    cuevora::test::PageServer site(std::map<std::string, std::string>{
+        {"/home.html", "<html><body>home</body></html>"},
+        {"/other.html", "<html><body>other</body></html>"},
+        {"/frame.html", "<html><body><iframe src=\"/inner.html\"></iframe></body></html>"},
+        {"/inner.html", "<html><body><script>function openIt(u) { window.open(u); }</script></body></html>"}});
+    auto browser = open("127.0.0.1:" + portOf(site.url()), site.url() + "home.html");
+    ASSERT_TRUE(browser->openError().empty()) << browser->openError();
+    ASSERT_TRUE(showsAddress(*browser, site.url() + "home.html"));
+
+    // A page of the site is no pop-up of the allowpop list: it loads in the page instead.
+    withGesture(*browser, "window.open(" + jsonString(site.url() + "other.html") + ");");
+    ASSERT_TRUE(showsAddress(*browser, site.url() + "other.html")) << evaluate(*browser, "location.href");
+    EXPECT_TRUE(esperarQue([&] { return popupsOf(*browser).empty(); }, bound));
+
+    // Another site: then judged as a navigation of the page, so cancelled and opened outside.
+    withGesture(*browser, "window.open(" + jsonString(foreignUrl) + ");");
+    ASSERT_TRUE(esperarQue([&] { return opened() == foreignUrl + "\n"; }, bound)) << opened();
+    EXPECT_TRUE(showsAddress(*browser, site.url() + "other.html"));
+    EXPECT_TRUE(esperarQue([&] { return popupsOf(*browser).empty(); }, bound));
+    EXPECT_FALSE(foreign.seen());
+
+    // A pop-up of an iframe loads in that iframe.
+    browser->executeJavaScript("location.href = " + jsonString(site.url() + "frame.html") + ";");
+    ASSERT_TRUE(showsAddress(*browser, site.url() + "frame.html"));
+    ASSERT_TRUE(esperarQue([&] { return evaluate(*browser, "typeof frames[0].openIt").find("function") != std::string::npos; },
+                           bound));
+    withGesture(*browser, "frames[0].openIt(" + jsonString(site.url() + "other.html?in-frame") + ");");
+    EXPECT_TRUE(esperarQue(
+        [&] { return evaluate(*browser, "frames[0].location.href").find(jsonString(site.url() + "other.html?in-frame")) == 0; },
+        bound))
+        << evaluate(*browser, "frames[0].location.href");
+    EXPECT_TRUE(showsAddress(*browser, site.url() + "frame.html"));
+
+    // A local page stays a pop-up of its own, answered from the installation.
+    const std::string help = std::string("http://") + localHost + "/help.html";
+    withGesture(*browser, "window.open(" + jsonString(help) + ");");
+    const std::vector<std::pair<std::string, std::string>> helpPopup{{help, "local help"}};
+    EXPECT_TRUE(esperarQue([&] { return popupsOf(*browser) == helpPopup; }, bound)) << popupsOf(*browser).size();
+    EXPECT_TRUE(showsAddress(*browser, site.url() + "frame.html"));
+    EXPECT_EQ(opened(), foreignUrl + "\n");
 }
 
 }  // namespace

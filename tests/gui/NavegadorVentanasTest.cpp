@@ -2,7 +2,8 @@
 // a recording browser: the browser's start and activation, the fourteen page actions and their
 // handlers, the page calls, the interface language change and the edit boxes' clipboard text;
 // then the page's actions and a page call on the real browser (Debian's chromium on PATH, a
-// fresh profile folder, the page served by the test on 127.0.0.1).
+// fresh profile folder, the page served by the test on 127.0.0.1), and the game's own browser on
+// it: the update page from the installation, the members site inside, another site outside.
 #include <CEGUI/CEGUI.h>
 #include <GL/glew.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,9 +39,11 @@
 #include "gui/PantallasPartido.h"
 #include "gui/SistemaVentanas.h"
 #include "match/JuegoBillar.h"
+#include "platform/InstallSettings.h"
 #include "platform/Utf8.h"
 #include "platform/WindowMessages.h"
 #include "players/ListaJugadores.h"
+#include "support/EntornoUsuario.h"
 #include "support/Esperas.h"
 #include "support/FirmaSitioPrueba.h"
 #include "support/GlTestContext.h"
@@ -803,6 +807,81 @@ TEST_F(NavegadorVentanasTest, OnTheRealBrowserThePagesActionsRunTheHandlersOnThe
         bound));
     EXPECT_EQ(ecos.front(), estado);
     sistema->juego = nullptr;
+}
+
+TEST_F(NavegadorVentanasTest, TheGamesOwnBrowserServesTheUpdatePageOpensTheMembersSiteInsideAndSendsOtherSitesOutside) {
+    using namespace std::chrono_literals;
+    constexpr auto bound = 30000ms;
+    const auto portOf = [](const std::string& url) { return url.substr(url.rfind(':') + 1, url.size() - url.rfind(':') - 2); };
+    // The user's browser is a script that writes down the address it is given.
+    EntornoUsuario entorno;
+    cuevora::test::TempDir herramientas, instalacion;
+    const auto lanzador = herramientas.write(
+        "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + (herramientas.path() / "abiertas.txt").string() + "'\n");
+    ::chmod(lanzador.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    entorno.poner("PATH", herramientas.path().string() + ":" + (path ? path : "/usr/bin:/bin"));
+
+    // The members site is the test's server; the installation holds the update page.
+    cuevora::test::PageServer sitio(std::map<std::string, std::string>{{"/rooms.html", "<html><body>rooms</body></html>"}});
+    cuevora::test::PageServer ajeno;
+    const std::string salas = sitio.url() + "rooms.html";
+    const std::string ajenoUrl = "http://localhost:" + portOf(ajeno.url()) + "/";
+    instalacion.write("bin/installation.json", R"({"members_site_host":"127.0.0.1:)" + portOf(sitio.url()) + R"("})");
+    instalacion.write("Data/web/docs/softwareUpdate.html", "<html><body>update</body></html>");
+    const fs::path ajustesAntes = platform::installSettingsPath();
+    platform::setInstallSettingsPath(instalacion.path() / "bin" / "installation.json");
+    carpeta.reset();
+    carpeta = std::make_unique<cuevora::test::WorkFolderScope>(instalacion.path() / "bin");
+    const fs::path carpetaAjustes = carpetasUsuario.settings;
+    carpetasUsuario.settings = temporal.path() / "settings";
+    fs::create_directories(carpetasUsuario.settings);
+    processGlobals.updateAvailable = 1;
+    processGlobals.dumpUrls = 1;
+    struct Restaurar {
+        std::function<void()> hacer;
+        ~Restaurar() { hacer(); }
+    } restaurar{[&] {
+        platform::setInstallSettingsPath(ajustesAntes);
+        carpetasUsuario.settings = carpetaAjustes;
+        processGlobals.dumpUrls = 0;
+    }};
+
+    sistema->arrancarMotor = nullptr;
+    sistema->fabricaNavegador = nullptr;
+    sistema->crearNavegador();
+    ASSERT_NE(sistema->gestorNavegadores.engine, nullptr) << "is chromium on PATH?";
+    auto navegador = std::dynamic_pointer_cast<ChromiumBrowser>(sistema->navegador.lock());
+    ASSERT_NE(navegador, nullptr);
+    ASSERT_TRUE(navegador->openError().empty()) << navegador->openError();
+    const auto evaluar = [&](const std::string& expresion) {
+        const std::string objeto = web::jsonObject({{"e", expresion}});
+        const web::CommandResult respuesta = sistema->gestorNavegadores.engine->engine().call(
+            "Runtime.evaluate", R"({"returnByValue":true,"expression":)" + objeto.substr(5, objeto.size() - 6) + "}",
+            navegador->sessionId(), 5000ms);
+        const std::size_t valor = respuesta.result.find("\"value\":\"");
+        return valor == std::string::npos ? std::string() : respuesta.result.substr(valor + 9, respuesta.result.find('"', valor + 9) - valor - 9);
+    };
+    const std::string actualizacion = std::string("https://") + web::localPageHost + "/softwareUpdate.html";
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return evaluar("document.body ? document.body.textContent : ''") == "update"; },
+                                          bound))
+        << evaluar("location.href");
+    EXPECT_EQ(evaluar("location.href"), actualizacion);
+
+    navegador->executeJavaScript("location.href = '" + salas + "';");
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return evaluar("location.href") == salas; }, bound)) << evaluar("location.href");
+    navegador->executeJavaScript("location.href = '" + ajenoUrl + "';");
+    const fs::path abiertas = herramientas.path() / "abiertas.txt";
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return cuevora::test::readFile(abiertas) == ajenoUrl + "\n"; }, bound));
+    EXPECT_FALSE(ajeno.seen());
+    EXPECT_EQ(evaluar("location.href"), salas);
+
+    const fs::path permitidas = carpetasUsuario.settings / "urlOK.txt";
+    const fs::path rechazadas = carpetasUsuario.settings / "urlsNotAllowed.txt";
+    EXPECT_EQ(cuevora::test::readFile(permitidas), actualizacion + "\n" + salas + "\n");
+    EXPECT_EQ(cuevora::test::readFile(rechazadas), "[SHELL_OPENED] " + ajenoUrl + "\n");
+    for (const fs::path& volcado : {permitidas, rechazadas})
+        EXPECT_EQ(fs::status(volcado).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
