@@ -383,6 +383,36 @@ public:
     /// draws the table and the venue list by list without `excluida`. Face culling is on
     /// afterwards.
     void renderCubeFace(const ListaLod* excluida, const Vector3d& posicion, std::int32_t cara, std::uint8_t mascara);
+    /// Blur passes of an environment map for a material's gloss: 20 - 20 x gloss, clamped to
+    /// 0..20 and truncated (0 for a gloss that is not a number).
+    static std::int32_t blurPassesForGloss(double gloss);
+    /// Blur passes of the balls' shared map for the ball set's dirt level:
+    /// trunc((dirt x 0.068)^3) + 1, at most 20.
+    static std::int32_t blurPassesForDirt(std::int32_t suciedad);
+    /// Renders the cube map of `material`'s reflection stages from `posicion`: the six faces
+    /// (`mascara` with bit 5 added; `excluida` is the object left out under bit 7), each then
+    /// blurred across its edges in 2 x `pasadas` passes (none for 0 or less). The face size is
+    /// the material's reflection cube size. The window's view and framebuffer are back and the
+    /// temporary textures deleted afterwards. False, with nothing drawn, when the material has
+    /// no reflection stage, the size is below 1 or there is no frame target.
+    virtual bool renderEnvironmentMap(const ListaLod* excluida, Material3D& material, const Vector3d& posicion,
+                                      std::uint8_t mascara, std::int32_t pasadas);
+    /// Draws face `cara` (1 to 6) of `caras` into the centre cell of a 3 x 3 grid of `lado`-pixel
+    /// cells in the bound target, and its four neighbours into the side cells, turned so that
+    /// the edges they share with it meet; the corner cells stay black.
+    void blurCubeFaces(const std::array<const SimpleTextureInterface*, 6>& caras, std::int32_t cara, std::int32_t lado);
+    /// Draws `textura` as a `lado`-pixel square with its lower left corner at (x, y) in the
+    /// current pixel projection, with `coordenadas` at its lower left, lower right, upper right
+    /// and upper left corners.
+    static void drawCubeFaceQuad(const SimpleTextureInterface& textura, float x, float y, float lado,
+                                 const std::array<std::array<float, 2>, 4>& coordenadas);
+    /// The environment maps of every reflecting drawable of the loaded scenes of `escenas` (a
+    /// reflection group's map once per list) and, `conBolas`, the one map all balls share.
+    void updateEnvironmentMaps(const std::vector<ElementoJuegoGrafico*>& escenas, bool conBolas);
+    /// Every cue of every player of every competitor, in competitor, player and cue order.
+    std::vector<Taco*> currentCues() const;
+    /// Blur quads the last environment map drew.
+    std::int32_t quadsDifuminadoUltimoMapa() const { return quadsDifuminado_; }
     /// The rotating crosshairs over the balls while aiming (or on the plan view).
     void drawBallCrosshairs();
     /// The ghost ball and its direction lines.
@@ -435,10 +465,16 @@ public:
     /// neighbouring faces (0 where the identity layout stands).
     struct DisposicionCara {
         std::array<std::array<float, 2>, 4> coordenadas{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+        /// Above, right, below and left of the face as it was rendered.
         std::array<std::int32_t, 4> vecinas{};
+        /// Quarter turns (counter-clockwise) each neighbour's picture takes to meet the face.
+        std::array<std::int32_t, 4> giros{};
     };
     /// The layout of face `cara` (1 to 6); any other face: the identity layout.
     static DisposicionCara cubeCrossFaceLayout(std::int32_t cara);
+    /// A square's texture coordinates (lower left, lower right, upper right, upper left) that
+    /// show a picture turned by `giros` quarter turns counter-clockwise.
+    static std::array<std::array<float, 2>, 4> coordenadasGiradas(std::int32_t giros);
     /// Draws the centre ninth of `textura` over a third of its width and height (orthographic,
     /// depth test off, texturing on).
     static void drawCentreThird(const SimpleTextureInterface& textura);
@@ -887,8 +923,11 @@ protected:
     /// The colour measureClothColor read last (RGBA) and the names of the textures it made.
     std::array<float, 4> colorTelaMedido_{};
     std::array<unsigned, 2> texturasTemporales_{};
-    /// Lists the objects that reflect the scene.
-    virtual void collectReflectiveObjects() {}
+    /// The table, the venue and both parts of every current cue, with the balls, get their
+    /// environment maps.
+    virtual void collectReflectiveObjects();
+    /// Blur quads the last environment map drew.
+    std::int32_t quadsDifuminado_ = 0;
     /// The graphics of ball set `juego`.
     virtual std::unique_ptr<BilliardsBallsetGfx> crearGraficosBolas(const RackBolas& juego);
     /// The match's sponsor names, one list per sponsor slot.

@@ -232,18 +232,8 @@ void OGL::loadTable() {
 
     // 12. The cues not loaded yet, in competitor, player and cue order.
     progreso(5, 55.0f);
-    std::vector<Taco*> tacos;
-    if (juego_) {
-        for (Jugador* competidor : juego_->jugadores) {
-            if (!competidor) continue;
-            std::vector<Jugador*> miembros = competidor->getMiembros();
-            if (miembros.empty()) miembros.push_back(competidor);
-            for (Jugador* jugador : miembros)
-                if (jugador)
-                    for (const auto& taco : jugador->getTacosActuales())
-                        if (taco && !taco->gfxCargado()) tacos.push_back(taco.get());
-        }
-    }
+    std::vector<Taco*> tacos = currentCues();
+    std::erase_if(tacos, [](const Taco* taco) { return taco->gfxCargado(); });
     applyQualityGlobals();
     float avance = 55.0f;
     for (Taco* taco : tacos) {
@@ -293,6 +283,21 @@ void OGL::loadTable() {
     bombear();
     rebuildDepthOfField();
     if (controlSonido_) controlSonido_->stopMenuMusic();
+}
+
+std::vector<Taco*> OGL::currentCues() const {
+    std::vector<Taco*> tacos;
+    if (!juego_) return tacos;
+    for (Jugador* competidor : juego_->jugadores) {
+        if (!competidor) continue;
+        std::vector<Jugador*> miembros = competidor->getMiembros();
+        if (miembros.empty()) miembros.push_back(competidor);
+        for (Jugador* jugador : miembros)
+            if (jugador)
+                for (const auto& taco : jugador->getTacosActuales())
+                    if (taco) tacos.push_back(taco.get());
+    }
+    return tacos;
 }
 
 void OGL::unloadTable() {
@@ -713,17 +718,72 @@ std::array<Vector3d, 3> OGL::viewBasisFromModelview() {
     return base;
 }
 
+namespace {
+
+/// How each face of a cube map was rendered (orientarCaraCubo): the world directions of its
+/// picture's right and up and of its view.
+struct MarcoCara {
+    std::array<int, 3> derecha, arriba, vista;
+};
+constexpr std::array<MarcoCara, 6> kMarcosCara{{
+    {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
+    {{0, 1, 0}, {0, 0, 1}, {-1, 0, 0}},
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+    {{1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
+    {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    {{-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+}};
+
+int productoEscalar(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+std::array<int, 3> opuesto(const std::array<int, 3>& a) { return {-a[0], -a[1], -a[2]}; }
+
+}  // namespace
+
 OGL::DisposicionCara OGL::cubeCrossFaceLayout(std::int32_t cara) {
     // Each face sits in the centre cell of the cross with its four neighbours around it (above,
-    // right, below, left); opposite faces (1-2, 3-4, 5-6) mirror each other's sides.
-    static constexpr std::array<std::array<std::int32_t, 4>, 6> vecinas{{
-        {4, 6, 3, 5}, {4, 5, 3, 6}, {6, 2, 5, 1}, {6, 1, 5, 2}, {4, 1, 3, 2}, {4, 2, 3, 1}}};
+    // right, below, left). The cell beyond an edge shows what the face's view turned a quarter
+    // over that edge sees; its right and up are worked out from the face's own directions, and
+    // the neighbour's picture is turned until its right points there.
     DisposicionCara d;
     if (cara < 1 || cara > 6) return d;
     constexpr float t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
     d.coordenadas = {{{t1, t1}, {t2, t1}, {t2, t2}, {t1, t2}}};
-    d.vecinas = vecinas[static_cast<std::size_t>(cara - 1)];
+    const MarcoCara& c = kMarcosCara[static_cast<std::size_t>(cara - 1)];
+    // Per side: the direction it looks at, and the right and up its cell stands for.
+    const std::array<std::array<std::array<int, 3>, 3>, 4> lados{{
+        {c.arriba, c.derecha, opuesto(c.vista)},
+        {c.derecha, opuesto(c.vista), c.arriba},
+        {opuesto(c.arriba), c.derecha, c.vista},
+        {opuesto(c.derecha), c.vista, c.arriba},
+    }};
+    for (std::size_t i = 0; i < 4; ++i) {
+        for (std::size_t n = 0; n < 6; ++n) {
+            if (kMarcosCara[n].vista != lados[i][0]) continue;
+            d.vecinas[i] = static_cast<std::int32_t>(n + 1);
+            const int a = productoEscalar(kMarcosCara[n].derecha, lados[i][1]);
+            const int b = productoEscalar(kMarcosCara[n].derecha, lados[i][2]);
+            d.giros[i] = a == 1 ? 0 : b == 1 ? 1 : a == -1 ? 2 : 3;
+        }
+    }
     return d;
+}
+
+std::array<std::array<float, 2>, 4> OGL::coordenadasGiradas(std::int32_t giros) {
+    // A corner (px, py) of the square, each -1 or 1, shows the picture's point
+    // (px cos + py sin, -px sin + py cos).
+    const int g = ((giros % 4) + 4) % 4;
+    static constexpr std::array<int, 4> cosenos{1, 0, -1, 0}, senos{0, 1, 0, -1};
+    const int co = cosenos[static_cast<std::size_t>(g)], se = senos[static_cast<std::size_t>(g)];
+    static constexpr std::array<std::array<int, 2>, 4> esquinas{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+    std::array<std::array<float, 2>, 4> t{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int px = esquinas[i][0], py = esquinas[i][1];
+        t[i] = {0.5f * static_cast<float>(1 + px * co + py * se), 0.5f * static_cast<float>(1 - px * se + py * co)};
+    }
+    return t;
 }
 
 void OGL::drawCentreThird(const SimpleTextureInterface& textura) {

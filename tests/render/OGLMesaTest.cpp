@@ -1,6 +1,7 @@
 // The match's graphics in the renderer: the load and unload with their progress, the table's
 // renaming rules and constants, the default light, the ball graphics with their shadow, shader
-// options and sounds, the called-ball marker's strength and the environment-map utilities.
+// options and sounds, the called-ball marker's strength, the environment-map utilities, the
+// balls' one shared environment map and which reflecting drawables of a scene get maps.
 #include "app/SonidoGrabado.h"
 #include "content/MatchAudience.h"
 #include "foundation/ElementoJuegoGrafico.h"
@@ -20,15 +21,21 @@
 #include "render/TexturaGL.h"
 #include "rules/Reglas9Ball.h"
 #include "scene/Luz.h"
+#include "scene/GmtLoader.h"
+#include "scene/GmtLoaderBin.h"
 #include "scene/ReglaTextura.h"
 #include "scene/RenderQuality.h"
 #include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
 #include "scene/TextureStage.h"
+#include "scene/Texturas.h"
 #include "scenegfx/DescripcionMaterial.h"
+#include "scenegfx/Escena.h"
+#include "scenegfx/Objeto3d.h"
 #include "scenegfx/EventosMotorGrafico.h"
 #include "support/ContenidoMesa.h"
 #include "support/GlTestContext.h"
+#include "support/ModelosPrueba.h"
 #include "support/TestSupport.h"
 
 #include <GL/glew.h>
@@ -40,6 +47,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 
 using namespace cuevora::test;
@@ -195,6 +203,22 @@ public:
     const std::string& sombra() const { return texturaSombra_; }
     bool hudVacio() const { return dynamic_cast<HudGrabador*>(hud_.get()) == nullptr; }
     void usarMesaPartida(Mesa* mesa) { mesa_ = mesa; }
+
+    /// The environment maps asked for; with `soloAnotarMapas` none is rendered.
+    struct MapaPedido {
+        const ListaLod* excluida;
+        const Material3D* material;
+        Vector3d posicion;
+        std::uint8_t mascara;
+        std::int32_t pasadas;
+    };
+    std::vector<MapaPedido> mapas;
+    bool soloAnotarMapas = false;
+    bool renderEnvironmentMap(const ListaLod* excluida, Material3D& material, const Vector3d& posicion,
+                              std::uint8_t mascara, std::int32_t pasadas) override {
+        mapas.push_back({excluida, &material, posicion, mascara, pasadas});
+        return soloAnotarMapas || OGL::renderEnvironmentMap(excluida, material, posicion, mascara, pasadas);
+    }
 
 protected:
     void esperar(std::uint32_t ms) override { esperas.push_back(ms); }
@@ -620,6 +644,117 @@ TEST_F(MesaRendererTest, TheVenuesOwnBallShadowOrItsTwinWinsOverTheCommonOne) {
     renderer->loadBallGfx();
     EXPECT_EQ(renderer->sombra(), carpeta + "\\sombraBolas.tga");
     renderer->unloadTable();
+}
+
+TEST_F(MesaRendererTest, EveryBallSharesOneMapMadeJustAboveTheCueBallAtTheTableCentre) {
+    renderer->initGraphics();
+    for (const auto& [suciedad, pasadas] : {std::pair{20, 3}, std::pair{10, 1}}) {
+        bolas.setSuciedad(suciedad);
+        renderer->loadBallGfx();
+        renderer->mapas.clear();
+        renderer->updateEnvironmentMaps({}, true);
+        ASSERT_EQ(renderer->mapas.size(), 1u) << suciedad;
+        const auto& pedido = renderer->mapas.front();
+        const auto& graficos = renderer->graficosJuegoBolas()->graficos();
+        EXPECT_EQ(pedido.material, &graficos.front()->material);
+        EXPECT_EQ(pedido.excluida, nullptr);
+        EXPECT_DOUBLE_EQ(pedido.posicion.x, 0.0);
+        EXPECT_DOUBLE_EQ(pedido.posicion.y, 0.0);
+        EXPECT_DOUBLE_EQ(pedido.posicion.z, bolas.balls.front().radius + 0.01);
+        EXPECT_EQ(pedido.mascara, 0xA0u);
+        EXPECT_EQ(pedido.pasadas, pasadas) << suciedad;
+        // Every ball reflects that one cube map.
+        std::set<int> mapas;
+        for (const auto& g : graficos)
+            for (const auto& etapa : g->material.getTextureStages())
+                if (etapa->kind == TextureStage::kReflection) mapas.insert(etapa->textureName);
+        ASSERT_EQ(mapas.size(), 1u);
+        EXPECT_NE(*mapas.begin(), -1);
+        EXPECT_TRUE(glIsTexture(static_cast<GLuint>(*mapas.begin())));
+    }
+    // Without balls asked for, none.
+    renderer->mapas.clear();
+    renderer->updateEnvironmentMaps({}, false);
+    EXPECT_TRUE(renderer->mapas.empty());
+    renderer->unloadTable();
+}
+
+TEST_F(MesaRendererTest, EveryReflectingDrawableGetsAMapAndAReflectionGroupOnePerList) {
+    struct ModeloEscena : GmtLoader {};
+    ModeloEscena modelo;
+    const struct {
+        const char* nombre;
+        float brillo;
+        bool espejo;
+    } materiales[] = {{"grupoA", 0.5f, true}, {"grupoB", 0.5f, true}, {"sueltoC", 0.0f, true},
+                      {"sueltoD", 1.0f, true}, {"mate", 0.0f, false}};
+    for (int i = 0; i < 5; ++i) {
+        GmtMaterial m;
+        m.nombre = materiales[i].nombre;
+        m.indice = i;
+        m.shader = "difusa.shd";
+        m.brillo = materiales[i].brillo;
+        if (materiales[i].espejo) {
+            GmtMapa mapa;
+            mapa.tipo = GmtMapa::kReflejo;
+            mapa.tamano = 8;
+            m.mapas = {mapa};
+        }
+        modelo.materiales.push_back(m);
+    }
+    modelo.mallas = {triangulo("a", {0}), triangulo("b", {1}), triangulo("c", {2}, "", {0, 4, 0}),
+                     triangulo("d", {3}, "", {0, 4, 0}), triangulo("e", {4}), triangulo("espejo", {4}, "", {3, 0, 0})};
+    TempDir carpeta;
+    GmtLoaderBin escritor(modelo, (carpeta.path() / "m.gmt").string());
+    const std::string ruta =
+        carpeta
+            .write("m.xml",
+                   "<scene><searchGfxFile>m</searchGfxFile>"
+                   "<reflectionGroup id='1' cubeMapSize='8' mesh='espejo'><ignore>_TABLE_</ignore></reflectionGroup>"
+                   "<object name='grupo' reflectionGroup='1'><quality id='1'><lod mesh='a' distance='1'/>"
+                   "<lod mesh='b' distance='50'/></quality></object>"
+                   "<object name='suelto'><quality id='1'><lod mesh='c' distance='1'/><lod mesh='d' distance='50'/>"
+                   "</quality></object><object name='mate' defaultMesh='e'/></scene>")
+            .string();
+    ElementoJuegoGrafico elemento, sinCargar;
+    elemento.gfxPath = ruta;
+    ASSERT_TRUE(elemento.cargarGfx(false, {}));
+    auto* escena = dynamic_cast<Escena*>(elemento.getEscena());
+    ASSERT_NE(escena, nullptr);
+
+    renderer->soloAnotarMapas = true;
+    renderer->updateEnvironmentMaps({&sinCargar, nullptr, &elemento}, false);
+    const ListaLod* grupo = nullptr;
+    const ListaLod* suelto = nullptr;
+    for (const auto& l : escena->listas()) {
+        if (l->nombre == "grupo") grupo = l.get();
+        if (l->nombre == "suelto") suelto = l.get();
+    }
+    ASSERT_NE(grupo, nullptr);
+    ASSERT_NE(suelto, nullptr);
+    ASSERT_EQ(renderer->mapas.size(), 3u);
+    std::vector<OGLMesaPrueba::MapaPedido> delGrupo, sueltos;
+    for (const auto& m : renderer->mapas) (m.excluida == grupo ? delGrupo : sueltos).push_back(m);
+    // The group's map once, from its reference point with its own mask and the balls left out.
+    ASSERT_EQ(delGrupo.size(), 1u);
+    const GrupoReflejo& g = escena->gruposReflejo().front();
+    EXPECT_EQ(delGrupo[0].material, &grupo->entradas.front().objeto->material);
+    EXPECT_FLOAT_EQ(static_cast<float>(delGrupo[0].posicion.x), g.centro[0]);
+    EXPECT_FLOAT_EQ(static_cast<float>(delGrupo[0].posicion.y), g.centro[1]);
+    EXPECT_EQ(delGrupo[0].mascara, 0x21u);
+    EXPECT_EQ(delGrupo[0].pasadas, 10);
+    // Each loose drawable from 0.02 above its bounding sphere's centre, leaving itself out.
+    ASSERT_EQ(sueltos.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        Objeto3d* objeto = suelto->entradas[i].objeto;
+        EXPECT_EQ(sueltos[i].excluida, suelto);
+        EXPECT_EQ(sueltos[i].material, &objeto->material);
+        EXPECT_FLOAT_EQ(static_cast<float>(sueltos[i].posicion.y), objeto->esferaEnvolvente().centro[1]);
+        EXPECT_NEAR(sueltos[i].posicion.z, objeto->esferaEnvolvente().centro[2] + 0.02, 1e-6);
+        EXPECT_EQ(sueltos[i].mascara, 0xA0u);
+        EXPECT_EQ(sueltos[i].pasadas, objeto->material.gloss > 0.5 ? 0 : 20);
+    }
+    elemento.descargarGfx();
 }
 
 TEST_F(MesaRendererTest, TheCalledBallMarkerRisesWhileTheAimTurnsAndFallsToItsFloor) {

@@ -1,13 +1,17 @@
 // The cue and the aiming aids in the renderer: when the cue is drawn and where its aim marker
 // sits, the crosshairs' fade and turn, the shot aid's level, ghost ball and line lengths, its
-// drawing read back, picking balls and pockets on the plan view, and the lit cloth colour.
+// drawing read back, picking balls and pockets on the plan view, the rules' overlay area and its
+// allocation failure, the eight-ball rule set's table marks and strip drawn through the
+// renderer's drawing interface (and nothing without one), and the lit cloth colour.
 #include "physics/Bola.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
 #include "physics/Taco.h"
 #include "players/Jugador.h"
+#include "render/DibujanteReglasGL.h"
 #include "render/DoblesRenderer.h"
 #include "render/PruebaRenderer.h"
+#include "rules/Reglas8Ball.h"
 #include "rules/Reglas9Ball.h"
 #include "rules/RestriccionesPartida.h"
 #include "scene/ShaderGlobals.h"
@@ -19,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 using namespace cuevora::test;
@@ -53,6 +58,15 @@ public:
         cfg.valorLadoA = {*limiteAyuda, *limiteAyuda};
         return true;
     }
+    /// The overlay's calls, the scales it was given, and an allocation failure when asked.
+    int overlays = 0;
+    std::vector<float> escalas;
+    bool sinMemoria = false;
+    void dibujarOverlay() override {
+        ++overlays;
+        if (sinMemoria) throw std::bad_alloc();
+    }
+    void cambiarEscalaHUD(float escala) override { escalas.push_back(escala); }
 };
 
 class OGLAyudas : public OGLPrueba {
@@ -66,6 +80,7 @@ public:
     using OGL::instantanea_;
     using OGL::panoramica_;
     using OGL::panoramicaApunte_;
+    using OGL::renderRulesOverlay;
     using OGL::seguimientoIniciado_;
     using OGL::suavizados_;
     void usarMesaPartida(Mesa* mesa) { mesa_ = mesa; }
@@ -472,6 +487,157 @@ TEST_F(AyudasTest, TheShippedCueIsDrawnBehindTheCueBallAlongItsAim) {
     EXPECT_LE(cubiertas.back(), 94);
     EXPECT_TRUE(dibujar(8).empty());
     taco->descargarGfx();
+}
+
+// ---- the rules' markings and overlay --------------------------------------------------------
+
+TEST_F(AyudasTest, TheRulesOverlayHangsBelowTheBannerAtTheHudScaleAndSurvivesAnAllocationFailure) {
+    auto hud = std::make_unique<HudGrabador>(diario);
+    HudGrabador* h = hud.get();
+    renderer->usarHud(std::move(hud));
+    h->escala = 1.5f;
+    h->banner = true;
+    reglas.sinMemoria = true;
+    glViewport(0, 0, 200, 100);
+    EXPECT_NO_THROW(renderer->renderRulesOverlay());
+    EXPECT_FLOAT_EQ(reglas.hudMargen, 66.0f);
+    EXPECT_FLOAT_EQ(reglas.escalaHUD, 1.5f);
+    EXPECT_FLOAT_EQ(reglas.hudAncho, 200.0f);
+    EXPECT_FLOAT_EQ(reglas.hudX, 0.0f);
+    EXPECT_EQ(reglas.escalas, std::vector<float>{1.5f});
+    EXPECT_EQ(reglas.overlays, 1);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The next frame draws; the same scale is not handed over again; with the banner gone the
+    // strip moves up to the top.
+    reglas.sinMemoria = false;
+    h->banner = false;
+    renderer->renderRulesOverlay();
+    EXPECT_FLOAT_EQ(reglas.hudMargen, 0.0f);
+    EXPECT_EQ(reglas.escalas.size(), 1u);
+    EXPECT_EQ(reglas.overlays, 2);
+    h->escala = 1.0f;
+    renderer->renderRulesOverlay();
+    EXPECT_EQ(reglas.escalas, (std::vector<float>{1.5f, 1.0f}));
+
+    // A replay sets the area but draws no overlay.
+    juego->modoSimulador = 1;
+    renderer->renderRulesOverlay();
+    EXPECT_EQ(reglas.overlays, 3);
+    juego->modoSimulador = 0;
+}
+
+namespace {
+
+/// The eight-ball rule set in a game, solids for the side at the table, over the pool set.
+class MarcasReglasTest : public AyudasTest {
+protected:
+    void SetUp() override {
+        AyudasTest::SetUp();
+        ocho.anchoMesa = contenidoPool().mesa.ancho();
+        ocho.largoMesa = contenidoPool().mesa.largo();
+        ocho.juegoEnCurso = 1;
+        ocho.estado8.mesaAbierta = false;
+        ocho.estado8.jugador = 0;
+        ocho.estado8.grupo = {Reglas8Ball::GRUPO_LISAS, Reglas8Ball::GRUPO_RAYADAS};
+        ocho.setMapaReglas(bolas.colours);
+        for (Bola& b : bolas.balls) b.position = {0.0, 0.0, 0.0};
+        juego->reglas = &ocho;
+        renderer->instantanea_.reglas = &ocho;
+    }
+    void TearDown() override {
+        ReglasBillar::setDibujante(nullptr);
+        AyudasTest::TearDown();
+    }
+    /// The rules' table markings as the scene pass draws them, seen straight down through a
+    /// 2 cm square window centred on (x, y) on 100 pixels; the pixels that are not black.
+    int marcasEn(double x, double y) {
+        glViewport(0, 0, 100, 100);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(x - 0.01, x + 0.01, y - 0.01, y + 0.01, -10, 10);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        ocho.pintar(nullptr);
+        glFinish();
+        int n = 0;
+        for (int py = 0; py < 100; ++py)
+            for (int px = 0; px < 100; ++px) n += gl->pixel(px, py)[0] > 40 ? 1 : 0;
+        return n;
+    }
+
+    Reglas8Ball ocho{"8 Ball", "pool", true};
+    DibujanteReglasGL dibujante;
+};
+
+}  // namespace
+
+TEST_F(MarcasReglasTest, TheEightBallMarksAppearOnTheClothThroughTheInstalledInterface) {
+    ReglasBillar::setDibujante(&dibujante);
+    const double w = ocho.anchoMesa, l = ocho.largoMesa;
+    // The head string across the table at y = -L/4: a 0.9 mm grey band through the window's
+    // middle row, 4 or 5 pixels high, across the whole window.
+    const int cuerda = marcasEn(0.3 * w / 2.0, -l / 4.0);
+    EXPECT_GE(cuerda, 100 * 4);
+    EXPECT_LE(cuerda, 100 * 6);
+    EXPECT_GT(gl->pixel(50, 50)[0], 40);
+    EXPECT_LT(gl->pixel(50, 80)[0], 10);
+    // The spot line along the middle from y = L/4 to the foot cushion: a column band.
+    const int linea = marcasEn(0.0, 3.0 * l / 8.0);
+    EXPECT_GE(linea, 100 * 4);
+    EXPECT_LE(linea, 100 * 6);
+    EXPECT_GT(gl->pixel(50, 50)[0], 40);
+    EXPECT_LT(gl->pixel(20, 50)[0], 10);
+    // Nothing at the table's centre, where neither runs.
+    EXPECT_EQ(marcasEn(0.0, 0.0), 0);
+}
+
+TEST_F(MarcasReglasTest, TheEightBallStripIsDrawnAcrossTheTopOfTheOverlay) {
+    ReglasBillar::setDibujante(&dibujante);
+    auto hud = std::make_unique<HudGrabador>(diario);
+    hud->escala = 0.4f;
+    renderer->usarHud(std::move(hud));
+    renderer->configuracion().current.width = 256;
+    glViewport(0, 0, 256, 100);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    renderer->renderRulesOverlay();
+    glFinish();
+    // At scale 0.4 the strip is 2 x 5.6 + 4.8 pixels high, darkened; below it the grey stays.
+    EXPECT_NEAR(ocho.getLimiteHUD(), 84.0f, 1e-3f);
+    EXPECT_LT(gl->pixel(3, 98)[0], 40);
+    EXPECT_NEAR(gl->pixel(3, 50)[0], 128, 3);
+    // Sixteen icon places of 2 + 11.2 pixels centred in the row 8 pixels below the top; ball
+    // 1's square in its own colour over the strip.
+    const float paso = 13.2f;
+    const float x0 = (256.0f - 16.0f * paso) / 2.0f;
+    const auto icono = gl->pixel(static_cast<int>(x0 + paso), 92);
+    const auto& color = bolas.colours.at(1).front();
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(icono[i] / 255.0, 0.85 * color[i] + 0.15 * 0.2 * 0.5, 0.06) << i;
+    // The solids' marker, in white, points at the row's left end.
+    EXPECT_GT(gl->pixel(static_cast<int>(x0 - 2.0f), 92)[0], 200);
+    EXPECT_LT(gl->pixel(static_cast<int>(x0 + 16.0f * paso + 2.0f), 92)[0], 40);
+}
+
+TEST_F(MarcasReglasTest, WithNoInterfaceInstalledTheRulesDrawNothingAndNothingFails) {
+    ReglasBillar::setDibujante(nullptr);
+    EXPECT_EQ(marcasEn(0.3 * ocho.anchoMesa / 2.0, -ocho.largoMesa / 4.0), 0);
+    auto hud = std::make_unique<HudGrabador>(diario);
+    renderer->usarHud(std::move(hud));
+    glViewport(0, 0, 200, 100);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_NO_THROW(renderer->renderRulesOverlay());
+    glFinish();
+    EXPECT_NEAR(gl->pixel(3, 98)[0], 128, 3);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // ---- the lit cloth colour --------------------------------------------------------------------
