@@ -355,15 +355,27 @@ void OGL::updateEnvironmentMaps(const std::vector<ElementoJuegoGrafico*>& escena
         for (const auto& e : material.getTextureStages()) unidad = std::max(unidad, e->unit + 1);
         material.addTextureStage(std::make_shared<TextureStage>(unidad, TextureStage::kReflection, 1, "envMap", -1, 1.0f));
     };
-    Material3D& primero = graficos.front()->material;
-    asegurarEtapa(primero);
+    // The materials of a ball graphic's last level of detail: its model's, or its own sphere's.
+    const auto ultimoNivel = [&asegurarEtapa](BilliardsBallGfx& grafico) {
+        std::vector<Material3D*> materiales;
+        if (auto* escena = dynamic_cast<Escena*>(grafico.getEscena()); escena && !grafico.gfxPath.empty())
+            for (const std::shared_ptr<ListaLod>& lista : escena->listas())
+                if (lista && !lista->entradas.empty() && lista->entradas.back().objeto)
+                    materiales.push_back(&lista->entradas.back().objeto->material);
+        if (materiales.empty()) {
+            asegurarEtapa(grafico.material);
+            materiales.push_back(&grafico.material);
+        }
+        return materiales;
+    };
+    Material3D& primero = *ultimoNivel(*graficos.front()).front();
     const Vector3d centro{0.0, 0.0, juego->balls.front().radius + 0.01};
     if (!renderEnvironmentMap(nullptr, primero, centro, 0xA0u, blurPassesForDirt(juego->dirtLevel))) return;
     bombear();
-    for (std::size_t i = 1; i < graficos.size(); ++i) {
-        if (!graficos[i]) continue;
-        asegurarEtapa(graficos[i]->material);
-        graficos[i]->material.shareCubeMapFrom(primero);
+    for (const auto& grafico : graficos) {
+        if (!grafico) continue;
+        for (Material3D* material : ultimoNivel(*grafico))
+            if (material != &primero) material->shareCubeMapFrom(primero);
     }
 }
 

@@ -656,7 +656,7 @@ TEST_F(MesaRendererTest, EveryBallSharesOneMapMadeJustAboveTheCueBallAtTheTableC
         ASSERT_EQ(renderer->mapas.size(), 1u) << suciedad;
         const auto& pedido = renderer->mapas.front();
         const auto& graficos = renderer->graficosJuegoBolas()->graficos();
-        EXPECT_EQ(pedido.material, &graficos.front()->material);
+        EXPECT_EQ(pedido.material, &graficos.front()->materialBola());
         EXPECT_EQ(pedido.excluida, nullptr);
         EXPECT_DOUBLE_EQ(pedido.posicion.x, 0.0);
         EXPECT_DOUBLE_EQ(pedido.posicion.y, 0.0);
@@ -666,7 +666,7 @@ TEST_F(MesaRendererTest, EveryBallSharesOneMapMadeJustAboveTheCueBallAtTheTableC
         // Every ball reflects that one cube map.
         std::set<int> mapas;
         for (const auto& g : graficos)
-            for (const auto& etapa : g->material.getTextureStages())
+            for (const auto& etapa : g->materialBola().getTextureStages())
                 if (etapa->kind == TextureStage::kReflection) mapas.insert(etapa->textureName);
         ASSERT_EQ(mapas.size(), 1u);
         EXPECT_NE(*mapas.begin(), -1);
