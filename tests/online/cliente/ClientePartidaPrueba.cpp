@@ -1,17 +1,30 @@
 // A client of the online tests in a process of its own: one match manager of the real library,
 // launched for the game-server stand-in's room, with its real model loop and a headless view.
-// The view acknowledges every state handed to it, reads the frames so that shot events reach
-// the rules, shows every running shot at once and wakes the match; on the local player's turn
-// it fires a forced shot taken from a fixed table of turns and speeds. After every turn it
-// writes the game, the shot and the digest of the match state to its log; after the given
-// number of shots, the balls after the last shot and "fin"; an error shown, "error" and its
-// text. It ends on SIGTERM or when its model loop ends.
+// The view acknowledges every state handed to it (writing "estado" and the state to its log),
+// reads the frames so that shot events reach the rules, finishes every running shot at once
+// and wakes the match. After every turn it writes the game, the shot and the digest of the
+// match state to its log; an error shown, "error" and its text.
 //
-// Arguments: port, authority file, user id, shots, log file, profile folder.
+// With a number of shots, the local player fires forced shots taken from a fixed table of turns
+// and speeds; after that many shots the client writes the balls after the last shot and "fin"
+// and stops waking the match. With 0 shots it plays the whole match: each shot aims the cue ball
+// at the ghost ball of the best pocket candidate for the rules' target ball, or straight at the
+// target without one, and a side that has played 80 shots in one game concedes it. At the end
+// of the series it writes "replay" and the number of shots of the saved replay (its replays go
+// to the folder given); after leaving the room (state 16, then 1) it ends.
+//
+// It ends on SIGTERM, when its model loop ends, or after leaving the room in a whole match.
+//
+// Arguments: port, authority file, user id, shots, log file, profile folder[, replay folder].
 #include "foundation/ElementoJuego.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
+#include "match/Replay.h"
+#include "physics/Mesa.h"
 #include "physics/RackBolas.h"
+#include "physics/Taco.h"
+#include "rules/AIPlayer.h"
+#include "rules/ReglasBillar.h"
 #include "online/RegistrosSesion.h"
 #include "support/CatalogoTacos.h"
 #include "support/ContenidoMesa.h"
@@ -20,6 +33,8 @@
 #include "support/TestSupport.h"
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -50,6 +65,53 @@ struct Disparo {
 constexpr std::array<Disparo, 8> kDisparos{{{0.0f, 6.0},  {7.0f, 2.5}, {-13.0f, 3.0}, {21.0f, 1.8},
                                             {-4.0f, 4.0}, {33.0f, 2.2}, {-41.0f, 3.5}, {11.0f, 1.5}}};
 
+// The whole match's shots: through a pocket at this speed, straight at the target at the other.
+constexpr double kVelocidadTronera = 3.0;
+constexpr double kVelocidadDirecta = 2.5;
+// A side that has played this many shots in one game concedes it.
+constexpr int kTirosConcesion = 80;
+constexpr std::int32_t kMotivoConcesion = 3;
+
+// The number of the ball the cue ball is to hit: the rules' target ball when it is a ball in
+// play other than the cue ball, else the nearest such ball (the 8 last); -1 without any.
+std::int32_t bolaObjetivo(ReglasBillar& reglas, const RackBolas& bolas) {
+    const std::int32_t blanca = static_cast<std::int32_t>(bolas.cueBallIndex);
+    const std::int32_t n = static_cast<std::int32_t>(bolas.balls.size());
+    const std::int32_t objetivo = reglas.getBolaObjetivo();
+    if (objetivo >= 0 && objetivo < n && objetivo != blanca && bolas.balls[static_cast<std::size_t>(objetivo)].estaEnJuego())
+        return objetivo;
+    const Vector3d desde = bolas.balls[static_cast<std::size_t>(blanca)].position;
+    std::int32_t mejor = -1;
+    double distancia = std::numeric_limits<double>::max();
+    for (std::int32_t i = 0; i < n; ++i) {
+        const Bola& b = bolas.balls[static_cast<std::size_t>(i)];
+        if (i == blanca || !b.estaEnJuego()) continue;
+        const double dx = b.position.x - desde.x, dy = b.position.y - desde.y;
+        // The 8 only when nothing else is left.
+        const double d = std::hypot(dx, dy) + (i == 8 ? 1000.0 : 0.0);
+        if (d < distancia) {
+            distancia = d;
+            mejor = i;
+        }
+    }
+    return mejor;
+}
+
+// The aim (degrees) and speed of the whole match's shot for the balls as they stand.
+Disparo elegirDisparo(ReglasBillar& reglas, const RackBolas& bolas, const Mesa& mesa) {
+    const std::int32_t objetivo = bolaObjetivo(reglas, bolas);
+    if (objetivo < 0 || bolas.cueBallIndex >= bolas.balls.size()) return {0.0f, kVelocidadDirecta};
+    const Bola& blanca = bolas.balls[bolas.cueBallIndex];
+    const Bola& bola = bolas.balls[static_cast<std::size_t>(objetivo)];
+    AIPlayer::ListaCandidatos candidatos;
+    const Vector3d posicionBlanca = blanca.position;
+    AIPlayer::generarCandidatosTronera(candidatos, bola, bolas, mesa, &posicionBlanca);
+    if (!candidatos.empty())
+        return {static_cast<float>(AIPlayer::anguloHacia(blanca.position, candidatos.front()->fantasma)),
+                kVelocidadTronera};
+    return {static_cast<float>(AIPlayer::anguloHacia(blanca.position, bola.position)), kVelocidadDirecta};
+}
+
 std::string hex(const ByteVector& bytes) {
     std::ostringstream s;
     s << std::hex << std::setfill('0');
@@ -60,9 +122,15 @@ std::string hex(const ByteVector& bytes) {
 class Cliente {
 public:
     Cliente(OnlineLaunchParams parametros, const std::filesystem::path& autoridad, std::size_t tiros, const std::string& registro,
-            const std::string& carpetaPerfiles)
-        : juego(parametros), tirosPedidos(tiros), log(registro) {
+            const std::string& carpetaPerfiles, const std::string& carpetaReplays)
+        : juego(parametros), tirosPedidos(tiros), partidoEntero(tiros == 0), log(registro) {
         juego.carpetaPerfiles = std::filesystem::path(carpetaPerfiles).wstring();
+        if (!carpetaReplays.empty()) {
+            juego.carpetaReplays = std::filesystem::path(carpetaReplays).wstring();
+            juego.recordReplay.store(true);
+            juego.autoSaveReplay.store(true);
+            juego.maxReplayShots.store(100000);
+        }
         juego.ajustesConexion.autoridad = autoridad;
         juego.ajustesConexion.constanteCliente = constante();
         juego.catalogoJugadores = &perfiles;
@@ -78,7 +146,7 @@ public:
 
     int ejecutar() {
         std::thread modelo([this] { juego.bucleModelo(); });
-        while (!terminar && juego.getEstado() != estadoJuego::FIN_MODELO) {
+        while (!terminar && !salaDejada && juego.getEstado() != estadoJuego::FIN_MODELO) {
             vista();
             std::this_thread::sleep_for(2ms);
         }
@@ -103,7 +171,10 @@ private:
             errorAnotado = true;
             escribir("error " + juego.getTextoError());
         }
-        if (confirmables.count(e) && !juego.senalVista.estaActivo()) juego.confirmarEstado();
+        if (confirmables.count(e) && !juego.senalVista.estaActivo()) {
+            alConfirmar(e);
+            juego.confirmarEstado();
+        }
         const std::shared_ptr<PartidaBillar> p = juego.getPartida();
         if (!p || e != estadoJuego::JUGANDO) return;
         SimData datos;
@@ -111,6 +182,9 @@ private:
             juego.obtenerSimData(datos);
         } catch (const std::exception&) {
         }
+        // The shooter's running shot ends at once through the controls; a received shot,
+        // which the controls do not speed up, through its simulator.
+        if (partidoEntero) juego.acelerarTiro();
         saltarMuestraTiro(*p, saltado);
         if (p.get() != partidaVista) {
             partidaVista = p.get();
@@ -121,8 +195,19 @@ private:
         const int tiro = p->numeroTiro.load();
         if (!terminado && juego.esTurnoLocal() && disparado != tiro &&
             (fase == faseTurno::APUNTANDO || fase == faseTurno::COLOCACION)) {
-            disparar(*p);
-            disparado = tiro;
+            if (partidoEntero && tiro >= kTirosConcesion) {
+                // A game that goes on too long is conceded, which the other side also sees.
+                if (concedida != p.get() && juego.terminarPartida(kMotivoConcesion, true)) {
+                    concedida = p.get();
+                    escribir("concede " + std::to_string(static_cast<int>(p->indiceJuego)));
+                }
+            } else {
+                if (partidoEntero)
+                    dispararElegido(*p);
+                else
+                    disparar(*p);
+                disparado = tiro;
+            }
         }
         if (!p->senalVista.estaActivo()) {
             // The match waits for the view: after a turn, its state has been exchanged.
@@ -142,11 +227,44 @@ private:
         p.senalApunte.activar();
     }
 
+    // The whole match's shot: the cue turned from where it points to the chosen aim.
+    void dispararElegido(PartidaBillar& p) {
+        Disparo d{0.0f, kVelocidadDirecta};
+        double actual = 0.0;
+        {
+            std::lock_guard<std::mutex> g(juego.cerrojoBolas);
+            if (juego.bolas && p.getJugadorActual()) {
+                d = elegirDisparo(p.getReglas(), *juego.bolas, p.getMesa());
+                if (const std::shared_ptr<Taco> taco = p.getJugadorActual()->getTacoActual()) actual = taco->direction;
+            }
+        }
+        double giro = std::fmod(static_cast<double>(d.giro) - actual, 360.0);
+        if (giro > 180.0) giro -= 360.0;
+        if (giro < -180.0) giro += 360.0;
+        juego.moverTaco(static_cast<float>(giro), true, false);
+        p.velocidadForzada.store(d.velocidad);
+        p.tiroForzado.exchange(1);
+        p.senalApunte.activar();
+    }
+
+    // What the view notes when it acknowledges state `e`.
+    void alConfirmar(EstadoJuego e) {
+        escribir("estado " + std::to_string(static_cast<int>(e)));
+        if (e == estadoJuego::FIN_SERIE && partidoEntero) {
+            std::int32_t tiros = -1;
+            if (const std::shared_ptr<Replay> r = juego.replay) tiros = r->getNumTiros();
+            escribir("replay " + std::to_string(tiros));
+            finSerie = true;
+        }
+        if (e == estadoJuego::SALIENDO_SALA) saliendo = true;
+        if (e == estadoJuego::INACTIVO && saliendo && finSerie) salaDejada = true;
+    }
+
     void anotarTurno(PartidaBillar& p) {
         const std::string digesto = PartidaBillar::digestoEstado(p.getEstadoLocal());
         escribir("tiro " + std::to_string(static_cast<int>(p.indiceJuego)) + " " + std::to_string(tiroVisto) + " " +
                  digesto);
-        if (++tirosAnotados < tirosPedidos) return;
+        if (partidoEntero || ++tirosAnotados < tirosPedidos) return;
         ByteVector bolasFinales;
         {
             std::lock_guard<std::mutex> g(juego.cerrojoBolas);
@@ -169,6 +287,7 @@ private:
     ListaCatalogo<Jugador> perfiles;
     JuegoBillar juego;
     std::size_t tirosPedidos;
+    bool partidoEntero;
     std::ofstream log;
     std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
     bool enSala = false;
@@ -180,13 +299,17 @@ private:
     std::size_t disparos = 0;
     std::size_t tirosAnotados = 0;
     bool terminado = false;
+    const PartidaBillar* concedida = nullptr;
+    bool finSerie = false;
+    bool saliendo = false;
+    bool salaDejada = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
-        std::cerr << "usage: " << argv[0] << " port authority uid shots log profiles\n";
+    if (argc != 7 && argc != 8) {
+        std::cerr << "usage: " << argv[0] << " port authority uid shots log profiles [replays]\n";
         return 2;
     }
     struct sigaction accion {};
@@ -201,6 +324,7 @@ int main(int argc, char** argv) {
     parametros.roomId = 5;
     parametros.playerId = static_cast<std::uint32_t>(std::stoul(argv[3]));
     parametros.userType = 0;
-    Cliente cliente(parametros, argv[2], static_cast<std::size_t>(std::stoul(argv[4])), argv[5], argv[6]);
+    Cliente cliente(parametros, argv[2], static_cast<std::size_t>(std::stoul(argv[4])), argv[5], argv[6],
+                    argc == 8 ? argv[7] : "");
     return cliente.ejecutar();
 }

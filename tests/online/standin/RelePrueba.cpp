@@ -7,6 +7,11 @@ namespace cuevora::test {
 namespace {
 
 constexpr std::int32_t TIPO_ESTADO_TURNO = 13;
+constexpr std::int32_t TIPO_RESULTADO_JUEGO = 20;
+constexpr std::int32_t TIPO_SERIE_CERRADA = 21;
+// The last payload byte a game result fills, and the last payload byte of a message.
+constexpr std::size_t kFinResultado = 92;
+constexpr std::size_t kFinCarga = 124;
 constexpr std::int32_t TIPO_DATOS_RAW = 30;
 constexpr std::int32_t TIPO_ESTADO_RAW = 39;
 constexpr std::int32_t TIPO_DIGESTO = 42;
@@ -48,6 +53,7 @@ bool cabeceraCoincide(const MensajeServidor& m) {
 RelePrueba::RelePrueba(std::vector<ConexionPrueba> clientes_, std::chrono::milliseconds esperaImagen_)
     : clientes(std::move(clientes_)), esperaImagen(esperaImagen_) {
     for (std::size_t i = 0; i < clientes.size(); ++i) cerrojosEnvio.push_back(std::make_unique<std::mutex>());
+    cuentas_.informes.resize(clientes.size());
     for (std::size_t i = 0; i < clientes.size(); ++i) lectores.emplace_back([this, i] { leer(i); });
 }
 
@@ -86,6 +92,8 @@ void RelePrueba::procesar(std::size_t cliente, const MensajeServidor& m) {
         guardarImagen(cliente, m);
     } else if (tipo == TIPO_DIGESTO) {
         recibirDigesto(cliente, m);
+    } else if (tipo == TIPO_RESULTADO_JUEGO || tipo == TIPO_SERIE_CERRADA) {
+        recibirInforme(cliente, m);
     } else if (seRelaya(tipo)) {
         for (std::size_t otro = 0; otro < clientes.size(); ++otro)
             if (otro != cliente) enviarA(otro, m);
@@ -134,6 +142,19 @@ void RelePrueba::recibirDigesto(std::size_t cliente, const MensajeServidor& m) {
     } else {
         pendientes.push_back({cliente, clave, digesto, std::chrono::steady_clock::now() + esperaImagen});
     }
+}
+
+void RelePrueba::recibirInforme(std::size_t cliente, const MensajeServidor& m) {
+    // A result fills its payload up to its byte field; a close fills none of it.
+    const std::size_t libreDesde = m.tipo() == TIPO_RESULTADO_JUEGO ? kFinResultado + 1 : 4;
+    const bool limpio = std::all_of(m.bytes.begin() + static_cast<std::ptrdiff_t>(libreDesde),
+                                    m.bytes.begin() + static_cast<std::ptrdiff_t>(kFinCarga) + 1,
+                                    [](std::uint8_t b) { return b == 0; });
+    std::lock_guard<std::mutex> g(cerrojo);
+    if (!limpio || m.reservado() != 0 || m.numeroTiro() != -1)
+        cuentas_.errores.push_back("client " + std::to_string(cliente) + ": message of type " +
+                                   std::to_string(m.tipo()) + " out of its layout");
+    cuentas_.informes[cliente].push_back(m);
 }
 
 void RelePrueba::responder(std::size_t cliente, const Clave& clave, const std::string& digesto) {

@@ -6,7 +6,9 @@
 // image (type 13) of that shot, and otherwise forwards that image as type 30 with the image
 // attached. An image goes to a client only in answer to that client's digest; a digest that
 // comes before its image waits for it, for a bounded time. State headers and digests are
-// checked against their layouts; one that breaks them is noted and not acted on.
+// checked against their layouts; one that breaks them is noted and not acted on. A client's
+// game results (type 20) and series close (type 21) are for the server: kept by client, never
+// relayed, and a non-zero byte where their layouts leave room is noted.
 #pragma once
 
 #include <atomic>
@@ -35,6 +37,8 @@ public:
         std::size_t reenviados = 0;  ///< answered with the shooter's image (type 30)
         std::size_t relayados = 0;   ///< messages passed to the other clients
         std::vector<std::string> errores;  ///< broken layouts, digests whose image never came
+        /// By client: the game results (type 20) and series closes (type 21) it sent, in order.
+        std::vector<std::vector<MensajeServidor>> informes;
     };
 
     /// Starts relaying between `clientes` (one reader thread each). A digest waits at most
@@ -63,6 +67,7 @@ private:
     void procesar(std::size_t cliente, const MensajeServidor& m);
     void guardarImagen(std::size_t cliente, const MensajeServidor& m);
     void recibirDigesto(std::size_t cliente, const MensajeServidor& m);
+    void recibirInforme(std::size_t cliente, const MensajeServidor& m);
     // Under `cerrojo`: answers the digest from the kept image.
     void responder(std::size_t cliente, const Clave& clave, const std::string& digesto);
     void caducarPendientes();
