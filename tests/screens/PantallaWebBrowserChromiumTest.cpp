@@ -36,8 +36,7 @@ using namespace std::chrono_literals;
 using Screen = PantallaWebBrowser;
 using cuevora::test::closeRequests;
 
-// Chromium under the sanitizers, beside other test programs, can be slow to start and to load.
-constexpr auto plazoNavegador = 120000ms;
+using cuevora::test::plazoNavegador;
 
 // A page of the site as the game expects it. Asked who is logged in, it answers "login" with
 // 12345; asked for the player's id, it sends its profile.
@@ -83,7 +82,8 @@ protected:
         browser.reset();
         for (int step = 0; step < 20 && !manager.closeNextBrowser(); ++step)
             cuevora::test::esperarQue(
-                [&] { return manager.browsers.empty() || manager.browsers.back()->getClient().isClosed(); }, 5000ms);
+                [&] { return manager.browsers.empty() || manager.browsers.back()->getClient().isClosed(); },
+                plazoNavegador);
         if (manager.engine) manager.engine->stop();
         closeRequests();
         server.reset();
