@@ -27,6 +27,7 @@
 #include "players/OnlineMatchConfiguration.h"
 #include "players/PlayerStatsRepositoryLocal.h"
 #include "render/TextoTemporal.h"
+#include "rules/GameRulesDrillBase.h"
 #include "rules/ReglasBillar.h"
 #include "scene/TextureStage.h"
 #include "scene/Texturas.h"
@@ -622,22 +623,6 @@ std::string formatTimeAgo(std::int64_t ms) {
     return std::to_string(days / 365) + " years ago";
 }
 
-std::string PantallaPlaying::difficultyText(std::uint8_t level) {
-    switch (level) {
-    case 0:
-    case 1:
-        return "Very easy";
-    case 2:
-        return "Easy";
-    case 3:
-        return "Medium";
-    case 4:
-        return "Hard";
-    default:
-        return "Very hard";
-    }
-}
-
 ReglasBillar* PantallaPlaying::selectedChoice() const {
     const CEGUI::ListboxItem* row = choiceList->getFirstSelectedItem();
     return row ? static_cast<ReglasBillar*>(row->getUserData()) : nullptr;
@@ -726,7 +711,7 @@ bool PantallaPlaying::showChallengeInfo() {
 
     const std::string big = loadedFont("notosansdisplay_regular_22");
     const std::string small = loadedFont("PTSans_9");
-    cegui07::setText(levelText, figureText("Level", big) + difficultyText(card.numero));
+    cegui07::setText(levelText, figureText("Level", big) + GameRulesDrillBase::textoDificultad(card.numero));
     cegui07::setText(timesCompletedText, figureText("Times completed", big) + std::to_string(summary.vecesCompletado));
     cegui07::setText(bestScoreText, figureText("Best score", big) + best + "\n[font='" + small + "']" + age);
 

@@ -72,8 +72,6 @@ public:
     /// Shows the selected sub-rule set's difficulty, the current player's completions and
     /// best score with its age, the description and the picture. True.
     bool showChallengeInfo();
-    /// "Very easy" (0 and 1) to "Very hard" (5 and above).
-    static std::string difficultyText(std::uint8_t level);
 
     void refreshPlayerLists() override;
     void addPlayerItem(const OnlineMatchConfigurationPlayer& player, int list) override;

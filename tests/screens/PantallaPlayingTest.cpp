@@ -600,10 +600,4 @@ TEST(FormatTimeAgo, GivesATextForEveryAge) {
     for (const auto& [edad, texto] : casos) EXPECT_EQ(formatTimeAgo(edad), texto) << edad;
 }
 
-TEST(DifficultyText, NamesEveryByte) {
-    const std::vector<std::pair<int, std::string>> casos = {{0, "Very easy"}, {1, "Very easy"}, {2, "Easy"}, {3, "Medium"},
-                                                            {4, "Hard"}, {5, "Very hard"}, {9, "Very hard"}, {255, "Very hard"}};
-    for (const auto& [nivel, texto] : casos) EXPECT_EQ(PantallaPlaying::difficultyText(static_cast<std::uint8_t>(nivel)), texto);
-}
-
 }  // namespace
