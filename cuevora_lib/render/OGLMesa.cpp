@@ -335,17 +335,7 @@ void OGL::unloadTable() {
     progreso(14, 75.0f);
 
     // 5. Every cue of every player.
-    if (juego_) {
-        for (Jugador* competidor : juego_->jugadores) {
-            if (!competidor) continue;
-            std::vector<Jugador*> miembros = competidor->getMiembros();
-            if (miembros.empty()) miembros.push_back(competidor);
-            for (Jugador* jugador : miembros)
-                if (jugador)
-                    for (const auto& taco : jugador->getTacosActuales())
-                        if (taco) taco->descargarGfx();
-        }
-    }
+    for (Taco* taco : currentCues()) taco->descargarGfx();
     progreso(15, 95.0f);
     progreso(10, 100.0f);
 
