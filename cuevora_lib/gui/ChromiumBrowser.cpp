@@ -28,8 +28,12 @@
 namespace {
 
 // Added to every document of the page: reports the CSS cursor under the mouse through the
-// binding whenever it changes.
+// binding whenever it changes. A document runs it once: it is also run in a document made before
+// the page's new-document scripts were in place, and its mark keeps it from running twice.
 constexpr const char* kCursorScript = R"((function () {
+  var mark = Symbol.for('cuevora.cursor');
+  if (window[mark]) return;
+  Object.defineProperty(window, mark, {value: true});
   var last = '';
   window.addEventListener('mousemove', function (event) {
     var target = event.target;
@@ -46,8 +50,12 @@ constexpr const char* kCursorScript = R"((function () {
 // press on a one-line <select> opens a list of its options in the page itself, under the select
 // (above it when there is more room there). Choosing an option sets the select and fires its
 // "input" and "change" events, as the native list does; a press elsewhere, Escape, a resize or a
-// scroll of the page closes the list. The select itself stays in the page as it was.
+// scroll of the page closes the list. The select itself stays in the page as it was. Run once
+// per document, as the cursor script.
 constexpr const char* kSelectListScript = R"((function () {
+  var mark = Symbol.for('cuevora.selectList');
+  if (window[mark]) return;
+  Object.defineProperty(window, mark, {value: true});
   var list = null, owner = null;
   function close() {
     if (list) list.remove();
@@ -431,9 +439,14 @@ void ChromiumBrowser::handlePageEvent(const web::BrowserEvent& event) {
                 std::lock_guard lock(bridgeMutex_);
                 script = bridge_.script;
             }
-            std::string params = web::jsonObject({{"expression", web::bridgeForContext(script)}});
-            params.insert(params.size() - 1, R"(,"contextId":)" + std::to_string(id->GetInt64()));
-            life.pipe->post("Runtime.evaluate", params, event.sessionId);
+            // The page's other new-document scripts are missing from such a document too; they
+            // mark the documents they ran in and run at most once in each.
+            for (const std::string& expression : {web::bridgeForContext(script), cursorScript(),
+                                                  std::string(kSelectListScript)}) {
+                std::string params = web::jsonObject({{"expression", expression}});
+                params.insert(params.size() - 1, R"(,"contextId":)" + std::to_string(id->GetInt64()));
+                life.pipe->post("Runtime.evaluate", params, event.sessionId);
+            }
         }
     } else if (event.method == "Runtime.executionContextDestroyed") {
         if (const rapidjson::Value* id = member(params, "executionContextId"); id && id->IsInt64())
