@@ -40,15 +40,6 @@ GlTestContext& context() {
     return gl;
 }
 
-void proyeccion() {
-    glViewport(0, 0, kAncho, kAlto);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kAncho, 0, kAlto, 0, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 EventoTurno evento(std::int32_t tipo, std::size_t campo, std::int32_t a, std::size_t campoB = 0, std::int32_t b = 0) {
     EventoTurno e(tipo, 0);
     e.escribir<std::int32_t>(campo, a);
@@ -75,7 +66,7 @@ void snookerDrillOverlay(benchmark::State& state) {
     GlTestContext& gl = context();
     gl.makeCurrent();
     gl.bindTarget();
-    proyeccion();
+    gl.useScreenProjection();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     DibujanteReglasGL dibujante;

@@ -35,21 +35,12 @@ GlTestContext& context() {
     return gl;
 }
 
-void proyeccion() {
-    glViewport(0, 0, kAncho, kAlto);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kAncho, 0, kAlto, 0, 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 void hudFrame(benchmark::State& state) {
     const WorkFolderScope trabajo(contentDir() / "bin");
     GlTestContext& gl = context();
     gl.makeCurrent();
     gl.bindTarget();
-    proyeccion();
+    gl.useScreenProjection();
     StringsStore misc;
     misc.load(L"..\\lang\\misc\\en.lng", L"..\\lang\\misc\\en.lng");
     Reglas8Ball reglas("8 Ball", "pool", true);
@@ -94,7 +85,7 @@ void eightBallStrip(benchmark::State& state) {
     GlTestContext& gl = context();
     gl.makeCurrent();
     gl.bindTarget();
-    proyeccion();
+    gl.useScreenProjection();
     DibujanteReglasGL dibujante;
     ReglasBillar::setDibujante(&dibujante);
     installIconosHUD();

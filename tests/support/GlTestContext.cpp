@@ -131,6 +131,15 @@ bool GlTestContext::savePng(const std::filesystem::path& file) const {
     return image && FreeImage_Save(FIF_PNG, image.get(), file.string().c_str(), PNG_DEFAULT);
 }
 
+void GlTestContext::useScreenProjection() const {
+    glViewport(0, 0, width_, height_);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width_, 0, height_, 0, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 std::string GlTestContext::describe() const {
     auto text = [](GLenum name) {
         const GLubyte* value = glGetString(name);

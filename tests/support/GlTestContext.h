@@ -41,6 +41,9 @@ public:
     void makeCurrent();
     /// Binds the off-screen target for drawing and reading, with a viewport of its full size.
     void bindTarget();
+    /// Viewport of the whole target and a projection of one unit a pixel with the origin at
+    /// the lower left and depths 0 to 10, as the head-up display draws; model-view reset.
+    void useScreenProjection() const;
     /// The GL name of the off-screen frame buffer.
     unsigned targetFramebuffer() const { return framebuffer_; }
 
