@@ -3,7 +3,9 @@
 // eight-ball through its relay: every shot is a forced shot of the client whose turn the rules
 // give, simulated by the other from the shot it receives; after every shot both clients build
 // the match state and compare its digest through the relay. Two processes, because the rules'
-// generator, the physics generator and the finer-physics flag are process-wide.
+// generator, the physics generator and the finer-physics flag are process-wide. One test plays
+// a fixed number of shots; another plays a whole match to its end, reports its games, closes
+// the series and leaves the room the stand-in closes.
 #include "online/PartidaEnLinea.h"
 #include "online/RegistrosSesion.h"
 #include "online/standin/CertificadosPrueba.h"
@@ -11,6 +13,7 @@
 #include "online/standin/RelePrueba.h"
 #include "online/standin/ServidorJuegoPrueba.h"
 #include "players/DatosSalaJuego.h"
+#include "players/MatchTimeoutCfg.h"
 #include "support/BytesRegistro.h"
 #include "support/ContenidoMesa.h"
 #include "support/Esperas.h"
@@ -46,6 +49,8 @@ constexpr std::size_t kTiros = 30;
 // idle machine and several times that on a loaded one (each forced shot shows its stroke in
 // real time), so the bound is generous.
 constexpr std::chrono::minutes kLimite{15};
+// The longest a whole match may take; past it the clients are killed and the test fails.
+constexpr std::chrono::minutes kLimitePartido{10};
 
 std::string leerArchivo(const std::filesystem::path& ruta) {
     std::ifstream f(ruta);
@@ -65,8 +70,10 @@ std::vector<std::string> lineas(const std::filesystem::path& ruta) {
 // goes to a file there. Killed by its process id if it is still running when this ends.
 class ProcesoCliente {
 public:
+    /// `tiros` forced shots of the fixed table, or with 0 the whole match with its replays in
+    /// the folder's "replays".
     ProcesoCliente(const std::filesystem::path& carpeta, std::uint16_t puerto, const std::filesystem::path& autoridad,
-                   std::uint32_t uid)
+                   std::uint32_t uid, std::size_t tiros = kTiros)
         : carpeta_(carpeta) {
         std::filesystem::create_directories(carpeta_ / "home");
         std::filesystem::create_directories(carpeta_ / "perfiles");
@@ -82,8 +89,9 @@ public:
         entorno.push_back("XDG_DATA_HOME=" + home + "/.local/share");
         entorno.push_back("XDG_CACHE_HOME=" + home + "/.cache");
         std::vector<std::string> palabras = {CLIENTE_PARTIDA_PROGRAM, std::to_string(puerto), autoridad.string(),
-                                             std::to_string(uid), std::to_string(kTiros), registro().string(),
+                                             std::to_string(uid), std::to_string(tiros), registro().string(),
                                              (carpeta_ / "perfiles").string()};
+        if (tiros == 0) palabras.push_back(replays().string());
         std::vector<char*> argv, envp;
         for (std::string& p : palabras) argv.push_back(p.data());
         argv.push_back(nullptr);
@@ -109,6 +117,7 @@ public:
 
     bool iniciado() const { return pid_ > 0; }
     std::filesystem::path registro() const { return carpeta_ / "registro.txt"; }
+    std::filesystem::path replays() const { return carpeta_ / "replays"; }
     std::vector<std::string> lineasRegistro() const { return lineas(registro()); }
     bool anoto(const std::string& linea) const {
         const auto l = lineasRegistro();
@@ -132,9 +141,26 @@ public:
         return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     }
 
+    /// Whether the program has ended (crashed or exited); its status is kept.
+    bool termino() {
+        if (pid_ <= 0) return true;
+        int estado = 0;
+        if (::waitpid(pid_, &estado, WNOHANG) != pid_) return false;
+        pid_ = 0;
+        salida_ = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+        return true;
+    }
+    /// Waits for the program to end by itself; its exit status, or -1 when it did not end
+    /// normally within `plazo` (then it is killed).
+    int esperarFin(std::chrono::milliseconds plazo) {
+        if (!esperarQue([&] { return termino(); }, plazo)) return -1;
+        return salida_;
+    }
+
 private:
     std::filesystem::path carpeta_;
     pid_t pid_ = 0;
+    int salida_ = -1;
 };
 
 class PartidaDosClientesTest : public ::testing::Test {
@@ -149,6 +175,14 @@ protected:
                                              c.tapete.getIdentificador(), c.tapete.colours.front().getNombre(),
                                              c.bolas.getIdentificador(), "Harbour Club", 1, 2});
         poner(r.bytes, DatosSalaJuego::INTERVALO_PING, 600, 4);
+        if (segundosReloj_ > 0) {
+            MatchTimeoutCfg reloj;
+            r.leerTemporizador(reloj);
+            reloj.enabled = true;
+            reloj.seconds = segundosReloj_;
+            r.escribirTemporizador(reloj);
+        }
+        if (!datosSala_.empty()) ponerTexto(r.bytes, DatosSalaJuego::DATOS_SALA, datosSala_, DatosSalaJuego::ANCHO_DATOS_SALA);
         return r;
     }
 
@@ -177,9 +211,28 @@ protected:
         ASSERT_TRUE(c.enviar(lista));
     }
 
+    // Log-in of both clients, one at a time so that connection i is client i, and their room.
+    void entrarAmbos(ServidorJuegoPrueba& servidor, std::vector<std::unique_ptr<ProcesoCliente>>& clientes,
+                     std::vector<ConexionPrueba>& conexiones, std::size_t tiros) {
+        const std::uint32_t uids[] = {LOCAL, RIVAL};
+        for (std::size_t i = 0; i < 2; ++i) {
+            clientes.push_back(std::make_unique<ProcesoCliente>(carpeta_.path() / ("cliente" + std::to_string(i)),
+                                                                servidor.puerto(), autoridad_, uids[i], tiros));
+            ASSERT_TRUE(clientes[i]->iniciado());
+            auto c = servidor.esperarConexion(i, 60s);
+            ASSERT_TRUE(c) << clientes[i]->informe();
+            conexiones.push_back(*c);
+            entrarEnSala(*c, uids[i]);
+            if (HasFatalFailure()) FAIL() << clientes[i]->informe();
+        }
+    }
+
     TempDir carpeta_;
     std::filesystem::path autoridad_;
     Reglas8BallPrueba reglas_;
+    // The room's shot clock (enabled, seconds) and room data, for the whole match.
+    int segundosReloj_ = 0;
+    std::string datosSala_;
 };
 
 TEST_F(PartidaDosClientesTest, ThirtyShotsOfEightBallThroughTheRelayKeepBothClientsStatesEqual) {
@@ -255,6 +308,108 @@ TEST_F(PartidaDosClientesTest, ThirtyShotsOfEightBallThroughTheRelayKeepBothClie
     EXPECT_TRUE(cuentas.errores.empty()) << cuentas.errores.front();
     EXPECT_GE(cuentas.imagenes, kTiros);
     EXPECT_EQ(salidas, (std::vector<int>{0, 0})) << informe;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PartidaDosClientesTest, AWholeMatchIsPlayedToItsEndAndBothClientsLeaveTheClosedRoom) {
+    // Two games to win the one set, a 60 s shot clock, the finer physics.
+    segundosReloj_ = 60;
+    datosSala_ = R"({"betaPhysics": true})";
+    ServidorJuegoPrueba servidor;
+    std::vector<std::unique_ptr<ProcesoCliente>> clientes;
+    std::vector<ConexionPrueba> conexiones;
+    entrarAmbos(servidor, clientes, conexiones, 0);
+    if (HasFatalFailure()) return;
+    const auto informes = [&] { return clientes[0]->informe() + clientes[1]->informe(); };
+    ASSERT_TRUE(esperarQue([&] { return clientes[0]->anoto("sala") && clientes[1]->anoto("sala"); }, 60s)) << informes();
+
+    AjustesInicioPrueba ajustes;
+    ajustes.registro.equipos = {EquipoInicioPrueba{"local", "", {usuario(LOCAL)}},
+                                EquipoInicioPrueba{"rival", "", {usuario(RIVAL)}}};
+    const std::vector<ClienteInicioPrueba> inicio = iniciarPartida(conexiones, ajustes);
+    ASSERT_EQ(inicio.size(), 2u);
+    for (const ClienteInicioPrueba& c : inicio) {
+        ASSERT_EQ(c.respuesta, 15) << informes();
+        ASSERT_EQ(c.hash.size(), 32u);
+    }
+    EXPECT_EQ(inicio[0].hash, inicio[1].hash);
+
+    // The match to its end on both sides, or a client's error or end first.
+    RelePrueba::Cuentas cuentas;
+    bool terminaron = false;
+    {
+        RelePrueba rele(conexiones);
+        const auto falla = [&](ProcesoCliente& c) {
+            const auto l = c.lineasRegistro();
+            return c.termino() ||
+                   std::any_of(l.begin(), l.end(), [](const std::string& x) { return x.rfind("error", 0) == 0; });
+        };
+        esperarQue(
+            [&] {
+                terminaron = clientes[0]->anoto("estado 14") && clientes[1]->anoto("estado 14");
+                return terminaron || falla(*clientes[0]) || falla(*clientes[1]);
+            },
+            kLimitePartido);
+        cuentas = rele.cuentas();
+    }
+    ASSERT_TRUE(terminaron) << informes();
+
+    // The stand-in closes the room: both leave it and end.
+    for (ConexionPrueba& c : conexiones) {
+        MensajeServidor cierre = MensajeServidor::nuevo(37);
+        EXPECT_TRUE(c.enviarMensaje(cierre));
+    }
+    std::vector<int> salidas;
+    for (auto& c : clientes) salidas.push_back(c->esperarFin(120s));
+    const std::string informe = informes();
+    EXPECT_EQ(salidas, (std::vector<int>{0, 0})) << informe;
+
+    std::vector<std::string> turnos[2], replays[2], estados[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (const std::string& l : clientes[i]->lineasRegistro()) {
+            if (l.rfind("tiro ", 0) == 0) turnos[i].push_back(l);
+            if (l.rfind("replay ", 0) == 0) replays[i].push_back(l);
+            if (l.rfind("estado ", 0) == 0) estados[i].push_back(l);
+        }
+        SCOPED_TRACE(i);
+        // The series ended (14), then the room was left (16) and the session is over (1).
+        const auto fin = std::find(estados[i].begin(), estados[i].end(), "estado 14");
+        ASSERT_NE(fin, estados[i].end()) << informe;
+        const auto sale = std::find(fin, estados[i].end(), "estado 16");
+        ASSERT_NE(sale, estados[i].end()) << informe;
+        EXPECT_NE(std::find(sale, estados[i].end(), "estado 1"), estados[i].end()) << informe;
+        // One saved replay holding the shots.
+        ASSERT_EQ(replays[i].size(), 1u) << informe;
+        EXPECT_FALSE(std::filesystem::is_empty(clientes[i]->replays()));
+    }
+    // Every shot played is the same shot with the same state on both sides.
+    ASSERT_FALSE(turnos[0].empty()) << informe;
+    EXPECT_EQ(turnos[0], turnos[1]) << informe;
+    EXPECT_EQ(replays[0], replays[1]) << informe;
+    EXPECT_NE(replays[0].front(), "replay 0");
+    EXPECT_NE(replays[0].front(), "replay -1");
+
+    // Every digest was answered as equal; no layout was broken.
+    EXPECT_EQ(cuentas.digestos, turnos[0].size()) << informe;
+    EXPECT_EQ(cuentas.iguales, cuentas.digestos);
+    EXPECT_EQ(cuentas.reenviados, 0u);
+    EXPECT_TRUE(cuentas.errores.empty()) << cuentas.errores.front();
+
+    // Both reported the same games with the same result fields, then one close.
+    ASSERT_EQ(cuentas.informes.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const auto& v = cuentas.informes[i];
+        ASSERT_GE(v.size(), 3u) << informe;
+        EXPECT_EQ(std::count_if(v.begin(), v.end(), [](const MensajeServidor& m) { return m.tipo() == 21; }), 1);
+        EXPECT_EQ(v.back().tipo(), 21);
+    }
+    ASSERT_EQ(cuentas.informes[0].size(), cuentas.informes[1].size());
+    for (std::size_t k = 0; k < cuentas.informes[0].size(); ++k)
+        EXPECT_EQ(cuentas.informes[0][k].bytes, cuentas.informes[1][k].bytes) << "report " << k;
 }
 
 }  // namespace
