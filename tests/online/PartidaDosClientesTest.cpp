@@ -51,6 +51,8 @@ constexpr std::size_t kTiros = 30;
 constexpr std::chrono::minutes kLimite{15};
 // The longest a whole match may take; past it the clients are killed and the test fails.
 constexpr std::chrono::minutes kLimitePartido{10};
+// The user id of the spectator.
+constexpr std::uint32_t ESPECTADOR = 1209;
 
 std::string leerArchivo(const std::filesystem::path& ruta) {
     std::ifstream f(ruta);
@@ -66,14 +68,49 @@ std::vector<std::string> lineas(const std::filesystem::path& ruta) {
     return r;
 }
 
+// Where the state images of two clients first differ (each client's "imagenes.txt": per turn the
+// game, the shot, the sizes of the match result, the balls after and before the shot and the
+// rules state, then the image in hexadecimal, its digest last): the first turn whose digests
+// differ and the block that holds the first differing byte.
+std::string primeraDiferencia(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const std::vector<std::string> la = lineas(a), lb = lineas(b);
+    for (std::size_t k = 0; k < std::min(la.size(), lb.size()); ++k) {
+        std::istringstream sa(la[k]), sb(lb[k]);
+        std::string juego, tiro, imagenA, imagenB;
+        std::size_t tamanos[4] = {}, otros[4] = {};
+        sa >> juego >> tiro >> tamanos[0] >> tamanos[1] >> tamanos[2] >> tamanos[3] >> imagenA;
+        sb >> juego >> tiro >> otros[0] >> otros[1] >> otros[2] >> otros[3] >> imagenB;
+        // The digest text and its NUL close the image: 33 bytes, 66 hexadecimal digits.
+        const auto digesto = [](const std::string& h) { return h.size() < 66 ? h : h.substr(h.size() - 66); };
+        if (digesto(imagenA) == digesto(imagenB)) continue;
+        std::size_t i = 0;
+        while (i < imagenA.size() && i < imagenB.size() && imagenA[i] == imagenB[i]) ++i;
+        const std::size_t byte = i / 2;
+        static const char* const nombres[] = {"match result", "balls after the shot", "balls before the shot",
+                                              "rules state"};
+        std::string bloque = "match record";
+        std::size_t hasta = 0;
+        for (std::size_t n = 0; n < 4; ++n) {
+            hasta += tamanos[n];
+            if (byte < hasta) {
+                bloque = nombres[n];
+                break;
+            }
+        }
+        return "the states first differ after game " + juego + " shot " + tiro + ", at byte " + std::to_string(byte) +
+               " (" + bloque + ")\n";
+    }
+    return {};
+}
+
 // One client program, started with its own HOME and XDG folders inside `carpeta`; its output
 // goes to a file there. Killed by its process id if it is still running when this ends.
 class ProcesoCliente {
 public:
     /// `tiros` forced shots of the fixed table, or with 0 the whole match with its replays in
-    /// the folder's "replays".
+    /// the folder's "replays". A user of type 1 watches; a player given `chat` sends that text.
     ProcesoCliente(const std::filesystem::path& carpeta, std::uint16_t puerto, const std::filesystem::path& autoridad,
-                   std::uint32_t uid, std::size_t tiros = kTiros)
+                   std::uint32_t uid, std::size_t tiros = kTiros, int tipoUsuario = 0, const std::string& chat = {})
         : carpeta_(carpeta) {
         std::filesystem::create_directories(carpeta_ / "home");
         std::filesystem::create_directories(carpeta_ / "perfiles");
@@ -88,10 +125,26 @@ public:
         entorno.push_back("XDG_CONFIG_HOME=" + home + "/.config");
         entorno.push_back("XDG_DATA_HOME=" + home + "/.local/share");
         entorno.push_back("XDG_CACHE_HOME=" + home + "/.cache");
-        std::vector<std::string> palabras = {CLIENTE_PARTIDA_PROGRAM, std::to_string(puerto), autoridad.string(),
-                                             std::to_string(uid), std::to_string(tiros), registro().string(),
-                                             (carpeta_ / "perfiles").string()};
-        if (tiros == 0) palabras.push_back(replays().string());
+        // The program's own values first, then the launch options of the online client.
+        std::vector<std::string> palabras = {CLIENTE_PARTIDA_PROGRAM,
+                                             autoridad.string(),
+                                             std::to_string(tiros),
+                                             registro().string(),
+                                             (carpeta_ / "perfiles").string(),
+                                             tiros == 0 ? replays().string() : "-",
+                                             chat.empty() ? "-" : chat,
+                                             "--server",
+                                             "127.0.0.1",
+                                             "--port",
+                                             std::to_string(puerto),
+                                             "--room_id",
+                                             "5",
+                                             "--online_player",
+                                             std::to_string(uid),
+                                             "--online_pass",
+                                             "clave" + std::to_string(uid),
+                                             "--user_type",
+                                             std::to_string(tipoUsuario)};
         std::vector<char*> argv, envp;
         for (std::string& p : palabras) argv.push_back(p.data());
         argv.push_back(nullptr);
@@ -118,6 +171,7 @@ public:
     bool iniciado() const { return pid_ > 0; }
     std::filesystem::path registro() const { return carpeta_ / "registro.txt"; }
     std::filesystem::path replays() const { return carpeta_ / "replays"; }
+    std::filesystem::path imagenes() const { return carpeta_ / "imagenes.txt"; }
     std::vector<std::string> lineasRegistro() const { return lineas(registro()); }
     bool anoto(const std::string& linea) const {
         const auto l = lineasRegistro();
@@ -193,38 +247,154 @@ protected:
         return {u.bytes.begin(), u.bytes.end()};
     }
 
-    // The server's side of a client's log-in, room and user list (the two players of the room).
-    void entrarEnSala(ConexionPrueba& c, std::uint32_t uid) {
+    // The server's side of a client's log-in, room and user list: the two players of the room
+    // (the client's own record first when it is one of them), then the spectator when the room
+    // has one.
+    void entrarEnSala(ConexionPrueba& c, std::uint32_t uid, bool conEspectador = false) {
         ASSERT_TRUE(c.esperarBytes(77, 60s));
         ASSERT_TRUE(c.enviar(u32(0)));
         ASSERT_TRUE(c.enviar(usuario(uid)));
         ASSERT_TRUE(c.enviar(registroSala().bytes));
         // The room is loaded: the ready word.
         ASSERT_EQ(c.esperarBytes(4, 120s), std::optional(u32(0)));
-        // Two players counted, the local user's record among them.
         std::vector<std::uint8_t> lista = u32(2);
-        for (std::uint8_t b : u32(0)) lista.push_back(b);
-        for (std::uint32_t u : {uid, uid == LOCAL ? RIVAL : LOCAL}) {
+        for (std::uint8_t b : u32(conEspectador ? 1 : 0)) lista.push_back(b);
+        std::vector<std::uint32_t> usuarios = {uid == RIVAL ? RIVAL : LOCAL, uid == RIVAL ? LOCAL : RIVAL};
+        if (conEspectador) usuarios.push_back(ESPECTADOR);
+        for (std::uint32_t u : usuarios) {
             const auto r = usuario(u);
             lista.insert(lista.end(), r.begin(), r.end());
         }
         ASSERT_TRUE(c.enviar(lista));
     }
 
-    // Log-in of both clients, one at a time so that connection i is client i, and their room.
-    void entrarAmbos(ServidorJuegoPrueba& servidor, std::vector<std::unique_ptr<ProcesoCliente>>& clientes,
-                     std::vector<ConexionPrueba>& conexiones, std::size_t tiros) {
-        const std::uint32_t uids[] = {LOCAL, RIVAL};
-        for (std::size_t i = 0; i < 2; ++i) {
+    // Log-in of the clients, one at a time so that connection i is client i, and their room:
+    // the two players, the first of them with `chat` to send, then a spectator when asked.
+    void entrarTodos(ServidorJuegoPrueba& servidor, std::vector<std::unique_ptr<ProcesoCliente>>& clientes,
+                     std::vector<ConexionPrueba>& conexiones, std::size_t tiros, bool conEspectador = false,
+                     const std::string& chat = {}) {
+        const std::uint32_t uids[] = {LOCAL, RIVAL, ESPECTADOR};
+        const std::size_t cuantos = conEspectador ? 3 : 2;
+        for (std::size_t i = 0; i < cuantos; ++i) {
             clientes.push_back(std::make_unique<ProcesoCliente>(carpeta_.path() / ("cliente" + std::to_string(i)),
-                                                                servidor.puerto(), autoridad_, uids[i], tiros));
+                                                                servidor.puerto(), autoridad_, uids[i], tiros,
+                                                                i == 2 ? 1 : 0, i == 0 ? chat : std::string()));
             ASSERT_TRUE(clientes[i]->iniciado());
             auto c = servidor.esperarConexion(i, 60s);
             ASSERT_TRUE(c) << clientes[i]->informe();
             conexiones.push_back(*c);
-            entrarEnSala(*c, uids[i]);
+            entrarEnSala(*c, uids[i], conEspectador);
             if (HasFatalFailure()) FAIL() << clientes[i]->informe();
         }
+    }
+
+    // What a whole match left behind: the clients' logs by kind and what the relay counted.
+    struct PartidoJugado {
+        std::vector<std::vector<std::string>> turnos, replays, estados, chats;
+        std::vector<bool> carpetaReplays;  ///< by client: its replay folder holds a file
+        RelePrueba::Cuentas cuentas;
+        std::string informe;
+    };
+
+    // A whole match of two games with a 60 s shot clock and the finer physics, played to its end
+    // by the two players (and followed by a spectator when asked), then the room the stand-in
+    // closes is left by every client. Checks what every client must show: the same hash, the
+    // series ended (14), the room left (16, then 1), exit status 0, the same turns, every digest
+    // answered as equal and no message out of its layout.
+    void jugarPartidoEntero(bool conEspectador, const std::string& chat, PartidoJugado& jugado) {
+        segundosReloj_ = 60;
+        datosSala_ = R"({"betaPhysics": true})";
+        ServidorJuegoPrueba servidor;
+        std::vector<std::unique_ptr<ProcesoCliente>> clientes;
+        std::vector<ConexionPrueba> conexiones;
+        entrarTodos(servidor, clientes, conexiones, 0, conEspectador, chat);
+        if (HasFatalFailure()) return;
+        const std::size_t n = clientes.size();
+        const auto informes = [&] {
+            std::string r;
+            for (auto& c : clientes) r += c->informe();
+            return r;
+        };
+        const auto todos = [&](const std::string& linea) {
+            return std::all_of(clientes.begin(), clientes.end(), [&](auto& c) { return c->anoto(linea); });
+        };
+        ASSERT_TRUE(esperarQue([&] { return todos("sala"); }, 60s)) << informes();
+
+        AjustesInicioPrueba ajustes;
+        ajustes.registro.equipos = {EquipoInicioPrueba{"local", "", {usuario(LOCAL)}},
+                                    EquipoInicioPrueba{"rival", "", {usuario(RIVAL)}}};
+        const std::vector<ClienteInicioPrueba> inicio = iniciarPartida(conexiones, ajustes);
+        ASSERT_EQ(inicio.size(), n);
+        for (const ClienteInicioPrueba& c : inicio) {
+            ASSERT_EQ(c.respuesta, 15) << informes();
+            ASSERT_EQ(c.hash.size(), 32u);
+            EXPECT_EQ(c.hash, inicio[0].hash);
+        }
+
+        // The match to its end on every side, or a client's error or end first.
+        bool terminaron = false;
+        {
+            RelePrueba rele(conexiones);
+            const auto falla = [&](ProcesoCliente& c) {
+                const auto l = c.lineasRegistro();
+                return c.termino() ||
+                       std::any_of(l.begin(), l.end(), [](const std::string& x) { return x.rfind("error", 0) == 0; });
+            };
+            esperarQue(
+                [&] {
+                    terminaron = todos("estado 14");
+                    return terminaron || std::any_of(clientes.begin(), clientes.end(), [&](auto& c) { return falla(*c); });
+                },
+                kLimitePartido);
+            jugado.cuentas = rele.cuentas();
+        }
+        ASSERT_TRUE(terminaron) << informes();
+
+        // The stand-in closes the room: every client leaves it and ends.
+        for (ConexionPrueba& c : conexiones) {
+            MensajeServidor cierre = MensajeServidor::nuevo(37);
+            EXPECT_TRUE(c.enviarMensaje(cierre));
+        }
+        std::vector<int> salidas;
+        for (auto& c : clientes) salidas.push_back(c->esperarFin(120s));
+        jugado.informe = informes();
+        const std::string& informe = jugado.informe;
+        EXPECT_EQ(salidas, std::vector<int>(n, 0)) << informe;
+
+        jugado.turnos.resize(n);
+        jugado.replays.resize(n);
+        jugado.estados.resize(n);
+        jugado.chats.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (const std::string& l : clientes[i]->lineasRegistro()) {
+                if (l.rfind("tiro ", 0) == 0) jugado.turnos[i].push_back(l);
+                if (l.rfind("replay ", 0) == 0) jugado.replays[i].push_back(l);
+                if (l.rfind("estado ", 0) == 0) jugado.estados[i].push_back(l);
+                if (l.rfind("chat ", 0) == 0) jugado.chats[i].push_back(l);
+            }
+            std::error_code error;
+            jugado.carpetaReplays.push_back(!std::filesystem::is_empty(clientes[i]->replays(), error) && !error);
+            SCOPED_TRACE(i);
+            // The series ended (14), then the room was left (16) and the session is over (1).
+            const auto& estados = jugado.estados[i];
+            const auto fin = std::find(estados.begin(), estados.end(), "estado 14");
+            ASSERT_NE(fin, estados.end()) << informe;
+            const auto sale = std::find(fin, estados.end(), "estado 16");
+            ASSERT_NE(sale, estados.end()) << informe;
+            EXPECT_NE(std::find(sale, estados.end(), "estado 1"), estados.end()) << informe;
+        }
+        // Every shot played is the same shot with the same state on every side.
+        ASSERT_FALSE(jugado.turnos[0].empty()) << informe;
+        for (std::size_t i = 1; i < n; ++i)
+            EXPECT_EQ(jugado.turnos[0], jugado.turnos[i])
+                << primeraDiferencia(clientes[0]->imagenes(), clientes[i]->imagenes()) << informe;
+        // Every client but the shooter sent its digest of every shot; each was answered as
+        // equal, and no layout was broken.
+        EXPECT_EQ(jugado.cuentas.digestos, (n - 1) * jugado.turnos[0].size()) << informe;
+        EXPECT_EQ(jugado.cuentas.iguales, jugado.cuentas.digestos);
+        EXPECT_EQ(jugado.cuentas.reenviados, 0u);
+        EXPECT_TRUE(jugado.cuentas.errores.empty()) << jugado.cuentas.errores.front();
+        ASSERT_EQ(jugado.cuentas.informes.size(), n);
     }
 
     TempDir carpeta_;
@@ -315,101 +485,32 @@ TEST_F(PartidaDosClientesTest, ThirtyShotsOfEightBallThroughTheRelayKeepBothClie
 namespace {
 
 TEST_F(PartidaDosClientesTest, AWholeMatchIsPlayedToItsEndAndBothClientsLeaveTheClosedRoom) {
-    // Two games to win the one set, a 60 s shot clock, the finer physics.
-    segundosReloj_ = 60;
-    datosSala_ = R"({"betaPhysics": true})";
-    ServidorJuegoPrueba servidor;
-    std::vector<std::unique_ptr<ProcesoCliente>> clientes;
-    std::vector<ConexionPrueba> conexiones;
-    entrarAmbos(servidor, clientes, conexiones, 0);
+    PartidoJugado jugado;
+    jugarPartidoEntero(false, {}, jugado);
     if (HasFatalFailure()) return;
-    const auto informes = [&] { return clientes[0]->informe() + clientes[1]->informe(); };
-    ASSERT_TRUE(esperarQue([&] { return clientes[0]->anoto("sala") && clientes[1]->anoto("sala"); }, 60s)) << informes();
+    const std::string& informe = jugado.informe;
 
-    AjustesInicioPrueba ajustes;
-    ajustes.registro.equipos = {EquipoInicioPrueba{"local", "", {usuario(LOCAL)}},
-                                EquipoInicioPrueba{"rival", "", {usuario(RIVAL)}}};
-    const std::vector<ClienteInicioPrueba> inicio = iniciarPartida(conexiones, ajustes);
-    ASSERT_EQ(inicio.size(), 2u);
-    for (const ClienteInicioPrueba& c : inicio) {
-        ASSERT_EQ(c.respuesta, 15) << informes();
-        ASSERT_EQ(c.hash.size(), 32u);
-    }
-    EXPECT_EQ(inicio[0].hash, inicio[1].hash);
-
-    // The match to its end on both sides, or a client's error or end first.
-    RelePrueba::Cuentas cuentas;
-    bool terminaron = false;
-    {
-        RelePrueba rele(conexiones);
-        const auto falla = [&](ProcesoCliente& c) {
-            const auto l = c.lineasRegistro();
-            return c.termino() ||
-                   std::any_of(l.begin(), l.end(), [](const std::string& x) { return x.rfind("error", 0) == 0; });
-        };
-        esperarQue(
-            [&] {
-                terminaron = clientes[0]->anoto("estado 14") && clientes[1]->anoto("estado 14");
-                return terminaron || falla(*clientes[0]) || falla(*clientes[1]);
-            },
-            kLimitePartido);
-        cuentas = rele.cuentas();
-    }
-    ASSERT_TRUE(terminaron) << informes();
-
-    // The stand-in closes the room: both leave it and end.
-    for (ConexionPrueba& c : conexiones) {
-        MensajeServidor cierre = MensajeServidor::nuevo(37);
-        EXPECT_TRUE(c.enviarMensaje(cierre));
-    }
-    std::vector<int> salidas;
-    for (auto& c : clientes) salidas.push_back(c->esperarFin(120s));
-    const std::string informe = informes();
-    EXPECT_EQ(salidas, (std::vector<int>{0, 0})) << informe;
-
-    std::vector<std::string> turnos[2], replays[2], estados[2];
+    // Each saved one replay holding the same shots.
     for (std::size_t i = 0; i < 2; ++i) {
-        for (const std::string& l : clientes[i]->lineasRegistro()) {
-            if (l.rfind("tiro ", 0) == 0) turnos[i].push_back(l);
-            if (l.rfind("replay ", 0) == 0) replays[i].push_back(l);
-            if (l.rfind("estado ", 0) == 0) estados[i].push_back(l);
-        }
-        SCOPED_TRACE(i);
-        // The series ended (14), then the room was left (16) and the session is over (1).
-        const auto fin = std::find(estados[i].begin(), estados[i].end(), "estado 14");
-        ASSERT_NE(fin, estados[i].end()) << informe;
-        const auto sale = std::find(fin, estados[i].end(), "estado 16");
-        ASSERT_NE(sale, estados[i].end()) << informe;
-        EXPECT_NE(std::find(sale, estados[i].end(), "estado 1"), estados[i].end()) << informe;
-        // One saved replay holding the shots.
-        ASSERT_EQ(replays[i].size(), 1u) << informe;
-        EXPECT_FALSE(std::filesystem::is_empty(clientes[i]->replays()));
+        ASSERT_EQ(jugado.replays[i].size(), 1u) << informe;
+        EXPECT_TRUE(jugado.carpetaReplays[i]) << i;
     }
-    // Every shot played is the same shot with the same state on both sides.
-    ASSERT_FALSE(turnos[0].empty()) << informe;
-    EXPECT_EQ(turnos[0], turnos[1]) << informe;
-    EXPECT_EQ(replays[0], replays[1]) << informe;
-    EXPECT_NE(replays[0].front(), "replay 0");
-    EXPECT_NE(replays[0].front(), "replay -1");
-
-    // Every digest was answered as equal; no layout was broken.
-    EXPECT_EQ(cuentas.digestos, turnos[0].size()) << informe;
-    EXPECT_EQ(cuentas.iguales, cuentas.digestos);
-    EXPECT_EQ(cuentas.reenviados, 0u);
-    EXPECT_TRUE(cuentas.errores.empty()) << cuentas.errores.front();
+    EXPECT_EQ(jugado.replays[0], jugado.replays[1]) << informe;
+    EXPECT_NE(jugado.replays[0].front(), "replay 0");
+    EXPECT_NE(jugado.replays[0].front(), "replay -1");
 
     // Both reported the same games with the same result fields, then one close.
-    ASSERT_EQ(cuentas.informes.size(), 2u);
+    const auto& informes = jugado.cuentas.informes;
     for (std::size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const auto& v = cuentas.informes[i];
+        const auto& v = informes[i];
         ASSERT_GE(v.size(), 3u) << informe;
         EXPECT_EQ(std::count_if(v.begin(), v.end(), [](const MensajeServidor& m) { return m.tipo() == 21; }), 1);
         EXPECT_EQ(v.back().tipo(), 21);
     }
-    ASSERT_EQ(cuentas.informes[0].size(), cuentas.informes[1].size());
-    for (std::size_t k = 0; k < cuentas.informes[0].size(); ++k)
-        EXPECT_EQ(cuentas.informes[0][k].bytes, cuentas.informes[1][k].bytes) << "report " << k;
+    ASSERT_EQ(informes[0].size(), informes[1].size());
+    for (std::size_t k = 0; k < informes[0].size(); ++k)
+        EXPECT_EQ(informes[0][k].bytes, informes[1][k].bytes) << "report " << k;
 }
 
 }  // namespace

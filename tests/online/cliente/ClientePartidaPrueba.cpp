@@ -3,49 +3,62 @@
 // The view acknowledges every state handed to it (writing "estado" and the state to its log),
 // reads the frames so that shot events reach the rules, finishes every running shot at once
 // and wakes the match. After every turn it writes the game, the shot and the digest of the
-// match state to its log; an error shown, "error" and its text.
+// match state to its log; an error shown, "error" and its text. In a whole match it also writes
+// the whole state image behind each digest, with the sizes of its blocks, to "imagenes.txt"
+// beside its log, so that a test can name the block in which two sides differ.
 //
 // With a number of shots, the local player fires forced shots taken from a fixed table of turns
 // and speeds; after that many shots the client writes the balls after the last shot and "fin"
-// and stops waking the match. With 0 shots it plays the whole match: each shot aims the cue ball
-// at the ghost ball of the best pocket candidate for the rules' target ball, or straight at the
-// target without one, and a side that has played 80 shots in one game concedes it. At the end
+// and stops waking the match. With 0 shots it plays the whole match: each shot turns the cue as
+// the player's cue control does, aiming the cue ball at the ghost ball of the best pocket
+// candidate for the rules' target ball, or straight at the target without one, and a side that
+// has played 80 shots in one game concedes it. At the end
 // of the series it writes "replay" and the number of shots of the saved replay (its replays go
 // to the folder given); after leaving the room (state 16, then 1) it ends.
 //
+// A user of type 1 only watches: it never shoots, and its log has the same turns as the players'.
+// Given a chat text, a player sends it to the room once its match has played two shots. Every
+// client writes each chat text it holds whole, once: "chat", the sender's id and the text.
+//
 // It ends on SIGTERM, when its model loop ends, or after leaving the room in a whole match.
 //
-// Arguments: port, authority file, user id, shots, log file, profile folder[, replay folder].
+// Arguments: authority file, shots, log file, profile folder, replay folder or "-", chat text or
+// "-", then the launch options of the online client ("--server", "--port", "--room_id",
+// "--online_player", "--online_pass", "--user_type"), read as the client reads them.
+#include "app/LineaComandos.h"
 #include "foundation/ElementoJuego.h"
 #include "match/JuegoBillar.h"
 #include "match/PartidaBillar.h"
 #include "match/Replay.h"
+#include "online/RegistrosSesion.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
 #include "physics/Taco.h"
 #include "rules/AIPlayer.h"
 #include "rules/ReglasBillar.h"
-#include "online/RegistrosSesion.h"
 #include "support/CatalogoTacos.h"
 #include "support/ContenidoMesa.h"
 #include "support/IdiomaActual.h"
 #include "support/PartidaPrueba.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
-#include <limits>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace cuevora::test;
 using namespace std::chrono_literals;
@@ -122,8 +135,9 @@ std::string hex(const ByteVector& bytes) {
 class Cliente {
 public:
     Cliente(OnlineLaunchParams parametros, const std::filesystem::path& autoridad, std::size_t tiros, const std::string& registro,
-            const std::string& carpetaPerfiles, const std::string& carpetaReplays)
-        : juego(parametros), tirosPedidos(tiros), partidoEntero(tiros == 0), log(registro) {
+            const std::string& carpetaPerfiles, const std::string& carpetaReplays, std::string chat)
+        : juego(parametros), tirosPedidos(tiros), partidoEntero(tiros == 0), textoChat(std::move(chat)), log(registro),
+          imagenes(std::filesystem::path(registro).parent_path() / "imagenes.txt") {
         juego.carpetaPerfiles = std::filesystem::path(carpetaPerfiles).wstring();
         if (!carpetaReplays.empty()) {
             juego.carpetaReplays = std::filesystem::path(carpetaReplays).wstring();
@@ -175,17 +189,31 @@ private:
             alConfirmar(e);
             juego.confirmarEstado();
         }
+        anotarChat();
         const std::shared_ptr<PartidaBillar> p = juego.getPartida();
         if (!p || e != estadoJuego::JUGANDO) return;
+        if (!textoChat.empty() && !chatEnviado && p->numeroTiro.load() >= 2) {
+            chatEnviado = true;
+            escribir(juego.enviarDatosChat(textoChat) ? "chat enviado" : "chat rechazado");
+        }
         SimData datos;
         try {
             juego.obtenerSimData(datos);
         } catch (const std::exception&) {
         }
-        // The shooter's running shot ends at once through the controls; a received shot,
-        // which the controls do not speed up, through its simulator.
-        if (partidoEntero) juego.acelerarTiro();
-        saltarMuestraTiro(*p, saltado);
+        // The running shot ends at once: in a whole match through the controls, once per shot
+        // (each change of the time scale is an event of the shot that the view must take
+        // before the shot can end, so asking on every pass would keep the shot open).
+        if (partidoEntero) {
+            const bool enCurso = p->getSimulador().getAnillo().estaActivo();
+            if (enCurso && !saltado && p->getFaseTurno() == faseTurno::TIRO_EN_CURSO) {
+                juego.acelerarTiro();
+                saltado = true;
+            }
+            if (!enCurso) saltado = false;
+        } else {
+            saltarMuestraTiro(*p, saltado);
+        }
         if (p.get() != partidaVista) {
             partidaVista = p.get();
             tiroVisto = 0;
@@ -241,7 +269,10 @@ private:
         double giro = std::fmod(static_cast<double>(d.giro) - actual, 360.0);
         if (giro > 180.0) giro -= 360.0;
         if (giro < -180.0) giro += 360.0;
-        juego.moverTaco(static_cast<float>(giro), true, false);
+        // Turned as the player's cue control turns it: re-adjusted, so that the match calls ball
+        // and pocket for the final aim. The shot carries those calls; without them the other
+        // side would make its own calls for the received aim and judge the shot differently.
+        juego.moverTaco(static_cast<float>(giro), true, true);
         p.velocidadForzada.store(d.velocidad);
         p.tiroForzado.exchange(1);
         p.senalApunte.activar();
@@ -264,6 +295,7 @@ private:
         const std::string digesto = PartidaBillar::digestoEstado(p.getEstadoLocal());
         escribir("tiro " + std::to_string(static_cast<int>(p.indiceJuego)) + " " + std::to_string(tiroVisto) + " " +
                  digesto);
+        if (partidoEntero) anotarImagen(p);
         if (partidoEntero || ++tirosAnotados < tirosPedidos) return;
         ByteVector bolasFinales;
         {
@@ -273,6 +305,36 @@ private:
         escribir("bolas " + hex(bolasFinales));
         escribir("fin");
         terminado = true;
+    }
+
+    // The whole image behind the digest, with the sizes of its blocks (match result, balls
+    // after and before the shot, rules), to a file of its own: when the two sides' digests
+    // differ, the first differing byte names the block.
+    void anotarImagen(PartidaBillar& p) {
+        ByteVector resultado, despues, antes, reglas;
+        {
+            std::lock_guard<std::mutex> g(juego.cerrojoBolas);
+            if (juego.resultado) serializeEmbedded(resultado, *juego.resultado);
+            serializeEmbedded(despues, p.bolasDespuesTiro);
+            serializeEmbedded(antes, p.bolasAntesTiro);
+        }
+        serializeEmbedded(reglas, p.getReglas());
+        imagenes << static_cast<int>(p.indiceJuego) << ' ' << tiroVisto << ' ' << resultado.size() << ' '
+                 << despues.size() << ' ' << antes.size() << ' ' << reglas.size() << ' ' << hex(p.getEstadoLocal())
+                 << std::endl;
+    }
+
+    // Every chat text held whole that was not written yet.
+    void anotarChat() {
+        std::vector<ChatMessage> nuevos;
+        {
+            std::lock_guard<std::mutex> g(juego.cerrojoChat);
+            nuevos = juego.chatLocal.getMensajes(ultimoChat);
+        }
+        for (const ChatMessage& m : nuevos) {
+            ultimoChat = std::max(ultimoChat, m.id);
+            if (m.tipo == 1) escribir("chat " + std::to_string(m.idRemitente) + " " + m.texto);
+        }
     }
 
     void escribir(const std::string& linea) {
@@ -288,7 +350,11 @@ private:
     JuegoBillar juego;
     std::size_t tirosPedidos;
     bool partidoEntero;
+    std::string textoChat;
+    bool chatEnviado = false;
+    std::int32_t ultimoChat = 0;
     std::ofstream log;
+    std::ofstream imagenes;
     std::chrono::steady_clock::time_point inicio = std::chrono::steady_clock::now();
     bool enSala = false;
     bool errorAnotado = false;
@@ -308,8 +374,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7 && argc != 8) {
-        std::cerr << "usage: " << argv[0] << " port authority uid shots log profiles [replays]\n";
+    const std::vector<std::string> argumentos(argv, argv + argc);
+    bool valido = true;
+    const std::optional<OnlineLaunchParams> parametros = argc > 7 ? leerOpcionesPartida(argumentos, valido) : std::nullopt;
+    if (!parametros || !valido) {
+        std::cerr << "usage: " << argv[0]
+                  << " authority shots log profiles replays|- chat|- --server S --port P --room_id R"
+                     " --online_player U --online_pass W --user_type T\n";
         return 2;
     }
     struct sigaction accion {};
@@ -318,13 +389,8 @@ int main(int argc, char** argv) {
 
     WorkFolderScope carpetaTrabajo(contentDir() / "bin");
     IdiomaActual idioma("en");
-    OnlineLaunchParams parametros;
-    parametros.server = "127.0.0.1";
-    parametros.port = static_cast<std::uint16_t>(std::stoi(argv[1]));
-    parametros.roomId = 5;
-    parametros.playerId = static_cast<std::uint32_t>(std::stoul(argv[3]));
-    parametros.userType = 0;
-    Cliente cliente(parametros, argv[2], static_cast<std::size_t>(std::stoul(argv[4])), argv[5], argv[6],
-                    argc == 8 ? argv[7] : "");
+    const auto opcional = [](const std::string& a) { return a == "-" ? std::string() : a; };
+    Cliente cliente(*parametros, argumentos[1], static_cast<std::size_t>(std::stoul(argumentos[2])), argumentos[3],
+                    argumentos[4], opcional(argumentos[5]), opcional(argumentos[6]));
     return cliente.ejecutar();
 }
