@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "foundation/DictionaryCache.h"
 #include "foundation/JsonStore.h"
 #include "foundation/TextUtils.h"
 #include "platform/Paths.h"
@@ -15,6 +16,9 @@ namespace {
 
 const std::string includeKey = "include";
 const std::string placeholder = "_{s}_";
+
+// The innermost read log living on the calling thread; none when null.
+thread_local DictionaryReadLog* readLog = nullptr;
 
 std::wstring toWide(const std::wstring& path) { return path; }
 std::wstring toWide(const std::string& path) { return utf8ToWide(path); }
@@ -127,6 +131,7 @@ template <class Texts>
 bool readDictionary(const std::wstring& path, const std::string& root, DictionaryLoad<Texts>& load, int depth,
                     int maxDepth, Texts& texts) {
     ++load.filesRead;
+    if (readLog) DictionaryReadLog::note(platform::absolutePath(path));
     JsonStore document;
     if (!document.loadFile(path)) throw std::runtime_error("Error loading dictionary " + wideToUtf8(path));
     std::vector<std::pair<std::string, std::string>> entries;
@@ -253,6 +258,16 @@ void TextKeyedStringsStore::overlay(const TextKeyedStringsStore& other) {
 std::string TextKeyedStringsStore::getText(const std::string& id) const {
     const auto found = texts_.find(id);
     return found == texts_.end() ? std::string(NO_STRING_DEFINED) : found->second;
+}
+
+DictionaryReadLog::DictionaryReadLog(std::vector<std::filesystem::path>& files) : files_(files), outer_(readLog) {
+    readLog = this;
+}
+
+DictionaryReadLog::~DictionaryReadLog() { readLog = outer_; }
+
+void DictionaryReadLog::note(const std::filesystem::path& file) {
+    for (DictionaryReadLog* log = readLog; log; log = log->outer_) log->files_.push_back(file);
 }
 
 template class BasicStringsStore<std::wstring>;

@@ -12,6 +12,7 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "foundation/DictionaryCache.h"
 #include "foundation/GameTypes.h"
 #include "foundation/LanguageFiles.h"
 #include "foundation/ProcessGenerators.h"
@@ -39,11 +40,12 @@ StringsStore& diccionarioComun() {
     return diccionario;
 }
 
-// Loads the dictionary of `carpeta` (the current language over English) into `destino`.
+// Loads the dictionary of `carpeta` (the current language over English) into `destino`. The
+// files are read again only when they changed since the last load of the folder in the same
+// language: rule sets load their texts at every match start, and a drill set at every drill
+// restart while it holds the drill lock that the renderer takes every frame.
 void cargarDiccionario(StringsStore& destino, const std::string& carpeta) {
-    const std::string principal = getLanguageFile(carpeta);
-    const std::string respaldo = getDefaultLanguageFile(carpeta);
-    destino.load(utf8ToWide(principal), utf8ToWide(respaldo));
+    destino = loadLanguageDictionaryCached(carpeta);
 }
 
 // Loads from "..\lang\rules\" + `relativa`, and from the "_dev" folder when that fails.

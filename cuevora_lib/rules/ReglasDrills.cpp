@@ -1,5 +1,7 @@
 #include "rules/ReglasDrills.h"
 
+#include <chrono>
+
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
 #include "players/DatosPartido.h"
@@ -21,15 +23,37 @@ void CerrojoDrills::entrar() {
         ++profundidad_;
         return;
     }
-    mutex_.lock();
+    std::unique_lock<std::mutex> guard(mutex_);
+    const std::uint64_t turno = siguienteTurno_++;
+    if (turnoActual_.load() != turno) {
+        // The holds are short (tens of microseconds) while waking a sleeping thread may take a
+        // millisecond on a busy machine: watch for the turn a while before sleeping on it.
+        guard.unlock();
+        const auto limite = std::chrono::steady_clock::now() + ESPERA_ACTIVA;
+        while (turnoActual_.load() != turno && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+        guard.lock();
+        turnoLlamado_.wait(guard, [&] { return turnoActual_.load() == turno; });
+    }
     propietario_.store(std::this_thread::get_id());
     profundidad_ = 1;
 }
 
 void CerrojoDrills::salir() {
     if (--profundidad_ > 0) return;
-    propietario_.store(std::thread::id{});
-    mutex_.unlock();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        propietario_.store(std::thread::id{});
+        ++turnoActual_;
+        if (turnoActual_ == siguienteTurno_) return;  // nobody waits
+    }
+    turnoLlamado_.notify_all();
+}
+
+std::uint64_t CerrojoDrills::esperando() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const std::uint64_t enCola = siguienteTurno_ - turnoActual_;
+    // The turn being served is the owner's while the lock is held.
+    return enCola > 0 && propietario_.load() != std::thread::id{} ? enCola - 1 : enCola;
 }
 
 // ---- state record ---------------------------------------------------------------------------

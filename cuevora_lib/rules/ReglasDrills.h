@@ -15,6 +15,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -26,20 +28,29 @@
 #include "rules/ReglasEstadoData.h"
 
 /// The recursive lock shared by every drill set of the process: the owner's thread, a depth
-/// count and a mutex.
+/// count, and turns handed out in order of arrival. Threads that wait get the lock in the order
+/// they asked for it, so a thread that takes it again and again (the match thread judging
+/// shots) cannot keep one that asks for it every frame (the renderer) waiting for more than the
+/// holds before its own turn. A waiting thread first watches for its turn (yielding), then
+/// sleeps until it is called.
 class CerrojoDrills {
 public:
     static CerrojoDrills& instancia();
 
-    /// The owner enters again (depth + 1); any other thread waits for the mutex and becomes
-    /// the owner at depth 1.
+    /// The owner enters again (depth + 1); any other thread takes the next turn, waits for it
+    /// and becomes the owner at depth 1.
     void entrar();
-    /// Depth - 1; at 0 the owner is cleared and the mutex released.
+    /// Depth - 1; at 0 the owner is cleared and the next turn called.
     void salir();
     /// Whether the calling thread holds the lock.
     bool loTieneEsteHilo() const { return propietario_.load() == std::this_thread::get_id(); }
     /// The current depth (0 when free); read by its owner.
     int profundidad() const { return profundidad_; }
+    /// How many threads wait for their turn.
+    std::uint64_t esperando() const;
+
+    /// How long a waiting thread watches for its turn before it sleeps until called.
+    static constexpr std::chrono::microseconds ESPERA_ACTIVA{500};
 
     /// Holds the lock for a scope.
     class Guarda {
@@ -53,7 +64,10 @@ public:
 private:
     std::atomic<std::thread::id> propietario_{};
     int profundidad_ = 0;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;             ///< guards the two turn counters
+    std::condition_variable turnoLlamado_;
+    std::uint64_t siguienteTurno_ = 0;  ///< the turn the next arriving thread takes
+    std::atomic<std::uint64_t> turnoActual_{0};    ///< the turn that holds the lock or may take it
 };
 
 class ReglasDrills : public ReglasBillar {

@@ -322,3 +322,37 @@ TEST(CerrojoDrillsTest, OneThreadEntersTwiceAndTwoThreadsTakeTurns) {
     segundo.join();
     EXPECT_TRUE(otroDentro.load());
 }
+
+// The renderer takes the lock every frame while the match thread takes it again and again: a
+// thread that waits gets the lock before its holder can take it back.
+TEST(CerrojoDrillsTest, WaitingThreadsEnterInTheOrderTheyAsked) {
+    CerrojoDrills& c = CerrojoDrills::instancia();
+    std::vector<std::string> orden;
+    const auto esperarCola = [&c](std::uint64_t n) {
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (c.esperando() != n && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+        return c.esperando() == n;
+    };
+
+    c.entrar();
+    std::thread segundo([&] {
+        CerrojoDrills::Guarda g;
+        orden.push_back("second");
+    });
+    ASSERT_TRUE(esperarCola(1));
+    std::thread tercero([&] {
+        CerrojoDrills::Guarda g;
+        orden.push_back("third");
+    });
+    ASSERT_TRUE(esperarCola(2));
+    c.salir();
+    c.entrar();  // at once: both waiting threads go first
+    orden.push_back("first again");
+    EXPECT_FALSE(c.esperando());
+    c.salir();
+    segundo.join();
+    tercero.join();
+    EXPECT_EQ(orden, (std::vector<std::string>{"second", "third", "first again"}));
+    EXPECT_EQ(c.esperando(), 0u);
+    EXPECT_FALSE(c.loTieneEsteHilo());
+}

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "InstalacionReglas.h"
 #include "ReglasPrueba.h"
+#include "foundation/DictionaryCache.h"
+#include "support/IdiomaActual.h"
 
 namespace {
 
@@ -75,6 +80,45 @@ TEST_F(OpcionesReglas, LabelsFollowTheLanguageOfEveryLoad) {
     currentLanguage = "en";
     reglas.cargarTextos();
     EXPECT_EQ(reglas.opciones[0].texto, "Target points");
+}
+
+// Texts load at every match start (and drill restart); the files are read again only when one
+// of them changed, and an edit shows at the next load.
+TEST_F(OpcionesReglas, EditedTextFilesShowAtTheNextLoadAndUnchangedOnesAreNotReadAgain) {
+    namespace fs = std::filesystem;
+    const auto envejecer = [&] {
+        const fs::file_time_type antes = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir.path()))
+            fs::last_write_time(e.path(), antes);
+    };
+    envejecer();
+    OpcionReglaBillar o = opcion("TARGET_POINTS", 50, "_58_");
+    ReglasPrueba reglas({o});
+    std::vector<fs::path> leidos;
+    {
+        DictionaryReadLog log(leidos);
+        reglas.cargarTextos();
+    }
+    EXPECT_TRUE(leidos.empty());
+    EXPECT_EQ(reglas.getNombre(), "Test Rules");
+
+    escribir("lang/rules/Prueba/en.lng", R"({"1": "Edited Rules", "58": "Goal"})");
+    escribir("lang/rules/common/en.lng", R"({"500": "Foul: time"})");
+    {
+        DictionaryReadLog log(leidos);
+        reglas.cargarTextos();
+    }
+    EXPECT_FALSE(leidos.empty());
+    EXPECT_EQ(reglas.getNombre(), "Edited Rules");
+    EXPECT_EQ(reglas.opciones[0].texto, "Goal");
+    EXPECT_EQ(ReglasBillar::textoComun(500), "Foul: time");
+    EXPECT_EQ(ReglasBillar::textoComun(501), NO_STRING_DEFINED);
+
+    // A language file added for the current language is taken at once.
+    const IdiomaActual idioma("fr");
+    escribir("lang/rules/Prueba/fr.lng", R"({"1": "Regles"})");
+    reglas.cargarTextos();
+    EXPECT_EQ(reglas.getNombre(), "Regles");
 }
 
 TEST_F(OpcionesReglas, OfferingNumbersOptionsOnceAndRefusesUnknownKeys) {
