@@ -186,8 +186,9 @@ StringsStore loadDictionaryCached(const std::wstring& main, const std::wstring& 
         return dictionary;
     };
     if (main.empty()) return loadPair();  // throws for the empty path
-    return cachedLoad(keyOf({"files", platform::absolutePath(main).string(), platform::absolutePath(fallback).string()}),
-                      {}, loadPair);
+    const std::string key =
+        keyOf({"files", platform::absolutePath(main).string(), platform::absolutePath(fallback).string()});
+    return cachedLoad(key, {}, loadPair);
 }
 
 StringsStore loadLanguageDictionaryCached(const std::string& folder) {

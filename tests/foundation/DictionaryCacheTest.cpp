@@ -261,8 +261,9 @@ TEST_F(DictionaryCache, NestedReadLogsAllNoteUntilTheirScopeEnds) {
     }
     StringsStore d;
     d.loadFile(wide(en()));
-    EXPECT_EQ(dentro, (std::vector<fs::path>{en(), dir.path() / "otra" / "comun.lng"}));
-    EXPECT_EQ(fuera, (std::vector<fs::path>{en(), dir.path() / "otra" / "comun.lng", dir.path() / "otra" / "comun.lng"}));
+    const fs::path comun = dir.path() / "otra" / "comun.lng";
+    EXPECT_EQ(dentro, (std::vector<fs::path>{en(), comun}));
+    EXPECT_EQ(fuera, (std::vector<fs::path>{en(), comun, comun}));
 }
 
 }  // namespace
