@@ -728,6 +728,10 @@ void SistemaVentanas::procesarEventoOnline(const EventoTurno& evento) {
     }
 }
 
+void SistemaVentanas::mostrarListaEleccion(ReglasBillar* reglas) {
+    if (auto* room = dynamic_cast<PlayingInterface*>(pantallaPlaying)) room->showChoiceList(reglas);
+}
+
 bool SistemaVentanas::playingVisible() { return pantallaPlaying && pantallaPlaying->isVisible(); }
 
 bool SistemaVentanas::playingCapturaEntrada() { return pantallaPlaying && pantallaPlaying->capturesInput(); }

@@ -238,6 +238,8 @@ public:
     float alfaVentanaReplay() override;
     void setVentanaReplay(bool habilitada, float alfa) override;
     bool playingVisible() override;
+    /// PlayingInterface::showChoiceList of the online room screen.
+    void mostrarListaEleccion(ReglasBillar* reglas) override;
     bool playingCapturaEntrada() override;
     /// The replay viewer's transport follows the replay shown.
     void actualizarReproduccionReplay() override;

@@ -65,6 +65,12 @@ std::optional<float> EscenarioPartidaJuego::exposicion() const {
     return valor ? std::optional<float>(*valor) : std::nullopt;
 }
 
+std::array<float, 4> EscenarioPartidaJuego::factoresIrradiacionBolas() const {
+    if (!preparado_) return EscenarioPartida::factoresIrradiacionBolas();
+    return {preparado_->getIrradiacionColor(), preparado_->getIrradiacionSombra(), preparado_->getIrradiacionTotal(),
+            preparado_->getIrradiacionPotencia()};
+}
+
 void EscenarioPartidaJuego::setGananciaSonidos(const std::string& nombre, float valor) {
     if (preparado_) preparado_->setGananciaSonidos(nombre, valor);
 }

@@ -4,6 +4,7 @@
 // one the scene pass draws and lights until it is released. Graphics thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     MatchAudience* publico() override;
     /// The prepared venue's "exposure" (a number of its effective graphics document).
     std::optional<float> exposicion() const override;
+    /// The prepared venue's ball irradiation factors (those of its last set-up); all 1 before
+    /// a venue is prepared.
+    std::array<float, 4> factoresIrradiacionBolas() const override;
     /// Escenario::setGananciaSonidos of the prepared venue.
     void setGananciaSonidos(const std::string& nombre, float valor) override;
     /// The players and scoreboard textures belong to the renderer's set-up: nothing here.

@@ -3,6 +3,7 @@
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
 #include "scene/CallbackCarga.h"
+#include "scene/RenderQuality.h"
 #include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
 #include "scene/TextureStage.h"
@@ -192,6 +193,11 @@ std::vector<BolaBandeja> bandejaBolas(const RackBolas& juego, std::int32_t bolaE
         ++k;
     }
     return bandeja;
+}
+
+int ladoEntornoBola(int calidad) {
+    const int potencia = 1 << (4 - std::clamp(calidad, 0, 4));
+    return 512 / std::min(potencia, 512);
 }
 
 TexturaBola texturaDeBola(const RackBolas& juego, std::size_t i) {
@@ -545,6 +551,8 @@ void BilliardsBallsetGfx::prepararMateriales(std::size_t i) {
         Material3D& m = o.material;
         // A copy's material came without stages; ball 1's and the cue ball's lost theirs above.
         m.nuevaIdentidad();
+        // The environment map the balls reflect: 512 texels a side at full texture quality.
+        m.reflectionCubeSize = ladoEntornoBola(renderQuality().textureQuality);
         if (const int programa = m.program.getId(); programa > 0) {
             const auto id = static_cast<GLuint>(programa);
             glUseProgram(id);

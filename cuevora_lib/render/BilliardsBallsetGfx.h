@@ -138,10 +138,12 @@ public:
     /// copy ball 1's scene and share its geometry; every object's material then gets the ball's
     /// texture (units 0 to 2: picture, dirt and, when its program has a fourth sampler, relief;
     /// a picture that does not load is left out) and an empty environment stage after them,
-    /// and its program "suciedad" (the set's dirtiness / 100), "tile" and the six look values;
-    /// the global loading-progress callback runs per object; ball i is named "bola" + i. Throws
-    /// the texture errors of texturaDeBola, "Error loading ball texture of ball " + i for an
-    /// empty texture path and "Ballset data mismatch" when a texture's digest differs.
+    /// its environment map size (reflectionCubeSize) for the ball texture quality in force
+    /// (ladoEntornoBola of renderQuality().textureQuality), and its program "suciedad" (the
+    /// set's dirtiness / 100), "tile" and the six look values; the global loading-progress
+    /// callback runs per object; ball i is named "bola" + i. Throws the texture errors of
+    /// texturaDeBola, "Error loading ball texture of ball " + i for an empty texture path and
+    /// "Ballset data mismatch" when a texture's digest differs.
     void cargarGfx();
     /// The same, for the graphics of `juego` (the set they were made for).
     void loadGraphics(const RackBolas& juego);
@@ -205,6 +207,11 @@ struct BolaBandeja {
 /// `bolaEspecial` (the one the player holds) keeps its place and still counts.
 std::vector<BolaBandeja> bandejaBolas(const RackBolas& juego, std::int32_t bolaEspecial, double ancho, double largo,
                                       double altura);
+
+/// The side, in texels, of the environment map a ball material reflects at texture quality
+/// `calidad` (clamped to 0 to 4): 512 / min(2^(4 - calidad), 512), so 512 at quality 4 down to
+/// 32 at quality 0.
+int ladoEntornoBola(int calidad);
 
 /// A ball's texture file and the MD5 it must have (empty: none recorded).
 struct TexturaBola {

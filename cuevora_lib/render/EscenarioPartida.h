@@ -6,6 +6,7 @@
 // match's venue; without one the renderer skips every step that needs the venue.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ public:
     virtual MatchAudience* publico() { return nullptr; }
     /// The "exposure" of the set-up venue's effective graphics document; none when it has none.
     virtual std::optional<float> exposicion() const { return std::nullopt; }
+    /// The set-up venue's four ball irradiation factors: colour, shadow, total and power (all 1
+    /// for a venue that gives none).
+    virtual std::array<float, 4> factoresIrradiacionBolas() const { return {1.0f, 1.0f, 1.0f, 1.0f}; }
     /// Sets the gain factor `nombre` on the venue's ambient and time-out sounds.
     virtual void setGananciaSonidos(const std::string& /*nombre*/, float /*valor*/) {}
     /// Releases the players and scoreboard textures the set-up made.

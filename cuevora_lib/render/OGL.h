@@ -636,6 +636,10 @@ public:
     void agregarTareaFrame(std::function<std::int32_t()> tarea, std::int32_t periodo);
     /// Any thread: queues `llamada` to run once on the Graphics thread (processQueuedEvents).
     void publicarLlamada(std::function<void()> llamada);
+    /// What a selectable scene object's selection event calls (from any thread): it only queues
+    /// one Graphics-thread call (publicarLlamada), which, when the match has rules by then,
+    /// opens the online room's choice list of their sub-rule sets.
+    std::function<void()> avisoSeleccion();
     /// The frame tasks' step (updateGameFrame, step 1).
     void ejecutarTareasFrame();
     /// Most speech entries the announcer keeps queued.

@@ -122,6 +122,15 @@ void OGL::publicarLlamada(std::function<void()> llamada) {
     llamadas_.push_back(std::move(llamada));
 }
 
+std::function<void()> OGL::avisoSeleccion() {
+    return [this] {
+        publicarLlamada([this] {
+            ReglasBillar* reglas = juego_ ? juego_->reglas : nullptr;
+            if (reglas && ventanas_) ventanas_->mostrarListaEleccion(reglas);
+        });
+    };
+}
+
 // ---- the Graphics thread's queues ----------------------------------------------------------------------
 
 void OGL::processQueuedEvents() {

@@ -461,6 +461,13 @@ void OGL::loadBallGfx() {
     bolasGfx_ = juegoBolasGfx_.get();
     juegoBolasGfx_->cargarGfx();
     juegoBolasGfx_->registrarDibujables(dibujablesBolas_);
+    // Every ball takes the venue's irradiation factors, into its programs too.
+    const std::array<float, 4> irradiacion =
+        escenarioPartida_ ? escenarioPartida_->factoresIrradiacionBolas() : std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f};
+    juegoBolasGfx_->forEachBall([&irradiacion](BilliardsBallGfx& g) {
+        g.irradiationFactors = irradiacion;
+        g.enviarFactoresIrradiacion();
+    });
 
     // 4. The ball shader's options.
     arreglarReflejos_.reset();

@@ -10,6 +10,7 @@
 #include <string>
 
 class JuegoBillar;
+class ReglasBillar;
 class Vista;
 
 class SistemaVentanas_interface {
@@ -101,6 +102,9 @@ public:
     /// Whether the online room screen is visible, and whether it captures the input.
     virtual bool playingVisible() = 0;
     virtual bool playingCapturaEntrada() = 0;
+    /// The online room screen opens its choice list of the sub-rule sets of `reglas` (nothing
+    /// without that screen).
+    virtual void mostrarListaEleccion(ReglasBillar* /*reglas*/) {}
     /// The replay screen's playback bar follows the replay shown (every frame of the replay view).
     virtual void actualizarReproduccionReplay() = 0;
 

@@ -39,6 +39,7 @@
 #include "players/Jugador.h"
 #include "players/OnlineMatchConfiguration.h"
 #include "render/TextoTemporal.h"
+#include "rules/Reglas9Ball.h"
 #include "render/SistemaVentanas_interface.h"
 #include "support/NavegadorFalso.h"
 #include "web/ChromiumEngine.h"
@@ -944,7 +945,12 @@ public:
     }
     void removePlayerItem(std::int32_t userId) override { anotarSala("room removePlayerItem " + std::to_string(userId)); }
     TextoTemporal& configuringNotice() override { return aviso; }
+    void showChoiceList(ReglasBillar* reglas) override {
+        listaEleccion = reglas;
+        anotarSala("room showChoiceList");
+    }
     AvisoAnotado aviso;
+    ReglasBillar* listaEleccion = nullptr;
 };
 
 EventoTurno eventoSala(std::int32_t tipo, std::int32_t usuario, std::int32_t valor, std::uint8_t bandera) {
@@ -1038,6 +1044,14 @@ TEST_F(EventosSalaTest, EachRoomEventReachesTheChatAndTheRoomScreenAsItsTableSay
     EXPECT_EQ(procesar(eventoSala(12, 99, 0, 1)), V{});
     EXPECT_EQ(procesar(eventoSala(13, 99, 0, 0)), (V{"chat removeUser 99 0", "room removePlayerItem 99"}));
     EXPECT_TRUE(cegui07::getGUISheet() != nullptr) << "without the web page the sheet stays";
+}
+
+TEST_F(EventosSalaTest, TheRenderersChoiceListRequestOpensTheRoomScreensList) {
+    Reglas9Ball reglas;
+    registro.clear();
+    sistema->mostrarListaEleccion(&reglas);
+    EXPECT_EQ(registro, std::vector<std::string>{"room showChoiceList"});
+    EXPECT_EQ(sala->listaEleccion, &reglas);
 }
 
 TEST_F(EventosSalaTest, WithTheWebPageInFrontTheSheetGoesAfterTheRoomScreenWasUpdated) {

@@ -169,6 +169,11 @@ public:
     bool playingCapturaEntrada() override { return capturaPlaying; }
     void actualizarReproduccionReplay() override { d.push_back("gui.actualizarReproduccionReplay"); }
     void gameLoadingStatus(const std::string& t) override { d.push_back("gui.gameLoadingStatus(" + t + ")"); }
+    ReglasBillar* listaEleccion = nullptr;  ///< the rules of the last choice list opened
+    void mostrarListaEleccion(ReglasBillar* reglas) override {
+        listaEleccion = reglas;
+        d.push_back("gui.mostrarListaEleccion");
+    }
 };
 
 class TrabajoAvatarGrabador : public GUIJobOnlineAvatarRetrieve_interface {

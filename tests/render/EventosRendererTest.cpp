@@ -284,6 +284,29 @@ TEST_F(EventosRenderer, PostedCallablesRunOnceInOrderUnderTheirMutex) {
     EXPECT_TRUE(bloqueado);
 }
 
+TEST_F(EventosRenderer, ASelectionOnlyQueuesOneCallThatOpensTheRoomsChoiceListForTheRules) {
+    ReglasBillar* antes = juego.reglas;
+    juego.reglas = &mesa.reglas;
+    const std::function<void()> aviso = r->avisoSeleccion();
+    std::thread hilo(aviso);
+    hilo.join();
+    // Nothing happens on the selecting thread: one call waits for the Graphics thread.
+    EXPECT_TRUE(diario.empty());
+    EXPECT_EQ(gui->listaEleccion, nullptr);
+    r->processQueuedEvents();
+    r->processQueuedEvents();
+    EXPECT_EQ(std::count(diario.begin(), diario.end(), "gui.mostrarListaEleccion"), 1);
+    EXPECT_EQ(gui->listaEleccion, &mesa.reglas);
+
+    // Rules gone by the time the call runs: no list.
+    diario.clear();
+    aviso();
+    juego.reglas = nullptr;
+    r->processQueuedEvents();
+    EXPECT_EQ(std::count(diario.begin(), diario.end(), "gui.mostrarListaEleccion"), 0);
+    juego.reglas = antes;
+}
+
 // ---- the announcer -------------------------------------------------------------------------------
 
 TEST_F(EventosRenderer, SpeechEntriesPlayOneAfterAnotherEach800MsAfterTheirStart) {

@@ -59,6 +59,12 @@ protected:
     std::unique_ptr<WorkFolderScope> trabajo;
 };
 
+TEST(LadoEntornoBola, HalvesFrom512PerQualityStepAndClampsTheQuality) {
+    for (const auto& [calidad, lado] : {std::pair{4, 512}, std::pair{3, 256}, std::pair{2, 128}, std::pair{1, 64},
+                                        std::pair{0, 32}, std::pair{-3, 32}, std::pair{9, 512}})
+        EXPECT_EQ(ladoEntornoBola(calidad), lado) << calidad;
+}
+
 TEST_F(ModeloBolas, TheCueBallAndBallOneLoadTheModelTheOthersShareItsGeometryFreedOnce) {
     RackBolas juego(kSnooker);
     juego.setSuciedad(37);
@@ -101,6 +107,7 @@ TEST_F(ModeloBolas, TheCueBallAndBallOneLoadTheModelTheOthersShareItsGeometryFre
         EXPECT_EQ(etapas[3]->unit, 4) << i;
         EXPECT_EQ(etapas[3]->kind, TextureStage::kReflection) << i;
         EXPECT_EQ(etapas[3]->textureName, -1) << i;
+        EXPECT_EQ(o.material.reflectionCubeSize, 512) << i << ": the environment map at full texture quality";
     }
     // Each ball has its own picture; the reds share theirs.
     EXPECT_NE(objeto(*g[0]).material.getTextureStages()[0]->textureName,

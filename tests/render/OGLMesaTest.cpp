@@ -122,6 +122,8 @@ public:
     }
     MatchAudience* publico() override { return conPublico ? &publicoVenue : nullptr; }
     std::optional<float> exposicion() const override { return exposicionVenue; }
+    std::array<float, 4> irradiacion{1.0f, 1.0f, 1.0f, 1.0f};
+    std::array<float, 4> factoresIrradiacionBolas() const override { return irradiacion; }
     void setGananciaSonidos(const std::string& nombre, float valor) override {
         d.push_back("venue.setGananciaSonidos(" + nombre + "," + std::to_string(valor).substr(0, 4) + ")");
     }
@@ -627,6 +629,50 @@ TEST_F(MesaRendererTest, BallShaderDefinesSetTheNeighbourLimitAndTheReflectionFi
     renderer->loadBallGfx();
     EXPECT_EQ(renderer->limite(), 0);
     EXPECT_FALSE(renderer->hayArreglo());
+}
+
+TEST_F(MesaRendererTest, EveryBallTakesTheVenuesIrradiationAndAnEnvironmentMapSizedByTheBallQuality) {
+    escenario.irradiacion = {0.5f, 0.37f, 1.01485f, 14.964f};
+    const auto leer = [](GLuint programa, const char* nombre) {
+        float v = -1.0f;
+        glGetUniformfv(programa, glGetUniformLocation(programa, nombre), &v);
+        return v;
+    };
+    for (const auto& [calidad, lado] : {std::pair{4, 512}, std::pair{3, 256}, std::pair{0, 32}}) {
+        renderer->configuracion().texBalls = calidad;
+        renderer->loadBallGfx();
+        ASSERT_NE(renderer->graficosJuegoBolas(), nullptr);
+        const auto& graficos = renderer->graficosJuegoBolas()->graficos();
+        ASSERT_EQ(graficos.size(), bolas.balls.size());
+        for (const auto& g : graficos) {
+            EXPECT_EQ(g->irradiationFactors, escenario.irradiacion) << calidad;
+            EXPECT_EQ(g->materialBola().reflectionCubeSize, lado) << calidad;
+            // The cue ball's program and the one ball 1 shares with the others hold the venue's
+            // values.
+            const auto programa = static_cast<GLuint>(g->materialBola().program.getId());
+            ASSERT_GT(programa, 0u);
+            EXPECT_FLOAT_EQ(leer(programa, "irrColorFactor"), 0.5f);
+            EXPECT_FLOAT_EQ(leer(programa, "irrShadowFactor"), 0.37f);
+            EXPECT_FLOAT_EQ(leer(programa, "irrTotalFactor"), 1.01485f);
+            EXPECT_FLOAT_EQ(leer(programa, "irrPower"), 14.964f);
+        }
+    }
+    // The balls' map is rendered at that size.
+    renderer->initGraphics();
+    renderer->configuracion().texBalls = 3;
+    renderer->loadBallGfx();
+    renderer->updateEnvironmentMaps({}, true);
+    const auto& primero = renderer->graficosJuegoBolas()->graficos().front()->materialBola();
+    GLint ancho = 0;
+    for (const auto& etapa : primero.getTextureStages())
+        if (etapa->kind == TextureStage::kReflection && etapa->textureName != -1) {
+            glBindTexture(GL_TEXTURE_CUBE_MAP, static_cast<GLuint>(etapa->textureName));
+            glGetTexLevelParameteriv(GL_TEXTURE_CUBE_MAP_POSITIVE_X, 0, GL_TEXTURE_WIDTH, &ancho);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        }
+    EXPECT_EQ(ancho, 256);
+    renderer->configuracion().texBalls = 4;
+    renderer->unloadTable();
 }
 
 TEST_F(MesaRendererTest, TheVenuesOwnBallShadowOrItsTwinWinsOverTheCommonOne) {
