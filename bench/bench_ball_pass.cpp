@@ -1,9 +1,9 @@
 // The ball pass under Mesa's llvmpipe at 1280 x 720: the 22 balls of the shipped snooker set,
 // each the shared ball model with its pictures, the set's parameters, six neighbours and three
 // chalk marks, spread over a table-sized area and seen from above at an angle, drawn one after
-// another as the renderer's frame draws them, ended with glFinish so the drawing is charged to
-// the pass. The goal is 4 ms per frame, the balls' share
-// of the 60 fps frame with the post effects off.
+// another as the renderer's frame draws them and in the GL state its start-up sets (back faces
+// culled), ended with glFinish so the drawing is charged to the pass. The goal is 4 ms per
+// frame, the balls' share of the 60 fps frame with the post effects off.
 //
 // llvmpipe rasterises with one thread per core, as in the game, unless LP_NUM_THREADS says
 // otherwise.
@@ -66,7 +66,13 @@ void ballPass(benchmark::State& state) {
     };
 
     glViewport(0, 0, 1280, 720);
+    // The state the renderer's start-up leaves for every frame: back faces culled, depth test
+    // "less or equal", blending and the alpha test as transparent materials use them.
+    glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glAlphaFunc(GL_GREATER, 0.0f);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(45.0, 1280.0 / 720.0, 0.1, 20.0);
@@ -88,6 +94,8 @@ void ballPass(benchmark::State& state) {
     state.counters["balls"] = static_cast<double>(juego.balls.size());
     bolas.descargarGfx();
     glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthFunc(GL_LESS);
 }
 
 }  // namespace

@@ -123,6 +123,26 @@ void rotarPor(const Quaternion& q) {
     glRotated(2.0 * std::acos(std::clamp(q.w, -1.0, 1.0)) * 180.0 / M_PI, q.x / s, q.y / s, q.z / s);
 }
 
+/// Where the chalk program takes a mark's colour and strength, looked up once per program.
+struct UbicacionesTiza {
+    int programa = 0;
+    int factorDiffuse = -1;
+    int opac = -1;
+};
+UbicacionesTiza& ubicacionesTiza() {
+    static UbicacionesTiza u;
+    return u;
+}
+const UbicacionesTiza& ubicacionesTiza(int programa) {
+    UbicacionesTiza& u = ubicacionesTiza();
+    if (u.programa != programa) {
+        u.programa = programa;
+        u.factorDiffuse = glGetUniformLocation(static_cast<GLuint>(programa), "factorDiffuse");
+        u.opac = glGetUniformLocation(static_cast<GLuint>(programa), "opac");
+    }
+    return u;
+}
+
 }  // namespace
 
 Material3D& recursosTiza() {
@@ -131,6 +151,7 @@ Material3D& recursosTiza() {
 }
 
 void liberarRecursosTiza() {
+    ubicacionesTiza() = {};
     Material3D& m = recursosTiza();
     m.removeTextureStage(-1);
     m.program.release();
@@ -250,6 +271,7 @@ bool BilliardsBallGfx::cargarGfx(bool bandera, const std::vector<std::string>& n
         if (!ElementoJuegoGrafico::cargarGfx(bandera, nombres)) return false;
         ballPosLocation = -1;
         uniformsSet = false;
+        ubicaciones_ = {};
         if (const Material3D& m = materialBola(); m.program.getId() > 0)
             ballPosLocation = glGetUniformLocation(static_cast<GLuint>(m.program.getId()), "ballPos");
         enviarFactoresIrradiacion();
@@ -305,6 +327,7 @@ bool BilliardsBallGfx::descargarGfx() {
         cargado_ = false;
         ballPosLocation = -1;
         uniformsSet = false;
+        ubicaciones_ = {};
         return true;
     }
     material.removeTextureStage(-1);
@@ -312,6 +335,7 @@ bool BilliardsBallGfx::descargarGfx() {
     cargado_ = false;
     ballPosLocation = -1;
     uniformsSet = false;
+    ubicaciones_ = {};
     return true;
 }
 
@@ -343,23 +367,45 @@ void BilliardsBallGfx::pintarInfoGeometrica(int pasada, int modo) {
     glPopMatrix();
 }
 
+const BilliardsBallGfx::Ubicaciones& BilliardsBallGfx::ubicaciones(int programa) const {
+    if (programa <= 0 || ubicaciones_.programa == programa) return ubicaciones_;
+    const auto id = static_cast<GLuint>(programa);
+    const auto lugar = [id](const char* nombre) { return static_cast<int>(glGetUniformLocation(id, nombre)); };
+    Ubicaciones& u = ubicaciones_;
+    u.programa = programa;
+    u.translucency = lugar("translucency");
+    u.ambientFactor = lugar("ambientFactor");
+    u.clothIrradiationFactorBall = lugar("clothIrradiationFactorBall");
+    u.reflBase = lugar("reflBase");
+    u.reflFresnelMult = lugar("reflFresnelMult");
+    u.reflFresnelPow = lugar("reflFresnelPow");
+    u.surroundingBallsColors = lugar("surroundingBallsColors");
+    u.surroundingBallsPositions = lugar("surroundingBallsPositions");
+    u.mulSurroundColor = lugar("mulSurroundColor");
+    u.ballsDepthSample = lugar("ballsDepthSample");
+    u.ballsPosSample = lugar("ballsPosSample");
+    return u;
+}
+
 void BilliardsBallGfx::setMaterialUniforms(int programa) const {
-    const auto poner = [programa](const char* nombre, float valor) {
-        if (const GLint lugar = glGetUniformLocation(static_cast<GLuint>(programa), nombre); lugar != -1)
-            glUniform1f(lugar, valor);
+    if (programa <= 0) return;
+    const Ubicaciones& u = ubicaciones(programa);
+    const auto poner = [](int lugar, float valor) {
+        if (lugar != -1) glUniform1f(lugar, valor);
     };
-    poner("translucency", params.translucency);
-    poner("ambientFactor", params.ambientFactor);
-    poner("clothIrradiationFactorBall", params.clothIrradiationFactorBall);
-    poner("reflBase", params.reflBase);
-    poner("reflFresnelMult", params.reflFresnelMult);
-    poner("reflFresnelPow", params.reflFresnelPow);
+    poner(u.translucency, params.translucency);
+    poner(u.ambientFactor, params.ambientFactor);
+    poner(u.clothIrradiationFactorBall, params.clothIrradiationFactorBall);
+    poner(u.reflBase, params.reflBase);
+    poner(u.reflFresnelMult, params.reflFresnelMult);
+    poner(u.reflFresnelPow, params.reflFresnelPow);
 }
 
 void BilliardsBallGfx::enviarUniformes(int programa) {
     if (programa <= 0 || forcedShaderProgram() != -1) return;
     const auto id = static_cast<GLuint>(programa);
     glUseProgram(id);
+    const Ubicaciones& u = ubicaciones(programa);
     if (ballPosLocation < 1) ballPosLocation = glGetUniformLocation(id, "ballPos");
     const float x = static_cast<float>(bola->position.x), y = static_cast<float>(bola->position.y),
                 z = static_cast<float>(bola->position.z);
@@ -377,19 +423,18 @@ void BilliardsBallGfx::enviarUniformes(int programa) {
                 posiciones[3 * k + c] = (c == 0 ? x : c == 1 ? y : z) - vecinos.direcciones[k][c];
             }
         }
-        if (const GLint l = glGetUniformLocation(id, "surroundingBallsColors"); l != -1) glUniform3fv(l, n, colores.data());
-        if (const GLint l = glGetUniformLocation(id, "surroundingBallsPositions"); l != -1)
-            glUniform3fv(l, n, posiciones.data());
-        if (const GLint l = glGetUniformLocation(id, "mulSurroundColor"); l != -1) glUniform1fv(l, n, vecinos.pesos.data());
+        if (u.surroundingBallsColors != -1) glUniform3fv(u.surroundingBallsColors, n, colores.data());
+        if (u.surroundingBallsPositions != -1) glUniform3fv(u.surroundingBallsPositions, n, posiciones.data());
+        if (u.mulSurroundColor != -1) glUniform1fv(u.mulSurroundColor, n, vecinos.pesos.data());
     }
-    const auto enlazar = [id](unsigned textura, int unidad, const char* muestreo) {
+    const auto enlazar = [](unsigned textura, int unidad, int lugar) {
         if (textura == 0) return;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unidad));
         glBindTexture(GL_TEXTURE_2D, textura);
-        if (const GLint lugar = glGetUniformLocation(id, muestreo); lugar != -1) glUniform1i(lugar, unidad);
+        if (lugar != -1) glUniform1i(lugar, unidad);
     };
-    enlazar(reflectionDepthTexture, 8, "ballsDepthSample");
-    enlazar(reflectionPosTexture, 9, "ballsPosSample");
+    enlazar(reflectionDepthTexture, 8, u.ballsDepthSample);
+    enlazar(reflectionPosTexture, 9, u.ballsPosSample);
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(0);
     uniformsSet = true;
@@ -433,6 +478,12 @@ void BilliardsBallGfx::drawChalkMarks(ContextoDibujo*) const {
     const std::optional<MarcoTiza> tira = marcoTiza(etapas.front()->width, etapas.front()->height, 0);
     if (!tira) return;
     const double r = bola->radius;
+    // With the chalk program itself drawing, the material is bound once for all the ball's
+    // marks and only each mark's colour and strength change between them; a forced program
+    // takes the material's values at every bind instead.
+    const int programa = tiza.program.getId();
+    const bool unaVez = forcedShaderProgram() == -1 && programa > 0;
+    bool enlazado = false;
     glPushMatrix();
     glTranslated(bola->position.x, bola->position.y, bola->position.z + r);
     for (const Bola::Marca& marca : bola->marks) {
@@ -440,7 +491,16 @@ void BilliardsBallGfx::drawChalkMarks(ContextoDibujo*) const {
         tiza.diffuse = {marca.colour[0] / 255.0, marca.colour[1] / 255.0, marca.colour[2] / 255.0};
         tiza.opacity = marca.strength;
         tiza.transparent = true;
-        tiza.bind();
+        if (!enlazado) {
+            tiza.bind();
+            enlazado = unaVez;
+        } else {
+            const UbicacionesTiza& u = ubicacionesTiza(programa);
+            if (u.factorDiffuse != -1)
+                glUniform3f(u.factorDiffuse, static_cast<float>(tiza.diffuse[0]), static_cast<float>(tiza.diffuse[1]),
+                            static_cast<float>(tiza.diffuse[2]));
+            if (u.opac != -1) glUniform1f(u.opac, tiza.opacity);
+        }
         glPushMatrix();
         rotarPor(rotacionMarca(bola->orientation, marca));
         glRotated(90.0, 0.0, 1.0, 0.0);
@@ -458,8 +518,9 @@ void BilliardsBallGfx::drawChalkMarks(ContextoDibujo*) const {
         glVertex3d(-m, -m, 0.0);
         glEnd();
         glPopMatrix();
-        tiza.unbind();
+        if (!enlazado) tiza.unbind();
     }
+    if (enlazado) tiza.unbind();
     glPopMatrix();
 }
 

@@ -78,13 +78,15 @@ public:
     Material3D& materialBola();
     /// Sets the float uniforms "translucency", "ambientFactor", "clothIrradiationFactorBall",
     /// "reflBase", "reflFresnelMult" and "reflFresnelPow" from `params` on `programa` (a GL
-    /// program name), which must be in use; a name the program lacks is skipped.
+    /// program name), which must be in use; a name the program lacks is skipped. The locations
+    /// are looked up once per program.
     void setMaterialUniforms(int programa) const;
     /// Draws the ball's chalk marks with the shared chalk material (recursosTiza): each one a
     /// square of the mark's size, one frame of the chalk strip (its shape seed picks the frame),
     /// in the mark's colour at its strength, lying radius + 0.000005 out from the ball's centre
-    /// along the mark's rotation (rotacionMarca). Nothing without marks or without a loaded
-    /// chalk texture of some height.
+    /// along the mark's rotation (rotacionMarca). The chalk material is bound once for all the
+    /// ball's marks (once per mark while a program is forced). Nothing without marks or without
+    /// a loaded chalk texture of some height.
     void drawChalkMarks(ContextoDibujo* contexto) const;
 
     const Bola* bola;
@@ -105,6 +107,17 @@ public:
 private:
     friend class BilliardsBallsetGfx;
 
+    /// Where a ball program takes the values each draw sends, looked up once per program.
+    struct Ubicaciones {
+        int programa = 0;  ///< the program they were looked up in; 0: none yet
+        int translucency = -1, ambientFactor = -1, clothIrradiationFactorBall = -1;
+        int reflBase = -1, reflFresnelMult = -1, reflFresnelPow = -1;
+        int surroundingBallsColors = -1, surroundingBallsPositions = -1, mulSurroundColor = -1;
+        int ballsDepthSample = -1, ballsPosSample = -1;
+    };
+    /// The locations in `programa`, looked up now when they were last looked up in another one.
+    const Ubicaciones& ubicaciones(int programa) const;
+
     void esfera() const;
     /// Feeds `programa` (in use) before the draw (see pintar).
     void enviarUniformes(int programa);
@@ -113,6 +126,7 @@ private:
 
     std::string rutaTextura_;
     bool cargado_ = false;
+    mutable Ubicaciones ubicaciones_;
 };
 
 /// The graphics of every ball of a set, in ball order.

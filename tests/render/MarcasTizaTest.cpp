@@ -12,6 +12,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -151,6 +152,52 @@ TEST_F(MarcasTizaGl, AMarkIsDrawnJustOutsideTheBallInItsFrameAndColour) {
     GLint programa = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &programa);
     EXPECT_EQ(programa, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(MarcasTizaGl, EachOfSeveralMarksOnABallKeepsItsOwnColourAndStrength) {
+    ASSERT_GT(recursosTiza().program.getId(), 0);
+    Bola bola(kRadio);
+    bola.position = {0.0, 0.0, -kRadio};
+    bola.orientation = Quaternion();
+    // A red mark facing the viewer at the window's centre, then a half-strength green one turned
+    // half a radian about x, below it (about 8.8 pixels down), and a blue one as far above.
+    const auto girarX = [](double a) { return Quaternion(std::cos(a / 2.0), std::sin(a / 2.0), 0.0, 0.0); };
+    const auto marca = [](float fuerza, const Quaternion& giro, std::array<float, 3> color) {
+        return Bola::Marca{0.004f, fuerza, giro, Quaternion(), 6, color};
+    };
+    bola.marks.push_back(marca(1.0f, kCuartoY, {255.0f, 0.0f, 0.0f}));
+    bola.marks.push_back(marca(0.5f, girarX(0.5).multiply(kCuartoY), {0.0f, 255.0f, 0.0f}));
+    bola.marks.push_back(marca(1.0f, girarX(-0.5).multiply(kCuartoY), {0.0f, 0.0f, 255.0f}));
+    BilliardsBallGfx grafico(&bola, {}, "");
+
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    grafico.drawChalkMarks(nullptr);
+    const auto leer = [](int y) {
+        std::array<unsigned char, 4> p{};
+        glReadPixels(32, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        return p;
+    };
+    const auto rojo = leer(32), verde = leer(23), azul = leer(41);
+    EXPECT_GT(rojo[0], 100);
+    EXPECT_EQ(rojo[1], 0);
+    EXPECT_EQ(rojo[2], 0);
+    EXPECT_EQ(verde[0], 0);
+    EXPECT_GT(verde[1], 30);
+    EXPECT_EQ(verde[2], 0);
+    EXPECT_EQ(azul[0], 0);
+    EXPECT_EQ(azul[1], 0);
+    EXPECT_GT(azul[2], 100);
+    // Half the strength shows about half as bright as the full-strength marks.
+    EXPECT_LT(verde[1], rojo[0] * 3 / 4);
+    // The state the marks found is back: no program, no blending, no alpha test.
+    GLint programa = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &programa);
+    EXPECT_EQ(programa, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
