@@ -245,11 +245,18 @@ void JuegoBillar::ejecutarSesionPartidas(std::shared_ptr<ByteVector>& estadoReci
                 juego = partida;
             }
 
-            // 4. The side that breaks is known once the rules have started the game.
+            // 4. The side that breaks is known once the rules have started the game; it is noted
+            // in the rules state, which travels with the game. A game resumed from a received
+            // state finds its breaker there: the side in turn of a resumed game is whoever was to
+            // shoot next, and taking it for the breaker would give the next break to another
+            // side than the clients that played the game through.
+            const bool reanudada = estadoRecibido && !estadoRecibido->empty();
             juego->comenzar(valorA, primeraPartida ? 1 : 0, estadoRecibido);
             {
                 std::lock_guard<std::mutex> g(juego->cerrojoPartida);
-                ultimoSaque.store(juego->getReglas().estado->jugador);
+                ReglasBillar::ReglasEstadoData& estadoReglas = *juego->getReglas().estado;
+                if (!reanudada) estadoReglas.ultimoSaque = static_cast<std::uint8_t>(estadoReglas.jugador);
+                ultimoSaque.store(estadoReglas.ultimoSaque);
             }
 
             // 5.

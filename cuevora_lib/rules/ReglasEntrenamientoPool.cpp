@@ -58,7 +58,7 @@ ReglasEntrenamientoPool::ReglasEstadoDataEntrenamientoPool::ReglasEstadoDataEntr
 void ReglasEntrenamientoPool::ReglasEstadoDataEntrenamientoPool::reiniciar() {
     ReglasEstadoData::reiniciar();
     resultado.porPuntos = 0;
-    estadoLibre = 0;
+    ultimoSaque = 0;
 }
 
 ByteCursor& ReglasEntrenamientoPool::ReglasEstadoDataEntrenamientoPool::deserialize(ByteCursor& cursor) {

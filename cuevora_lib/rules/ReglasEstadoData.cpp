@@ -17,7 +17,7 @@ void ReglasBillar::ReglasEstadoData::reiniciar() {
     jugadorAnterior = 0;
     clavesOpcionesTurno.fill(0);
     juegoTerminado = 0;
-    estadoLibre = 0;
+    ultimoSaque = 0;
     bolaEnManoCocina = 0;
     saque = 1;
     tiempoAgotado = 0;
@@ -36,7 +36,7 @@ ByteVector& ReglasBillar::ReglasEstadoData::serialize(ByteVector& out) const {
     writeValue(out, jugadorAnterior);
     writeBytes(out, clavesOpcionesTurno.data(), clavesOpcionesTurno.size());
     writeValue(out, juegoTerminado);
-    writeValue(out, estadoLibre);
+    writeValue(out, ultimoSaque);
     writeValue(out, bolaEnManoCocina);
     writeValue(out, saque);
     writeValue(out, tiempoAgotado);
@@ -61,7 +61,7 @@ ByteCursor& ReglasBillar::ReglasEstadoData::deserialize(ByteCursor& cursor) {
     leido.jugadorAnterior = cursor.read<std::int8_t>();
     cursor.readBytes(leido.clavesOpcionesTurno.data(), leido.clavesOpcionesTurno.size());
     leido.juegoTerminado = cursor.read<std::uint8_t>();
-    leido.estadoLibre = cursor.read<std::uint8_t>();
+    leido.ultimoSaque = cursor.read<std::uint8_t>();
     leido.bolaEnManoCocina = cursor.read<std::uint8_t>();
     leido.saque = cursor.read<std::uint8_t>();
     leido.tiempoAgotado = cursor.read<std::uint8_t>();

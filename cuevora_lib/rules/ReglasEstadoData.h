@@ -56,7 +56,9 @@ public:
     std::array<std::uint8_t, 12> clavesOpcionesTurno{};  ///< offered keys, 0xFF after the last
                                                ///< (filled in the serialised copy only)
     std::uint8_t juegoTerminado = 0;           ///< the game is over
-    std::uint8_t estadoLibre = 0;              ///< cleared on reset; the base gives it no meaning
+    std::uint8_t ultimoSaque = 0;              ///< the side that broke this game; cleared on reset.
+                                               ///< Noted by the series when a game starts afresh, it
+                                               ///< travels with the state, so that a resumed game keeps it
     std::uint8_t bolaEnManoCocina = 0;         ///< the coming shot is taken from behind the head string
     std::uint8_t saque = 1;                    ///< the coming shot is a break
     std::uint8_t tiempoAgotado = 0;            ///< the shot being judged ran out of time

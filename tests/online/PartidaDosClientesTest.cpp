@@ -5,7 +5,9 @@
 // the match state and compare its digest through the relay. Two processes, because the rules'
 // generator, the physics generator and the finer-physics flag are process-wide. One test plays
 // a fixed number of shots; another plays a whole match to its end, reports its games, closes
-// the series and leaves the room the stand-in closes.
+// the series and leaves the room the stand-in closes; a third plays the same with a spectator
+// in a third process, who follows every shot and reports nothing, while a player's chat text
+// reaches every client whole.
 #include "online/PartidaEnLinea.h"
 #include "online/RegistrosSesion.h"
 #include "online/standin/CertificadosPrueba.h"
@@ -511,6 +513,25 @@ TEST_F(PartidaDosClientesTest, AWholeMatchIsPlayedToItsEndAndBothClientsLeaveThe
     ASSERT_EQ(informes[0].size(), informes[1].size());
     for (std::size_t k = 0; k < informes[0].size(); ++k)
         EXPECT_EQ(informes[0][k].bytes, informes[1][k].bytes) << "report " << k;
+}
+
+TEST_F(PartidaDosClientesTest, ASpectatorFollowsEveryShotReportsNothingAndAPlayersChatReachesEveryone) {
+    // Longer than one fragment of 70 bytes, with characters of two and three bytes that a cut
+    // may split.
+    const std::string chat = "Buen tiro, señor: ¿otra partida después? " + std::string(60, '-') + " ¡vamos! — fin €";
+    PartidoJugado jugado;
+    jugarPartidoEntero(true, chat, jugado);
+    if (HasFatalFailure()) return;
+    const std::string& informe = jugado.informe;
+
+    // The players reported their games and closed the series; the spectator sent neither.
+    EXPECT_FALSE(jugado.cuentas.informes[0].empty()) << informe;
+    EXPECT_EQ(jugado.cuentas.informes[0].size(), jugado.cuentas.informes[1].size()) << informe;
+    EXPECT_TRUE(jugado.cuentas.informes[2].empty()) << informe;
+
+    // The text reached every client whole, once, with its sender.
+    const std::vector<std::string> esperado = {"chat " + std::to_string(LOCAL) + " " + chat};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(jugado.chats[i], esperado) << "client " << i << "\n" << informe;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // client sends neither, and the messages the session kept early for a game become that game's
 // own when it begins; the match's store is empty after the series.
 #include "online/PartidaEnLinea.h"
+#include "rules/ReglasBillar.h"
+#include "rules/ReglasEstadoData.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,8 @@ protected:
     // The series on the Model thread with a view that acknowledges every hand-over, reads
     // the frames and wakes the match; `enJuego` runs on the view's thread whenever a game is
     // played (state 5 with the game started). Returns the states acknowledged.
-    std::vector<EstadoJuego> jugarSerie(const std::function<void(PartidaBillar&)>& enJuego) {
+    std::vector<EstadoJuego> jugarSerie(const std::function<void(PartidaBillar&)>& enJuego,
+                                        std::shared_ptr<ByteVector> estadoRecibido = nullptr) {
         std::vector<EstadoJuego> acuses;
         {
             HiloRepetido vista(
@@ -40,7 +43,14 @@ protected:
                     if (!p->senalVista.estaActivo()) juego_.despertarPartida();
                 },
                 2ms);
-            HiloAcotado modelo([&] { juego_.ejecutarSesionPartidas(); }, [&] { juego_.abortar(); });
+            HiloAcotado modelo(
+                [&] {
+                    if (estadoRecibido)
+                        juego_.ejecutarSesionPartidas(estadoRecibido);
+                    else
+                        juego_.ejecutarSesionPartidas();
+                },
+                [&] { juego_.abortar(); });
             EXPECT_TRUE(modelo.termina(300s));
         }
         return acuses;
@@ -164,6 +174,43 @@ TEST_F(SerieEnLineaTest, AWatchingClientSendsNoResultAndNoClose) {
     });
     EXPECT_GT(juego_.getResultado()->getNumPartidas(), 0);
     EXPECT_TRUE(mensajesSerie().empty());
+}
+
+// A game resumed from a received state (after the two clients' states differed) goes on from
+// wherever it was, with whichever side was to shoot next; the side that broke it is the one the
+// state names, and under alternate breaks the next game goes to the other side, as on the
+// client that played the game through.
+TEST_F(SerieEnLineaTest, AGameResumedFromAReceivedStateKeepsItsBreakerForTheNextBreak) {
+    // Game 0 broken by the rival (side 1), this client (side 0) to shoot its sixth shot.
+    ByteVector imagen;
+    {
+        auto origen = enJuego(1);
+        {
+            std::lock_guard<std::mutex> partida(origen->cerrojoPartida);
+            ReglasBillar::ReglasEstadoData& e = *origen->getReglas().estado;
+            e.ultimoSaque = 1;
+            e.jugador = 0;
+        }
+        origen->numeroTiro.store(5);
+        origen->construirEstado();
+        imagen = origen->getEstadoLocal();
+        std::lock_guard<std::recursive_mutex> g(juego_.cerrojoPartida);
+        juego_.partida.reset();
+    }
+    ASSERT_EQ(juego_.datosPartido.politicaSaque, 0);
+    arrancarLector();
+    // Every game is conceded as soon as this client can act; the side to shoot first in the
+    // first game that starts afresh is its breaker.
+    std::int32_t reanudadaEn = -1, saqueSiguiente = -1;
+    jugarSerie(
+        [&](PartidaBillar& p) {
+            if (reanudadaEn < 0) reanudadaEn = p.numeroTiro.load();
+            if (saqueSiguiente < 0 && p.numeroTiro.load() == 0) saqueSiguiente = p.getTurnoActual().first;
+            if (p.detenida.load() == 0) juego_.terminarPartida(3, true);
+        },
+        std::make_shared<ByteVector>(imagen));
+    EXPECT_EQ(reanudadaEn, 5);
+    EXPECT_EQ(saqueSiguiente, 0);
 }
 
 TEST_F(SerieEnLineaTest, WhatTheSessionKeptForAGameBecomesItsOwnWhenItBegins) {

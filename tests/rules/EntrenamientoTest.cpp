@@ -278,10 +278,10 @@ TEST(EntrenamientoEstado, TrainingRecordsReadBackAndRefuseBadBytes) {
     E e;
     EXPECT_EQ(e.tamano, 1067);
     e.resultado.porPuntos = 1;
-    e.estadoLibre = 1;
+    e.ultimoSaque = 1;
     e.reiniciar();
     EXPECT_EQ(e.resultado.porPuntos, 0);
-    EXPECT_EQ(e.estadoLibre, 0);
+    EXPECT_EQ(e.ultimoSaque, 0);
     e.jugador = 1;
     e.mensajeId = 12;
     const ByteVector bytes = tiros::serie(e);

@@ -25,7 +25,7 @@ TEST(ReglasEstadoData, SerialFormPutsEveryFieldInItsPlace) {
     e.jugadorAnterior = 0;
     e.clavesOpcionesTurno = {0xF0, 1, 0xFF};
     e.juegoTerminado = 1;
-    e.estadoLibre = 2;
+    e.ultimoSaque = 2;
     e.bolaEnManoCocina = 3;
     e.saque = 0;
     e.tiempoAgotado = 5;

@@ -56,7 +56,7 @@ TEST(SnookerEstado, ResetValuesAndSizeConstant) {
     e.rojasEnMesa = 2;
     e.bolaPegada = 4;
     e.resultado.porPuntos = 0;
-    e.estadoLibre = 9;
+    e.ultimoSaque = 9;
     e.reiniciarSnooker();
     EXPECT_EQ(e.tamano, 274);
     EXPECT_EQ(e.jugador, 0);
@@ -64,7 +64,7 @@ TEST(SnookerEstado, ResetValuesAndSizeConstant) {
     EXPECT_EQ(e.bolaEnJuego, 1);
     EXPECT_EQ(e.colorLibre, 0);
     EXPECT_EQ(e.resultado.porPuntos, 1);
-    EXPECT_EQ(e.estadoLibre, 0);
+    EXPECT_EQ(e.ultimoSaque, 0);
     for (std::uint8_t v : e.enMesa) EXPECT_EQ(v, 1);
     EXPECT_EQ(e.snookerDetrasPermitido, 1);
     EXPECT_EQ(e.estadoAntesDelFallo, (std::array<std::uint8_t, 3>{0, 1, 1}));

@@ -17,7 +17,8 @@
 // to the folder given); after leaving the room (state 16, then 1) it ends.
 //
 // A user of type 1 only watches: it never shoots, and its log has the same turns as the players'.
-// Given a chat text, a player sends it to the room once its match has played two shots. Every
+// Given a chat text, a player sends it to the room once its match has played two shots (and
+// writes "envio chat", or "envio chat rechazado" when it was refused). Every
 // client writes each chat text it holds whole, once: "chat", the sender's id and the text.
 //
 // It ends on SIGTERM, when its model loop ends, or after leaving the room in a whole match.
@@ -194,7 +195,7 @@ private:
         if (!p || e != estadoJuego::JUGANDO) return;
         if (!textoChat.empty() && !chatEnviado && p->numeroTiro.load() >= 2) {
             chatEnviado = true;
-            escribir(juego.enviarDatosChat(textoChat) ? "chat enviado" : "chat rechazado");
+            escribir(juego.enviarDatosChat(textoChat) ? "envio chat" : "envio chat rechazado");
         }
         SimData datos;
         try {

@@ -1,6 +1,7 @@
 #include "online/standin/RelePrueba.h"
 
 #include <algorithm>
+#include <array>
 
 namespace cuevora::test {
 
@@ -26,6 +27,68 @@ bool seRelaya(std::int32_t tipo) {
         case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 11: case 12:
         case 17: case 23: case 24: case 28: case 35: case 47: case 48:
             return true;
+        default:
+            return false;
+    }
+}
+
+// The payload bytes (4 to 124) that a message of a relayed type, or a digest, fills; `false`
+// for a type whose layout the relay does not check. Every other payload byte must be zero:
+// a client that sends anything there sends bytes it never set.
+bool bytesUsados(const MensajeServidor& m, std::array<bool, kFinCarga + 1>& usados) {
+    usados.fill(false);
+    const auto usar = [&](std::size_t desde, std::size_t hasta) {
+        for (std::size_t i = desde; i < hasta && i <= kFinCarga; ++i) usados[i] = true;
+    };
+    switch (m.tipo()) {
+        case 4:  // aim: elevation, tip offsets, direction; stroke position; cue number
+            usar(4, 36);
+            usar(84, 92);
+            usar(104, 106);
+            return true;
+        case 5:  // shot: the aim, the strike record, the calls, the turn start, the cue, the flag
+            usar(4, 84);
+            usar(92, 107);
+            return true;
+        case 6:  // ball position: index and position
+            usar(4, 32);
+            return true;
+        case 7:  // cue number
+            usar(4, 6);
+            return true;
+        case 8:  // turn option: key and value
+            usar(4, 9);
+            return true;
+        case 9:
+        case 10:  // the rules' answer or choice
+            usar(4, 8);
+            return true;
+        case 11:  // no payload
+            return true;
+        case 12: {  // the clock: its length and that many bytes
+            const std::size_t n = std::min<std::size_t>(m.leer(4, 4), 96);
+            usar(4, 8 + n);
+            return true;
+        }
+        case 17:  // end reason and side
+            usar(4, 10);
+            return true;
+        case 23:  // one chat fragment
+            usar(4, 95);
+            return true;
+        case 35:  // user and status
+            usar(4, 9);
+            return true;
+        case 42:  // match, game, shot, the digest text and its NUL
+            usar(4, 42);
+            return true;
+        case 47: {  // the stroke: as many times and positions as its count says, and the count
+            const std::size_t n = std::min<std::size_t>(m.leer(124, 1), 15);
+            usar(4, 4 + 4 * n);
+            usar(64, 64 + 4 * n);
+            usar(124, 125);
+            return true;
+        }
         default:
             return false;
     }
@@ -88,6 +151,7 @@ bool RelePrueba::enviarA(std::size_t cliente, const MensajeServidor& m) {
 
 void RelePrueba::procesar(std::size_t cliente, const MensajeServidor& m) {
     const std::int32_t tipo = m.tipo();
+    comprobarBytesLibres(cliente, m);
     if (tipo == TIPO_ESTADO_TURNO || tipo == TIPO_ESTADO_RAW || tipo == TIPO_ESTADO_RAW_FIN) {
         guardarImagen(cliente, m);
     } else if (tipo == TIPO_DIGESTO) {
@@ -100,6 +164,18 @@ void RelePrueba::procesar(std::size_t cliente, const MensajeServidor& m) {
         std::lock_guard<std::mutex> g(cerrojo);
         ++cuentas_.relayados;
     }
+}
+
+void RelePrueba::comprobarBytesLibres(std::size_t cliente, const MensajeServidor& m) {
+    std::array<bool, kFinCarga + 1> usados{};
+    if (!bytesUsados(m, usados)) return;
+    std::size_t libre = 4;
+    while (libre <= kFinCarga && (usados[libre] || m.bytes[libre] == 0)) ++libre;
+    if (libre > kFinCarga && m.reservado() == 0) return;
+    const std::size_t byte = libre > kFinCarga ? 130 : libre;
+    std::lock_guard<std::mutex> g(cerrojo);
+    cuentas_.errores.push_back("client " + std::to_string(cliente) + ": message of type " + std::to_string(m.tipo()) +
+                               " has a non-zero byte at " + std::to_string(byte) + ", which its layout leaves free");
 }
 
 void RelePrueba::guardarImagen(std::size_t cliente, const MensajeServidor& m) {

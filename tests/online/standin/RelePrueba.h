@@ -8,7 +8,8 @@
 // comes before its image waits for it, for a bounded time. State headers and digests are
 // checked against their layouts; one that breaks them is noted and not acted on. A client's
 // game results (type 20) and series close (type 21) are for the server: kept by client, never
-// relayed, and a non-zero byte where their layouts leave room is noted.
+// relayed. A non-zero byte where a message's layout leaves room (in the results, the close, the
+// digests and every relayed type whose layout the relay knows) is noted.
 #pragma once
 
 #include <atomic>
@@ -65,6 +66,8 @@ private:
 
     void leer(std::size_t cliente);
     void procesar(std::size_t cliente, const MensajeServidor& m);
+    // Notes a message of a checked layout with a non-zero byte where its layout leaves room.
+    void comprobarBytesLibres(std::size_t cliente, const MensajeServidor& m);
     void guardarImagen(std::size_t cliente, const MensajeServidor& m);
     void recibirDigesto(std::size_t cliente, const MensajeServidor& m);
     void recibirInforme(std::size_t cliente, const MensajeServidor& m);
