@@ -426,6 +426,69 @@ TEST(SimuladorFisicoBillar, TheSameShotTwiceGivesTheSameBytes) {
     }
 }
 
+// Counts the steps recorded after every ball in play has come to rest while the cue still
+// follows through.
+struct PasosTrasReposo : GrabadorTiro {
+    bool seMovio = false;
+    bool enReposo = false;
+    int pasos = 0;
+    void registrarFrame(const RackBolas& bolas, const Taco&, const std::vector<EventoTurno>&, std::int32_t) override {
+        if (enReposo) ++pasos;
+        const bool quietas = todasEnReposo(bolas);
+        if (!quietas) seMovio = true;
+        enReposo = quietas && seMovio;
+    }
+};
+
+// Two clients play the same strike with the cue in different stroke states: the shooter's cue
+// as it was swung, a receiver's cue that enters the shot at another speed. The balls must end
+// bit for bit alike whatever the cue does after they stopped. Soft cue-ball shots towards the
+// side pocket, where the cue ball stops or drops while the cue still moves, at both step sizes.
+TEST(SimuladorFisicoBillar, TheCuesFollowThroughLeavesTheBallsWhereTheyEnd) {
+    struct FinaActiva {
+        explicit FinaActiva(bool f) { setBetaPhysics(f); }
+        ~FinaActiva() { setBetaPhysics(false); }
+    };
+    struct Caso {
+        double x, y, velocidad, grados;
+    };
+    const Caso casos[] = {
+        {0.59312313691153795, -0.042930541605784411, 0.3346048018414034, 29.19545934895082},
+        {0.56983338517159154, 0.0075764405267932933, 0.33763542330465979, -1.6353456533007389},
+        {0.58596441686287093, -0.055165100404193312, 0.38493292828823905, 39.779539457838155},
+    };
+    for (const bool fina : {false, true}) {
+        const FinaActiva activa(fina);
+        for (const Caso& c : casos) {
+            std::string estados[3];
+            std::vector<std::array<std::uint8_t, 112>> eventos[3];
+            int pasosTrasReposo = 0;
+            const double estadosTaco[3] = {c.velocidad, 0.5 * c.velocidad, 3.0 * c.velocidad + 1.0};
+            for (int k = 0; k < 3; ++k) {
+                Mundo m(fina ? SimConfig{50, 2, 0.0005} : SimConfig{});
+                m.poner(0, c.x, c.y);
+                m.poner(5, -0.3, 0.2);
+                const Tiro t = tiro(m.bolas.balls[0], c.velocidad, c.grados);
+                PasosTrasReposo contador;
+                std::mutex partida;
+                m.taco.strokeVelocity = estadosTaco[k];
+                Lector lector(*m.sim, 1000.0);
+                m.sim->disparar(t.golpe, t.apunte, m.taco, 7, partida, &contador, puertaAbierta());
+                estados[k] = estado(m.bolas);
+                std::lock_guard<std::mutex> lock(lector.cerrojo);
+                eventos[k] = fisica(lector.eventos);
+                pasosTrasReposo = std::max(pasosTrasReposo, contador.pasos);
+            }
+            SCOPED_TRACE(testing::Message() << "fine " << fina << " from (" << c.x << ", " << c.y << ")");
+            EXPECT_GT(pasosTrasReposo, 0);  // the cue did outlast the balls in one of the runs
+            for (int k = 1; k < 3; ++k) {
+                EXPECT_EQ(estados[k], estados[0]) << "cue state " << k;
+                EXPECT_EQ(eventos[k], eventos[0]) << "cue state " << k;
+            }
+        }
+    }
+}
+
 TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
     contenidoPool();  // loaded before the fork, so the child does not load it under a thread of ours
     const std::string aqui = digestTiros();
