@@ -183,6 +183,62 @@ struct ChromiumBrowser::Life {
     int dialogsAnswered = 0;
     std::function<void(const std::string&, const std::vector<MessageBoxButton>&)> showDialog;
 
+    // The page's set-up commands still unanswered, and the browser's own commands held until they
+    // are all answered (in the order given). Page.navigate is carried out by the browser at once,
+    // while the page and runtime domains are switched on by the page's process when it gets to
+    // them: a navigation sent with the set-up could commit, and even finish loading, before the
+    // page reports its frames and loads, leaving the frame's address unknown and its messages
+    // refused. Lock order: callMutex, then setupMutex, then mutex.
+    std::mutex setupMutex;
+    int setupAnswersDue = 0;
+    bool settingUp = true;
+    std::vector<std::pair<std::string, std::string>> held;
+
+    std::string session() {
+        std::lock_guard lock(mutex);
+        return sessionId;
+    }
+    // Sends a set-up command; its answer, good or bad, counts it done.
+    static void postSetup(const std::shared_ptr<Life>& life, const char* method, const std::string& params) {
+        const std::string page = life->session();
+        if (!life->pipe || page.empty()) return;
+        {
+            std::lock_guard lock(life->setupMutex);
+            ++life->setupAnswersDue;
+        }
+        std::weak_ptr<Life> weak = life;
+        const bool sent = life->pipe->post(method, params, page, [weak](const web::CommandResult&) {
+            if (const auto alive = weak.lock()) alive->setupAnswered(false);
+        });
+        if (!sent) life->setupAnswered(false);
+    }
+    // One set-up answer came (or, with `constructed`, the browser has given all its set-up): the
+    // held commands go once nothing is due.
+    void setupAnswered(bool constructed) {
+        std::lock_guard call(callMutex);
+        std::lock_guard lock(setupMutex);
+        if (constructed)
+            settingUp = false;
+        else
+            --setupAnswersDue;
+        if (settingUp || setupAnswersDue > 0) return;
+        const std::string page = session();
+        // Sent under the lock, so that a command posted meanwhile cannot overtake them.
+        if (pipe && !page.empty())
+            for (const auto& [method, params] : held) pipe->post(method, params, page);
+        held.clear();
+    }
+    // Posts the browser's command, or holds it while the set-up is unanswered.
+    void postOrHold(const char* method, const std::string& params) {
+        std::lock_guard lock(setupMutex);
+        if (settingUp || setupAnswersDue > 0) {
+            held.emplace_back(method, params);
+            return;
+        }
+        const std::string page = session();
+        if (pipe && !page.empty()) pipe->post(method, params, page);
+    }
+
     // Posts to the page's session from any thread; nothing once the page has closed.
     void postToPage(const char* method, const std::string& params) {
         std::lock_guard call(callMutex);
@@ -293,21 +349,24 @@ ChromiumBrowser::ChromiumBrowser(std::shared_ptr<web::ChromiumEngine> engine, co
         // Unless the page closed while it was being set up.
         if (!life_->closed) life_->sessionId = page.sessionId;
     }
-    // Commands of one session run in the order sent: all of this is in place before the page loads.
-    post("Runtime.addBinding", web::jsonObject({{"name", pagebridge::bindingName}}));
-    post("Page.enable", "{}");
-    post("Runtime.enable", "{}");
+    // All of this is in place before the page loads: what follows it (the view's size, the
+    // screencast and the first navigation) is held until the set-up is answered.
+    const auto setup = [this](const char* method, const std::string& params) { Life::postSetup(life_, method, params); };
+    setup("Runtime.addBinding", web::jsonObject({{"name", pagebridge::bindingName}}));
+    setup("Page.enable", "{}");
+    setup("Runtime.enable", "{}");
     installBridge(bridge_);
     if (guarded()) {
-        post("Fetch.enable", interception());
+        setup("Fetch.enable", interception());
         // Failed document loads are reported by the network domain.
-        post("Network.enable", "{}");
+        setup("Network.enable", "{}");
     }
-    post("Page.addScriptToEvaluateOnNewDocument", web::jsonObject({{"source", cursorScript()}}));
-    post("Page.addScriptToEvaluateOnNewDocument", web::jsonObject({{"source", kSelectListScript}}));
-    post("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":0,"g":0,"b":0,"a":0}})");
+    setup("Page.addScriptToEvaluateOnNewDocument", web::jsonObject({{"source", cursorScript()}}));
+    setup("Page.addScriptToEvaluateOnNewDocument", web::jsonObject({{"source", kSelectListScript}}));
+    setup("Emulation.setDefaultBackgroundColorOverride", R"({"color":{"r":0,"g":0,"b":0,"a":0}})");
     resize(width, height);
     post("Page.navigate", web::jsonObject({{"url", url}}));
+    life_->setupAnswered(true);
     changer_ = std::thread([this] { changeLanguages(); });
 }
 
@@ -832,7 +891,4 @@ void ChromiumBrowser::changeLanguages() {
     }
 }
 
-void ChromiumBrowser::post(const char* method, const std::string& params) {
-    const std::string session = sessionId();
-    if (!session.empty()) engine_->engine().post(method, params, session);
-}
+void ChromiumBrowser::post(const char* method, const std::string& params) { life_->postOrHold(method, params); }

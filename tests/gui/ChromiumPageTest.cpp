@@ -181,6 +181,8 @@ TEST_F(ChromiumPageTest, ThePagesCursorReachesTheGameOnTheGraphicsThread) {
     ASSERT_TRUE(browser->openError().empty()) << browser->openError();
     std::vector<std::string> images;
     browser->setCursorImage = [&](const std::string& image) { images.push_back(image); };
+    // Over the page's own document, not the blank one it starts on.
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return browser->mainFrameLoads() >= 1; }, bound));
     ASSERT_TRUE(drawUntil(*browser, [&] { return browser->framesAccepted() > 0; }));
     // The mouse moves over the page (as the input forwarding sends it).
     ASSERT_TRUE(cuevora::test::esperarQue(
@@ -291,6 +293,8 @@ TEST_F(ChromiumPageTest, ClosingAPopupNeverClosesTheGameClosingTheMainPageAsksOn
     cuevora::test::PageServer server;
     auto browser = open(server.url());
     ASSERT_TRUE(browser->openError().empty()) << browser->openError();
+    // The page is opened from its own document, not from the blank one it starts on.
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return browser->mainFrameLoads() >= 1; }, bound));
     web::BrowserEngine& engine = manager.engine->engine();
     const auto evaluate = [&](const char* code) {
         return engine.call("Runtime.evaluate",
