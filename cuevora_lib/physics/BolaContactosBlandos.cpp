@@ -53,7 +53,9 @@ void Bola::resolverContactosBlandos(double dt) {
     const double vz0 = velocity.z;
     double nariz = 0.0;
     const ElementoFisicoMesa elemento0 = restingElement;
-    bool soloSuelo = true;
+    // Whether every face pressed counts as floor, so that the floor rule at the end applies.
+    const bool soloSuelo =
+        std::all_of(tableContacts.begin(), tableContacts.end(), [](const ContactoBlando& c) { return c.floor != 0; });
     const double inercia = 0.4 * mass * radius * radius;
 
     for (ContactoBlando& c : tableContacts) {
@@ -63,12 +65,25 @@ void Bola::resolverContactosBlandos(double dt) {
         CoeficientesSuperficie coef = propios;
         coef.conservarMomento = false;
 
+        // The downward speed the ball brings into the face (the free step's gravity, for a ball
+        // on the cloth), which the floor rule at the end takes away.
+        const double bajada = soloSuelo ? std::min(velocity.z, 0.0) : 0.0;
+
         // Integrate on the face, in its frame: the face's normal is +z there.
         onSurface = true;
         restingElement = c.element;
         entrarMarcoLocal(c.element.basis ? *c.element.basis : buildContactBasis(c.normal));
-        soloSuelo = soloSuelo && c.floor != 0;
         nariz = std::max(nariz, c.leverHeight);
+
+        // The most speed the face may return (below), in its frame. The nose lies above the
+        // centre, so the frame is tilted: the downward speed is partly speed out of the face
+        // and partly speed down along it, and the floor rule removes the two together. Its
+        // share of the normal speed is allowed on top of the approach speed; cut away, it
+        // would leave the part along the face alone, whose horizontal part, once the floor
+        // rule has taken the vertical one, carries a slow ball into the face at every step:
+        // the ball would never get out, pressed ever deeper into the stiffening spring until
+        // its numbers were no longer finite.
+        const double topeSalida = c.approachSpeed + std::max(bajada * frame[8], 0.0);
 
         double J = penetracion(c, position, radius);
         c.penetration = J;
@@ -98,11 +113,12 @@ void Bola::resolverContactosBlandos(double dt) {
             const double seno = std::clamp(h / radius, -1.0, 1.0);
             velocity.z += std::cos(std::asin(seno)) * F * paso / mass;
             // No face returns a ball faster than it came in (a contact made without an approach
-            // speed is not limited). The spring is integrated from the position the free step
-            // left, so a fast ball in a long step (11 m/s in 1 ms) starts the sub-steps deep in
-            // the face, where the stiff spring's explicit steps would throw it out many times
-            // faster, and, from the next face, to numbers that are not finite.
-            if (c.approachSpeed > 0.0 && velocity.z > c.approachSpeed) velocity.z = c.approachSpeed;
+            // speed is not limited; topeSalida adds the downward speed's share). The spring is
+            // integrated from the position the free step left, so a fast ball in a long step
+            // (11 m/s in 1 ms) starts the sub-steps deep in the face, where the stiff spring's
+            // explicit steps would throw it out many times faster, and, from the next face, to
+            // numbers that are not finite.
+            if (c.approachSpeed > 0.0 && velocity.z > topeSalida) velocity.z = topeSalida;
 
             // The torque of the push about the face's tangent.
             const double D = F * paso * factorPar(c) * static_cast<double>(coef.cfFriction) * h / inercia / K;

@@ -202,3 +202,61 @@ TEST(CushionRebound, TheSoftCushionsStayStableAtTheStandardStep) {
         }
     }
 }
+
+// Slow balls into each of the four cushions of the pool and snooker tables, in the soft model at
+// both step sizes: each comes off the cushion again, never faster than it was sent, and comes to
+// rest on the table no more than 0.1 mm past the point where it touches the nose. (The free
+// step's gravity, seen in the frame of a nose above the ball's centre, must not carry a slow ball
+// into the cushion step after step until the spring's force is no longer finite.)
+TEST(CushionRebound, SlowBallsComeOffEveryCushionInTheSoftModel) {
+    FisicaFina fina(true);
+    for (const MesaEnviada& m : {kMesas[0], kMesas[1]}) {
+        ContenidoMesa& c = m.contenido();
+        const double r = c.bolas.balls[c.bolas.cueBallIndex].radius;
+        // How far short of the cushion line the centre of a ball on the cloth is when the ball
+        // touches the nose, which lies above its centre.
+        const double h = c.mesa.alturaBanda() - r;
+        const double alcance = std::sqrt(r * r - h * h);
+        // Each cushion: the direction into it, and where the ball's centre is when it touches.
+        struct Banda {
+            Vector3d hacia;
+            double toque;
+        };
+        const Banda bandas[] = {{{1.0, 0.0, 0.0}, c.mesa.ancho() / 2.0 - alcance},
+                                {{-1.0, 0.0, 0.0}, c.mesa.ancho() / 2.0 - alcance},
+                                {{0.0, 1.0, 0.0}, c.mesa.largo() / 2.0 - alcance},
+                                {{0.0, -1.0, 0.0}, c.mesa.largo() / 2.0 - alcance}};
+        for (const double paso : {0.0005, 0.001}) {
+            for (const Banda& b : bandas) {
+                const Vector3d lateral(-b.hacia.y, b.hacia.x, 0.0);
+                // Half a millimetre short of the cushion, away from the side cushions' pockets.
+                const Vector3d desde = b.hacia * (b.toque - 0.0005) + lateral * 0.2;
+                for (const double v : {0.02, 0.05, 0.13}) {
+                    for (const double grados : {30.0, 90.0}) {
+                        SCOPED_TRACE(testing::Message() << m.nombre << " step " << paso << " into (" << b.hacia.x
+                                                        << ", " << b.hacia.y << ") at " << v << " m/s, " << grados
+                                                        << " degrees");
+                        const double a = grados * M_PI / 180.0;
+                        const Vector3d velocidad = (b.hacia * std::sin(a) + lateral * std::cos(a)) * v;
+                        std::unique_ptr<TiroSolo> tiro;
+                        EXPECT_NO_THROW(tiro = std::make_unique<TiroSolo>(c, desde, velocidad, paso));
+                        if (!tiro) continue;
+                        const std::vector<Vector3d>& p = tiro->puntos();
+                        // The speed over each step; after the strike's first two steps the ball
+                        // is never faster than it was then.
+                        const auto rapidez = [&](std::size_t k) { return (p[k] - p[k - 1]).length() / paso; };
+                        ASSERT_GE(p.size(), 3u);
+                        const double inicial = std::max(rapidez(1), rapidez(2));
+                        double maxima = 0.0;
+                        for (std::size_t k = 3; k < p.size(); ++k) maxima = std::max(maxima, rapidez(k));
+                        EXPECT_LE(maxima, inicial);
+                        const Bola& blanca = tiro->blanca();
+                        EXPECT_TRUE(blanca.estaEnJuego());
+                        EXPECT_EQ(blanca.velocity, Vector3d());
+                        EXPECT_LT(blanca.position.dot(b.hacia), b.toque + 0.0001);
+                    }
+                }
+            }
+        }
+    }
+}

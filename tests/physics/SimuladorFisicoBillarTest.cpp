@@ -1195,3 +1195,34 @@ TEST(SimuladorFisicoBillar, TheShotSeedReseedsTheOwnersGeneratorWhichTravelsAsSt
     EXPECT_EQ(otro.generador->getDrawCount(), 1u);
     EXPECT_EQ(otro.generador->draw(), m.generador->draw());
 }
+
+// A soft shot of the cue ball into the side cushion with the finer physics, at the step the
+// finer physics plays with and at the standard one: the ball comes to rest against the cushion a
+// few times as it settles, slowly enough that the free step's gravity, seen in the frame of the
+// nose above its centre, outweighed the speed the cushion may return. The shot must end with
+// the ball at rest on the table, every number finite.
+TEST(SimuladorFisicoBillar, ASoftShotOffTheSideCushionAtTheFinerStepStaysFinite) {
+    struct FinaActiva {
+        FinaActiva() { setBetaPhysics(true); }
+        ~FinaActiva() { setBetaPhysics(false); }
+    } activa;
+    for (const double paso : {0.0005, 0.001}) {
+        SCOPED_TRACE(paso);
+        Mundo m(SimConfig{50, 2, paso});
+        m.poner(0, 0.55588054615402327, -0.38584485949492248);
+        m.poner(5, -0.3, 0.2);
+        const Tiro t = tiro(m.bolas.balls[0], 0.13191413034230506, -29.977598605979534);
+        std::mutex partida;
+        m.taco.strokeVelocity = t.apunte.velocidad;
+        Lector lector(*m.sim, 1000.0);
+        EXPECT_NO_THROW(m.sim->disparar(t.golpe, t.apunte, m.taco, 7, partida, nullptr, puertaAbierta()));
+        const Bola& blanca = m.bolas.balls[0];
+        EXPECT_TRUE(blanca.estaEnJuego());
+        EXPECT_EQ(blanca.velocity, Vector3d());
+        EXPECT_TRUE(std::isfinite(blanca.position.x) && std::isfinite(blanca.position.y));
+        // Not pressed into the cushion: within 0.1 mm of where the ball touches the nose.
+        const double h = contenidoPool().mesa.alturaBanda() - blanca.radius;
+        const double toque = contenidoPool().mesa.ancho() / 2.0 - std::sqrt(blanca.radius * blanca.radius - h * h);
+        EXPECT_LT(blanca.position.x, toque + 0.0001);
+    }
+}
