@@ -543,11 +543,7 @@ void JuegoBillar::llenarSimData(SimData& out, const std::shared_ptr<PartidaBilla
             if (!actual) throw SimDataNotAvailableException();
             if (viendoReplay.load()) {
                 // The live shot goes on behind the replay: its due events still reach the match.
-                if (actual->getSimulador().getAnillo().estaActivo()) {
-                    std::vector<EventoTurno> debidos;
-                    actual->getSimulador().tomarEventos(&debidos);
-                    actual->anotarEventosTiro(debidos);
-                }
+                actual->tomarEventosTiroEnCurso();
                 llenarDesdeCursor(out);
                 out.relojActual = actual->getRelojActual();
                 return;

@@ -727,6 +727,12 @@ void PartidaBillar::ejecutarTiro(const ResultadoGolpe& golpe, const DatosApunteT
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("Error shooting in ejecutarTiro: ") + e.what());
     }
+    // The shot has ended (its frames closed): a read of it that the view began before then
+    // ends here, so that no frame's balls and no event land after the shot's own final balls
+    // are taken and judged.
+    {
+        std::lock_guard<std::mutex> lectura(cerrojoLecturaTiro);
+    }
 
     // 8.
     std::lock_guard<std::mutex> guard(cerrojoReplay);
@@ -757,11 +763,7 @@ MatchTimeout* PartidaBillar::leerDatosVista(SimData& datos) {
     datos.resultadoPartida = getResultadoPartida();
 
     // 3. A shot being shown.
-    bool enCurso = false;
-    if (simulador->getAnillo().estaActivo()) {
-        enCurso = true;
-        leerTiroEnCurso(datos);
-    }
+    const bool enCurso = simulador->getAnillo().estaActivo() && leerTiroEnCurso(datos);
 
     // 4. Between shots: the resting balls, the cue in use and the opponent's latest aim.
     if (!enCurso) {
@@ -794,7 +796,9 @@ MatchTimeout* PartidaBillar::leerDatosVista(SimData& datos) {
     return datos.relojActual;
 }
 
-void PartidaBillar::leerTiroEnCurso(SimData& datos) {
+bool PartidaBillar::leerTiroEnCurso(SimData& datos) {
+    std::lock_guard<std::mutex> lectura(cerrojoLecturaTiro);
+    if (!simulador->getAnillo().estaActivo()) return false;
     const std::size_t desde = datos.eventos.size();
     simulador->leerEstado(static_cast<std::uint32_t>(platform::programClockMs()), datos);
     {
@@ -808,6 +812,15 @@ void PartidaBillar::leerTiroEnCurso(SimData& datos) {
     }
     // Every event handed out for display is one of the shot's: counted per pocket and kept.
     anotarEventosTiro(datos.eventos, desde);
+    return true;
+}
+
+void PartidaBillar::tomarEventosTiroEnCurso() {
+    std::lock_guard<std::mutex> lectura(cerrojoLecturaTiro);
+    if (!simulador->getAnillo().estaActivo()) return;
+    std::vector<EventoTurno> debidos;
+    simulador->tomarEventos(&debidos);
+    anotarEventosTiro(debidos);
 }
 
 void PartidaBillar::anotarEventosTiro(const std::vector<EventoTurno>& eventos, std::size_t desde) {

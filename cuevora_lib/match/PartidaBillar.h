@@ -268,6 +268,11 @@ public:
     /// The shot's events handed out for display: each pocketed ball counts for its pocket
     /// (numbers 1 to the counters; others count nowhere) and every event joins `eventosTiro`.
     void anotarEventosTiro(const std::vector<EventoTurno>& eventos, std::size_t desde = 0);
+    /// The running shot's due events, taken from the simulator and handed to
+    /// `anotarEventosTiro` in one step with respect to the shot's end (see
+    /// `cerrojoLecturaTiro`); nothing once the shot has ended. For a view that shows something
+    /// else while the shot runs.
+    void tomarEventosTiroEnCurso();
     /// The Graphics thread's frame: fills `datos` from the match (and from the running shot,
     /// whose due events also go to `eventosTiro` and the pocket counters); returns the clock
     /// of the side in turn.
@@ -490,6 +495,13 @@ public:
     /// frame reader while the shot is shown; guarded by `cerrojoEventosTiro`.
     std::vector<EventoTurno> eventosTiro;
     mutable std::mutex cerrojoEventosTiro;
+    /// Held by the frame reader over one whole read of the running shot (the frame, the copy
+    /// of its balls into `bolas`, its events into `eventosTiro`), and taken by the match
+    /// thread once the simulator has ended the shot, before `bolas` takes the shot's final
+    /// balls and the rules judge it. A read that began before the shot ended thus ends first,
+    /// and a read that begins after it finds no shot running and changes nothing: neither a
+    /// frame's balls nor a late event can reach the judged state, whatever the view's timing.
+    std::mutex cerrojoLecturaTiro;
 
     /// One aim update of the opponent, tagged with the shot, match and game it belongs to.
     struct ActualizacionApunte {
@@ -576,7 +588,9 @@ private:
                          const CurvaGolpe& curva, bool saquePlantilla, const Vector3d& puntoPlantilla,
                          std::shared_ptr<ReplayTiro>& tiro);
     bool liberarMemoriaReplay();
-    void leerTiroEnCurso(SimData& datos);
+    /// One read of the running shot for the view (under `cerrojoLecturaTiro`); false, with
+    /// nothing read, when the shot has ended.
+    bool leerTiroEnCurso(SimData& datos);
     // The radius of ball 1 of the shared set (ball 0 in a set of one), read under the ball lock.
     double radioBolaUno() const;
     // The shot of the aiming wait: strike of `taco` on the cue ball with the variation switch.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -175,6 +176,81 @@ TEST_F(EjecutarTiroTest, EveryEventOfARealBreakReachesTheShotOnceAndIsJudged) {
     ASSERT_EQ(mesa.reglas.juzgados.size(), 1u);
     ASSERT_EQ(mesa.reglas.juzgados[0].size(), eventos.size());
     for (std::size_t i = 0; i < eventos.size(); ++i) EXPECT_EQ(mesa.reglas.juzgados[0][i].bytesEnvio(), eventos[i].bytesEnvio());
+}
+
+// The shot's events reach the rules through the view's reads of the running shot, and a read
+// copies the frame's balls into the shared balls. A read that took the shot's last events as the
+// shot ended must have handed them over, and be done with the balls, before the shot returns to
+// have its final balls taken and judged: otherwise what is judged depends on the view's timing.
+// Here the view reads once every step has run and, inside its read (after taking the events),
+// first waits for the ball lock until the simulator has closed the shot's frames, then for the
+// shot's event lock, held a while: the shot must not return meanwhile.
+TEST_F(EjecutarTiroTest, AViewsReadThatStraddlesAShotsEndEndsBeforeTheShotReturns) {
+    partida->comenzar(0, 0);
+    SimuladorFisicoBillar& sim = partida->getSimulador();
+    const auto esperar = [](const std::function<bool()>& hecho, std::chrono::milliseconds limite) {
+        const auto fin = std::chrono::steady_clock::now() + limite;
+        while (!hecho() && std::chrono::steady_clock::now() < fin) std::this_thread::sleep_for(1ms);
+        return hecho();
+    };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        {
+            std::lock_guard<std::mutex> e(partida->cerrojoEventosTiro);
+            partida->eventosTiro.clear();
+        }
+        std::atomic<bool> leer{false}, parar{false}, volvio{false};
+        std::size_t alVolver = 0;
+        std::thread tiro([&] {
+            tirar(0.3, 90.0 + 180.0 * i);
+            volvio.store(true);
+            alVolver = eventosTiro().size();
+            std::lock_guard<std::mutex> g(mesa.cerrojoBolas);
+            mesa.bolas = partida->bolasTiro;
+        });
+        std::thread vista([&] {
+            while (!leer.load() && !parar.load()) std::this_thread::sleep_for(1ms);
+            SimData datos;
+            while (!parar.load()) partida->leerDatosVista(datos);
+        });
+        // The shot shown at once (no frames after the first), then every step run.
+        EXPECT_TRUE(esperar([&] { return sim.getAnillo().estaActivo(); }, 20s));
+        sim.setEscalaTiempo(10000.0);
+        std::int32_t antes = -1;
+        esperar(
+            [&] {
+                const std::int32_t t = sim.getTiempoActual();
+                const bool quieto = t == antes;
+                antes = t;
+                return quieto && t != 0;
+            },
+            60s);
+        bool volvioConLecturaAbierta = false;
+        {
+            std::unique_lock<std::mutex> bolasRetenidas(mesa.cerrojoBolas);
+            leer.store(true);
+            // The view takes every event and waits for the ball lock inside its read; the shot
+            // finds nothing left to show and closes its frames.
+            esperar([&] { return !sim.getAnillo().estaActivo(); }, 20s);
+            std::lock_guard<std::mutex> eventosRetenidos(partida->cerrojoEventosTiro);
+            bolasRetenidas.unlock();
+            volvioConLecturaAbierta = esperar([&] { return volvio.load(); }, 1500ms);
+        }
+        tiro.join();
+        parar.store(true);
+        vista.join();
+        EXPECT_FALSE(volvioConLecturaAbierta);
+        const std::vector<EventoTurno> eventos = eventosTiro();
+        EXPECT_EQ(alVolver, eventos.size());
+        EXPECT_TRUE(std::any_of(eventos.begin(), eventos.end(),
+                                [](const EventoTurno& e) { return e.tipo() == EV_GOLPE_TACO; }));
+        // Reads after the shot change nothing.
+        SimData datos;
+        partida->leerDatosVista(datos);
+        std::lock_guard<std::mutex> g(mesa.cerrojoBolas);
+        for (std::size_t b = 0; b < mesa.bolas.balls.size(); ++b)
+            EXPECT_TRUE(mesa.bolas.balls[b].position == partida->bolasTiro.balls[b].position) << "ball " << b;
+    }
 }
 
 TEST_F(EjecutarTiroTest, PocketEventsCountOnlyForPocketsTheTableHas) {

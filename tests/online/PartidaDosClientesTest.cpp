@@ -297,7 +297,6 @@ protected:
         std::vector<bool> carpetaReplays;  ///< by client: its replay folder holds a file
         RelePrueba::Cuentas cuentas;
         std::string informe;
-        std::optional<std::string> reparado;  ///< the first differing shot, when one was repaired
     };
 
     // A whole match of two games with a 60 s shot clock and the finer physics, played to its end
@@ -352,15 +351,14 @@ protected:
                 kLimitePartido);
             jugado.cuentas = rele.cuentas();
         }
-        // A shot whose balls came out differently on the two sides (a difference in the last bit
-        // of a position, still open) is repaired by the stand-in with the shooter's state; a run
-        // that needed it says nothing of the rest, so the test is skipped, naming the shot.
+        // A shot whose state came out differently on two sides is repaired by the stand-in with
+        // the shooter's state; every shot must agree without it. The failure names the first
+        // turn and the block of the state in which the sides differ.
         if (jugado.cuentas.reenviados > 0) {
             std::string donde;
             for (std::size_t i = 1; i < clientes.size(); ++i)
                 donde += primeraDiferencia(clientes[0]->imagenes(), clientes[i]->imagenes()) + " ";
-            jugado.reparado = donde;
-            return;
+            FAIL() << "a shot's state differed between the clients and was repaired: " << donde << informes();
         }
         ASSERT_TRUE(terminaron) << informes();
 
@@ -502,7 +500,6 @@ TEST_F(PartidaDosClientesTest, AWholeMatchIsPlayedToItsEndAndBothClientsLeaveThe
     PartidoJugado jugado;
     jugarPartidoEntero(false, {}, jugado);
     if (HasFatalFailure()) return;
-    if (jugado.reparado) GTEST_SKIP() << "a shot's state differed between the clients: " << *jugado.reparado;
     const std::string& informe = jugado.informe;
 
     // Each saved one replay holding the same shots.
@@ -535,7 +532,6 @@ TEST_F(PartidaDosClientesTest, ASpectatorFollowsEveryShotReportsNothingAndAPlaye
     PartidoJugado jugado;
     jugarPartidoEntero(true, chat, jugado);
     if (HasFatalFailure()) return;
-    if (jugado.reparado) GTEST_SKIP() << "a shot's state differed between the clients: " << *jugado.reparado;
     const std::string& informe = jugado.informe;
 
     // The players reported their games and closed the series; the spectator sent neither.
