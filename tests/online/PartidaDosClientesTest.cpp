@@ -349,6 +349,18 @@ protected:
                     return terminaron || std::any_of(clientes.begin(), clientes.end(), [&](auto& c) { return falla(*c); });
                 },
                 kLimitePartido);
+            // A client notes the series' end once it has queued its close, which the relay may
+            // not have taken yet: the counts are read once every player's close has come (or
+            // after a short wait, for the checks below to name what is missing).
+            if (terminaron)
+                esperarQue(
+                    [&] {
+                        const RelePrueba::Cuentas c = rele.cuentas();
+                        for (std::size_t i = 0; i < 2 && i < c.informes.size(); ++i)
+                            if (c.informes[i].empty() || c.informes[i].back().tipo() != 21) return false;
+                        return c.informes.size() >= 2;
+                    },
+                    10s);
             jugado.cuentas = rele.cuentas();
         }
         // A shot whose state came out differently on two sides is repaired by the stand-in with
