@@ -242,12 +242,8 @@ struct ChromiumBrowser::Life {
     // Posts to the page's session from any thread; nothing once the page has closed.
     void postToPage(const char* method, const std::string& params) {
         std::lock_guard call(callMutex);
-        std::string session;
-        {
-            std::lock_guard lock(mutex);
-            session = sessionId;
-        }
-        if (pipe && !session.empty()) pipe->post(method, params, session);
+        const std::string page = session();
+        if (pipe && !page.empty()) pipe->post(method, params, page);
     }
 
     // Shows the next waiting dialog unless one is showing. Its buttons answer it once.
@@ -389,10 +385,7 @@ std::string ChromiumBrowser::openError() const { return openError_; }
 
 std::string ChromiumBrowser::targetId() const { return targetId_; }
 
-std::string ChromiumBrowser::sessionId() const {
-    std::lock_guard lock(life_->mutex);
-    return life_->sessionId;
-}
+std::string ChromiumBrowser::sessionId() const { return life_->session(); }
 
 bool ChromiumBrowser::hidden() const { return hidden_; }
 

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,19 +132,32 @@ TEST_F(ChromiumPageTest, ARedSquareOnATransparentPageArrivesOpaqueOnATransparent
     auto browser = open(server.url() + "square.html");
     ASSERT_TRUE(browser->openError().empty()) << browser->openError();
     BrowserView& view = browser->view();
-    // Read from the top left: B, G, R, A.
-    ASSERT_TRUE(cuevora::test::esperarQue([&] { return view.pixelAt(16, 12)[2] == 255; }, bound))
-        << "frames accepted " << browser->framesAccepted() << ", dropped " << browser->framesDropped();
-    EXPECT_EQ(view.pixelAt(16, 12), (std::array<std::uint8_t, 4>{0, 0, 255, 255}));
-    EXPECT_EQ(view.pixelAt(100, 80)[3], 0) << "the body keeps its transparency";
+    // Read from the top left: B, G, R, A. The page may start on an opaque white frame (whose red
+    // is 255 too), so the wait is for the whole square's colour over the transparent body.
+    constexpr std::array<std::uint8_t, 4> red{0, 0, 255, 255};
+    const auto shown = [&](const std::string& what) {
+        std::ostringstream out;
+        const auto square = view.pixelAt(16, 12), body = view.pixelAt(100, 80);
+        out << what << ": square " << int(square[0]) << ',' << int(square[1]) << ',' << int(square[2]) << ','
+            << int(square[3]) << ", body alpha " << int(body[3]) << ", texture " << view.textureSize()[0] << 'x'
+            << view.textureSize()[1] << ", frames accepted " << browser->framesAccepted() << ", dropped "
+            << browser->framesDropped();
+        return out.str();
+    };
+    EXPECT_TRUE(cuevora::test::esperarQue([&] { return view.pixelAt(16, 12) == red && view.pixelAt(100, 80)[3] == 0; },
+                                          bound))
+        << shown("the square over a transparent body");
+    ASSERT_EQ(view.pixelAt(16, 12), red) << shown("the square");
     EXPECT_EQ(view.textureSize(), (std::array<int, 2>{160, 120}));
     // Drawn over the game: the square's pixels from the lower left, the body shows the blue.
     ASSERT_TRUE(drawUntil(*browser, [&] { return gl->pixel(16, 120 - 1 - 12) == cuevora::test::Rgba8{255, 0, 0, 255}; }));
     EXPECT_EQ(gl->pixel(100, 20), (cuevora::test::Rgba8{0, 0, 255, 255}));
     // A smaller view: the page is painted at the new size and the texture follows.
     browser->resize(120, 90);
-    ASSERT_TRUE(cuevora::test::esperarQue([&] { return view.textureSize() == std::array<int, 2>{120, 90}; }, bound));
-    EXPECT_TRUE(cuevora::test::esperarQue([&] { return view.pixelAt(16, 12)[2] == 255; }, bound));
+    ASSERT_TRUE(cuevora::test::esperarQue([&] { return view.textureSize() == std::array<int, 2>{120, 90}; }, bound))
+        << shown("after the resize");
+    EXPECT_TRUE(cuevora::test::esperarQue([&] { return view.pixelAt(16, 12) == red; }, bound))
+        << shown("after the resize");
 }
 
 TEST_F(ChromiumPageTest, APageCallOfTheBindingReachesItsHandlerAtTheNextDispatch) {

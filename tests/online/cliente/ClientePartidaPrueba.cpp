@@ -192,7 +192,13 @@ private:
         }
         anotarChat();
         const std::shared_ptr<PartidaBillar> p = juego.getPartida();
-        if (!p || e != estadoJuego::JUGANDO) return;
+        if (!p) return;
+        if (e != estadoJuego::JUGANDO) {
+            // The game's last turn may end the game before a pass saw it in play: it is noted
+            // all the same, from the match it was played in.
+            if (p.get() == partidaVista && !p->senalVista.estaActivo()) anotarTurnoPendiente(*p);
+            return;
+        }
         if (!textoChat.empty() && !chatEnviado && p->numeroTiro.load() >= 2) {
             chatEnviado = true;
             escribir(juego.enviarDatosChat(textoChat) ? "envio chat" : "envio chat rechazado");
@@ -240,12 +246,16 @@ private:
         }
         if (!p->senalVista.estaActivo()) {
             // The match waits for the view: after a turn, its state has been exchanged.
-            if (tiro > tiroVisto) {
-                tiroVisto = tiro;
-                anotarTurno(*p);
-            }
+            anotarTurnoPendiente(*p);
             if (!terminado) juego.despertarPartida();
         }
+    }
+
+    void anotarTurnoPendiente(PartidaBillar& p) {
+        const int tiro = p.numeroTiro.load();
+        if (tiro <= tiroVisto) return;
+        tiroVisto = tiro;
+        anotarTurno(p);
     }
 
     void disparar(PartidaBillar& p) {
