@@ -18,8 +18,11 @@ import sys
 
 from PIL import Image, ImageDraw, ImageFilter
 
-MERIDIANS = 32
-PARALLELS = 16
+# 24 meridians by 12 parallels (528 triangles): in the table views a ball spans under 50 pixels at
+# 720p, where the outline's flats stay under a quarter of a pixel, and the renderer draws every
+# ball's triangles each frame (a 32 by 16 sphere made the ball pass about 40 % slower).
+MERIDIANS = 24
+PARALLELS = 12
 CHALK_FRAMES = 4
 CHALK_SIZE = 64
 
