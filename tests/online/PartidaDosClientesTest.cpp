@@ -8,6 +8,7 @@
 // the series and leaves the room the stand-in closes; a third plays the same with a spectator
 // in a third process, who follows every shot and reports nothing, while a player's chat text
 // reaches every client whole.
+#include "match/NetAccion.h"
 #include "online/PartidaEnLinea.h"
 #include "online/RegistrosSesion.h"
 #include "online/standin/CertificadosPrueba.h"
@@ -356,8 +357,11 @@ protected:
                 esperarQue(
                     [&] {
                         const RelePrueba::Cuentas c = rele.cuentas();
-                        for (std::size_t i = 0; i < 2 && i < c.informes.size(); ++i)
-                            if (c.informes[i].empty() || c.informes[i].back().tipo() != 21) return false;
+                        for (std::size_t i = 0; i < 2 && i < c.informes.size(); ++i) {
+                            const auto& informes = c.informes[i];
+                            if (informes.empty() || informes.back().tipo() != tipoNetAccion::ACCION_GAME_CLOSED)
+                                return false;
+                        }
                         return c.informes.size() >= 2;
                     },
                     10s);
@@ -529,8 +533,9 @@ TEST_F(PartidaDosClientesTest, AWholeMatchIsPlayedToItsEndAndBothClientsLeaveThe
         SCOPED_TRACE(i);
         const auto& v = informes[i];
         ASSERT_GE(v.size(), 3u) << informe;
-        EXPECT_EQ(std::count_if(v.begin(), v.end(), [](const MensajeServidor& m) { return m.tipo() == 21; }), 1);
-        EXPECT_EQ(v.back().tipo(), 21);
+        const auto cierre = [](const MensajeServidor& m) { return m.tipo() == tipoNetAccion::ACCION_GAME_CLOSED; };
+        EXPECT_EQ(std::count_if(v.begin(), v.end(), cierre), 1);
+        EXPECT_EQ(v.back().tipo(), tipoNetAccion::ACCION_GAME_CLOSED);
     }
     ASSERT_EQ(informes[0].size(), informes[1].size());
     for (std::size_t k = 0; k < informes[0].size(); ++k)
