@@ -166,7 +166,7 @@ void OglWin32::pumpMessageStep(const PasoFrame& paso) {
         if (mensaje.kind == platform::MessageKind::Quit)
             quit = true;
         else
-            windowProc(mensaje);
+            ::windowProc(mensaje);  // the free one: it runs the input filter before the window
         using platform::MessageKind;
         if (mensaje.kind == MessageKind::KeyDown || mensaje.kind == MessageKind::KeyUp ||
             mensaje.kind == MessageKind::MouseMove) {
