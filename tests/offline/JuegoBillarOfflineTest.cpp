@@ -249,7 +249,14 @@ TEST_F(JuegoOfflineTest, AMatchHandedOverByTheSetUpScreenIsPlayedFromTheMenus) {
             return true;
         });
     HiloAcotado modelo([&] { ejecutarModeloOffline(juego); }, [&] { juego.abortar(); });
-    ASSERT_TRUE(esperarQue([&] { return juego.getEstado() == estadoJuego::INACTIVO; }, 60s));
+    // The view itself has seen the menus before the hand-over: a loaded machine may run the
+    // model past them before the view's next look.
+    ASSERT_TRUE(esperarQue(
+        [&] {
+            const std::vector<EstadoJuego> vistos = vista.vistos();
+            return std::find(vistos.begin(), vistos.end(), estadoJuego::INACTIVO) != vistos.end();
+        },
+        60s));
     EXPECT_EQ(entregarPartidoLocal(eleccion, entregaDeJuego(juego), 1000), 0);
     ASSERT_TRUE(esperarQue([&] { return enMenus.load(); }, 120s)) << ::testing::PrintToString(vista.vistos());
     juego.abortar();

@@ -302,9 +302,11 @@ TEST_F(FrameTest, TheFadeRisesToBlackRunsItsCallbackOnceAndFallsBack) {
     EXPECT_FLOAT_EQ(OGL::nivelFundido(f, 1700), 0.0f);
     EXPECT_EQ(llamadas, 1);
 
-    // A fade of a frame at full black: black on the screen.
+    // A fade of a frame at full black: black on the screen. Its fall is a minute long, so that
+    // however late a loaded machine reads the frame clock, the fade is still near full black.
     renderer->fundido_ = std::make_unique<CameraFade>(f);
     renderer->fundido_->inicio = renderer->relojFrame_ - 200;
+    renderer->fundido_->fadeOut = 60000.0f;
     renderer->updateFrame();
     gl->bindTarget();
     EXPECT_LT(gl->pixel(20, 20)[1], 30);

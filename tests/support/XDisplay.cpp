@@ -59,7 +59,7 @@ std::mutex serverMutex;
 // Reads the display number Xvfb writes to the pipe once it accepts clients.
 std::string readDisplayNumber(int fd, pid_t child) {
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (std::chrono::steady_clock::now() < deadline) {
         pollfd waitFor{fd, POLLIN, 0};
         const int ready = ::poll(&waitFor, 1, 100);

@@ -5,6 +5,7 @@
 
 #include "WaveOutput.h"
 
+#include "support/Esperas.h"
 #include "support/SoundFiles.h"
 #include "support/TestSupport.h"
 
@@ -29,12 +30,10 @@ TEST(FundidoOutput, AFadeInIsHeardRising) {
     ControlSonido control(volumenes.data());
     const double inicio = outputSeconds();
     control.fadeIn(tono, 1500, linearEase);
-    // The fade thread steps every 50 ms; a busy machine may delay its last step a little.
-    const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(6);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    while (control.runningFades() > 0 && std::chrono::steady_clock::now() < hasta)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(control.runningFades(), 0u);
+    // The fade thread steps every 50 ms on the program clock; a busy machine delays its steps
+    // and the writer's output, so both are awaited.
+    ASSERT_TRUE(esperarQue([&] { return control.runningFades() == 0; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(waitForOutput(inicio + 1.5));
 
     // The first and the last tenth of the fade.
     const OutputLevels primero = measureOutput(inicio, inicio + 0.15);

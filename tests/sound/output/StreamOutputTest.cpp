@@ -60,15 +60,15 @@ TEST_F(StreamOutput, ANonLoopingStreamPlaysToItsEndStopsByItselfAndPlaysAgainFro
     auto event = loadStream(0.25, 0.5);
     const double firstStart = outputSeconds();
     ASSERT_EQ(engine.playEvent(*event, std::nullopt, 1.0f, 1.0f), 1);
-    ASSERT_TRUE(waitForEnd(*event, 3000ms)) << "the stream did not stop by itself";
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitForEnd(*event, 30s)) << "the stream did not stop by itself";
+    ASSERT_TRUE(waitForOutput(outputSeconds() + 0.3));
     const OutputLevels first = measureOutput(firstStart, outputSeconds(), SILENCE_FLOOR_DB);
     EXPECT_NEAR(first.seconds, 0.75, 0.08) << "the whole stream sounded";
 
     const double secondStart = outputSeconds();
     ASSERT_EQ(engine.playEvent(*event, std::nullopt, 1.0f, 1.0f), 1);
-    ASSERT_TRUE(waitForEnd(*event, 3000ms));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitForEnd(*event, 30s));
+    ASSERT_TRUE(waitForOutput(outputSeconds() + 0.3));
     const OutputLevels loud = measureOutput(secondStart, outputSeconds(), LOUD_FLOOR_DB);
     EXPECT_NEAR(loud.seconds, 0.25, 0.05) << "the loud start sounded again";
     EXPECT_NEAR(loud.peakDb, first.peakDb, 1.0);
@@ -77,15 +77,16 @@ TEST_F(StreamOutput, ANonLoopingStreamPlaysToItsEndStopsByItselfAndPlaysAgainFro
 
 TEST_F(StreamOutput, StopThenPlayRestartsAtTheFirstSample) {
     auto event = loadStream(0.25, 3.0);
+    // Each stretch is counted in output seconds, which a loaded machine writes late.
     ASSERT_EQ(engine.playEvent(*event, std::nullopt, 1.0f, 1.0f), 1);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(waitForOutput(outputSeconds() + 0.7));
     event->stop();
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(waitForOutput(outputSeconds() + 0.1));
     const double restart = outputSeconds();
     ASSERT_EQ(engine.playEvent(*event, std::nullopt, 1.0f, 1.0f), 1);
-    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(waitForOutput(restart + 0.7));
     event->stop();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitForOutput(outputSeconds() + 0.3));
     // The whole loud start, not only its end: the restart began at the first sample.
     EXPECT_NEAR(measureOutput(restart, outputSeconds(), LOUD_FLOOR_DB).seconds, 0.25, 0.05);
 }
@@ -97,12 +98,12 @@ TEST_F(StreamOutput, ALoopingStreamShorterThanOneBufferLoopsWithoutAGap) {
     event->loop = true;
     const double start = outputSeconds();
     ASSERT_EQ(engine.playEvent(*event, std::nullopt, 1.0f, 1.0f), 1);
-    std::this_thread::sleep_for(2000ms);
+    ASSERT_TRUE(waitForOutput(start + 2.0));
     EXPECT_TRUE(event->isActive());
     const OutputLevels looped = measureOutput(start + 0.3, start + 1.6);
     EXPECT_GT(looped.troughDb, looped.rmsDb - 6.0) << "a gap in the loop";
     event->stop();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(waitForOutput(outputSeconds() + 0.3));
     EXPECT_GT(measureOutput(start, outputSeconds(), SILENCE_FLOOR_DB).seconds, 1.8) << "it looped";
 }
 

@@ -3,10 +3,13 @@
 #include "sound/SoundSystem.h"
 
 #include "platform/Paths.h"
+#include "support/Esperas.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,12 +31,21 @@ const TempDir& outputFolder() {
 
 std::filesystem::path outputFile() { return outputFolder().path() / "output.wav"; }
 
-// Where the samples begin: after the "data" chunk header of the writer's header.
+// Where the samples begin: after the "data" chunk header of the writer's header. The writer's
+// thread creates the file and writes its header some time after the device opens; a loaded
+// machine may take seconds, so the header is awaited.
 std::uintmax_t dataStart() {
     static const std::uintmax_t start = [] {
-        const std::string head = readFile(outputFile()).substr(0, 256);
-        const std::size_t data = head.find("data");
-        if (data == std::string::npos) throw std::runtime_error("no data chunk in the wave output");
+        std::size_t data = std::string::npos;
+        const bool written = esperarQue(
+            [&] {
+                std::error_code error;
+                if (!std::filesystem::exists(outputFile(), error)) return false;
+                data = readFile(outputFile()).substr(0, 256).find("data");
+                return data != std::string::npos;
+            },
+            std::chrono::minutes(1));
+        if (!written) throw std::runtime_error("no data chunk in the wave output");
         return static_cast<std::uintmax_t>(data + 8);
     }();
     return start;
@@ -83,6 +95,13 @@ public:
 double outputSeconds() {
     const std::uintmax_t size = std::filesystem::file_size(outputFile());
     return size <= dataStart() ? 0.0 : static_cast<double>(size - dataStart()) / BYTES_PER_SECOND;
+}
+
+bool waitForOutput(double seconds) {
+    // The writer runs in real time: a second of output takes a second, more on a loaded machine.
+    const auto bound = std::chrono::milliseconds(static_cast<long>(std::max(0.0, seconds - outputSeconds()) * 1000.0)) +
+                       std::chrono::seconds(30);
+    return esperarQue([seconds] { return outputSeconds() >= seconds; }, bound);
 }
 
 OutputLevels measureOutput(double from, double to, double floorDb) {

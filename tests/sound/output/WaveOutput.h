@@ -10,6 +10,10 @@ namespace cuevora::test {
 /// Seconds of output written to the file so far.
 double outputSeconds();
 
+/// Waits until the output holds `seconds` of samples (the writer falls behind on a loaded
+/// machine); false when it never got there within a generous bound.
+bool waitForOutput(double seconds);
+
 /// What sox's "stats" says of a stretch of the output.
 struct OutputLevels {
     double peakDb = 0.0;    ///< "Pk lev dB"
