@@ -31,8 +31,11 @@ struct PageListener {
 
 class ChromiumEngine {
 public:
-    /// How long start-up and each page's set-up wait for the browser's answers.
-    static constexpr std::chrono::milliseconds defaultBound{30000};
+    /// How long start-up and each page's set-up wait for the browser's answers. A browser that
+    /// answers ends the wait at once; on a slow or busy machine its first start (a new profile
+    /// folder, every process spawned) can take well over half a minute, and a cut there would
+    /// leave the game without its web menu.
+    static constexpr std::chrono::milliseconds defaultBound{120000};
 
     /// An engine that has not started its browser.
     ChromiumEngine();
