@@ -2,6 +2,7 @@
 // with its own folder as the work folder, checks that it may write the installation and that
 // no game runs, then shows its window while a worker thread fetches the manifest and applies its steps.
 #include "core/ManifestRequest.h"
+#include "core/PathLimits.h"
 #include "core/ServerLocations.h"
 #include "core/StartupChecks.h"
 #include "core/UpdateManifest.h"
@@ -35,7 +36,7 @@ std::string ownProgramPath() {
 
 // Starts the new updater and ends this process; false when it cannot be started.
 bool startUpdater(const std::string& program) {
-    if (program.empty()) return false;
+    if (program.empty() || !fitsFullPath(program)) return false;
     pid_t child = 0;
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
     if (::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ) != 0) return false;

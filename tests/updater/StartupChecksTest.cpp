@@ -1,3 +1,4 @@
+#include "core/PathLimits.h"
 #include "core/StartupChecks.h"
 #include "core/UpdaterState.h"
 
@@ -77,6 +78,17 @@ TEST_F(StartupChecksTest, ReadOnlyInstallationStartsAnElevatedCopyAndEnds) {
             EXPECT_TRUE(fake.elevatedStarts.empty());
         }
         EXPECT_TRUE(fake.boxes.empty());
+    }
+}
+
+TEST_F(StartupChecksTest, AProgramPathLongerThanTheLimitStartsNoElevatedCopy) {
+    for (const std::size_t length : {MAX_FULL_PATH, MAX_FULL_PATH + 1}) {
+        FakeSystem fake;
+        fake.writable["/opt/cuevora"] = false;
+        StartupServices services = fake.services();
+        services.programPath = "/opt/cuevora/bin/" + std::string(length - 17, 'u');
+        EXPECT_EQ(runStartupChecks(services, state), std::optional<int>(0)) << length;
+        EXPECT_EQ(fake.elevatedStarts.size(), length == MAX_FULL_PATH ? 1u : 0u) << length;
     }
 }
 

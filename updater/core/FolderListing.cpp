@@ -3,12 +3,20 @@
 #include "foundation/TextUtils.h"
 #include "platform/Paths.h"
 
+#include <filesystem>
 #include <set>
+#include <system_error>
 #include <utility>
 
 namespace {
 
+// Folders already entered, by device and inode: a folder mounted inside itself is entered once.
 using Seen = std::set<std::pair<std::uint64_t, std::uint64_t>>;
+
+bool isLink(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(platform::resolvePath(path), error));
+}
 
 std::string extensionOf(const std::string& name) {
     const std::size_t dot = name.rfind('.');
@@ -23,7 +31,7 @@ void listInto(const std::string& folder, const std::string& extension, bool list
     for (const platform::FolderEntry& entry : entries) {
         if (entry.name.empty() || entry.name.front() == '.') continue;
         const std::string full = folder + "\\" + entry.name;
-        if (entry.isFolder) {
+        if (entry.isFolder && !isLink(full)) {
             if (!seen.insert({entry.device, entry.inode}).second) continue;
             if (listFolders || foldersOnly) out.push_back(full);
             listInto(full, extension, listFolders, foldersOnly, seen, out);

@@ -1,5 +1,6 @@
 #include "core/PackageStaging.h"
 
+#include "core/PathLimits.h"
 #include "core/UpdateContext.h"
 #include "core/UpdaterView.h"
 
@@ -125,7 +126,12 @@ std::string desktopEntryText(const std::string& name, const std::string& target)
            entryValue(execArgument(target)) + "\nPath=" + entryValue(fs::path(target).parent_path().string()) + "\n";
 }
 
+std::string extractorCommandLine(const std::string& archive, const std::string& stagingFolder) {
+    return std::string(EXTRACTOR_IN_TOOLS) + " x -y -o\"" + stagingFolder + "\" \"" + archive + "\"";
+}
+
 void runExtractor(UpdateContext& context, const std::string& archive, const std::string& stagingFolder) {
+    if (!fitsCommandLine(extractorCommandLine(archive, stagingFolder))) throw std::runtime_error("Unable to create process.");
     const fs::path archivePath = platform::resolvePath(archive);
     const fs::path staging = platform::resolvePath(stagingFolder);
     if (::access(context.extractor.c_str(), X_OK) != 0) throw std::runtime_error("Unable to create process.");
@@ -166,7 +172,8 @@ void applyShortcuts(UpdateContext&, const tinyxml2::XMLElement& step) {
         const fs::path file = desktop / (name + ".desktop");
         if (action == "create") {
             const fs::path absolute = fs::weakly_canonical(platform::absolutePath(target));
-            if (inside(installationFolder(), absolute)) createShortcut(absolute, file, name);
+            if (inside(installationFolder(), absolute) && fitsFullPath(absolute.string()) && fitsFullPath(file.string()))
+                createShortcut(absolute, file, name);
         } else if (action == "delete") {
             std::error_code ignored;
             fs::remove(file, ignored);

@@ -14,15 +14,24 @@ struct UpdateContext;
 /// passed over).
 void stagePackageFile(UpdateContext& context, const DownloadEntry& entry, const std::string& stagingFolder);
 
+/// The extractor as the installation's layout names it on a command line.
+inline constexpr const char* EXTRACTOR_IN_TOOLS = "..\\tools\\7zr.exe";
+
+/// The extractor's command line as the installation's layout writes it: the extractor, x, -y,
+/// -o with the staging folder in double quotes, and the archive in double quotes.
+std::string extractorCommandLine(const std::string& archive, const std::string& stagingFolder);
+
 /// Runs the extractor on the archive (a game path) into the staging folder (a game path).
 /// An archive holding an absolute path, a ".." component or a symbolic link is refused before
-/// anything is unpacked. Throws "Unable to create process." or "Unable to extract the package.".
+/// anything is unpacked, and so is a pair whose extractorCommandLine is longer than
+/// MAX_COMMAND_LINE. Throws "Unable to create process." or "Unable to extract the package.".
 void runExtractor(UpdateContext& context, const std::string& archive, const std::string& stagingFolder);
 
 /// Creates or deletes the step's desktop shortcuts: `shortcut` children with `name`,
 /// `pathFile` (relative to the installation), `pathShortcut` ("desktop" in any letter case;
 /// any other folder is refused) and `action` (exactly "create" or "delete"; others do
-/// nothing). Targets outside the installation are refused. Failures are silent.
+/// nothing). Targets outside the installation, and targets or shortcut files whose absolute
+/// path is longer than MAX_FULL_PATH, are refused. Failures are silent.
 void applyShortcuts(UpdateContext& context, const tinyxml2::XMLElement& step);
 
 /// The text of a desktop entry that starts `target` (absolute) in its own folder.

@@ -1,5 +1,6 @@
 #include "core/StartupChecks.h"
 
+#include "core/PathLimits.h"
 #include "core/UpdaterState.h"
 
 #include "platform/Elevation.h"
@@ -32,7 +33,9 @@ StartupServices StartupServices::system() {
 bool ensureAdministrator(const StartupServices& services) {
     const std::filesystem::path installation = services.programFolder.parent_path();
     if (services.folderWritable(installation) && services.folderWritable(services.programFolder)) return true;
-    if (!services.programPath.empty()) services.startElevatedCopy(services.programPath);
+    // The program's own path is taken as the original took it, into a buffer of MAX_FULL_PATH.
+    if (!services.programPath.empty() && fitsFullPath(services.programPath.string()))
+        services.startElevatedCopy(services.programPath);
     return false;
 }
 

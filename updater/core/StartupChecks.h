@@ -32,8 +32,9 @@ struct StartupServices {
 inline const std::vector<std::string> GAME_PROGRAM_NAMES = {"Cuevora", "Cuevora Online", "Cuevora Online Standalone"};
 
 /// True when the process may go on. When the installation folder or the program folder is not
-/// writable, a copy is started through pkexec (whether that works or not) and the answer is
-/// false: the process ends with 0.
+/// writable, a copy is started through pkexec (whether that works or not; not at all when the
+/// program's path is longer than MAX_FULL_PATH) and the answer is false: the process ends
+/// with 0.
 bool ensureAdministrator(const StartupServices& services);
 
 /// True when a game program runs or the process list cannot be read.

@@ -1,6 +1,6 @@
 #include "core/UpdateManifest.h"
 
-#include "platform/Paths.h"
+#include "core/FolderListing.h"
 
 #include <boost/regex.hpp>
 #include <tinyxml2.h>
@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <set>
 #include <stdexcept>
 
 namespace {
@@ -49,24 +48,6 @@ void checkPackageName(const std::string& name) {
     if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
         name.find("..") != std::string::npos)
         throw std::runtime_error("Invalid file name for download: " + name);
-}
-
-void listFolder(const std::string& folder, const std::string& shown, std::set<std::pair<std::uint64_t, std::uint64_t>>& seen,
-                std::vector<std::string>& files) {
-    std::vector<platform::FolderEntry> entries;
-    int error = 0;
-    if (!platform::listFolderEntries(folder, entries, error)) return;
-    for (const platform::FolderEntry& entry : entries) {
-        if (entry.name.empty() || entry.name.front() == '.') continue;
-        const std::string path = joinPath(shown, entry.name);
-        if (!entry.isFolder) {
-            files.push_back(path);
-            continue;
-        }
-        // A folder reached twice through links is listed once.
-        if (!seen.insert({entry.device, entry.inode}).second) continue;
-        listFolder(folder + "/" + entry.name, path, seen, files);
-    }
 }
 
 }  // namespace
@@ -162,11 +143,5 @@ std::vector<ExecEntry> readExecs(const XMLElement* exec) {
 }
 
 std::vector<std::string> listInstallationFiles(const std::string& baseFolder) {
-    std::vector<std::string> files;
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    if (platform::folderIdentity(baseFolder, device, inode)) seen.insert({device, inode});
-    listFolder(baseFolder, baseFolder, seen, files);
-    return files;
+    return listDirectory(baseFolder, "", false, false);
 }

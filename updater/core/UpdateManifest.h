@@ -76,5 +76,6 @@ std::vector<std::string> readFileRules(const std::string& baseFolder, const tiny
 std::vector<ExecEntry> readExecs(const tinyxml2::XMLElement* firstExec);
 
 /// The installation's files below `baseFolder` (a game path), files only, as "..\" paths with
-/// "\" separators, without names beginning with "." and nothing inside such folders.
+/// "\" separators, without names beginning with "." and nothing inside such folders. Symbolic
+/// links are listed as files and never followed (listDirectory).
 std::vector<std::string> listInstallationFiles(const std::string& baseFolder);

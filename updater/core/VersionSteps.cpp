@@ -3,6 +3,7 @@
 #include "core/FolderListing.h"
 #include "core/PackageDownload.h"
 #include "core/PackageStaging.h"
+#include "core/PathLimits.h"
 #include "core/ServiceSteps.h"
 #include "core/UpdateContext.h"
 #include "core/UpdateWorker.h"
@@ -26,6 +27,35 @@ namespace fs = std::filesystem;
 using tinyxml2::XMLElement;
 
 fs::path native(const std::string& gamePath) { return platform::resolvePath(gamePath); }
+
+// True when every component of `folder` begins `path`; with `strictly`, `path` must also go on.
+bool beginsWith(const fs::path& folder, const fs::path& path, bool strictly) {
+    auto part = path.begin();
+    for (const fs::path& component : folder) {
+        if (component.empty()) continue;
+        while (part != path.end() && part->empty()) ++part;
+        if (part == path.end() || *part != component) return false;
+        ++part;
+    }
+    while (part != path.end() && part->empty()) ++part;
+    return !strictly || part != path.end();
+}
+
+// Where a listed path leads when its last part is not followed: its folder resolved (links on
+// the way included) and then its own name, so that a link is itself what gets deleted. Empty
+// when that folder lies outside the base folder.
+fs::path deletionTarget(const std::string& baseFolder, const std::string& path) {
+    fs::path absolute = native(path);
+    if (!absolute.has_filename()) absolute = absolute.parent_path();
+    const fs::path name = absolute.filename();
+    if (name.empty() || name == "." || name == "..") return {};
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
+    if (error) return {};
+    const fs::path base = fs::weakly_canonical(native(baseFolder), error);
+    if (error || !beginsWith(base, folder, false)) return {};
+    return folder / name;
+}
 
 std::string lastComponent(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/");
@@ -80,7 +110,19 @@ void installFile(UpdateContext& context, const std::string& baseFolder, const st
 }  // namespace
 
 std::string stagingFolderOf(const VersionPair& versions) {
-    return joinPath(joinPath(MANIFEST_BASE_FOLDER, "updates"), "update_v" + versions.from + "_v" + versions.to);
+    return joinPath(updatesFolder(), "update_v" + versions.from + "_v" + versions.to);
+}
+
+std::string updatesFolder() { return joinPath(MANIFEST_BASE_FOLDER, "updates"); }
+
+bool isVersionText(const std::string& text) {
+    if (text.empty() || text.size() > MAX_VERSION_LENGTH || text.front() == '.' || text.back() == '.') return false;
+    char previous = '\0';
+    for (const char c : text) {
+        if (!(c >= '0' && c <= '9') && !(c == '.' && previous != '.')) return false;
+        previous = c;
+    }
+    return true;
 }
 
 int applyUpdateManifest(UpdateContext& context, const std::string& text) {
@@ -113,6 +155,9 @@ bool applyVersionUpdate(UpdateContext& context, const XMLElement& step, bool& re
     UpdaterView& view = context.view;
     const VersionPair versions = readVersionPair(step);
     if (versions.from != state.installedVersion) return false;
+    // The versions name the staging folder and become the installed version: digits and dots.
+    for (const std::string* version : {&versions.from, &versions.to})
+        if (!isVersionText(*version)) throw std::runtime_error("Invalid version in the update information: " + *version);
     const std::string base = MANIFEST_BASE_FOLDER;
     const std::vector<DownloadEntry> downloads = readDownloads(base, step.FirstChildElement("download"));
     const std::vector<std::string> deletions = readFileRules(base, step.FirstChildElement("file"));
@@ -161,6 +206,7 @@ bool applyVersionUpdate(UpdateContext& context, const XMLElement& step, bool& re
 
 void makeStagingDirectory(UpdateContext& context, const std::vector<DownloadEntry>& downloads,
                           const std::string& stagingFolder) {
+    if (!isWithinFolder(updatesFolder(), stagingFolder)) throw std::runtime_error("Unable to create temporal directory.");
     const fs::path staging = native(stagingFolder);
     std::error_code error;
     // A fresh installation may not have its updates folder yet.
@@ -173,24 +219,28 @@ void makeStagingDirectory(UpdateContext& context, const std::vector<DownloadEntr
 void deleteListedFiles(UpdateContext& context, const std::string& baseFolder, const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         context.view.setText(UpdaterControl::DetailLine, path + ": deleting");
-        if (!isWithinFolder(baseFolder, path)) continue;
-        const fs::path resolved = native(path);
+        // No link is ever followed: a listed link is removed itself, and a listed folder's
+        // listing names the links inside it as files.
+        const fs::path target = deletionTarget(baseFolder, path);
+        if (target.empty()) continue;
         std::error_code error;
-        const fs::file_status status = fs::symlink_status(resolved, error);
+        const fs::file_status status = fs::symlink_status(target, error);
         if (error || !fs::exists(status)) continue;
         if (!fs::is_directory(status)) {
-            fs::remove(resolved, error);
+            fs::remove(target, error);
             continue;
         }
-        const std::vector<std::string> items = listDirectory(path, "", true, false);
+        const std::string folder = target.string();
+        const std::vector<std::string> items = listDirectory(folder, "", true, false);
         for (auto item = items.rbegin(); item != items.rend(); ++item) {
-            context.view.setText(UpdaterControl::DetailLine, *item + ": deleting");
+            const std::string shown = path + item->substr(folder.size());
+            context.view.setText(UpdaterControl::DetailLine, shown + ": deleting");
             const fs::path itemPath = native(*item);
-            const bool folder = fs::is_directory(fs::symlink_status(itemPath, error));
+            const bool isFolder = fs::is_directory(fs::symlink_status(itemPath, error));
             if (!fs::remove(itemPath, error) || error)
-                throw std::runtime_error(folder ? "Unable to remove specified directory." : "Unable to remove specified file.");
+                throw std::runtime_error(isFolder ? "Unable to remove specified directory." : "Unable to remove specified file.");
         }
-        fs::remove(resolved, error);
+        fs::remove(target, error);
     }
 }
 
@@ -208,6 +258,8 @@ void installPackageFiles(UpdateContext& context, const std::string& baseFolder, 
                 throw std::runtime_error("Unable to create directory. (" + std::to_string(EACCES) + "): " + target);
             const fs::path folder = native(target);
             if (fs::is_directory(folder)) continue;
+            if (!fitsFullPath(platform::absolutePath(target).string()))
+                throw std::runtime_error("Unable to build full path: " + target);
             fs::create_directories(folder, error);
             if (error)
                 throw std::runtime_error("Unable to create directory. (" + std::to_string(error.value()) + "): " + target);
@@ -225,6 +277,7 @@ void runExecs(UpdateContext& context, const std::string& baseFolder, const std::
         const fs::path program = native(full);
         std::error_code error;
         if (!fs::is_regular_file(program, error)) continue;
+        if (!fitsCommandLine(full + " " + exec.args)) throw std::runtime_error("Unable to create process.");
         // The program's exit code is not judged.
         if (!platform::runChild(program.string(), splitArguments(exec.args)).started)
             throw std::runtime_error("Unable to create process.");
@@ -245,15 +298,7 @@ bool isWithinFolder(const std::string& folder, const std::string& path) {
     if (error) return false;
     const fs::path inner = fs::weakly_canonical(platform::resolvePath(path), error);
     if (error) return false;
-    auto part = inner.begin();
-    for (const fs::path& component : outer) {
-        if (component.empty()) continue;
-        while (part != inner.end() && part->empty()) ++part;
-        if (part == inner.end() || *part != component) return false;
-        ++part;
-    }
-    while (part != inner.end() && part->empty()) ++part;
-    return part != inner.end();
+    return beginsWith(outer, inner, true);
 }
 
 std::vector<std::string> splitArguments(const std::string& text) {

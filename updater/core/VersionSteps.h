@@ -7,6 +7,7 @@
 
 #include "core/UpdateManifest.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,29 @@ inline constexpr const char* UPDATER_OLD_NAME = "Cuevora Updater_old";
 int applyUpdateManifest(UpdateContext& context, const std::string& text);
 
 /// Applies one step when its "from" is the installed version; true when applied. Sets
-/// `replacedSelf` when it installed a new updater program.
+/// `replacedSelf` when it installed a new updater program. A step that applies but whose
+/// versions are not version texts (isVersionText) raises an error before anything is done.
 bool applyVersionUpdate(UpdateContext& context, const tinyxml2::XMLElement& step, bool& replacedSelf);
+
+/// The longest version text a step may name: the installed version is read back into 64 bytes.
+inline constexpr std::size_t MAX_VERSION_LENGTH = 63;
 
 /// "..\updates\update_v" + from + "_v" + to.
 std::string stagingFolderOf(const VersionPair& versions);
+
+/// "..\updates", where the packages and the staging folders lie.
+std::string updatesFolder();
+
+/// True for a version text as the web site writes them: groups of digits joined by single dots
+/// ("1.10.0"), at most MAX_VERSION_LENGTH characters.
+bool isVersionText(const std::string& text);
 
 /// Creates the staging folder (and the updates folder above it) and stages each package.
 void makeStagingDirectory(UpdateContext& context, const std::vector<DownloadEntry>& downloads,
                           const std::string& stagingFolder);
 
-/// Deletes the listed files and folders that lie inside the base folder.
+/// Deletes the listed files and folders that lie inside the base folder. Symbolic links are
+/// removed themselves and never followed.
 void deleteListedFiles(UpdateContext& context, const std::string& baseFolder, const std::vector<std::string>& paths);
 
 /// Moves everything in the staging folder to the same place below the base folder.
