@@ -90,7 +90,7 @@ Authorization::Authorization(AuthorizationSettings settings) : settings_(std::mo
 }
 
 int Authorization::checkAuthorization(const ServiceRequest& request) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    // Decoding needs no lock of this object: the decrypter has its own.
     std::optional<AuthToken> token;
     try {
         token = requestToken(request, settings_.decrypter);
@@ -99,37 +99,70 @@ int Authorization::checkAuthorization(const ServiceRequest& request) {
     }
     if (!token) return authcode::NO_TOKEN;
 
-    const auto found = std::find_if(authCache_.begin(), authCache_.end(),
-                                    [&](const AuthCacheEntry& entry) { return entry.uid == token->uid; });
-    if (found != authCache_.end() && settings_.clock() < found->expiry && found->auth == token->auth)
-        return authcode::AUTHORIZED;
-    return confirmAndRemember(token->host, token->port, token->page, token->uid, token->auth);
+    std::shared_ptr<Confirmation> confirmation;
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (isCached(token->uid, token->auth)) return authcode::AUTHORIZED;
+        const auto same = std::find_if(inFlight_.begin(), inFlight_.end(), [&](const auto& c) {
+            return c->host == token->host && c->port == token->port && c->page == token->page &&
+                   c->uid == token->uid && c->auth == token->auth;
+        });
+        if (same != inFlight_.end()) {
+            // The same login is being confirmed: its answer is this request's answer.
+            const std::shared_ptr<Confirmation> pending = *same;
+            answered_.wait(lock, [&] { return pending->answered; });
+            return pending->code;
+        }
+        confirmation = std::make_shared<Confirmation>(
+            Confirmation{token->host, token->port, token->page, token->uid, token->auth});
+        inFlight_.push_back(confirmation);
+    }
+
+    // The web server is asked without the lock: other requests go on meanwhile.
+    const int code = confirm(*confirmation);
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (code == authcode::AUTHORIZED) remember(confirmation->uid, confirmation->auth);
+        confirmation->code = code;
+        confirmation->answered = true;
+        std::erase(inFlight_, confirmation);
+    }
+    answered_.notify_all();
+    return code;
 }
 
-int Authorization::confirmAndRemember(const std::string& host, const std::string& port, const std::string& page,
-                                      const std::string& uid, const std::string& auth) {
-    if (!isWebSiteHost(host)) {
-        std::printf("Token confirmation refused: host %s is not one of the web site's\n", host.c_str());
+bool Authorization::isCached(const std::string& uid, const std::string& auth) const {
+    const auto found = std::find_if(authCache_.begin(), authCache_.end(),
+                                    [&](const AuthCacheEntry& entry) { return entry.uid == uid; });
+    return found != authCache_.end() && settings_.clock() < found->expiry && found->auth == auth;
+}
+
+int Authorization::confirm(const Confirmation& confirmation) const {
+    if (!isWebSiteHost(confirmation.host)) {
+        std::printf("Token confirmation refused: host %s is not one of the web site's\n", confirmation.host.c_str());
         std::fflush(stdout);
         return authcode::NOT_CONFIRMED;
     }
-    const int answer = confirmWithGameServer(host, port, page, settings_.confirmation);
+    const int answer = confirmWithGameServer(confirmation.host, confirmation.port, confirmation.page,
+                                             settings_.confirmation);
     if (answer == 999) {
         // The web server asks the service to end; the service keeps answering instead, and
         // the request is not confirmed.
-        std::printf("Token confirmation of %s answered 999: request not confirmed\n", host.c_str());
+        std::printf("Token confirmation of %s answered 999: request not confirmed\n", confirmation.host.c_str());
         std::fflush(stdout);
         return authcode::NOT_CONFIRMED;
     }
     if (answer == 1) return authcode::NOT_CONFIRMED;
     if (answer != 0) return authcode::EXCHANGE_BASE + answer;
+    return authcode::AUTHORIZED;
+}
 
+void Authorization::remember(const std::string& uid, const std::string& auth) {
     const std::int64_t now = settings_.clock();
     // The confirmed player's old entry goes, and so do entries that have expired: they can no
     // longer authorise anything, and the list stays as long as the players of five minutes.
     std::erase_if(authCache_, [&](const AuthCacheEntry& entry) { return entry.uid == uid || now >= entry.expiry; });
     authCache_.push_back({uid, auth, now + CONFIRMATION_LIFETIME_MS});
-    return authcode::AUTHORIZED;
 }
 
 bool Authorization::isWebSiteHost(const std::string& host) const {

@@ -1,12 +1,15 @@
 // The local service's authorisation check: every request but a CORS preflight carries a token
 // the web site signed; the token's page on one of the web site's hosts confirms the player's
 // login once, and the same player with the same login key is then trusted for five minutes
-// without asking again. One mutex covers the whole check, so checks run one at a time and a
-// slow web server delays every request that needs a confirmation.
+// without asking again. A mutex guards the list of confirmed logins and the confirmations in
+// flight, never a confirmation itself: while the web server is asked, other requests are
+// answered from the list or start confirmations of their own, and a request whose token is
+// being confirmed already waits for that answer instead of asking again.
 #pragma once
 
 #include "foundation/WebRequest.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,13 +72,25 @@ public:
     std::vector<AuthCacheEntry> authCache() const;
 
 private:
-    int confirmAndRemember(const std::string& host, const std::string& port, const std::string& page,
-                           const std::string& uid, const std::string& auth);
+    /// A confirmation being asked: the token's page and login, and its answer once it is there.
+    struct Confirmation {
+        std::string host, port, page, uid, auth;
+        bool answered = false;
+        int code = authcode::NOT_CONFIRMED;
+    };
+
+    bool isCached(const std::string& uid, const std::string& auth) const;
+    int confirm(const Confirmation& confirmation) const;
+    void remember(const std::string& uid, const std::string& auth);
     bool isWebSiteHost(const std::string& host) const;
 
     AuthorizationSettings settings_;
+    /// Guards authCache_ and inFlight_; held only while they are read or changed.
     mutable std::mutex mutex_;
+    /// Signalled when a confirmation in flight has its answer.
+    std::condition_variable answered_;
     std::vector<AuthCacheEntry> authCache_;
+    std::vector<std::shared_ptr<Confirmation>> inFlight_;
 };
 
 /// Asks `page` on `host`:`port` over the settings' connection whether it confirms the login:

@@ -49,7 +49,9 @@ Owned<X509, X509_free> selfSignedCertificate(EVP_PKEY* key) {
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(certificate.get(), name);
     X509_set_pubkey(certificate.get(), key);
-    addExtension(certificate.get(), NID_basic_constraints, "critical,CA:TRUE");
+    // A leaf: it vouches for the two loopback names only and can sign no other certificate.
+    // No key usage is named, so that it still counts as self-signed where it is trusted.
+    addExtension(certificate.get(), NID_basic_constraints, "critical,CA:FALSE");
     addExtension(certificate.get(), NID_subject_key_identifier, "hash");
     addExtension(certificate.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     addExtension(certificate.get(), NID_ext_key_usage, "serverAuth");
@@ -57,32 +59,57 @@ Owned<X509, X509_free> selfSignedCertificate(EVP_PKEY* key) {
     return certificate;
 }
 
-}  // namespace
+// True when the file's first certificate is an authority, which could sign a certificate for
+// any other name. A file without a readable certificate is left to the listener's own check.
+bool holdsAnAuthority(const std::filesystem::path& file) {
+    std::FILE* in = std::fopen(file.c_str(), "r");
+    if (!in) return false;
+    const Owned<X509, X509_free> certificate(PEM_read_X509(in, nullptr, nullptr, nullptr));
+    std::fclose(in);
+    return certificate && X509_check_ca(certificate.get()) != 0;
+}
 
-void ensureServiceCertificate(const std::filesystem::path& file) {
-    std::error_code error;
-    if (std::filesystem::exists(file, error)) return;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) throw ServiceCertificateError("cannot make the folder " + file.parent_path().string() + ": " + error.message());
-
+// Writes a new key and certificate to `file` through a temporary file beside it (mode 0600),
+// so that the file is whole or absent, and an older file is replaced at once.
+void writeServiceCertificate(const std::filesystem::path& file) {
     Owned<EVP_PKEY, EVP_PKEY_free> key(EVP_EC_gen("P-256"));
     check(key != nullptr, "key");
     const Owned<X509, X509_free> certificate = selfSignedCertificate(key.get());
 
-    const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::filesystem::path temporary = file.string() + ".new";
+    std::error_code error;
+    std::filesystem::remove(temporary, error);
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0)
         throw ServiceCertificateError("cannot write " + file.string() + ": " + std::generic_category().message(errno));
     ::fchmod(descriptor, 0600);
     std::FILE* out = ::fdopen(descriptor, "w");
     if (!out) {
         ::close(descriptor);
+        std::filesystem::remove(temporary, error);
         throw ServiceCertificateError("cannot write " + file.string());
     }
     const bool written = PEM_write_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1 &&
                          PEM_write_X509(out, certificate.get()) == 1;
     const bool closed = std::fclose(out) == 0;
-    if (!written || !closed) {
-        std::filesystem::remove(file, error);
+    if (written && closed) std::filesystem::rename(temporary, file, error);
+    if (!written || !closed || error) {
+        std::filesystem::remove(temporary, error);
         throw ServiceCertificateError("cannot write " + file.string());
     }
+}
+
+}  // namespace
+
+void ensureServiceCertificate(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) {
+        // A certificate made as an authority, as earlier versions of the service made it,
+        // gives way to a leaf: whoever trusted it trusted a key that could sign for any site.
+        if (!holdsAnAuthority(file)) return;
+        std::fprintf(stderr, "cuevora-service: %s is an authority certificate; replacing it\n", file.c_str());
+    }
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) throw ServiceCertificateError("cannot make the folder " + file.parent_path().string() + ": " + error.message());
+    writeServiceCertificate(file);
 }

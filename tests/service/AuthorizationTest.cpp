@@ -265,7 +265,10 @@ TEST_F(AuthorizationTest, AnotherLoginKeyConfirmsAgainAndReplacesOnlyThatPlayer)
     EXPECT_EQ(confirmations(), 4u);
 }
 
-TEST_F(AuthorizationTest, ChecksRunOneAtATime) {
+// A confirmation is asked without holding up the other checks: a login already confirmed and
+// another player's confirmation are answered while it is under way, and a second request with
+// the same token waits for that confirmation instead of asking again.
+TEST_F(AuthorizationTest, OtherChecksAreAnsweredWhileATokenIsConfirmed) {
     std::mutex gate;
     std::condition_variable opened;
     bool open = false;
@@ -287,23 +290,33 @@ TEST_F(AuthorizationTest, ChecksRunOneAtATime) {
     ASSERT_EQ(check.checkAuthorization(withHeader(bearer(cached))), 0);
     Token held = token();
     held.page = "/slow";
+    Token other = token();
+    other.uid = "9";
 
-    std::atomic<int> firstCode{-1};
-    std::atomic<int> secondCode{-1};
-    HiloAcotado first([&] { firstCode = check.checkAuthorization(withHeader(bearer(held))); }, release);
+    std::atomic<int> heldCode{-1};
+    std::atomic<int> sameCode{-1};
+    std::atomic<int> cachedCode{-1};
+    std::atomic<int> otherCode{-1};
+    HiloAcotado first([&] { heldCode = check.checkAuthorization(withHeader(bearer(held))); }, release);
     ASSERT_TRUE(esperarQue([&] { return confirmations() == 2; }));
-    // A request that the cache alone would answer still waits for the check under way.
-    HiloAcotado second([&] { secondCode = check.checkAuthorization(withHeader(bearer(cached))); }, release);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(second.terminado());
+    HiloAcotado same([&] { sameCode = check.checkAuthorization(withHeader(bearer(held))); }, release);
+    HiloAcotado fromCache([&] { cachedCode = check.checkAuthorization(withHeader(bearer(cached))); }, release);
+    HiloAcotado another([&] { otherCode = check.checkAuthorization(withHeader(bearer(other))); }, release);
+    ASSERT_TRUE(fromCache.termina()) << "a remembered login waited for another player's confirmation";
+    ASSERT_TRUE(another.termina()) << "a confirmation waited for another player's";
+    EXPECT_EQ(cachedCode.load(), 0);
+    EXPECT_EQ(otherCode.load(), 0);
+    EXPECT_EQ(confirmations(), 3u);
     EXPECT_FALSE(first.terminado());
+    EXPECT_FALSE(same.terminado());
 
     release();
     ASSERT_TRUE(first.termina());
-    ASSERT_TRUE(second.termina());
-    EXPECT_EQ(firstCode.load(), 0);
-    EXPECT_EQ(secondCode.load(), 0);
-    EXPECT_EQ(confirmations(), 2u);
+    ASSERT_TRUE(same.termina());
+    EXPECT_EQ(heldCode.load(), 0);
+    EXPECT_EQ(sameCode.load(), 0);
+    EXPECT_EQ(confirmations(), 3u);
+    EXPECT_EQ(check.authCache().size(), 3u);
 }
 
 }  // namespace
