@@ -4,10 +4,18 @@
 // the TLS listener. Goal: at least 1,000 requests a second on 2 cores (taskset -c 0,1).
 //
 // Then the same picture request, and a CORS preflight, while another player's token is being
-// confirmed by a page that answers after 2 s. The token check runs one request at a time for
-// its whole length, so a picture request waits for that confirmation; the preflight needs no
-// token and must go on as before. The counters then count the requests answered while the
-// confirmation was in flight and the latency of those sent during it.
+// confirmed by a page that answers after 2 s. The preflight needs no token and must go on as
+// before; a picture request with a remembered token must not wait for that confirmation. The
+// counters then count the requests answered while the confirmation was in flight and the
+// latency of those sent during it.
+//
+// Then clients that do not play fair: 500 idle connections and 10 that send a request's header
+// one byte every 4 s, on each listener, kept open (a connection the service closes is opened
+// again at once). Goal: a normal picture request on a new connection to either listener is
+// answered within 1 s, at any time. And a burst: 20,000 picture requests from 50 clients at
+// once, each client on one keep-alive connection or on a new connection per request. Goal:
+// none lost (no failed request, no connection attempt dropped by a full listen queue, counted by
+// the system's ListenOverflows) and the 99th percentile under 50 ms on 2 cores.
 //
 // The service runs in this process on free ports of 127.0.0.1, over an installation in a
 // temporary folder, with a launcher that starts nothing. Run in the optimised tree:
@@ -16,11 +24,20 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +138,7 @@ public:
         c->set_read_timeout(30, 0);
         return c;
     }
+    int port(bool secure) const { return secure ? listeners_.httpsPort() : listeners_.httpPort(); }
     /// The "Authorization" header of player `uid`'s token.
     httplib::Headers tokenOf(const std::string& uid) const {
         const std::string json = R"({"host":"127.0.0.1","page":"/confirm.php","port":")" +
@@ -296,5 +314,227 @@ void BM_WhileATokenIsConfirmed(benchmark::State& state) {
     countLatencies(state, latencies);
 }
 BENCHMARK(BM_WhileATokenIsConfirmed)->Arg(0)->Arg(1)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// As many open files as the system lets this process have: the benchmarks below hold about
+/// 2,000 sockets (both ends of every connection are in this process).
+void raiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+/// A TCP connection to 127.0.0.1:`port`, or -1; a connection attempt waits at most 2 s.
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    timeval limit{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+/// Connections to one port that a thread of their own keeps open: `idle` ones that send
+/// nothing and `trickling` ones that send the start of a request one byte every 4 s (an HTTP
+/// header, or on the TLS listener a TLS record that would hold a client's hello). A connection
+/// the service closes is opened again at once.
+class SlowClients {
+public:
+    SlowClients(int port, bool secure, int idle, int trickling)
+        : port_(port),
+          start_(secure ? std::string("\x16\x03\x01\x10\x00\x01\x00\x0f\xfc\x03\x03", 11) + std::string(4000, '\x5a')
+                        : "GET /softVersion HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " + std::string(4000, 's')) {
+        for (int i = 0; i < idle + trickling; ++i) connections_.push_back({connectTo(port), i >= idle, 0});
+        keeper_ = std::thread([this] { keepOpen(); });
+    }
+    ~SlowClients() {
+        stop_.store(true);
+        keeper_.join();
+        for (const Connection& c : connections_)
+            if (c.fd >= 0) ::close(c.fd);
+    }
+    SlowClients(const SlowClients&) = delete;
+    SlowClients& operator=(const SlowClients&) = delete;
+
+    /// The connections the service closed (and that were opened again).
+    int reopened() const { return reopened_.load(); }
+    /// The connections open now.
+    int open() const { return open_.load(); }
+
+private:
+    struct Connection {
+        int fd;
+        bool trickling;
+        std::size_t sent;
+    };
+
+    void keepOpen() {
+        auto nextByte = Clock::now();
+        while (!stop_.load()) {
+            std::vector<pollfd> polled;
+            for (const Connection& c : connections_) polled.push_back({c.fd, POLLIN | POLLRDHUP, 0});
+            ::poll(polled.data(), polled.size(), 50);
+            const bool trickle = Clock::now() >= nextByte;
+            if (trickle) nextByte += std::chrono::seconds(4);
+            int open = 0;
+            for (std::size_t i = 0; i < connections_.size(); ++i) {
+                Connection& c = connections_[i];
+                bool closed = c.fd < 0 || (polled[i].revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0;
+                if (!closed && (polled[i].revents & POLLIN)) {
+                    char buffer[4096];
+                    closed = ::recv(c.fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0;
+                }
+                if (!closed && trickle && c.trickling)
+                    closed = ::send(c.fd, &start_[c.sent++ % start_.size()], 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1;
+                if (closed) {
+                    if (c.fd >= 0) {
+                        ::close(c.fd);
+                        reopened_.fetch_add(1);
+                    }
+                    c = {connectTo(port_), c.trickling, 0};
+                }
+                open += c.fd >= 0;
+            }
+            open_.store(open);
+        }
+    }
+
+    int port_;
+    std::string start_;
+    std::vector<Connection> connections_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> reopened_{0};
+    std::atomic<int> open_{0};
+    std::thread keeper_;
+};
+
+/// How long one picture request on a new connection takes, in milliseconds; a request that
+/// fails or takes longer than 30 s counts as 30,000 ms.
+double freshRequestMs(const LoopbackService& service, bool secure, const httplib::Headers& token) {
+    auto client = service.client(secure);
+    client->set_keep_alive(false);
+    client->set_connection_timeout(30, 0);
+    client->set_read_timeout(30, 0);
+    const auto start = Clock::now();
+    const bool ok = pictureRequest(token)(*client);
+    return ok ? millisecondsBetween(start, Clock::now()) : 30000.0;
+}
+
+/// Both listeners with 500 idle and 10 trickling connections each; a normal picture request on
+/// a new connection to each listener every 2 s for 8 s. Counters: the longest answer on each
+/// listener (30,000 when a request failed or waited 30 s), the requests not answered within
+/// 1 s, and the slow connections the service closed meanwhile.
+void BM_NormalRequestsBesideSlowClients(benchmark::State& state) {
+    raiseOpenFileLimit();
+    LoopbackService service;
+    const auto token = service.tokenOf("1207");
+    if (!pictureRequest(token)(*service.client(false))) {
+        state.SkipWithError("the first picture request failed");
+        return;
+    }
+    double longest[2] = {0.0, 0.0};
+    int late = 0;
+    int closedByService = 0;
+    for (auto _ : state) {
+        SlowClients plain(service.port(false), false, 500, 10);
+        SlowClients secure(service.port(true), true, 500, 10);
+        cuevora::test::esperarQue([&] { return plain.open() == 510 && secure.open() == 510; });
+        for (int probe = 0; probe < 4; ++probe) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            for (const bool tls : {false, true}) {
+                const double ms = freshRequestMs(service, tls, token);
+                longest[tls ? 1 : 0] = std::max(longest[tls ? 1 : 0], ms);
+                late += ms > 1000.0;
+            }
+        }
+        closedByService += plain.reopened() + secure.reopened();
+    }
+    state.counters["http_longest_ms"] = longest[0];
+    state.counters["https_longest_ms"] = longest[1];
+    state.counters["late_requests"] = late;
+    state.counters["slow_closed"] = closedByService;
+}
+BENCHMARK(BM_NormalRequestsBesideSlowClients)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+/// The system's count of connection attempts dropped because a listen queue was full.
+long listenOverflows() {
+    std::ifstream netstat("/proc/net/netstat");
+    std::string names, values;
+    while (std::getline(netstat, names) && std::getline(netstat, values)) {
+        if (names.rfind("TcpExt:", 0) != 0) continue;
+        std::istringstream n(names), v(values);
+        std::string name, value;
+        while (n >> name && v >> value)
+            if (name == "ListenOverflows") return std::stol(value);
+    }
+    return 0;
+}
+
+/// Arguments: listener (0 plain, 1 TLS) and connections (0 one keep-alive connection per
+/// client, 1 a new connection per request). 50 clients send 400 picture requests each.
+void BM_BurstOfRequests(benchmark::State& state) {
+    raiseOpenFileLimit();
+    const bool secure = state.range(0) != 0;
+    const bool fresh = state.range(1) != 0;
+    constexpr int kBurstClients = 50;
+    constexpr int kPerClient = 400;
+    LoopbackService service;
+    const auto token = service.tokenOf("1207");
+    if (!pictureRequest(token)(*service.client(secure))) {
+        state.SkipWithError("the first picture request failed");
+        return;
+    }
+    const Send send = pictureRequest(token);
+    std::vector<double> latencies;
+    std::size_t lost = 0;
+    long overflows = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        const long overflowsBefore = listenOverflows();
+        std::mutex samplesLock;
+        std::vector<std::thread> clients;
+        const auto start = Clock::now();
+        for (int c = 0; c < kBurstClients; ++c) {
+            clients.emplace_back([&] {
+                std::vector<double> own;
+                std::size_t failed = 0;
+                auto client = service.client(secure);
+                client->set_keep_alive(!fresh);
+                for (int i = 0; i < kPerClient; ++i) {
+                    const auto sent = Clock::now();
+                    if (send(*client)) own.push_back(millisecondsBetween(sent, Clock::now()));
+                    else ++failed;
+                }
+                const std::lock_guard<std::mutex> lock(samplesLock);
+                latencies.insert(latencies.end(), own.begin(), own.end());
+                lost += failed;
+            });
+        }
+        for (auto& client : clients) client.join();
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+        overflows += listenOverflows() - overflowsBefore;
+    }
+    state.counters["requests"] = static_cast<double>(latencies.size() + lost);
+    state.counters["lost"] = static_cast<double>(lost);
+    state.counters["listen_overflows"] = static_cast<double>(overflows);
+    state.counters["requests_per_s"] = static_cast<double>(latencies.size()) / seconds;
+    countLatencies(state, latencies);
+}
+BENCHMARK(BM_BurstOfRequests)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

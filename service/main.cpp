@@ -6,6 +6,8 @@
 #include "platform/Paths.h"
 #include "service/UserSessionLauncher.h"
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,14 @@ int main(int argc, char** argv) {
         return kNotStartedBySystemd;
     }
     options.site = installedServiceSite();
+
+    // Every connection held, idle or slow ones included, costs a file: take what the system
+    // allows this process.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     // The stop signals are taken by sigwait on this thread only; every thread started from
     // here on inherits the blocked mask. A peer that closes early must not end the process.

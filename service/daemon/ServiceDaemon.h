@@ -1,20 +1,16 @@
 // The local service's life: start pending, both listeners bound on 127.0.0.1 (plain HTTP and
-// TLS, 10 workers each) and answering at once, running, waiting for the stop, stop pending, the
-// listeners stopped after the requests in flight have been answered, stopped. Every state goes
-// to a status hook and to systemd (sd_notify; nothing happens outside systemd).
+// TLS, 10 workers each; ServiceListener) and answering at once, running, waiting for the stop,
+// stop pending, the listeners stopped after the requests in flight have been answered, stopped.
+// Every state goes to a status hook and to systemd (sd_notify; nothing happens outside systemd).
 #pragma once
 
+#include "daemon/ServiceListener.h"
 #include "daemon/ServiceSite.h"
 #include "service/Authorization.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
-
-namespace httplib {
-class Server;
-}  // namespace httplib
 
 class ServiceRoutes;
 class UserSessionLauncher;
@@ -24,12 +20,6 @@ enum class ServiceState { Stopped = 1, StartPending = 2, StopPending = 3, Runnin
 
 /// Called on every change of state.
 using StatusHook = std::function<void(ServiceState)>;
-
-/// The listeners could not start; what() is the operator's text.
-class ServiceStartError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct ServiceOptions {
     /// The folder the service's relative paths start from (its program folder).
@@ -62,12 +52,9 @@ public:
     void stop();
 
 private:
-    struct Listener;
-    std::unique_ptr<Listener> launch(std::unique_ptr<httplib::Server> server);
-
     ServiceRoutes& routes_;
-    std::unique_ptr<Listener> http_;
-    std::unique_ptr<Listener> https_;
+    std::unique_ptr<ServiceListener> http_;
+    std::unique_ptr<ServiceListener> https_;
     int httpPort_ = 0;
     int httpsPort_ = 0;
 };
