@@ -22,15 +22,6 @@ using platform::ServiceState;
 
 constexpr const char* STAGING = "..\\updates\\update_v1.0_v1.1";
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
 struct Step {
     explicit Step(const std::string& xml) {
         EXPECT_EQ(document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);

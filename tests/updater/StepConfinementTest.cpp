@@ -23,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using cuevora::test::readFile;
 
-std::string failureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "no error";
-}
-
 class StepConfinementTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -18,7 +18,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,16 @@ public:
         return startAnswer;
     }
 };
+
+/// The text of the std::runtime_error `action` raises, or "no error".
+inline std::string failureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
 
 inline std::string md5Of(const std::string& bytes) {
     MD5 digest;
