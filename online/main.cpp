@@ -1,19 +1,15 @@
-// The online client: the sound engine, the main window with its renderer and the game's sound
-// controller joined to the application shell's start-up, which runs the game.
+// The online client: its assembly (the sound engine, the main window with its renderer, the
+// game's sound controller, the content catalogues and its screens) joined to the application
+// shell's start-up, which runs the game.
 #include "app/Arranque.h"
 #include "app/TablasEstaticas.h"
-#include "programa/PiezasJuego.h"
-#include "screens/PantallasInstaladas.h"
+#include "programa/Programas.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
-    PiezasPrograma piezas = prepararProgramaJuego();
-    // The online room has a chat.
-    instalarPantallasEnLinea();
-    instalarPiezasPrograma(std::move(piezas));
+    instalarPiezasPrograma(piezasProgramaEnLinea());
     const int salida = initApplication(std::vector<std::string>(argv, argv + argc));
     finalizarProceso();
     return salida;

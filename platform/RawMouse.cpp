@@ -10,6 +10,15 @@ namespace {
 // The open source: SDL's event watch is process-wide, and so is the raw input it stands for.
 std::atomic<RawMouseInput*> openSource{nullptr};
 
+// The burst open on this thread: how deep, and the motion summed so far.
+struct Burst {
+    int depth = 0;
+    bool any = false;
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+};
+thread_local Burst burst;
+
 int watchMotion(void* userdata, SDL_Event* event) {
     if (event->type == SDL_MOUSEMOTION && event->motion.which != SDL_TOUCH_MOUSEID)
         static_cast<RawMouseInput*>(userdata)->queue(event->motion.xrel, event->motion.yrel);
@@ -74,6 +83,18 @@ bool RawMouseInput::wait(std::int32_t& dx, std::int32_t& dy) {
 }
 
 void RawMouseInput::queue(std::int32_t dx, std::int32_t dy) {
+    if (burst.depth > 0) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!open_ || !registered_) return;
+        burst.any = true;
+        burst.dx += dx;
+        burst.dy += dy;
+        return;
+    }
+    queueNow(dx, dy);
+}
+
+void RawMouseInput::queueNow(std::int32_t dx, std::int32_t dy) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!open_ || !registered_) return;
@@ -85,6 +106,15 @@ void RawMouseInput::queue(std::int32_t dx, std::int32_t dy) {
         }
     }
     cv_.notify_one();
+}
+
+RawMouseBurst::RawMouseBurst() { ++burst.depth; }
+
+RawMouseBurst::~RawMouseBurst() {
+    if (--burst.depth > 0 || !burst.any) return;
+    const Burst summed = burst;
+    burst = Burst{};
+    if (RawMouseInput* source = openSource.load()) source->queueNow(summed.dx, summed.dy);
 }
 
 PointerControl::~PointerControl() = default;

@@ -6,7 +6,11 @@
 // A motion report is queued by an SDL event watch on whatever thread queues the event (the
 // Graphics thread while it pumps, a test's thread when it pushes one) and taken by the input
 // thread, which blocks on the queue; so reports reach their receiver even while the Graphics
-// thread draws.
+// thread draws. The events one pump reads arrive together, however far apart the mouse sent
+// them: while the pump holds a RawMouseBurst they are summed into one report, so that the time
+// between two reports is the time over which their motion was made (the stroke divides counts by
+// it; reports a millisecond apart that carried a whole pass's motion would make a stroke of
+// tens of metres a second).
 #pragma once
 
 #include <condition_variable>
@@ -43,18 +47,32 @@ public:
     /// once closed.
     bool wait(std::int32_t& dx, std::int32_t& dy);
     /// Queues a report as the watch does (while registered); reports beyond the queue's bound
-    /// are added to the newest one.
+    /// are added to the newest one. Inside a RawMouseBurst of the calling thread the report is
+    /// added to the burst's sum instead.
     void queue(std::int32_t dx, std::int32_t dy);
 
     /// Most reports waiting at once.
     static constexpr std::size_t MAX_PENDING = 4096;
 
 private:
+    friend class RawMouseBurst;
+    void queueNow(std::int32_t dx, std::int32_t dy);
+
     mutable std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<std::pair<std::int32_t, std::int32_t>> pending_;
     bool open_ = false;
     bool registered_ = false;
+};
+
+/// Sums the motion reports queued on the calling thread while it lives into one report, queued
+/// when it dies (none when nothing was queued). Nests.
+class RawMouseBurst {
+public:
+    RawMouseBurst();
+    ~RawMouseBurst();
+    RawMouseBurst(const RawMouseBurst&) = delete;
+    RawMouseBurst& operator=(const RawMouseBurst&) = delete;
 };
 
 /// The pointer as the game holds it. Every operation acts on SDL's mouse; tests replace it.

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-/// Starts SDL2's video subsystem unless it runs; true when it runs. On failure `error` (when
-/// given) receives SDL2's reason. Call on the main thread.
+/// Starts SDL2's video subsystem on a display unless it runs; true when it runs. Without a
+/// display that can be reached (SDL2 would fall back to a driver that shows nothing) it does not
+/// start, and `error` (when given) says why, naming the display. Call on the main thread.
 bool startVideoSystem(std::string* error = nullptr);
 
 /// The desktop's size in pixels (starting the video system when a display can be reached);

@@ -1,6 +1,7 @@
 #include "platform/WindowMessages.h"
 
 #include "platform/Clock.h"
+#include "platform/RawMouse.h"
 #include "platform/Utf8.h"
 
 #include <SDL2/SDL.h>
@@ -138,6 +139,31 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
     }
 }
 
+// As the Windows message queue does for a program that reads it more slowly than the user acts,
+// a mouse move followed by another one is left for the later one (the position is what a move
+// tells), and an auto-repeated key press whose key repeats again later is left for that repeat,
+// together with the character it typed. A long-held key or a moving mouse then never builds a
+// backlog that holds up the keys and clicks behind it. True when `event` is such a message,
+// which is then dropped.
+bool supersededInQueue(const SDL_Event& event) {
+    SDL_Event next;
+    if (event.type == SDL_MOUSEMOTION)
+        return SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 && next.type == SDL_MOUSEMOTION;
+    if (event.type != SDL_KEYDOWN || event.key.repeat == 0) return false;
+    SDL_Event keys[64];
+    const int count = SDL_PeepEvents(keys, 64, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYUP);
+    bool again = false;
+    for (int i = 0; i < count && !again; ++i) {
+        if (keys[i].key.keysym.scancode != event.key.keysym.scancode) continue;
+        if (keys[i].type == SDL_KEYUP || keys[i].key.repeat == 0) return false;
+        again = true;
+    }
+    if (!again) return false;
+    if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 && next.type == SDL_TEXTINPUT)
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    return true;
+}
+
 }  // namespace
 
 bool pollWindowMessage(WindowMessage& message) {
@@ -150,9 +176,19 @@ bool pollWindowMessage(WindowMessage& message) {
         }
     }
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+    // Every poll reads the display's new events, however many wait unread: the relative motion
+    // reports are taken off the stream as it is read (RawMouse.h), so they reach the input thread
+    // within a pass even while the Graphics thread works through a backlog of messages; what one
+    // read brings is one report.
+    {
+        RawMouseBurst motion;
+        SDL_PumpEvents();
+    }
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        if (supersededInQueue(event)) continue;
         if (mapEvent(event, message)) return true;
+    }
     return false;
 }
 

@@ -73,7 +73,10 @@ struct WindowMessage {
 };
 
 /// Takes the next message of the application's queue; false when none is waiting. Starts
-/// nothing: without the video system running there are no messages.
+/// nothing: without the video system running there are no messages. Reads the display's new
+/// events first, every time. A mouse move directly followed by another, and an auto-repeated key
+/// press whose key repeats again later in the queue (with the character it typed), are passed
+/// over for the later one, as the Windows queue merges them.
 bool pollWindowMessage(WindowMessage& message);
 
 /// Posts a quit message, which a later pollWindowMessage takes.

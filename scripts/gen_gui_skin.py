@@ -41,6 +41,7 @@ DISABLED_BORDER = "FF6A6A6A"
 TEXT = "FFFFFFFF"
 TEXT_HOVER = "FFC8F0D8"
 TEXT_DISABLED = "FF9A9A9A"
+TEXT_TAB = "FFC8C8C8"
 SELECTION = "FF3FA36B"
 SHADE = "FF000000"
 
@@ -767,7 +768,9 @@ def scrollable_pane_look():
                 state("Enabled"), state("Disabled"))
 
 
-TAB_COLOURS = (("Normal", TEXT_DISABLED, FELT_PUSHED), ("Hover", TEXT_HOVER, FELT_HOVER),
+# A tab's caption keeps a contrast of at least 4.5:1 with its box: the other tabs' light grey on
+# the dark felt, white on the lit felt under the pointer.
+TAB_COLOURS = (("Normal", TEXT_TAB, FELT_PUSHED), ("Hover", TEXT, FELT_HOVER),
                ("Selected", TEXT, FELT), ("Pushed", TEXT, FELT_HOVER), ("Disabled", DISABLED_BORDER, DISABLED))
 
 

@@ -24,6 +24,14 @@ const std::string webLanguageFolder = "..\\lang\\ui\\web";
 
 void logLine(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
 
+// A language-file error's text with the game path it names (the web texts' folder, or a file in
+// it, up to the text's end) written as the system names it: an absolute path with "/".
+std::string withNativeFolder(std::string text) {
+    const std::size_t at = text.find(webLanguageFolder);
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + platform::resolvePath(text.substr(at)).lexically_normal().string();
+}
+
 std::string switchValue(const std::map<std::string, std::string>& switches, const char* name) {
     const auto found = switches.find(name);
     return found == switches.end() ? std::string() : found->second;
@@ -37,7 +45,7 @@ TextKeyedStringsStore loadWebTexts() {
         const std::string fallback = getDefaultLanguageFile(webLanguageFolder);
         texts.load(getLanguageFile(webLanguageFolder), fallback);
     } catch (const std::exception& e) {
-        logLine(e.what());
+        logLine(withNativeFolder(e.what()));
         texts = TextKeyedStringsStore();
     }
     return texts;

@@ -86,6 +86,8 @@ int initApplication(const std::vector<std::string>& argumentos, const Observador
         collectSystemInfo();
         paso("userFolders");
         if (!setUpUserFolders()) return 1;
+        paso("programLog");
+        abrirRegistroDelPrograma(argumentos.empty() ? std::string() : argumentos.front());
         paso("debugOnline");
         processGlobals.debugOnline = leerDebugOnline();
         paso("generalConfig");
@@ -118,6 +120,8 @@ int runGame() {
     aplicarAlJuego(*juego, configuracionGeneral, [] { return true; });
     if (!carpetasUsuario.replays.empty()) juego->carpetaReplays = utf8ToWide(carpetasUsuario.replays.string());
     if (!carpetasUsuario.profiles.empty()) juego->carpetaPerfiles = utf8ToWide(carpetasUsuario.profiles.string());
+    // In debug-online mode a match leaves the two differing state images in the local folder.
+    if (processGlobals.debugOnline != 0) juego->carpetaVolcadoEstados = carpetasUsuario.local;
 
     std::unique_ptr<ControlSonido_interface> sonido =
         partes.crearControlSonido ? partes.crearControlSonido(graphicsConfig.soundVolumes())

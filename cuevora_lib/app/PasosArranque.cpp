@@ -1,9 +1,11 @@
 #include "app/PasosArranque.h"
 
+#include "app/CarpetasUsuario.h"
 #include "app/ProcessGlobals.h"
 #include "foundation/FatalError.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LanguageFiles.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/ScopeStack.h"
 #include "foundation/TextUtils.h"
 #include "platform/InstallSettings.h"
@@ -83,6 +85,12 @@ bool cargarTextosError() {
         fatalError("Error loading error messages file.");
         return false;
     }
+}
+
+void abrirRegistroDelPrograma(const std::string& argumento0) {
+    std::string programa = std::filesystem::path(argumento0).filename().string();
+    if (programa.empty()) programa = "cuevora";
+    abrirRegistroPrograma(carpetasUsuario.local / (programa + ".log"));
 }
 
 std::string notaLanzamiento(bool hayLanzamiento, std::int32_t sala, std::int32_t tipoUsuario) {

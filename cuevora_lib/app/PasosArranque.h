@@ -39,6 +39,13 @@ void borrarLocucionesAntiguas(const std::filesystem::path& carpeta);
 /// fatalError "Error loading error messages file." and false.
 bool cargarTextosError();
 
+/// Opens the program's log afresh for this run in the user's local folder (`carpetasUsuario`),
+/// named after the program `argumento0` (its command line's first word): "cuevora.log",
+/// "cuevora-online.log". The programs' diagnostics go there instead of the terminal. A log that
+/// cannot be written leaves them on the standard error stream, and start-up goes on. The log
+/// stays open to the process's end: the last objects still write to it as they go.
+void abrirRegistroDelPrograma(const std::string& argumento0);
+
 /// "online: 1\n", then "room: N\n" and "userClass: N\n" for a launched match.
 std::string notaLanzamiento(bool hayLanzamiento, std::int32_t sala, std::int32_t tipoUsuario);
 

@@ -2,6 +2,7 @@
 
 #include "app/Controlador.h"
 #include "app/SoundSystem_interface.h"
+#include "foundation/RegistroPrograma.h"
 #include "physics/ContactBasisCache.h"
 #include "scene/ShaderGlobals.h"
 #include "scene/TextureLoader.h"
@@ -27,23 +28,34 @@ namespace {
 
 // Kept for the whole run and never destroyed: the sounds belong to the sound engine, which may
 // be gone when static objects are destroyed.
-std::array<std::shared_ptr<EventoSonido>, 2>& botones() {
-    static auto* sonidos = new std::array<std::shared_ptr<EventoSonido>, 2>();
+struct SonidosBoton {
+    std::shared_ptr<EventoSonido> hover;
+    std::shared_ptr<EventoSonido> click;
+};
+
+SonidosBoton& sonidosBoton() {
+    static auto* sonidos = new SonidosBoton;
     return *sonidos;
 }
 
-std::shared_ptr<EventoSonido> cargarSonidoBoton(const wchar_t* ruta) {
+void loadButtonSound(std::shared_ptr<EventoSonido>& sound, const wchar_t* file) {
     try {
-        return shellSoundSystem().loadSoundEvent(ruta, false, 1.0f, true);
+        sound = shellSoundSystem().loadSoundEvent(file, false, 1.0f, true);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Button sound not loaded: %s\n", error.what());
-        return nullptr;
+        sound.reset();
+        anotarDiagnostico(std::string("Button sound not loaded: ") + std::string(error.what()));
     }
 }
 
 }  // namespace
 
-const std::array<std::shared_ptr<EventoSonido>, 2>& sonidosBoton() { return botones(); }
+std::shared_ptr<EventoSonido>& buttonHoverSound = sonidosBoton().hover;
+std::shared_ptr<EventoSonido>& buttonClickSound = sonidosBoton().click;
+
+void loadButtonSounds() {
+    loadButtonSound(buttonHoverSound, BUTTON_HOVER_SOUND_FILE);
+    loadButtonSound(buttonClickSound, BUTTON_CLICK_SOUND_FILE);
+}
 
 void inicializarProceso() {
     static std::once_flag una;
@@ -52,8 +64,7 @@ void inicializarProceso() {
         inicializarEntrada();
         initShaderTables();
         startTextureLoader();
-        botones()[0] = cargarSonidoBoton(SONIDO_BOTON_CLICK);
-        botones()[1] = cargarSonidoBoton(SONIDO_BOTON_BEEP);
+        loadButtonSounds();
     });
 }
 

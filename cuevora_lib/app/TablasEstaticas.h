@@ -38,18 +38,25 @@ const std::map<std::string, std::array<double, 4>>& tablaSelectoresPorFamilia();
 /// The skin's cursor image for each cursor type of the embedded browser.
 const std::map<int, std::string>& cursoresNavegador();
 
-/// The button sounds, loaded through the sound system once each.
-inline constexpr const wchar_t* SONIDO_BOTON_CLICK = L"../Data/sound/game/botonClick.wav";
-inline constexpr const wchar_t* SONIDO_BOTON_BEEP = L"../Data/sound/game/botonBeep.wav";
+/// The files of the two button sounds.
+inline constexpr const wchar_t* BUTTON_HOVER_SOUND_FILE = L"../Data/sound/game/botonClick.wav";
+inline constexpr const wchar_t* BUTTON_CLICK_SOUND_FILE = L"../Data/sound/game/botonBeep.wav";
 
-/// The two button sounds (click, beep) as the first step loaded them; null where one could not
-/// be loaded or before the step ran. The renderer gives them the interface volume.
-const std::array<std::shared_ptr<EventoSonido>, 2>& sonidosBoton();
+/// The sounds every push button of the GUI plays when the pointer enters it and when it is
+/// clicked; null until loadButtonSounds, and where one could not be loaded. The renderer and the
+/// options' menu-effects slider give them the menu-effects volume (their unnamed gain factor).
+extern std::shared_ptr<EventoSonido>& buttonHoverSound;
+extern std::shared_ptr<EventoSonido>& buttonClickSound;
+
+/// Loads both button sounds through the process's sound engine (shellSoundSystem), heard
+/// without attenuation (reference distance 1). A sound that cannot be loaded stays null (its
+/// buttons are silent) and the error is reported on standard error.
+void loadButtonSounds();
 
 /// The process's first step: resets the contact-basis cache, makes the shader tables (the ambient
-/// defaults among them), starts the texture loader thread and loads the two button sounds (a
-/// sound that cannot be loaded is left out). Runs once; later calls do nothing. (The nine-ball
-/// cluster solver is registered under game number 1 by the solver registry itself.)
+/// defaults among them), starts the texture loader thread and loads the two button sounds
+/// (loadButtonSounds). Runs once; later calls do nothing. (The nine-ball cluster solver is
+/// registered under game number 1 by the solver registry itself.)
 void inicializarProceso();
 
 /// The process's last step, when the game has ended: stops and joins the texture loader thread,

@@ -110,22 +110,62 @@ std::string normalizarInclude(const std::string& nombre) {
     return toLower(ruta);
 }
 
-// fusionarInclude with the chain of include files being read (cycle check) and its depth.
+// Nodes of a tree, its root included.
+std::size_t contarNodos(const pt::ptree& arbol) {
+    std::size_t nodos = 1;
+    for (const auto& [clave, hijo] : arbol) nodos += contarNodos(hijo);
+    return nodos;
+}
+
+// What one merge has seen: every included file read so far, by its name in the data folder (a
+// file is read and deciphered once, however often it is included), the chain of files being
+// read around the current entry (the cycle check), and the nodes of included files processed,
+// which grow at every include of a file and bound the whole merge.
+struct LecturaIncludes {
+    struct Archivo {
+        pt::ptree raiz;
+        std::size_t nodos = 0;
+    };
+    std::map<std::string, Archivo> leidos;
+    std::set<std::string> cadena;
+    std::size_t nodos = 0;
+};
+
+// The entries of the included file `ruta` (named `visita` in the data folder), read on its
+// first include, once the include is allowed where the chain stands and within the node bound.
+const pt::ptree& archivoIncluido(LecturaIncludes& lectura, const std::string& visita, const std::string& ruta,
+                                 int profundidad) {
+    if (lectura.cadena.count(visita)) throw std::runtime_error("Venue profile include cycle at " + ruta);
+    if (profundidad >= Escenario::kMaxProfundidadInclude)
+        throw std::runtime_error("Venue profile includes nested too deeply at " + ruta);
+    auto leido = lectura.leidos.find(visita);
+    if (leido == lectura.leidos.end()) {
+        JsonStore archivo;
+        readElementFile(utf8ToWide(ruta), archivo);
+        LecturaIncludes::Archivo nuevo;
+        nuevo.raiz = archivo.getChild("");
+        nuevo.nodos = contarNodos(nuevo.raiz);
+        leido = lectura.leidos.emplace(visita, std::move(nuevo)).first;
+    }
+    lectura.nodos += leido->second.nodos;
+    if (lectura.nodos > Escenario::kMaxNodosIncluidos)
+        throw std::runtime_error("Venue profile includes hold more than " +
+                                 std::to_string(Escenario::kMaxNodosIncluidos) + " nodes at " + ruta);
+    return leido->second.raiz;
+}
+
+// fusionarInclude at `profundidad` includes below the venue's own list.
 void fusionarEntradas(pt::ptree& documento, const std::vector<ConfigValue>& valores, const pt::ptree& entradas,
-                      std::set<std::string>& cadena, int profundidad) {
+                      LecturaIncludes& lectura, int profundidad) {
     for (const auto& [clave, entrada] : entradas) {
         const std::string include = entrada.get<std::string>("include", "");
         if (!include.empty()) {
             const std::string ruta = "../Data/" + include + "x";
             const std::string visita = normalizarInclude(include);
-            if (cadena.count(visita)) throw std::runtime_error("Venue profile include cycle at " + ruta);
-            if (profundidad >= Escenario::kMaxProfundidadInclude)
-                throw std::runtime_error("Venue profile includes nested too deeply at " + ruta);
-            JsonStore archivo;
-            readElementFile(utf8ToWide(ruta), archivo);
-            cadena.insert(visita);
-            fusionarEntradas(documento, valores, archivo.getChild(""), cadena, profundidad + 1);
-            cadena.erase(visita);
+            const pt::ptree& incluidas = archivoIncluido(lectura, visita, ruta, profundidad);
+            lectura.cadena.insert(visita);
+            fusionarEntradas(documento, valores, incluidas, lectura, profundidad + 1);
+            lectura.cadena.erase(visita);
             continue;
         }
         const auto condicion = entrada.get_child_optional("condition");
@@ -300,8 +340,8 @@ void Escenario::configurarParaMesa(const Mesa& mesa, const ElementoJuego& reglas
 
 void Escenario::fusionarInclude(pt::ptree& documento, const std::vector<ConfigValue>& valores,
                                 const pt::ptree& entradas) {
-    std::set<std::string> cadena;
-    fusionarEntradas(documento, valores, entradas, cadena, 0);
+    LecturaIncludes lectura;
+    fusionarEntradas(documento, valores, entradas, lectura, 0);
 }
 
 bool Escenario::usaLightmapsGammaAntigua(const Mesa& mesa) const {
@@ -337,4 +377,6 @@ std::vector<std::uint16_t> cuentasPatrocinio(const ElementoJuego* escenario) {
 void instalarEscenarioIA() {
     AIPlayer::instalarFabricaEscenario([] { return std::make_unique<Escenario>(); });
     instalarConversionEscenario([](ElementoJuego* e) { return dynamic_cast<Escenario*>(e); });
+    // A venue hears the match through its own event queue, which the renderer drains.
+    instalarEscuchaEscenario([](Escenario* e) -> EscuchaEventosBillar_interface* { return e; });
 }

@@ -11,6 +11,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -89,6 +90,9 @@ class Escenario : public ElementoJuegoGrafico, public EscuchaEventosBillar {
 public:
     /// Deepest chain of profile includes followed.
     static constexpr int kMaxProfundidadInclude = 16;
+    /// Most nodes of included files that one merge processes, counted again at every include of
+    /// a file: files that include each other many times over cannot make a match start hang.
+    static constexpr std::size_t kMaxNodosIncluidos = std::size_t{1} << 16;
 
     /// An empty venue: no file, no keys, no sounds, every field at its default.
     Escenario();
@@ -109,8 +113,8 @@ public:
     /// whose "condition" is absent or true against `valores` merges its "gfx". Throws the
     /// reader's errors, ExceptionElemNoCryptedExists when an include's plain file exists,
     /// "No such node (gfx)", the conversion error of a condition, and a std::runtime_error
-    /// naming the file for an include outside the data folder, in a cycle or nested deeper
-    /// than kMaxProfundidadInclude.
+    /// naming the file for an include outside the data folder, in a cycle, nested deeper than
+    /// kMaxProfundidadInclude or beyond kMaxNodosIncluidos. Each included file is read once.
     static void fusionarInclude(boost::property_tree::ptree& documento, const std::vector<ConfigValue>& valores,
                                 const boost::property_tree::ptree& entradas);
     /// Whether `mesa` uses the old-gamma lightmaps here: "useOldGammaLightmaps", or its
@@ -254,6 +258,7 @@ protected:
 std::vector<std::uint16_t> cuentasPatrocinio(const ElementoJuego* escenario);
 
 /// Installs the venue as the computer opponents' private venue (each new opponent owns an empty
-/// one) and as the venue behind the venue catalogue's elements (escenarioDeElemento). Game
-/// programs call it once at start-up.
+/// one), as the venue behind the venue catalogue's elements (escenarioDeElemento) and as its
+/// own listener of a match's events (escuchaDeEscenario). Game programs call it once at
+/// start-up.
 void instalarEscenarioIA();

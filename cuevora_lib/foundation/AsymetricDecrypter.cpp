@@ -1,6 +1,7 @@
 #include "foundation/AsymetricDecrypter.h"
 
 #include "foundation/Base64.h"
+#include "foundation/RegistroPrograma.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -69,7 +70,7 @@ std::vector<std::uint8_t> AsymetricDecrypter::decryptRaw(const std::uint8_t* byt
         const unsigned long code = ERR_peek_error();
         char reason[256] = "wrong message length";
         if (code != 0) ERR_error_string_n(code, reason, sizeof reason);
-        std::fprintf(stderr, "Error decrypting message: %s\n", reason);
+        anotarDiagnostico(std::string("Error decrypting message: ") + std::string(reason));
         clearErrors();
         throw RsaDecryptionError(std::string("Error decrypting message: ") + reason, code);
     }

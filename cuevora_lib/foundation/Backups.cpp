@@ -1,5 +1,6 @@
 #include "foundation/Backups.h"
 
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "platform/Paths.h"
 
@@ -9,17 +10,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Report lines go to the standard streams as UTF-8, the text encoding of Linux terminals and
-// logs. (The wide streams would need a locale, and one character they cannot convert would
-// silence every later line.)
-void report(std::ostream& stream, const std::wstring& line) { stream << wideToUtf8(line) << std::endl; }
+// Report lines go to the program's log as UTF-8: they matter to whoever looks into a lost file
+// afterwards, not to the player at the time.
+void report(const std::wstring& line) { anotarDiagnostico(wideToUtf8(line)); }
 
 std::wstring wideOf(const fs::path& path) { return utf8ToWide(path.string()); }
 
@@ -55,7 +54,7 @@ std::vector<std::wstring> listBackups(const std::wstring& folder, const std::wst
     std::error_code error;
     fs::directory_iterator entries(platform::resolvePath(folder), error);
     if (error) {
-        report(std::cerr, L"Error opening directory: " + folder);
+        report(L"Error opening directory: " + folder);
         return names;
     }
     const std::wstring prefix = name + L".";
@@ -85,7 +84,7 @@ void renameFile(const std::wstring& source, const std::wstring& target) {
         std::error_code error;
         result = fs::exists(to, error) || error ? -1 : ::rename(from.c_str(), to.c_str());
     }
-    if (result != 0) report(std::cerr, L"Error renaming file: " + source + L" to " + target);
+    if (result != 0) report(L"Error renaming file: " + source + L" to " + target);
 }
 
 std::int64_t getFileAttributesInfo(const std::wstring& path) {
@@ -95,21 +94,23 @@ std::int64_t getFileAttributesInfo(const std::wstring& path) {
     if (!error && fs::is_directory(status)) return 0;
     const std::uintmax_t size = error ? 0 : fs::file_size(file, error);
     if (error) {
-        report(std::cerr, L"Error: Unable to retrieve file attributes for: " + path);
+        report(L"Error: Unable to retrieve file attributes for: " + path);
         return -1;
     }
     return static_cast<std::int64_t>(size);
 }
 
 void backupFile(const std::wstring& path, unsigned maxBackups, const std::function<bool()>& condition) {
-    if (!condition()) {
-        report(std::cout, L"Condition not met. Backup not created for: " + path);
-        return;
-    }
+    const bool wanted = condition();
     std::error_code error;
     const fs::path file = platform::resolvePath(path);
+    if (!wanted) {
+        // A file written for the first time has nothing to back up: nothing to say either.
+        if (fs::exists(file, error)) report(L"Condition not met. Backup not created for: " + path);
+        return;
+    }
     if (!fs::is_regular_file(file, error)) {
-        report(std::cerr, L"File does not exist: " + path);
+        report(L"File does not exist: " + path);
         return;
     }
     // The backups lie beside the file as it is named on disk.
@@ -121,7 +122,7 @@ void backupFile(const std::wstring& path, unsigned maxBackups, const std::functi
     std::stable_sort(backups.begin(), backups.end(), backupNumberGreater);
     while (backups.size() >= keep) {
         const fs::path oldest = file.parent_path() / fs::path(wideToUtf8(backups.front()));
-        if (!fs::remove(oldest, error)) report(std::cerr, L"Error deleting file: " + wideOf(oldest));
+        if (!fs::remove(oldest, error)) report(L"Error deleting file: " + wideOf(oldest));
         backups.erase(backups.begin());
     }
     for (const std::wstring& backup : backups)
@@ -129,6 +130,6 @@ void backupFile(const std::wstring& path, unsigned maxBackups, const std::functi
 
     const fs::path newest = file.parent_path() / fs::path(wideToUtf8(name + L".1"));
     fs::copy_file(file, newest, fs::copy_options::overwrite_existing, error);
-    if (error) report(std::cerr, L"Error creating backup: " + wideOf(newest));
-    else report(std::cout, L"Backup created: " + wideOf(newest));
+    if (error) report(L"Error creating backup: " + wideOf(newest));
+    else report(L"Backup created: " + wideOf(newest));
 }

@@ -1,7 +1,7 @@
 // Numbered backups of a user file before it is rewritten: N.1 (newest) to N.k beside the file N.
 // Backups are recognised by the literal name N + "." + decimal digits and nothing else, so no
 // other file of the folder is ever renamed or deleted. Progress and failures are reported as
-// lines on the standard output and error streams; nothing here throws for file-system failures.
+// lines of the program's log; nothing here throws for file-system failures.
 #pragma once
 
 #include <cstdint>

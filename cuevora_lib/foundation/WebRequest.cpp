@@ -1,5 +1,7 @@
 #include "foundation/WebRequest.h"
 
+#include "foundation/RegistroPrograma.h"
+
 #include <Poco/Exception.h>
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -119,7 +121,7 @@ bool webRequest(const std::string& host, const std::string& path, std::vector<st
                 const WebRequestSettings& settings, WebRequestStage& stage) {
     stage = WebRequestStage::Setup;
     if (host.empty() || port <= 0 || port > 65535) {
-        std::cout << "Connection Failed or Syntax error" << std::endl;
+        anotarDiagnostico("Connection Failed or Syntax error");
         return false;
     }
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
@@ -127,7 +129,7 @@ bool webRequest(const std::string& host, const std::string& path, std::vector<st
         session = openSession(host, port, settings);
         applyProxy(*session, host, settings.secure);
     } catch (const std::exception&) {
-        std::cout << "Connection Failed or Syntax error" << std::endl;
+        anotarDiagnostico("Connection Failed or Syntax error");
         return false;
     }
     stage = WebRequestStage::Exchange;

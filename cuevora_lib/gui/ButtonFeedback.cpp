@@ -2,17 +2,9 @@
 
 #include <CEGUI/Window.h>
 
-#include <cstdio>
-#include <exception>
-#include <optional>
-
+#include "app/SoundSystem_interface.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/WidgetBuilder.h"
-#include "sound/EventoSonido.h"
-#include "sound/SoundSystem.h"
-
-std::shared_ptr<EventoSonido> buttonHoverSound;
-std::shared_ptr<EventoSonido> buttonClickSound;
 
 namespace {
 
@@ -20,8 +12,7 @@ namespace {
 void playFeedbackSound(const CEGUI::EventArgs& args, const std::shared_ptr<EventoSonido>& sound) {
     const CEGUI::Window* button = cegui07::eventWindow(args);
     if (!button || cegui07::isDisabled(button, false) || !sound) return;
-    sound->stop();
-    soundSystem().playEvent(*sound, std::nullopt, 1.0f, 1.0f);
+    shellSoundSystem().playEvent(*sound, 1.0f);
 }
 
 void giveFeedback(CEGUI::Window* button) {
@@ -30,21 +21,7 @@ void giveFeedback(CEGUI::Window* button) {
     cegui07::setMouseCursor(button, SKIN_IMAGESET, HAND_CURSOR_IMAGE);
 }
 
-void loadButtonSound(std::shared_ptr<EventoSonido>& sound, const wchar_t* file) {
-    try {
-        soundSystem().loadSoundEvent(sound, file, false, 1.0f, true);
-    } catch (const std::exception& error) {
-        sound.reset();
-        std::fprintf(stderr, "Button sound not loaded: %s\n", error.what());
-    }
-}
-
 }  // namespace
-
-void loadButtonSounds() {
-    loadButtonSound(buttonHoverSound, BUTTON_HOVER_SOUND_FILE);
-    loadButtonSound(buttonClickSound, BUTTON_CLICK_SOUND_FILE);
-}
 
 void installButtonFeedback(CEGUI::Window* window) {
     for (std::size_t i = 0; i < window->getChildCount(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 #include "platform/Paths.h"
 
@@ -377,6 +378,29 @@ TextExtent renderedTextExtent(const CEGUI::Window* window) {
     extent.lines = rendered.getLineCount();
     if (extent.lines > 0) extent.firstLineHeight = rendered.getPixelSize(window, 0).d_height;
     return extent;
+}
+
+bool setTextFitted(CEGUI::Window* window, const std::string& markup, const std::string& text) {
+    static constexpr const char* ELLIPSIS = "...";
+    const float ancho = window->getPixelSize().d_width;
+    const auto cabe = [&](const std::string& t) {
+        setText(window, markup + t);
+        return renderedTextExtent(window).width <= ancho;
+    };
+    if (cabe(text)) return false;
+    // The character boundaries of the text, then the longest head that fits with the ellipsis
+    // (the width grows with the head, so a binary search finds it).
+    std::vector<std::size_t> cortes{0};
+    for (std::size_t i = 1; i <= text.size(); ++i)
+        if (i == text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) cortes.push_back(i);
+    std::size_t bajo = 0, alto = cortes.size() - 1;
+    while (bajo < alto) {
+        const std::size_t medio = (bajo + alto + 1) / 2;
+        if (cabe(text.substr(0, cortes[medio]) + ELLIPSIS)) bajo = medio;
+        else alto = medio - 1;
+    }
+    setText(window, markup + text.substr(0, cortes[bajo]) + ELLIPSIS);
+    return true;
 }
 
 void setMouseCursor(CEGUI::Window* window, const std::string& imageset, const std::string& image) {

@@ -153,6 +153,10 @@ struct TextExtent {
     float firstLineHeight = 0;  ///< height of the first line, pixels (0 without lines)
 };
 TextExtent renderedTextExtent(const CEGUI::Window* window);
+/// Sets the window's text to `markup` followed by `text`, the text cut on a character boundary
+/// and ended with "..." when it would be drawn wider than the window: a long text then still
+/// ends inside its box instead of running past its edge. True when the text was cut.
+bool setTextFitted(CEGUI::Window* window, const std::string& markup, const std::string& text);
 
 /// Gives the window the cursor image `image` of the imageset `imageset`. Throws CEGUI's error
 /// for an unknown image.

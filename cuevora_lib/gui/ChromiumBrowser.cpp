@@ -4,12 +4,15 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <exception>
 #include <map>
+#include <string_view>
 #include <utility>
 
+#include "foundation/RegistroPrograma.h"
 #include "gui/BrowserView.h"
 #include "foundation/LanguageFiles.h"
 #include "gui/CeguiAdapter.h"
@@ -133,6 +136,18 @@ std::string cursorScript() {
     return script;
 }
 
+// Whether `url` is an http or https address (any letter case of the scheme): the browser pauses
+// the requests of such documents for the guard.
+bool isWebAddress(const std::string& url) {
+    const auto startsWith = [&](std::string_view scheme) {
+        if (url.size() < scheme.size()) return false;
+        for (std::size_t i = 0; i < scheme.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+        return true;
+    };
+    return startsWith("http://") || startsWith("https://");
+}
+
 const rapidjson::Value* member(const rapidjson::Value& value, const char* name) {
     if (!value.IsObject()) return nullptr;
     const auto found = value.FindMember(name);
@@ -166,13 +181,60 @@ struct ChromiumBrowser::Life {
     Guard guard;
     // Engine thread only: the URL and frame of each document request under way.
     std::map<std::string, std::pair<std::string, std::string>> documentRequests;
-    // Engine thread only: the pop-ups the page opened, by their session, until they end. Each
-    // is held at its first document until the policy has judged it.
+    // Engine thread only (and the browser's destructor, under callMutex): the pop-ups the page
+    // opened, by their session, until they end. Each is held at its first document until the
+    // policy has judged it; `closing` once the game has asked for its end.
     struct Popup {
         std::string targetId, openerFrameId;
         bool judged = false;
+        bool closing = false;
     };
     std::map<std::string, Popup> popups;
+    std::atomic<int> popupsEnded{0};
+
+    // The pop-up of `session` is judged: its navigations are no longer followed (a pop-up left
+    // open then behaves as one whose page domain was never switched on).
+    void judgePopup(Popup& popup, const std::string& session) {
+        popup.judged = true;
+        if (pipe) pipe->post("Page.disable", "{}", session);
+    }
+    // Asks the browser to close the pop-up (once).
+    void closePopup(Popup& popup) {
+        if (popup.closing || !pipe) return;
+        popup.closing = true;
+        anotarDiagnostico("Closing popup");
+        pipe->post("Target.closeTarget", web::jsonObject({{"targetId", popup.targetId}}));
+    }
+    // The pop-up of `session` has ended.
+    void popupEnded(const std::string& session) {
+        const auto found = popups.find(session);
+        if (found == popups.end()) return;
+        // A pop-up that closed itself was not closed by the game.
+        if (!found->second.closing) anotarDiagnostico("Closing popup");
+        anotarDiagnostico("Before closing popup");
+        popups.erase(found);
+        ++popupsEnded;
+    }
+    // The page that opened the pop-ups is gone: nothing judges them any more. One still held is
+    // closed; a judged one is let go, its requests no longer waiting for the page. The caller
+    // holds callMutex.
+    void releasePopups() {
+        if (!pipe) {
+            popups.clear();
+            return;
+        }
+        for (auto& [session, popup] : popups) {
+            if (!popup.judged) {
+                closePopup(popup);
+                // Its end is no longer reported to this page.
+                anotarDiagnostico("Before closing popup");
+                ++popupsEnded;
+            } else {
+                pipe->post("Target.detachFromTarget", web::jsonObject({{"sessionId", session}}));
+            }
+        }
+        popups.clear();
+    }
     // Graphics thread only: the page's dialogs waiting for the box, whether one is showing, and
     // how they are shown.
     struct Dialog {
@@ -292,6 +354,10 @@ struct ChromiumBrowser::Life {
             std::lock_guard lock(mutex);
             sessionId.clear();
         }
+        {
+            std::lock_guard call(callMutex);
+            releasePopups();
+        }
         if (closed.exchange(true)) return;
         // The shut-down waits for this page; a browser that went away on its own leaves the game
         // running instead.
@@ -378,6 +444,7 @@ ChromiumBrowser::~ChromiumBrowser() {
     if (engine_ && !targetId_.empty()) engine_->forgetPage(targetId_);
     // A listener call already under way finishes before this object goes.
     std::lock_guard lock(life_->callMutex);
+    life_->releasePopups();
     life_->pipe = nullptr;
 }
 
@@ -411,11 +478,16 @@ void ChromiumBrowser::handlePageEvent(const web::BrowserEvent& event) {
         return;
     }
     if (event.method == "Target.detachedFromTarget") {
-        life.popups.erase(stringMember(params, "sessionId"));
+        life.popupEnded(stringMember(params, "sessionId"));
         return;
     }
-    // A pop-up's session tells only of its paused requests; the page is not drawn.
+    // A pop-up's session tells only of its navigations and paused requests; the page is not
+    // drawn.
     if (life.popups.count(event.sessionId)) {
+        if (event.method == "Page.frameRequestedNavigation") {
+            popupNavigationRequested(event.sessionId, stringMember(params, "url"), stringMember(params, "frameId"));
+            return;
+        }
         if (event.method != "Fetch.requestPaused") return;
         const rapidjson::Value* request = member(params, "request");
         if (!request) return;
@@ -441,7 +513,7 @@ void ChromiumBrowser::handlePageEvent(const web::BrowserEvent& event) {
         if (stringMember(params, "name") != pagebridge::bindingName) return;
         web::AppAction action;
         if (!web::parseAppAction(stringMember(params, "payload"), action)) {
-            std::printf("Page message dropped: not a name with a list of texts\n");
+            anotarDiagnostico("Page message dropped: not a name with a list of texts");
             return;
         }
         if (action.name == pagebridge::changeLanguageRequest) {
@@ -471,7 +543,7 @@ void ChromiumBrowser::handlePageEvent(const web::BrowserEvent& event) {
             if (frame != life.contextFrames.end()) action.frameUrl = life.frameUrls[frame->second];
         }
         if (life.guard.policy && !life.guard.policy->frameMayMessage(action.frameUrl)) {
-            std::printf("Page message dropped: its frame's address is not allowed\n");
+            anotarDiagnostico("Page message dropped: its frame's address is not allowed");
             return;
         }
         life.queue.receive(std::move(action));
@@ -564,15 +636,41 @@ void ChromiumBrowser::popupAttached(const std::string& session, const std::strin
                                     const std::string& openerFrameId) {
     Life& life = *life_;
     if (!life.pipe || session.empty()) return;
+    Life::Popup& popup = life.popups[session];
+    popup = {targetId, openerFrameId.empty() ? targetId_ : openerFrameId};
     if (guarded()) {
-        // Its requests wait for us like the page's own, from its first document on.
-        life.popups[session] = {targetId, openerFrameId.empty() ? targetId_ : openerFrameId};
+        // Its requests wait for us like the page's own, from its first document on; its first
+        // navigation is reported, for an address whose document the browser does not request.
         life.pipe->post("Fetch.enable", interception(), session);
-        life.pipe->post("Runtime.runIfWaitingForDebugger", "{}", session);
+        life.pipe->post("Page.enable", "{}", session);
     } else {
-        life.pipe->post("Runtime.runIfWaitingForDebugger", "{}", session);
-        life.pipe->post("Target.detachFromTarget", web::jsonObject({{"sessionId", session}}));
+        // Only its end matters.
+        popup.judged = true;
     }
+    life.pipe->post("Runtime.runIfWaitingForDebugger", "{}", session);
+}
+
+bool ChromiumBrowser::popupGoesToOpener(const std::string& url) const {
+    return life_->guard.policy && life_->guard.policy->OnBeforePopup(url, false);
+}
+
+void ChromiumBrowser::popupNavigationRequested(const std::string& session, const std::string& url,
+                                               const std::string& frameId) {
+    Life& life = *life_;
+    const auto found = life.popups.find(session);
+    if (found == life.popups.end()) return;
+    Life::Popup& popup = found->second;
+    // A document of the web is judged when its request is paused, before it is sent.
+    if (popup.judged || frameId != popup.targetId || isWebAddress(url)) return;
+    life.judgePopup(popup, session);
+    if (!popupGoesToOpener(url)) return;
+    life.closePopup(popup);
+    // Judged as a navigation of the frame that opened it: no request of the browser's is paused
+    // for such an address, so the guard is asked here.
+    const auto opener = life.frameUrls.find(popup.openerFrameId);
+    const std::string openerUrl = opener == life.frameUrls.end() ? std::string() : opener->second;
+    if (life.guard.policy->OnBeforeBrowse(url, std::string(), openerUrl) || !life.pipe) return;
+    life.pipe->post("Page.navigate", web::jsonObject({{"url", url}, {"frameId", popup.openerFrameId}}), sessionId());
 }
 
 void ChromiumBrowser::popupRequestPaused(const std::string& session, const std::string& requestId,
@@ -583,14 +681,14 @@ void ChromiumBrowser::popupRequestPaused(const std::string& session, const std::
     if (found == life.popups.end()) return;
     Life::Popup& popup = found->second;
     if (!popup.judged && document && frameId == popup.targetId) {
-        popup.judged = true;
-        if (life.guard.policy && life.guard.policy->OnBeforePopup(url, false)) {
+        life.judgePopup(popup, session);
+        if (popupGoesToOpener(url)) {
             // Not as a pop-up: the address is loaded in the frame that opened it instead, where it
             // is judged as a navigation of that frame.
             if (!life.pipe) return;
             life.pipe->post("Fetch.failRequest",
                             web::jsonObject({{"requestId", requestId}, {"errorReason", "Aborted"}}), session);
-            life.pipe->post("Target.closeTarget", web::jsonObject({{"targetId", popup.targetId}}));
+            life.closePopup(popup);
             life.pipe->post("Page.navigate", web::jsonObject({{"url", url}, {"frameId", popup.openerFrameId}}),
                             sessionId());
             return;
@@ -659,6 +757,7 @@ void ChromiumBrowser::resize(int width, int height) {
 }
 
 void ChromiumBrowser::applyMetrics() {
+    if (viewWidth_ <= 0 || viewHeight_ <= 0) return;
     const double factor = web::BrowserInput::zoomFactor(input_.zoomLevel());
     const auto css = [&](int pixels) { return std::to_string(std::max(1, static_cast<int>(pixels / factor))); };
     char scale[32];
@@ -698,6 +797,8 @@ void ChromiumBrowser::addMessageHandler(const std::string& action, WebMessageHan
 }
 
 int ChromiumBrowser::mainFrameLoads() const { return life_->mainFrameLoads; }
+
+int ChromiumBrowser::popupsEnded() const { return life_->popupsEnded; }
 
 void ChromiumBrowser::refreshHistory() {
     const std::string session = sessionId();
@@ -766,6 +867,11 @@ void ChromiumBrowser::reload() { post("Page.reload", web::jsonObject({})); }
 
 void ChromiumBrowser::loadUrl(const std::string& url) { post("Page.navigate", web::jsonObject({{"url", url}})); }
 
+void ChromiumBrowser::setZoomLevel(double level) {
+    input_.setZoomLevel(level);
+    applyMetrics();
+}
+
 bool ChromiumBrowser::hasBrowser() const { return !sessionId().empty(); }
 
 bool ChromiumBrowser::isClosed() const { return life_->closed; }
@@ -787,7 +893,7 @@ void ChromiumBrowser::checkSteamLogin() {
     // A failed login ends the poll: the reason is kept in the log and a source attached later
     // starts with no retries.
     const auto stop = [this](const std::string& reason) {
-        std::printf("%s\n", reason.c_str());
+        anotarDiagnostico(reason);
         ticketSource.reset();
         loginRetries_ = 0;
     };

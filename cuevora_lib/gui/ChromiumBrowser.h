@@ -117,6 +117,10 @@ public:
     void addMessageHandler(const std::string& action, WebMessageHandler handler) override;
 
     int mainFrameLoads() const override;
+    /// Pop-ups of the page that have ended (closed by the game or by themselves), and those
+    /// closed because the page went first. Each ending writes "Closing popup" (when the game
+    /// did not ask for it already) and "Before closing popup" to the program's log.
+    int popupsEnded() const;
 
     // WebBrowserHost
     void goBack() override;
@@ -129,6 +133,8 @@ public:
     void closeBrowser() override;
     void reload() override;
     void loadUrl(const std::string& url) override;
+    /// Lays the page out at the zoom `level` (see zoomLevel); the zoom keys go on from it.
+    void setZoomLevel(double level) override;
 
     // WebBrowserClient
     bool hasBrowser() const override;
@@ -189,6 +195,12 @@ private:
     // that opened it), and a request it paused: its first document decides whether it stays a
     // pop-up or loads in the opener's frame instead.
     void popupAttached(const std::string& session, const std::string& targetId, const std::string& openerFrameId);
+    // Engine thread: the pop-up's frame is about to navigate to `url`. An address whose document
+    // the browser does not request (about:blank, data:, …) is judged here, since no request of
+    // it is ever paused.
+    void popupNavigationRequested(const std::string& session, const std::string& url, const std::string& frameId);
+    // Whether the guard's policy sends a pop-up to `url` to the frame that opened it instead.
+    bool popupGoesToOpener(const std::string& url) const;
     void popupRequestPaused(const std::string& session, const std::string& requestId, const std::string& url,
                             const std::string& referrer, const std::string& frameId, bool document);
     // Posts `method` to the page's session; nothing once the page has closed.

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/RegistroPrograma.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/WidgetBuilder.h"
 
@@ -41,7 +42,7 @@ const std::pair<std::string, std::string>& captions(int buttonSet) {
 }
 
 void reportFailure(const char* what, const char* message) {
-    std::fprintf(stderr, "Form %s failed: %s\n", what, message);
+    anotarDiagnostico(std::string("Form ") + std::string(what) + " failed: " + std::string(message));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "foundation/RegistroPrograma.h"
 #include "render/GUIJobOnlineAvatarRetrieve_interface.h"
 
 GUIConcurrentJob::GUIConcurrentJob() : id(siguienteIdTrabajo()) {}
@@ -19,15 +20,15 @@ int GUIConcurrentJob::start(std::function<void()> onFinished) {
                 self->jobState = running;
                 self->run();
             } catch (const std::exception& error) {
-                std::cerr << "GUI job " << self->id << ": " << error.what() << std::endl;
+                anotarDiagnostico("GUI job " + std::to_string(self->id) + ": " + error.what());
             } catch (...) {
-                std::cerr << "GUI job " << self->id << ": unknown error" << std::endl;
+                anotarDiagnostico("GUI job " + std::to_string(self->id) + ": unknown error");
             }
             self->jobState = finished;
             try {
                 if (self->onFinished_) self->onFinished_();
             } catch (...) {
-                std::cerr << "GUI job " << self->id << ": completion failed" << std::endl;
+                anotarDiagnostico("GUI job " + std::to_string(self->id) + ": completion failed");
             }
         }).detach();
     } catch (...) {

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/FontTable.h"
@@ -43,7 +44,7 @@ bool hasNonAscii(const std::string& text) {
 // The shared box, when it exists; a show form without one reports its text.
 GUIMessageBox* sharedBoxFor(const std::string& text) {
     GUIMessageBox* box = GUIMessageBox::shared();
-    if (!box) std::fprintf(stderr, "Message box not created; not shown: %s\n", text.c_str());
+    if (!box) anotarDiagnostico(std::string("Message box not created; not shown: ") + text);
     return box;
 }
 
@@ -137,9 +138,9 @@ bool GUIMessageBox::onButtonClicked(const CEGUI::EventArgs& args) {
     try {
         callback();
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Message box button failed: %s\n", error.what());
+        anotarDiagnostico(std::string("Message box button failed: ") + std::string(error.what()));
     } catch (...) {
-        std::fprintf(stderr, "Message box button failed with an unknown exception\n");
+        anotarDiagnostico("Message box button failed with an unknown exception");
     }
     return true;
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/ElementoJuego.h"
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
@@ -254,7 +255,7 @@ void GUIWindowElementSelector::fillMakers() {
         try {
             makerCarrousel->addItem(makerItem(key, logo));
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "Logo of %s not loaded: %s\n", key.c_str(), error.what());
+            anotarDiagnostico(std::string("Logo of ") + key + " not loaded: " + std::string(error.what()));
         }
     }
     applyMakerCount();
@@ -299,7 +300,7 @@ void GUIWindowElementSelector::fillElements(const std::string& makerKey) {
                     item = new WdgCarrouselItemPhoto(path);
                     break;
                 } catch (const std::exception& error) {
-                    std::fprintf(stderr, "Preview %s not loaded: %s\n", path.c_str(), error.what());
+                    anotarDiagnostico(std::string("Preview ") + path + " not loaded: " + std::string(error.what()));
                 }
             }
             if (!item) continue;

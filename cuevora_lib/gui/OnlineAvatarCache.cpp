@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "foundation/FileHelpers.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "gui/GUIJobOnlineAvatarRetrieve.h"
 #include "players/RutasAvatar.h"
@@ -70,6 +71,11 @@ std::size_t OnlineAvatarCache::pendingJobs() const {
     return jobs_->byUid.size();
 }
 
+bool OnlineAvatarCache::downloading(int uid) const {
+    std::lock_guard<std::mutex> lock(jobs_->lock);
+    return jobs_->byUid.count(uid) != 0;
+}
+
 namespace {
 
 // The cache of the renderer's jobs, made when the first one starts (start-up has set the avatar
@@ -94,18 +100,25 @@ public:
         : GUIJobOnlineAvatarRetrieve_interface(id, uid, nombre), cache_(std::move(cache)) {}
 
     void iniciar() override {
+        iniciado_ = true;
         // The id comes from the server: only a plain number that fits an int is a player.
         if (uid.empty() || uid.size() > 9 || uid.find_first_not_of("0123456789") != std::string::npos) return;
         std::wstring path;
         try {
             cache_->cache().queueAvatarRetrieve(std::stoi(uid), nombre, path);
+            jugador_ = std::stoi(uid);
         } catch (const std::exception& error) {
-            std::cerr << "Avatar download of " << uid << " not started: " << error.what() << std::endl;
+            anotarDiagnostico(std::string("Avatar download of ") + uid + " not started: " + error.what());
         }
     }
 
+    bool terminado() const override { return iniciado_ && (jugador_ < 0 || !cache_->cache().downloading(jugador_)); }
+
 private:
     std::shared_ptr<CacheDiferida> cache_;
+    bool iniciado_ = false;
+    // The player whose download was asked for; -1 when none was.
+    int jugador_ = -1;
 };
 
 }  // namespace

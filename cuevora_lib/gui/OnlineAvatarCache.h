@@ -32,6 +32,8 @@ public:
 
     /// The number of downloads not yet finished.
     std::size_t pendingJobs() const;
+    /// Whether a download for the player `uid` has not yet finished.
+    bool downloading(int uid) const;
 
     /// The avatar folder the cache was made over.
     const std::wstring& folder() const { return avatarFolder_; }
@@ -46,5 +48,6 @@ private:
 
 /// Makes the renderer's avatar jobs (its job factory) requests to one cache, made at the first
 /// job over the avatar folder and the members site of that moment. A job with an id that is not
-/// a positive decimal number does nothing.
+/// a positive decimal number does nothing. A job is finished once it was started and the cache
+/// has no download of its player under way.
 void instalarTrabajosAvatarEnLinea();

@@ -11,9 +11,10 @@
 
 namespace {
 
-// Colours of a row's frame and of its label.
+// Colours of a row's frame and of its label: the rows lie on the skin's dark ground, so the
+// label is the skin's light grey (over 8:1 on the ground, and on the lit frame under the pointer).
 constexpr const char* ROW_COLOUR = "15000000";
-constexpr const char* LABEL_COLOURS = "tl:AA000000 tr:AA000000 bl:AA000000 br:AA000000";
+constexpr const char* LABEL_COLOURS = "tl:FFD9D9D9 tr:FFD9D9D9 bl:FFD9D9D9 br:FFD9D9D9";
 // Pixels between the label column and the widgets, and between the carrousels and the edge.
 constexpr float COLUMN_GAP = 50.0f;
 constexpr float LABEL_LEFT = 8.0f;

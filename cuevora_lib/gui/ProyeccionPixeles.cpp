@@ -31,3 +31,16 @@ ProyeccionPixeles::~ProyeccionPixeles() {
     glPopMatrix();
     glPopAttrib();
 }
+
+void dibujarCuadroTexturado(float izquierda, float abajo, float derecha, float arriba) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 1);
+    glVertex2f(izquierda, arriba);
+    glTexCoord2f(0, 0);
+    glVertex2f(izquierda, abajo);
+    glTexCoord2f(1, 0);
+    glVertex2f(derecha, abajo);
+    glTexCoord2f(1, 1);
+    glVertex2f(derecha, arriba);
+    glEnd();
+}

@@ -26,3 +26,7 @@ private:
     int width_ = 0;
     int height_ = 0;
 };
+
+/// One quad of the bound picture, upright, over the pixels from (izquierda, abajo) to (derecha,
+/// arriba), y up: the picture's top row (texture v = 1) at `arriba`.
+void dibujarCuadroTexturado(float izquierda, float abajo, float derecha, float arriba);

@@ -15,9 +15,11 @@
 #include "foundation/ElementoTraducible.h"
 #include "foundation/FontSelector.h"
 #include "foundation/ProductorEventoBillar.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/UiLanguage.h"
 #include "gui/Carrousel.h"
 #include "gui/CeguiAdapter.h"
+#include "gui/ChromiumBrowser.h"
 #include "gui/DrawableQuad.h"
 #include "gui/GUIWindowElementSelector.h"
 #include "gui/FontTable.h"
@@ -153,8 +155,7 @@ SistemaVentanas::SistemaVentanas(JuegoBillar* juego_, Vista* vista_, ProductorEv
                                  Renderer* renderer_, std::shared_ptr<void> fuenteTickets)
     : juego(juego_), vista(vista_), eventosVista(eventosVista_), renderer(renderer_),
       fuenteTicketsLogin(std::move(fuenteTickets)) {
-    std::fputs("webcore\n", stdout);
-    std::fflush(stdout);
+    anotarDiagnostico("webcore");
     const GraphicsConfig config = graphicsSettings(renderer);
     anchoPantalla = config.current.width;
     altoPantalla = config.current.height;
@@ -223,7 +224,7 @@ void SistemaVentanas::inicializar() {
     try {
         cegui07::loadScheme("Felt9.scheme");
     } catch (const CEGUI::Exception& error) {
-        std::fprintf(stderr, "GUI skin not loaded: %s\n", error.what());
+        anotarDiagnostico(std::string("GUI skin not loaded: ") + std::string(error.what()));
     }
     // CEGUI makes the default tooltip on demand, also while a window is destroyed: a type it
     // cannot make would throw there, out of a destructor.
@@ -237,7 +238,7 @@ void SistemaVentanas::inicializar() {
     try {
         cegui07::setDefaultMouseCursor("Felt9", "MouseArrow");
     } catch (const CEGUI::Exception& error) {
-        std::fprintf(stderr, "GUI cursor not set: %s\n", error.what());
+        anotarDiagnostico(std::string("GUI cursor not set: ") + std::string(error.what()));
     }
 
     registerGUIFrameWindowAnimated();
@@ -547,8 +548,10 @@ void SistemaVentanas::redimensionar(int width, int height) {
     // every window within the display, so windows resized before would stay at the old size.
     cegui07::notifyDisplaySizeChanged(static_cast<float>(width), static_cast<float>(height));
     for (std::size_t i = 0; i < windowList.size(); ++i) windowList[i]->resize(width, height);
-    if (const std::shared_ptr<WebBrowser> browser = navegador.lock())
+    if (const std::shared_ptr<WebBrowser> browser = navegador.lock()) {
+        if (auto* chromium = dynamic_cast<ChromiumBrowser*>(browser.get())) chromium->windowHeight = height;
         browser->resize(width - static_cast<int>(margenNavegador[0]), height - BROWSER_BAR_HEIGHT);
+    }
 }
 
 // ---- the renderer's calls ---------------------------------------------------------------------

@@ -87,7 +87,7 @@ public:
 
     /// Keeps the match manager, the view (handed to every screen), the view's event producer
     /// and its renderer (whose graphics settings give the display size) and the login-ticket
-    /// source; writes "webcore\n" to standard output. Touches no CEGUI.
+    /// source; writes the line "webcore" to the program's log. Touches no CEGUI.
     SistemaVentanas(JuegoBillar* juego, Vista* vista, ProductorEventoBillar* eventosVista, Renderer* renderer,
                     std::shared_ptr<void> fuenteTicketsLogin);
     ~SistemaVentanas() override;

@@ -28,6 +28,7 @@
 #include "foundation/ElementoTraducible.h"
 #include "foundation/JsonStore.h"
 #include "foundation/LanguageFiles.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/ChromiumBrowser.h"
@@ -208,8 +209,13 @@ void SistemaVentanas::crearNavegador() {
     if (fabricaNavegador) {
         browser = fabricaNavegador(ancho, alto, paginaInicio(), fuenteTicketsLogin, margenNavegador);
     } else {
-        browser = std::make_shared<ChromiumBrowser>(gestorNavegadores.engine, paginaInicio(), ancho, alto,
-                                                    margenNavegador, PAGE_SET_UP_BOUND, guardaNavegador());
+        auto chromium = std::make_shared<ChromiumBrowser>(gestorNavegadores.engine, paginaInicio(), ancho, alto,
+                                                          margenNavegador, PAGE_SET_UP_BOUND, guardaNavegador());
+        // The window's height places the view in the window's input; no platform login while an
+        // update is pending.
+        chromium->windowHeight = altoPantalla;
+        chromium->updatePending = [] { return processGlobals.updateAvailable != 0; };
+        browser = std::move(chromium);
     }
     if (!browser) return;
     gestorNavegadores.browsers.push_back(browser);
@@ -307,13 +313,20 @@ void SistemaVentanas::registrarMensajesWeb() {
 
 void SistemaVentanas::lanzarPartidaWeb(const std::vector<std::string>& argumentos) {
     if (!juego || juego->getEstado() != estadoJuego::ESPERANDO_SESION || argumentos.empty()) return;
-    // A ticket that cannot be deciphered or read throws out of the frame, as any frame error does.
-    const OnlineLaunchTicket ticket = OnlineLaunchTicket::fromJson(
-        argumentos[0], decrypterTickets ? decrypterTickets : decrypterTicketsInstalacion());
-    std::optional<OnlineLaunchParams> params = checkedLaunchParams(ticket);
+    // The ticket comes from a page: one that cannot be deciphered or read is refused, and the
+    // program goes on waiting for a match. Its reader's errors never hold a deciphered value.
+    std::optional<OnlineLaunchTicket> ticket;
+    try {
+        ticket.emplace(OnlineLaunchTicket::fromJson(argumentos[0],
+                                                    decrypterTickets ? decrypterTickets : decrypterTicketsInstalacion()));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Launch ticket refused: %s\n", error.what());
+        return;
+    }
+    std::optional<OnlineLaunchParams> params = checkedLaunchParams(*ticket);
     if (!params) {
         // Never the ticket's values: the password is among them.
-        std::fputs("Launch ticket refused: a port or id out of range\n", stderr);
+        anotarDiagnostico("Launch ticket refused: a port or id out of range");
         return;
     }
     // The model thread takes the parameters when it wakes; a later ticket replaces them.
@@ -435,7 +448,7 @@ void SistemaVentanas::cambiarIdioma(const std::string& codigo, JuegoBillar* mana
         try {
             reglas->cargarTextos();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "Rules texts not reloaded: %s\n", error.what());
+            anotarDiagnostico(std::string("Rules texts not reloaded: ") + std::string(error.what()));
         }
     }
     if (manager && manager->reglas) {

@@ -7,7 +7,11 @@
 #include <cstdio>
 
 #include "foundation/FontSelector.h"
+#include "foundation/TextUtils.h"
+#include "gui/ProyeccionPixeles.h"
 #include "platform/Clock.h"
+#include "scene/ShaderInfo.h"
+#include "scene/Texturas.h"
 
 namespace {
 
@@ -15,9 +19,15 @@ std::uint32_t now() { return static_cast<std::uint32_t>(platform::programClockMs
 
 CEGUI::UVector2 pixels(float x, float y) { return CEGUI::UVector2(CEGUI::UDim(0, x), CEGUI::UDim(0, y)); }
 
+// The icon's program: its picture with the picture's own alpha, at the material's opacity.
+constexpr const char* ICON_SHADER = "../data/common/shaders/frame_alpha.shd";
+// The side label keeps 15 pixels free on its right, under the end of the caption.
+constexpr const char* SIDE_LABEL_PADDING = "[padding='l:0 t:0 r:15 b:0']";
+
 }  // namespace
 
-WdgButtonFlash::WdgButtonFlash(const std::string& text, CEGUI::Window* parentWindow) : caption(text), parent(parentWindow) {
+WdgButtonFlash::WdgButtonFlash(const std::string& text, CEGUI::Window* parentWindow, const std::string& iconPath)
+    : caption(text), parent(parentWindow), icon(iconPath) {
     try {
         button = cegui07::createWindow("Felt9/TextButton");
         if (button) {
@@ -48,6 +58,17 @@ WdgButtonFlash::WdgButtonFlash(const std::string& text, CEGUI::Window* parentWin
     if (button) button->setAlpha(1.0f);
     backgroundMaterial.transparent = true;
     backgroundColour[3] = 0.0f;
+    if (button && !icon.empty()) {
+        // A picture or program that does not load leaves the button without an icon.
+        try {
+            iconMaterial.program.build(ShaderInfo(ICON_SHADER));
+            const auto stage = std::make_shared<TextureStage>(1, TextureStage::kRefraction, 1, "colormap", -1, 1.0f);
+            if (loadTexture(utf8ToWide(icon), stage, "")) iconMaterial.addTextureStage(stage);
+        } catch (const std::exception&) {
+            iconMaterial.removeTextureStage(-1);
+        }
+        if (!hasIcon()) iconMaterial.program.release();
+    }
     setCaption(caption);
 }
 
@@ -58,15 +79,17 @@ WdgButtonFlash::~WdgButtonFlash() {
     labelGone_.disconnect();
     if (sideLabel) cegui07::destroyWindow(sideLabel);
     if (button) cegui07::destroyWindow(button);
+    iconMaterial.removeTextureStage(-1);
+    iconMaterial.program.release();
 }
 
 void WdgButtonFlash::setCaption(const std::string& text) {
     caption = text;
     if (!button) return;
     char padding[96];
+    const float right = style.paddingRight + (hasIcon() ? ICON_SIDE + ICON_GAP : 0.0f);
     std::snprintf(padding, sizeof padding, "[padding='l:%d t:%d r:%d b:%d']", static_cast<int>(style.paddingLeft),
-                  static_cast<int>(style.paddingTop), static_cast<int>(style.paddingRight),
-                  static_cast<int>(style.paddingBottom));
+                  static_cast<int>(style.paddingTop), static_cast<int>(right), static_cast<int>(style.paddingBottom));
     cegui07::setText(button, padding + caption);
 }
 
@@ -113,7 +136,14 @@ void WdgButtonFlash::setSideLabel(const std::string& text) {
         sideLabel->setAlpha(0.85f);
         applyLabelColour();
     }
-    cegui07::setText(sideLabel, "[padding='l:0 t:0 r:15 b:0']" + text);
+    sideLabelText = text;
+    fitSideLabel();
+}
+
+void WdgButtonFlash::fitSideLabel() {
+    // A summary longer than the column (a table with its cloth and colour) ends in "..." inside
+    // the label rather than running out of the screen's left edge.
+    if (sideLabel) cegui07::setTextFitted(sideLabel, SIDE_LABEL_PADDING, sideLabelText);
 }
 
 void WdgButtonFlash::applyLabelColour() {
@@ -140,6 +170,7 @@ void WdgButtonFlash::applySize(float, float, float) {
     if (sideLabel) {
         sideLabel->setSize(CEGUI::USize(CEGUI::UDim(0, size[0]), CEGUI::UDim(0, size[1])));
         placeSideLabel();
+        fitSideLabel();
     }
 }
 
@@ -199,17 +230,42 @@ void WdgButtonFlash::update() {
         wasPressed = false;
     }
     if (drawBackground) drawBackgroundQuad();
+    drawIcon();
+}
+
+CEGUI::Vector2f WdgButtonFlash::screenCorner() const {
+    CEGUI::Window* root = cegui07::getGUISheet();
+    if (!root || !parent) return {-1.0f, -1.0f};
+    const float bottom = cegui07::windowToScreen(root, CEGUI::UVector2(CEGUI::UDim(0, 0), CEGUI::UDim(1, 0))).d_y;
+    const CEGUI::Vector2f at = cegui07::windowToScreen(parent, pixels(position[0], position[1]));
+    return {at.d_x, bottom - at.d_y};
+}
+
+void WdgButtonFlash::drawIcon() {
+    if (!hasIcon() || !cegui07::getGUISheet() || !parent) return;
+    const CEGUI::Vector2f corner = screenCorner();
+    const float w = size[0];
+    const float h = size[1];
+    const float side = std::max(0.0f, std::min(ICON_SIDE, h - 8.0f));
+    const float right = w - style.paddingRight;
+    const float top = -(h - side) / 2.0f;
+    glPushMatrix();
+    glTranslatef(corner.d_x, corner.d_y, -0.001f);
+    iconMaterial.opacity = button->getEffectiveAlpha();
+    iconMaterial.bind(nullptr);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    dibujarCuadroTexturado(right - side, top - side, right, top);
+    iconMaterial.unbind();
+    glPopMatrix();
 }
 
 void WdgButtonFlash::drawBackgroundQuad() {
-    CEGUI::Window* root = cegui07::getGUISheet();
-    if (!root || !parent) return;
-    const float bottom = cegui07::windowToScreen(root, CEGUI::UVector2(CEGUI::UDim(0, 0), CEGUI::UDim(1, 0))).d_y;
-    const CEGUI::Vector2f at = cegui07::windowToScreen(parent, pixels(position[0], position[1]));
+    if (!cegui07::getGUISheet() || !parent) return;
+    const CEGUI::Vector2f corner = screenCorner();
     const float w = size[0];
     const float h = size[1];
     glPushMatrix();
-    glTranslatef(at.d_x, bottom - at.d_y, -0.001f);
+    glTranslatef(corner.d_x, corner.d_y, -0.001f);
     backgroundMaterial.bind(nullptr);
     glColor4f(backgroundColour[0], backgroundColour[1], backgroundColour[2], backgroundColour[3]);
     glDisable(GL_TEXTURE_2D);

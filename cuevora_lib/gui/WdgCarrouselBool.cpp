@@ -19,7 +19,8 @@ WdgCarrouselBool::WdgCarrouselBool(CEGUI::Window* parent) : WdgCarrousel(parent,
     yes->setColour(0, 0.8f, 0, 0.2f);
     addItem(yes);
     auto* no = new WdgCarrouselItemText(uiDictionary.getText(TEXT_FALSE));
-    no->setColour(0.8f, 0, 0, 0.2f);
+    const auto& [r, g, b] = WdgCarrouselItemText::kOffColour;
+    no->setColour(r, g, b, 0.2f);
     addItem(no);
     // After the base click (which selects the item under the pointer): toggle.
     subscribe(window, cegui07::EventMouseClick, [this](const CEGUI::EventArgs&) {

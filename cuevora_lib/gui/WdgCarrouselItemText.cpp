@@ -33,7 +33,7 @@ std::shared_ptr<FTFont> WdgCarrouselItemText::fontFor(const std::string& text) {
 }
 
 WdgCarrouselItemText::WdgCarrouselItemText(const std::string& t) : label(fontFor(t), t) {
-    label.setColour(0.2f, 0.2f, 0.2f, 0.8f);
+    label.setColour(kColour, kColour, kColour, 1.0f);
     setText(t);
 }
 

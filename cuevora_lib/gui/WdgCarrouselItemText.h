@@ -1,8 +1,10 @@
-// A carrousel item that is a text, drawn with an FTGL font centred on the origin in dark grey.
+// A carrousel item that is a text, drawn with an FTGL font centred on the origin in the skin's
+// light grey, readable on the menus' dark ground.
 // Texts of a CJK interface language, or with any byte of 0x80 or more, use Noto Sans CJK; the
 // others Noto Sans Display; both at face size 18, created on first use and shared for the run.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -11,7 +13,7 @@
 
 class WdgCarrouselItemText : public WdgCarrouselItem {
 public:
-    /// The text (UTF-8) in colour (0.2, 0.2, 0.2, 0.8), measured.
+    /// The text (UTF-8) in the grey kColour, opaque, measured.
     explicit WdgCarrouselItemText(const std::string& text);
 
     /// Draws the text when its font loaded and it is shown.
@@ -27,6 +29,11 @@ public:
 
     TextGL label;
 
+    /// Red, green and blue of the text's grey (0…1).
+    static constexpr float kColour = 0.85f;
+    /// Red, green and blue of an item that stands for "off" (0…1): a light red, which keeps a
+    /// contrast of over 4.5:1 with the menus' dark ground where a pure dark red reads at 3:1.
+    static constexpr std::array<float, 3> kOffColour{1.0f, 0.6f, 0.6f};
     /// Face size of the item fonts, points at 72 dpi.
     static constexpr unsigned kFaceSize = 18;
     /// The two fonts' files.

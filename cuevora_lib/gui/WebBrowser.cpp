@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "foundation/FatalError.h"
+#include "foundation/RegistroPrograma.h"
 #include "platform/InstallSettings.h"
 #include "platform/Paths.h"
 #include "platform/ProgramNames.h"
@@ -45,7 +46,7 @@ bool WebBrowserManager::startCef(const std::string& cachePath) {
     options.noSandbox = ::geteuid() == 0;
     auto started = std::make_shared<web::ChromiumEngine>();
     if (!started->start(chromium, options)) {
-        std::printf("Browser not started: %s\n", started->lastError().c_str());
+        anotarDiagnostico("Browser not started: " + started->lastError());
         return false;
     }
     // Every page's bridge comes from the helper, run in the client's work folder.

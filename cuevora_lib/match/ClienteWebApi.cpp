@@ -1,5 +1,6 @@
 #include "match/ClienteWebApi.h"
 
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "match/OnlineLaunchParams.h"
 #include "platform/InstallSettings.h"
@@ -94,7 +95,7 @@ ClienteWebApi::ClienteWebApi(AjustesClienteWebApi ajustes)
     contexto_->tls->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
     cargarRaicesSistema();
     if (!ajustes_.autoridadAdicional.empty() && addAuthorities(*contexto_->tls, ajustes_.autoridadAdicional) == 0)
-        std::cerr << "Web API: no certificate authority in " << ajustes_.autoridadAdicional.string() << std::endl;
+        anotarDiagnostico(std::string("Web API: no certificate authority in ") + ajustes_.autoridadAdicional.string());
 }
 
 ClienteWebApi::~ClienteWebApi() = default;
@@ -165,13 +166,13 @@ std::optional<ActionError> ClienteWebApi::obtenerServidor(OnlineLaunchParams& la
     std::ostringstream recibido;
     if (const auto fallo = post(ruta, cuerpo, recibido)) {
         const char* separador = fallo->mensaje.empty() || fallo->detalle.empty() ? "" : " ";
-        std::cerr << "Web API " << ruta << ": " << fallo->mensaje << separador << fallo->detalle << " ("
-                  << fallo->codigo << ")" << std::endl;
+        anotarDiagnostico("Web API " + ruta + ": " + fallo->mensaje + separador + fallo->detalle + " (" +
+                          std::to_string(fallo->codigo) + ")");
         return std::nullopt;
     }
     RespuestaWebApi respuesta = comprobarRespuesta(recibido.str());
     if (respuesta.error) {
-        std::cerr << "Web API " << ruta << ": " << respuesta.error->what() << std::endl;
+        anotarDiagnostico(std::string("Web API ") + ruta + ": " + respuesta.error->what());
         return std::move(respuesta.error);
     }
     if (auto server = respuesta.documento.get_optional<std::string>("server")) lanzamiento.server = std::move(*server);
@@ -179,7 +180,7 @@ std::optional<ActionError> ClienteWebApi::obtenerServidor(OnlineLaunchParams& la
         if (*port >= 1 && *port <= 65535)
             lanzamiento.port = *port;
         else
-            std::cerr << "Web API " << ruta << ": port " << *port << " ignored" << std::endl;
+            anotarDiagnostico("Web API " + ruta + ": port " + std::to_string(*port) + " ignored");
     }
     return std::nullopt;
 }

@@ -6,6 +6,7 @@
 namespace {
 std::mutex cerrojo;
 std::function<Escenario*(ElementoJuego*)> conversionInstalada;
+std::function<EscuchaEventosBillar_interface*(Escenario*)> escuchaInstalada;
 }  // namespace
 
 Escenario* escenarioDeElemento(ElementoJuego* elemento) {
@@ -17,4 +18,15 @@ Escenario* escenarioDeElemento(ElementoJuego* elemento) {
 void instalarConversionEscenario(std::function<Escenario*(ElementoJuego*)> conversion) {
     std::lock_guard<std::mutex> guard(cerrojo);
     conversionInstalada = std::move(conversion);
+}
+
+EscuchaEventosBillar_interface* escuchaDeEscenario(Escenario* escenario) {
+    if (!escenario) return nullptr;
+    std::lock_guard<std::mutex> guard(cerrojo);
+    return escuchaInstalada ? escuchaInstalada(escenario) : nullptr;
+}
+
+void instalarEscuchaEscenario(std::function<EscuchaEventosBillar_interface*(Escenario*)> conversion) {
+    std::lock_guard<std::mutex> guard(cerrojo);
+    escuchaInstalada = std::move(conversion);
 }

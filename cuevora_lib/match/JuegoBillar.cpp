@@ -9,9 +9,11 @@
 
 #include "foundation/FileHelpers.h"
 #include "foundation/LanguageFiles.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "match/Abortion.h"
 #include "match/ClienteWebApi.h"
+#include "match/EscenarioElemento.h"
 #include "match/NetConnectionManager.h"
 #include "match/MatchTimeout.h"
 #include "match/PartidaBillar.h"
@@ -61,7 +63,7 @@ JuegoBillar::~JuegoBillar() {
         netConnectionManager->parada.store(true);
         netConnectionManager->unirLector();
     }
-    std::cout << "Destroying JuegoBillar" << std::endl;
+    anotarDiagnostico("Destroying JuegoBillar");
     // The rule set outlives the manager: its handlers must not call into a destroyed one.
     cancelarSuscripciones();
     // Leave every producer before any part of this object goes, so that no producer hands an
@@ -98,7 +100,7 @@ void JuegoBillar::ejecutarBucleModelo() {
     }
 
     cv_init.activar();
-    std::cout << "JuegoBillar cv_init habilitado" << std::endl;
+    anotarDiagnostico("JuegoBillar cv_init habilitado");
 
     for (;;) {
         senalInicioSesion.esperar();
@@ -175,6 +177,12 @@ void JuegoBillar::liberarPartida() {
     ultima.reset();
 }
 
+void JuegoBillar::fijarEscenario(ElementoJuego* elemento) {
+    elementoEscenario = elemento;
+    escenario = escenarioDeElemento(elemento);
+    escuchaEscenario = escuchaDeEscenario(escenario);
+}
+
 std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<Replay>& replay) {
     // 1. The replay sampling interval by fidelity.
     static constexpr std::uint32_t intervalos[] = {20, 10, 5, 2, 1};
@@ -227,6 +235,7 @@ std::shared_ptr<PartidaBillar> JuegoBillar::crearPartidaBillar(std::shared_ptr<R
     config.cerrojoEnvio = &cerrojoConexion;
     config.velocidadMaximaRecibida = velocidadMaximaRecibida;
     config.maximoEstadoRecibido = maximoDatosRecibidos;
+    config.carpetaVolcadoEstados = carpetaVolcadoEstados;
     std::shared_ptr<PartidaBillar> nueva = construirPartida(std::move(config));
 
     // 7. The manager listens to the match and wakes the view on its game-system events.
@@ -701,7 +710,7 @@ bool JuegoBillar::agregarJugador(std::unique_ptr<Jugador>& jugador) {
     try {
         ListaJugadores::agregar(*catalogoJugadores, std::move(jugador));
     } catch (const std::exception& e) {
-        std::cerr << "Player " << nombre << " not added: " << e.what() << '\n';
+        anotarDiagnostico(std::string("Player ") + nombre + " not added: " + e.what());
         return false;
     }
     return true;

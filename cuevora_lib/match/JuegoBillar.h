@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -104,7 +105,7 @@ public:
     /// match. Throws "Language file required not found in ..\lang\misc" when the folder holds
     /// no dictionary, and the dictionary's own load errors.
     explicit JuegoBillar(std::optional<OnlineLaunchParams> lanzamiento = std::nullopt);
-    /// Writes "Destroying JuegoBillar" to standard output, leaves every producer it listens to
+    /// Writes "Destroying JuegoBillar" to the program's log, leaves every producer it listens to
     /// and detaches every listener of its own. The Model thread must have ended.
     ~JuegoBillar() override;
 
@@ -685,6 +686,10 @@ public:
     Escenario* escenario = nullptr;
     /// The venue as the catalogue element replays name (set together with `escenario`).
     ElementoJuego* elementoEscenario = nullptr;
+    /// The venue of the catalogue element `elemento` becomes the games' venue: `elementoEscenario`,
+    /// `escenario` and the venue's listener `escuchaEscenario`, which every match made from now
+    /// on links to its shot clocks and to itself (null where the element is no venue).
+    void fijarEscenario(ElementoJuego* elemento);
     /// Guards `bolas` and its ball positions between the game's turn loop, the renderer's
     /// reads and the manager.
     std::mutex cerrojoBolas;
@@ -730,7 +735,8 @@ public:
     RackBolas rackInicial;
     /// The session's match settings (games per set, sets per match, the shot clock).
     DatosPartido datosPartido;
-    /// The venue's listener of billiards events, linked to every match and clock; may be null.
+    /// The venue's listener of billiards events, linked to every match and clock; may be null
+    /// (set with the venue by fijarEscenario).
     EscuchaEventosBillar_interface* escuchaEscenario = nullptr;
     /// The general settings the manager reads: frames and interval of the simulation's ring,
     /// the replay fidelity (0 to 4: 20, 10, 5, 2 or 1 ms between replay frames).
@@ -750,6 +756,9 @@ public:
     ListaCatalogo<Jugador>* catalogoJugadores = nullptr;
     /// The folder of the user's profiles.
     std::wstring carpetaPerfiles;
+    /// Where each match writes the two state images of a digest mismatch with the server's
+    /// copy (debug-online mode only, set at start-up); empty: nothing is written.
+    std::filesystem::path carpetaVolcadoEstados;
 
     // ---- the game of the session ------------------------------------------------------------
     /// The game being played, or empty; replaced only under `cerrojoPartida`. Readers copy it

@@ -7,6 +7,7 @@
 
 #include "foundation/ByteCursor.h"
 #include "foundation/EventoTurno.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/ValueDigest.h"
 #include "match/FlujoTls.h"
 #include "match/MatchTimeout.h"
@@ -346,10 +347,14 @@ void JuegoBillar::recibirConfiguracion() {
         nueva.deserialize(cursor);
     } catch (const std::exception& e) {
         // Read whole, so the stream stays in step; the configuration is not taken.
-        std::cerr << "Online match configuration refused: " << e.what() << '\n';
+        anotarDiagnostico(std::string("Online match configuration refused: ") + e.what());
         return;
     }
-    configuracionOnline = std::move(nueva);
+    {
+        // The room screens copy it under the room's lock (taken after the stream's).
+        std::lock_guard<std::recursive_mutex> sala(cerrojoSala);
+        configuracionOnline = std::move(nueva);
+    }
     notifyEvent(EventoTurno::ahora(EV_CONFIGURACION));
 }
 
@@ -469,10 +474,10 @@ void JuegoBillar::responderPing() {
         try {
             iniciarPartidaOnline(g);
         } catch (const connection_error& e) {
-            std::cerr << "Match start: " << e.what() << '\n';
+            anotarDiagnostico(std::string("Match start: ") + e.what());
             motivo = SALIDA_FALLO_INICIO;
         } catch (const std::exception& e) {
-            std::cerr << "Match start refused: " << e.what() << '\n';
+            anotarDiagnostico(std::string("Match start refused: ") + e.what());
             motivo = SALIDA_INICIO_RECHAZADO;
         }
         {
@@ -646,7 +651,7 @@ bool JuegoBillar::leerBloqueConfiguracion() {
         leerExacto(*conexion, campo, sizeof campo, plazo, "configuration block");
         const std::uint64_t cuenta = leerU32(campo);
         if (cuenta * 4 > maximoDatosRecibidos) {
-            std::cerr << "Configuration block of " << cuenta << " values refused\n";
+            anotarDiagnostico("Configuration block of " + std::to_string(cuenta) + " values refused");
             cerrarSocket(*conexion);
             return false;
         }
@@ -656,7 +661,7 @@ bool JuegoBillar::leerBloqueConfiguracion() {
         for (std::size_t i = 0; i < bytes.size(); i += 4) bloqueConfiguracion.push_back(leerU32(bytes.data() + i));
         return true;
     } catch (const boost::system::system_error& e) {
-        std::cerr << "Configuration block: " << textoErrorSistema(e) << '\n';
+        anotarDiagnostico(std::string("Configuration block: ") + textoErrorSistema(e));
         cerrarSocket(*conexion);
         return false;
     }

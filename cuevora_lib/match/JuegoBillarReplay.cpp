@@ -6,11 +6,11 @@
 #include <stdexcept>
 
 #include "foundation/FileHelpers.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "match/Abortion.h"
 #include "match/CompetidorReplay.h"
 #include "match/JuegoBillar.h"
-#include "match/EscenarioElemento.h"
 #include "match/PartidaBillar.h"
 #include "match/Replay.h"
 #include "physics/ContactBasisCache.h"
@@ -64,7 +64,7 @@ bool JuegoBillar::aplicarConfiguracionGeneral(const AjustesReplay& ajustes, cons
     try {
         if (!guardar || !guardar()) return false;
     } catch (const std::exception& e) {
-        std::cerr << "Settings not saved: " << e.what() << '\n';
+        anotarDiagnostico(std::string("Settings not saved: ") + e.what());
         return false;
     }
 
@@ -143,7 +143,7 @@ void JuegoBillar::guardarReplay() {
     std::error_code error;
     std::filesystem::create_directories(carpeta, error);
     const std::wstring ruta = (carpeta / std::filesystem::path(utf8ToWide(nombreReplay()))).wstring();
-    if (!grabado->guardar(ruta, 0)) std::cerr << "Replay not saved: " << wideToUtf8(ruta) << '\n';
+    if (!grabado->guardar(ruta, 0)) anotarDiagnostico(std::string("Replay not saved: ") + wideToUtf8(ruta));
 }
 
 // ---- a replay file as a session --------------------------------------------------------------
@@ -182,8 +182,7 @@ void JuegoBillar::cargarReplay(const std::wstring& ruta) {
             bolas = &bolasReplay;
         }
         mesa = &mesaReplay;
-        elementoEscenario = leido->escenario;
-        escenario = escenarioDeElemento(leido->escenario);
+        fijarEscenario(leido->escenario);
         senalInicioSesion.fijar(true, [this] {
             modoSimulador.store(1);
             viendoReplay.store(1);

@@ -13,7 +13,6 @@
 #include "foundation/EventoTurno.h"
 #include "foundation/TextUtils.h"
 #include "match/JuegoBillar.h"
-#include "match/EscenarioElemento.h"
 #include "match/PartidaBillar.h"
 #include "physics/BetaPhysics.h"
 #include "physics/CommercialBrand.h"
@@ -75,9 +74,13 @@ bool valorOpcionRecibido(const OpcionReglaBillar& opcion, std::int32_t bruto, bo
     if (opcion.dataType == Tipo::INT) {
         valor = std::clamp(valor, opcion.minValue, std::max(opcion.minValue, opcion.maxValue));
     } else if (opcion.dataType == Tipo::FLOAT) {
-        const float minimo = static_cast<float>(opcion.minValue);
-        const float maximo = std::max(minimo, static_cast<float>(opcion.maxValue));
-        valor = std::bit_cast<std::int32_t>(std::clamp(std::bit_cast<float>(valor), minimo, maximo));
+        // A FLOAT option holds its bounds as floats too (a bound of 0.5 is a bound of 0.5).
+        const float minimo = std::bit_cast<float>(opcion.minValue);
+        const float maximo = std::bit_cast<float>(opcion.maxValue);
+        float f = std::bit_cast<float>(valor);
+        if (f > maximo) f = maximo;
+        if (f < minimo) f = minimo;
+        valor = std::bit_cast<std::int32_t>(f);
     }
     return true;
 }
@@ -115,8 +118,7 @@ std::int32_t JuegoBillar::parsearDatosSala(const DatosSalaJuego& sala) {
     // 4. The elements, in order; the first missing one ends the set-up.
     ElementoJuego* escenarioSala = buscarEnCatalogo(catalogosReplay.escenarios, sala.nombreEscenario());
     if (!escenarioSala) return 1;
-    elementoEscenario = escenarioSala;
-    escenario = escenarioDeElemento(escenarioSala);
+    fijarEscenario(escenarioSala);
     Mesa* mesaSala = buscarEnCatalogo(catalogosReplay.mesas, sala.nombreMesa());
     if (!mesaSala) return 1;
     mesa = mesaSala;

@@ -3,6 +3,7 @@
 // connection's session from the log-in to the close, the wait for a match start, and the
 // keep-alive that holds a quiet connection open while the view loads the room.
 #include "match/Abortion.h"
+#include "foundation/RegistroPrograma.h"
 #include "match/ClienteWebApi.h"
 #include "match/ExceptionConnectionSetup.h"
 #include "match/FlujoTls.h"
@@ -94,7 +95,7 @@ void JuegoBillar::bucleSesionOnline(std::optional<OnlineLaunchParams> parametros
         } catch (const ExceptionConnectionSetup& e) {
             mostrarError(e.what(), false);
         } catch (const connection_error& e) {
-            std::cerr << "Online session: connection error: " << e.what() << '\n';
+            anotarDiagnostico(std::string("Online session: connection error: ") + e.what());
             const bool estabaActiva = sesionActiva.exchange(0) != 0;
             if (estado.load() == estadoJuego::CARGANDO) {
                 // In the room (loading or between matches) a lost connection is shown, not retried.
@@ -133,7 +134,7 @@ void JuegoBillar::bucleSesionOnline(std::optional<OnlineLaunchParams> parametros
             }
         } catch (const boost::system::system_error& e) {
             // A failure of the TLS library itself: the stream is closed, nothing retried.
-            std::cerr << "Online session: " << textoErrorSistema(e) << '\n';
+            anotarDiagnostico(std::string("Online session: ") + textoErrorSistema(e));
             std::lock_guard<std::mutex> g(cerrojoConexion);
             if (conexion) cerrarSocket(*conexion);
         } catch (const std::exception& e) {
@@ -274,7 +275,7 @@ void JuegoBillar::mantenerConexionDuranteCarga(std::atomic<bool>& fallo) {
         }
     } catch (const std::exception& e) {
         // 3.
-        std::cerr << "Keep-alive while loading the room: " << e.what() << '\n';
+        anotarDiagnostico(std::string("Keep-alive while loading the room: ") + e.what());
         fallo.store(true);
     }
 }

@@ -1,10 +1,12 @@
 #include "match/MatchTimeout.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
 #include "foundation/EventoTurno.h"
+#include "foundation/RecordReading.h"
 #include "platform/Clock.h"
 
 std::uint32_t MatchTimeout::ahora() { return static_cast<std::uint32_t>(platform::programClockMs()); }
@@ -35,16 +37,16 @@ void MatchTimeout::iniciar() {
     }
     // A new period. An extension is granted after an expired period, or when extension time is
     // not saved and less than a whole extension is left.
-    const float porExtension = static_cast<float>(configuracion_.secondsExt);
-    const bool conceder = expirado_ || (!configuracion_.saveExt && tiempoExtension_ < porExtension);
+    const std::int64_t porExtension = std::int64_t{configuracion_.secondsExt} * 1000;
+    const bool conceder = expirado_ || (!configuracion_.saveExt && msExtension_ < porExtension);
     bool concedida = false;
     if (conceder && extensionesUsadas_ < configuracion_.extensions) {
         ++extensionesUsadas_;
-        tiempoExtension_ = porExtension;
+        msExtension_ = porExtension;
         concedida = true;
     }
-    if (!concedida && !configuracion_.saveExt && tiempoExtension_ < porExtension) tiempoExtension_ = 0.0f;
-    asignacionPeriodo_ = tiempoExtension_;
+    if (!concedida && !configuracion_.saveExt && msExtension_ < porExtension) msExtension_ = 0;
+    msAsignacion_ = msExtension_;
     expirado_ = false;
     inicio_ = t;
     enMarcha_ = true;
@@ -93,25 +95,34 @@ void MatchTimeout::getTiempoRestante(Lectura& lectura) {
     }
     const std::uint32_t referencia = enMarcha_ ? ahora() : congelado_;
     congelado_ = referencia;
-    const float transcurrido = static_cast<float>(referencia - inicio_) * 0.001f;
-    const float base = static_cast<float>(configuracion_.seconds);
-    const float extensionAntes = tiempoExtension_;
+    // Whole milliseconds throughout; only the reading becomes a float.
+    const std::int64_t transcurrido = referencia - inicio_;
+    const std::int64_t base = std::int64_t{configuracion_.seconds} * 1000;
+    const std::int64_t extensionAntes = msExtension_;
 
+    std::int64_t restante = 0;
     if (transcurrido < base) {
-        lectura.tiempoRestante = base - transcurrido;
+        restante = base - transcurrido;
         lectura.enExtension = false;
     } else {
         lectura.enExtension = true;
         lectura.extensionesUsadas = extensionesUsadas_;
-        lectura.tiempoRestante = std::max(0.0f, asignacionPeriodo_ - (transcurrido - base));
-        if (enMarcha_) tiempoExtension_ = lectura.tiempoRestante;
+        restante = std::max<std::int64_t>(0, msAsignacion_ - (transcurrido - base));
+        if (enMarcha_) msExtension_ = restante;
     }
+    lectura.tiempoRestante = segundos(restante);
 
-    if (lectura.tiempoRestante == 0.0f) {
+    if (restante == 0) {
         expirado_ = true;
         notificar(EV_TIEMPO_AGOTADO);
     }
-    if (extensionAntes == asignacionPeriodo_ && tiempoExtension_ != asignacionPeriodo_) notificar(EV_EXTENSION);
+    if (extensionAntes == msAsignacion_ && msExtension_ != msAsignacion_) notificar(EV_EXTENSION);
+}
+
+std::int64_t MatchTimeout::milisegundos(float s) {
+    const double ms = std::round(static_cast<double>(s) * 1000.0);
+    if (!(ms == ms)) return 0;
+    return static_cast<std::int64_t>(std::clamp(ms, -2147483648.0, 2147483647.0));
 }
 
 void MatchTimeout::notificar(std::int32_t tipo) {
@@ -123,14 +134,12 @@ ByteVector& MatchTimeout::serialize(ByteVector& out) const {
     const std::uint32_t t = ahora();
     writeValue(out, static_cast<std::int32_t>(t - inicio_));
     writeValue(out, static_cast<std::int32_t>(t - congelado_));
-    if (version != 0) {
-        serializeEmbedded(out, configuracion_);
-    } else {
-        configuracion_.escribirEnMemoria(out);
-    }
+    // Always the newest layout: a container writes the newest version word ahead of these
+    // bytes, whatever layout the clock was last read from.
+    serializeEmbedded(out, configuracion_);
     writeValue(out, extensionesUsadas_);
-    writeValue(out, tiempoExtension_);
-    writeValue(out, asignacionPeriodo_);
+    writeValue(out, segundos(msExtension_));
+    writeValue(out, segundos(msAsignacion_));
     writeValue(out, enPausa_);
     writeValue(out, enMarcha_);
     writeValue(out, expirado_);
@@ -138,6 +147,7 @@ ByteVector& MatchTimeout::serialize(ByteVector& out) const {
 }
 
 ByteCursor& MatchTimeout::deserialize(ByteCursor& cursor) {
+    requireKnownVersion(*this, "shot clock");
     // Everything is read into locals first, so that bad bytes change nothing.
     const std::int32_t edadInicio = cursor.read<std::int32_t>();
     const std::int32_t edadCongelado = cursor.read<std::int32_t>();
@@ -159,8 +169,8 @@ ByteCursor& MatchTimeout::deserialize(ByteCursor& cursor) {
     inicio_ = t - static_cast<std::uint32_t>(edadInicio);
     congelado_ = t - static_cast<std::uint32_t>(edadCongelado);
     extensionesUsadas_ = usadas;
-    tiempoExtension_ = extension;
-    asignacionPeriodo_ = asignacion;
+    msExtension_ = milisegundos(extension);
+    msAsignacion_ = milisegundos(asignacion);
     enPausa_ = pausa;
     enMarcha_ = marcha;
     expirado_ = expirado;

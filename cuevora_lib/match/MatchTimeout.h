@@ -6,8 +6,11 @@
 // Listeners receive a billiards event when a shot's extension time begins to run (type 10) and
 // when the time is up (type 9).
 //
-// The clock counts in milliseconds of the program clock (tests stand a fake time in for it
-// with platform::setFakeProgramClock). A clock that is not `enabled` still counts; whether its result is
+// The clock counts in whole milliseconds of the program clock (tests stand a fake time in for
+// it with platform::setFakeProgramClock), and so does every time it keeps: a reading is the
+// float nearest to its exact count of milliseconds (at 29.5 s of 30, 0.5 s are left, not a
+// rounding below it). The record carries the extension times as float seconds, read back to the
+// nearest millisecond. A clock that is not `enabled` still counts; whether its result is
 // used is the match's decision. Not thread-safe by itself: the match guards its clocks with its
 // clock lock.
 #pragma once
@@ -72,33 +75,42 @@ public:
     /// The same, into a fresh record.
     Lectura getTiempoRestante();
 
-    /// Appends the record: the ages of the start and frozen times (int32 ms), the settings
-    /// (nested, or their 32-byte in-memory form when the first base word is 0), extensions
-    /// used, extension time left, period allowance, paused, running, expired.
+    /// Appends the record in the newest layout (the one its container's version word names,
+    /// whatever layout it was read from): the ages of the start and frozen times (int32 ms),
+    /// the nested settings, extensions used, extension time left, period allowance, paused,
+    /// running, expired.
     ByteVector& serialize(ByteVector& out) const override;
-    /// Reads the record written by serialize in the layout of the first base word; the start
-    /// and frozen times are set back by their ages from the reader's clock, so a running
-    /// clock keeps counting. BadRecord (the clock unchanged) on short bytes.
+    /// Reads the record in the layout of the first base word (0: the settings in their 32-byte
+    /// in-memory form; 1: nested); the start and frozen times are set back by their ages from
+    /// the reader's clock, so a running clock keeps counting. BadRecord (the clock unchanged)
+    /// on short bytes or a version word other than 0 and 1.
     ByteCursor& deserialize(ByteCursor& cursor) override;
 
     const MatchTimeoutCfg& getConfiguracion() const { return configuracion_; }
     void setConfiguracion(const MatchTimeoutCfg& cfg) { configuracion_ = cfg; }
     bool expirado() const { return expirado_; }
     std::int32_t extensionesUsadas() const { return extensionesUsadas_; }
-    float tiempoExtensionRestante() const { return tiempoExtension_; }
-    float asignacionPeriodo() const { return asignacionPeriodo_; }
+    /// Extension time not yet spent, seconds.
+    float tiempoExtensionRestante() const { return segundos(msExtension_); }
+    /// Extension time available to the current shot, seconds.
+    float asignacionPeriodo() const { return segundos(msAsignacion_); }
 
 private:
     // Posts a billiards event of `tipo` stamped now.
     void notificar(std::int32_t tipo);
+    // The float nearest to `ms` milliseconds, in seconds.
+    static float segundos(std::int64_t ms) { return static_cast<float>(static_cast<double>(ms) / 1000.0); }
+    // The milliseconds nearest to `s` seconds of a record (0 for a value that is not a number,
+    // within the 32-bit range otherwise).
+    static std::int64_t milisegundos(float s);
 
     MatchTimeoutCfg configuracion_;
     bool expirado_ = false;
     std::uint32_t inicio_ = 0;          // ms, program clock, start of the current period
     std::uint32_t congelado_ = 0;       // ms, program clock of the last reading
     std::int32_t extensionesUsadas_ = 0;
-    float tiempoExtension_ = 0.0f;      // s, extension time not yet spent
-    float asignacionPeriodo_ = 0.0f;    // s, extension time available to the current shot
+    std::int64_t msExtension_ = 0;      // ms, extension time not yet spent
+    std::int64_t msAsignacion_ = 0;     // ms, extension time available to the current shot
     bool enMarcha_ = false;
     bool enPausa_ = false;
 };

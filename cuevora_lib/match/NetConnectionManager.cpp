@@ -14,6 +14,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include "foundation/RegistroPrograma.h"
 #include "match/FlujoTls.h"
 #include "platform/Clock.h"
 #include "platform/ThreadPriority.h"
@@ -185,7 +186,7 @@ void NetConnectionManager::encolar(const MessageData& mensaje) {
 void NetConnectionManager::bucleLectura() {
     static std::atomic<bool> prioridadAvisada{false};
     if (!platform::raiseCurrentThreadPriority() && !prioridadAvisada.exchange(true))
-        std::cerr << "Game-server reader: no privilege to raise its priority; it runs at normal priority\n";
+        anotarDiagnostico("Game-server reader: no privilege to raise its priority; it runs at normal priority");
 
     NetAccion recibida = NetAccion::paraRecibir();
     std::size_t leidos = 0;
@@ -248,7 +249,7 @@ void NetConnectionManager::comprobarSilencio() {
 }
 
 void NetConnectionManager::informarDesconexion(const char* causa) {
-    std::cerr << "Error recibiendo 3: " << causa << '\n';
+    anotarDiagnostico(std::string("Error recibiendo 3: ") + causa);
     NetAccion perdida = NetAccion::paraRecibir();
     perdida.setTipo(tipoNetAccion::ACCION_LOCAL_CLIENT_DISSCONNECTED);
     const MessageData mensaje{perdida, {}};
@@ -256,9 +257,9 @@ void NetConnectionManager::informarDesconexion(const char* causa) {
     try {
         consumido = manejador(mensaje, *flujo);
     } catch (const std::exception& error) {
-        std::cerr << "Game-server reader: the handler failed on the lost connection: " << error.what() << '\n';
+        anotarDiagnostico(std::string("Game-server reader: the handler failed on the lost connection: ") + error.what());
     } catch (...) {
-        std::cerr << "Game-server reader: the handler failed on the lost connection\n";
+        anotarDiagnostico("Game-server reader: the handler failed on the lost connection");
     }
     // Waiters are woken as for any message: one waiting for the match's next message learns
     // at once that none will come.

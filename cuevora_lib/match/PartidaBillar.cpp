@@ -11,6 +11,7 @@
 #include "foundation/BinaryFields.h"
 #include "foundation/EscuchaEventosBillar_interface.h"
 #include "foundation/RandomGeneratorPhysics.h"
+#include "foundation/RecordReading.h"
 #include "match/CurvaGolpe.h"
 #include "match/MatchTimeout.h"
 #include "match/Replay.h"
@@ -50,6 +51,7 @@ ByteVector& PartidaBillar::DatosFinPartida::serialize(ByteVector& out) const {
 }
 
 ByteCursor& PartidaBillar::DatosFinPartida::deserialize(ByteCursor& cursor) {
+    requireKnownVersion(*this, "match end");
     cursor.require(TAMANO_SERIE);
     motivo = cursor.read<std::int32_t>();
     ganador = cursor.read<std::int32_t>();

@@ -20,6 +20,7 @@
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
 #include "foundation/MD5.h"
+#include "foundation/RegistroPrograma.h"
 #include "match/CurvaGolpe.h"
 #include "match/FlujoTls.h"
 #include "match/MatchTimeout.h"
@@ -182,7 +183,10 @@ void PartidaBillar::aplicarEstadoRecibido(const EstadoRecibido& recibido) {
         deserializeEmbedded(cursor, *reglas);
         RegistroPartida registro;
         try {
-            cursor.read<std::int32_t>();  // the match record's own version word
+            // The match record's own version word: its one layout.
+            const auto versionRegistro = cursor.read<std::int32_t>();
+            if (versionRegistro != currentVersion)
+                throw BadRecord("Unsupported match record version " + std::to_string(versionRegistro));
             registro = leerRegistroPartida(cursor, competidores);
             // 4. The clocks: one per entry of the match's list.
             const auto cuantos = cursor.read<std::uint8_t>();
@@ -532,6 +536,6 @@ void PartidaBillar::escucharRival() {
             }
         }
     } catch (const std::exception& e) {
-        std::cerr << "The opponent's listener stopped: " << e.what() << '\n';
+        anotarDiagnostico(std::string("The opponent's listener stopped: ") + e.what());
     }
 }

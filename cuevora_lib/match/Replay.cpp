@@ -13,6 +13,7 @@
 #include "foundation/BinaryFields.h"
 #include "foundation/ByteCursor.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/RegistroSonidos.h"
 #include "foundation/TextUtils.h"
 #include "match/ExceptionElementNotFound.h"
@@ -379,11 +380,11 @@ bool Replay::escribible() const {
     // layouts, which no reader takes back; one without a rule set or elements has nothing to
     // name them by.
     if (version < VERSION_ACTUAL) {
-        std::fprintf(stderr, "Replay not saved: it was read from a file of version %d\n", version);
+        anotarDiagnostico(std::string("Replay not saved: it was read from a file of version ") + std::to_string(version));
         return false;
     }
     if (!reglas || !bolas || !mesa || !escenario) {
-        std::fprintf(stderr, "Replay not saved: its rule set, ball set, table or venue is unknown\n");
+        anotarDiagnostico("Replay not saved: its rule set, ball set, table or venue is unknown");
         return false;
     }
     return true;

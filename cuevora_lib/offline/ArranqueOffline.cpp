@@ -57,6 +57,8 @@ int arranqueOffline(const std::vector<std::string>& argumentos, const Observador
         collectSystemInfo();
         paso("userFolders");
         if (!setUpUserFolders()) return 1;
+        paso("programLog");
+        abrirRegistroDelPrograma(argumentos.empty() ? std::string() : argumentos.front());
         paso("settings");
         if (!loadGeneralConfig()) return 1;
         loadGfxSettings(rutaGfxIni, documentoGfxIni, graphicsConfig);

@@ -224,16 +224,19 @@ double velocidadGolpeMedida(const Taco& taco, bool ajustarCurva) {
             s = estimaciones.empty() ? taco.velocidadVentana(muestras) : estimaciones.front().velocidad;
         } else if (estimaciones.size() > 1) {
             // A quadratic through (time from the newest estimate, speed), taken at the newest.
+            // The points go through the cue-strike table, which holds the newest 375.
             const EstimacionVelocidad& reciente = estimaciones.front();
             s = reciente.velocidad;
-            std::vector<double> x, y;
-            x.reserve(estimaciones.size());
-            y.reserve(estimaciones.size());
-            for (const EstimacionVelocidad& e : estimaciones) {
-                x.push_back(static_cast<double>(static_cast<std::int32_t>(e.tiempo - reciente.tiempo)));
-                y.push_back(e.velocidad);
+            const std::size_t n = std::min(estimaciones.size(), cueStrikeTable.size());
+            for (std::size_t i = 0; i < n; ++i)
+                cueStrikeTable[i] = {static_cast<double>(static_cast<std::int32_t>(estimaciones[i].tiempo - reciente.tiempo)),
+                                     estimaciones[i].velocidad};
+            std::vector<double> x(n), y(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                x[i] = cueStrikeTable[i].tiempo;
+                y[i] = cueStrikeTable[i].velocidad;
             }
-            const int grado = static_cast<int>(std::min<std::size_t>(2, estimaciones.size()));
+            const int grado = static_cast<int>(std::min<std::size_t>(2, n));
             try {
                 s = polyval(polyfit(x, y, grado), {0.0}).front();
             } catch (const std::exception&) {

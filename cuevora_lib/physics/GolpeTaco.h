@@ -124,8 +124,8 @@ void calcularGolpeTaco(const BallInterface& bolaBlanca, const Taco& taco, Result
 
 /// The stroke speed measured from the cue's mouse samples, m/s, the caller holding the cue
 /// lock: 0 with at most one sample; else the newest speed estimate (with `ajustarCurva`, the
-/// value at the newest estimate of a quadratic fitted to the estimates, the newest estimate
-/// when the fit fails), or the speed over the estimate interval when there are too few
+/// value at the newest estimate of a quadratic fitted to the newest 375 estimates, whose points
+/// are left in cueStrikeTable; the newest estimate when the fit fails), or the speed over the estimate interval when there are too few
 /// estimates; then shaped by the cue's response curve v (linear - v quadratic).
 double velocidadGolpeMedida(const Taco& taco, bool ajustarCurva);
 

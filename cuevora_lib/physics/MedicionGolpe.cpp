@@ -20,6 +20,9 @@ std::mutex& cerrojoEstimaciones() {
     return cerrojo;
 }
 
+// Static storage: zero before any code of the program runs.
+std::array<PuntoAjusteGolpe, kEntradasTablaGolpe> cueStrikeTable{};
+
 std::vector<EstimacionVelocidad>& estimacionesVelocidad() {
     static std::vector<EstimacionVelocidad> lista = [] {
         std::vector<EstimacionVelocidad> l;

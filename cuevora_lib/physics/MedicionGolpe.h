@@ -5,6 +5,8 @@
 // that span no time give no speed (0, or no estimate), never an infinite one.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -33,6 +35,20 @@ std::mutex& cerrojoEstimaciones();
 
 /// The process-wide list of stroke speed estimates (guarded by cerrojoEstimaciones).
 std::vector<EstimacionVelocidad>& estimacionesVelocidad();
+
+/// One entry of the cue-strike table: a point of the stroke-speed curve fit.
+struct PuntoAjusteGolpe {
+    double tiempo = 0.0;     ///< ms from the newest estimate (0 or less)
+    double velocidad = 0.0;  ///< m/s
+};
+
+/// Entries of the cue-strike table.
+inline constexpr std::size_t kEntradasTablaGolpe = 375;
+
+/// The cue-strike table: 375 pairs of 64-bit values, all zero when the program starts. The
+/// strike's curve fit writes its points into it, the newest estimate first, and fits the curve
+/// through what it wrote; guarded by the estimates lock.
+extern std::array<PuntoAjusteGolpe, kEntradasTablaGolpe> cueStrikeTable;
 
 /// Fills `estimaciones` from `muestras`: walks from the newest sample back while samples lie
 /// within `ventana` ms of the newest and fewer than 500 estimates exist, cutting an estimate

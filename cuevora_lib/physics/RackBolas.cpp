@@ -11,6 +11,7 @@
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/RecordReading.h"
 #include "foundation/TextUtils.h"
 #include "foundation/ValueDigest.h"
 #include "physics/Area.h"
@@ -269,6 +270,7 @@ ByteVector& RackBolas::serialize(ByteVector& out) const {
 }
 
 ByteCursor& RackBolas::deserialize(ByteCursor& cursor) {
+    requireKnownVersion(*this, "ball set");
     const std::uint32_t numero = cursor.read<std::uint32_t>();
     if (numero > MAX_BOLAS) throw BadRecord("Ball set record holds too many balls: " + std::to_string(numero));
     if (numero != balls.size())

@@ -80,6 +80,44 @@ void apoyarEnSuperficie(Bola& bola) {
     if (haciaDentro < 0.0) bola.velocity -= suelo * haciaDentro;
 }
 
+// Twice the kinetic energy per unit mass of a ball of radius `r` with velocity `v` and spin `w`:
+// its motion and its spin (a solid sphere's moment of inertia is 2/5 m r^2), m^2/s^2.
+double dobleEnergia(const Vector3d& v, const Vector3d& w, double r) { return v.dot(v) + 0.4 * r * r * w.dot(w); }
+
+// A cushion takes energy from the ball and never gives it any. The spin that the nose's impulse
+// adds (`anadido`, part of the ball's spin) is paid from what the cushion took out of the ball's
+// motion: when the ball would leave with more energy (motion and spin, twice per unit mass) than
+// `antes`, that spin is cut back to what keeps it at `antes`, and when that is not enough (a side
+// kick), the whole spin is scaled down. The rebound's velocity stays as the model made it, unless
+// it alone carries more than `antes` (a restitution above 1 in a table's data): it is then scaled
+// down too, and the ball leaves without spin.
+void limitarEnergia(Bola& bola, double antes, const Vector3d& anadido) {
+    const double k = 0.4 * bola.radius * bola.radius;
+    const double traslacion = bola.velocity.dot(bola.velocity);
+    if (!(traslacion + k * bola.spin.dot(bola.spin) > antes)) return;
+    if (!(traslacion < antes)) {
+        if (traslacion > 0.0) bola.velocity *= std::sqrt(std::max(antes, 0.0) / traslacion);
+        bola.spin = Vector3d();
+        return;
+    }
+    // The most the squared spin may be; the spin is base + s x anadido, the largest s in [0, 1].
+    const double tope = (antes - traslacion) / k;
+    const Vector3d base = bola.spin - anadido;
+    const double c = base.dot(base) - tope;
+    if (!(c < 0.0)) {
+        bola.spin = base * std::sqrt(tope / base.dot(base));
+        return;
+    }
+    const double a = anadido.dot(anadido);
+    if (!(a > 0.0)) return;
+    const double b = 2.0 * base.dot(anadido);
+    // c < 0: one root is negative, the other positive; the positive one, found without
+    // cancellation.
+    const double d = std::sqrt(b * b - 4.0 * a * c);
+    const double s = b > 0.0 ? (2.0 * c) / (-b - d) : (-b + d) / (2.0 * a);
+    bola.spin = base + anadido * std::clamp(s, 0.0, 1.0);
+}
+
 }  // namespace
 
 std::uint32_t SimuladorFisicoBillar::sonidoDe(const ElementoFisicoMesa& elemento, std::uint32_t grupo) const {
@@ -145,6 +183,9 @@ double SimuladorFisicoBillar::respuestaBanda(Bola& bola, const ContactoMesa& con
     const Vector3d& e3 = n;
     const auto local = [&](const Vector3d& v) { return Vector3d(v.dot(e1), v.dot(e2), v.dot(e3)); };
     const auto mundo = [&](const Vector3d& v) { return e1 * v.x + e2 * v.y + e3 * v.z; };
+
+    // The energy the ball brings into the cushion.
+    const double energiaAntes = dobleEnergia(bola.velocity, bola.spin, r);
 
     // 1-2.
     const double k = (tipos & kTiposSnooker) != 0 ? 1.1 : 1.0;
@@ -236,6 +277,8 @@ double SimuladorFisicoBillar::respuestaBanda(Bola& bola, const ContactoMesa& con
     // as one impulse; over a real contact the slip at the nose stops within it, and a ball
     // leaves a measured cushion with a lift of a few cm/s.
     bola.limitarAlzadaBajoNariz(H, vzAntes);
+    // 14. The ball leaves with no more energy than it brought.
+    limitarEnergia(bola, energiaAntes, e2 * (w2n - w.y));
     return vn;
 }
 

@@ -1,5 +1,7 @@
 #include "physics/Spline.h"
 
+#include "foundation/RegistroPrograma.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -31,7 +33,7 @@ bool Spline::puntosValidos(const std::vector<double>& X, const std::vector<doubl
 Spline::Spline(const std::vector<double>& X, const std::vector<double>& Y) {
     const char* motivo = nullptr;
     if (!puntosValidos(X, Y, &motivo)) {
-        std::cerr << motivo << std::endl;
+        anotarDiagnostico(motivo);
         return;
     }
 

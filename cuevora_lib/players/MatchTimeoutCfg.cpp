@@ -21,20 +21,6 @@ ByteCursor& MatchTimeoutCfg::deserialize(ByteCursor& cursor) {
     return cursor;
 }
 
-ByteVector& MatchTimeoutCfg::escribirEnMemoria(ByteVector& out) const {
-    writeValue(out, std::int32_t{0});
-    writeValue(out, version);
-    writeValue(out, currentVersion);
-    writeValue(out, enabled);
-    out.insert(out.end(), 3, 0);
-    writeValue(out, seconds);
-    writeValue(out, extensions);
-    writeValue(out, secondsExt);
-    writeValue(out, saveExt);
-    out.insert(out.end(), 3, 0);
-    return out;
-}
-
 ByteCursor& MatchTimeoutCfg::leerEnMemoria(ByteCursor& cursor) {
     cursor.require(TAMANO_MEMORIA);
     cursor.skip(12);

@@ -3,8 +3,8 @@
 // later shots. The match set-up fills it from the room ("game.timer.enabled" and its siblings),
 // the match data carries it, and every shot clock copies it. Serialised form: 14 bytes
 // (enabled, seconds, extensions, secondsExt, saveExt); as a nested record it is preceded by its
-// base's second word (0). The room record keeps a 32-byte in-memory form of it, which the shot
-// clock also reads and writes (see escribirEnMemoria).
+// base's second word (0). The room record keeps a 32-byte in-memory form of it, which shot
+// clocks and match results of the older layout hold too (see leerEnMemoria).
 #pragma once
 
 #include <cstdint>
@@ -29,11 +29,10 @@ public:
     /// Reads the 14 bytes; BadRecord (the record unchanged) when they are short.
     ByteCursor& deserialize(ByteCursor& cursor) override;
 
-    /// Appends the 32-byte in-memory form: 4 bytes without meaning (0), the two base words,
-    /// enabled and 3 padding bytes, seconds, extensions, secondsExt, saveExt and 3 padding bytes.
-    ByteVector& escribirEnMemoria(ByteVector& out) const;
-    /// Reads the fields of the 32-byte in-memory form; the first 12 bytes (no meaning and the
-    /// writer's base words) and the padding are skipped, this record keeps its own base words. BadRecord (the record unchanged) when the bytes are short.
+    /// Reads the fields of the 32-byte in-memory form: 4 bytes without meaning, the writer's
+    /// two base words, enabled and 3 padding bytes, seconds, extensions, secondsExt, saveExt
+    /// and 3 padding bytes. The first 12 bytes and the padding are skipped, this record keeps
+    /// its own base words. BadRecord (the record unchanged) when the bytes are short.
     ByteCursor& leerEnMemoria(ByteCursor& cursor);
 
     bool enabled = false;            ///< the clock's result is used

@@ -14,6 +14,7 @@
 #include "foundation/ByteCursor.h"
 #include "foundation/DataFiles.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/StorageKey.h"
 #include "foundation/TextUtils.h"
 #include "platform/Paths.h"
@@ -211,7 +212,7 @@ bool PlayerStatsRepositoryLocal::cargar() {
     } catch (const std::exception& e) {
         // 6. A damaged file: what could be read counts as the records.
         std::fill(plano.begin(), plano.end(), std::uint8_t{0});
-        std::cerr << "Practice records " << wideToUtf8(ruta) << " unreadable: " << e.what() << '\n';
+        anotarDiagnostico(std::string("Practice records ") + wideToUtf8(ruta) + " unreadable: " + e.what());
         cargado = true;
         return false;
     }
@@ -244,7 +245,7 @@ bool PlayerStatsRepositoryLocal::guardar() {
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& e) {
-        std::cerr << "Practice records " << wideToUtf8(ruta) << " not compressed: " << e.what() << '\n';
+        anotarDiagnostico(std::string("Practice records ") + wideToUtf8(ruta) + " not compressed: " + e.what());
         return false;
     }
     // 3. Enciphered behind a random IV.
@@ -255,7 +256,7 @@ bool PlayerStatsRepositoryLocal::guardar() {
     if (!cifrado.ok) return false;
     // 4. The old file kept as a numbered copy (not a file too small to hold records).
     const std::filesystem::path nativa = platform::resolvePath(ruta);
-    if (ajeno) std::cout << "Practice records " << wideToUtf8(ruta) << " of another player or version replaced\n";
+    if (ajeno) anotarDiagnostico("Practice records " + wideToUtf8(ruta) + " of another player or version replaced");
     backupFile(ruta, kCopias, [&nativa] {
         std::error_code error;
         const auto tamano = std::filesystem::file_size(nativa, error);

@@ -6,13 +6,21 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "foundation/RecordReading.h"
 
 namespace {
 
-// A block read from a file may ask for any number of sides and sets; the sets are prepared at
-// once, so their size is bounded before anything is allocated.
-constexpr std::int64_t kMaxCeldasSets = 1 << 20;
+// A block read from a file or a message may ask for any number of sides and sets; the sets are
+// prepared at once, so their size (sets times sides) is bounded before anything is allocated:
+// a few thousand cells for any block, which is far above any real match, and beyond them one
+// set of cells for every game that the bytes left could still hold.
+constexpr std::int64_t kCeldasSinPartidas = 4096;
 constexpr std::int32_t kMaxCompetidores = 1024;
+
+std::int64_t celdasPagadas(const ByteCursor& cursor, std::int32_t competidores) {
+    const auto partidas = static_cast<std::int64_t>(cursor.remaining() / ResultadoPartido::TAMANO_PARTIDA);
+    return kCeldasSinPartidas + partidas * std::max<std::int64_t>(competidores, 1);
+}
 
 using Guardia = std::lock_guard<std::recursive_mutex>;
 
@@ -209,12 +217,10 @@ DatosPartido ResultadoPartido::getDatosPartido() const {
 
 ByteVector& ResultadoPartido::serialize(ByteVector& out) const {
     Guardia g(cerrojo());
-    if (version != 0) {
-        writeValue(out, datosPartido.currentVersion);
-        datosPartido.serialize(out);
-    } else {
-        escribirAjustesAntiguos(out);
-    }
+    // Always the newest layout: a container writes the newest version word ahead of these
+    // bytes, whatever layout the result was read from.
+    writeValue(out, datosPartido.currentVersion);
+    datosPartido.serialize(out);
     writeValue(out, setActual);
     writeValue(out, terminado);
     writeValue(out, ganador);
@@ -230,6 +236,7 @@ ByteVector& ResultadoPartido::serialize(ByteVector& out) const {
 
 ByteCursor& ResultadoPartido::deserialize(ByteCursor& cursor) {
     Guardia g(cerrojo());
+    requireKnownVersion(*this, "match result");
     // Read into a copy, so that a short or impossible block leaves this result as it was.
     ResultadoPartido leido(*this);
     if (version != 0) {
@@ -245,7 +252,7 @@ ByteCursor& ResultadoPartido::deserialize(ByteCursor& cursor) {
     leido.numCompetidores = cursor.read<std::int32_t>();
     const std::int64_t numSets = std::max<std::int64_t>(2 * static_cast<std::int64_t>(leido.datosPartido.setsPorPartido) - 1, 0);
     if (leido.numCompetidores < 0 || leido.numCompetidores > kMaxCompetidores ||
-        numSets * std::max<std::int64_t>(leido.numCompetidores, 1) > kMaxCeldasSets)
+        numSets * std::max<std::int64_t>(leido.numCompetidores, 1) > celdasPagadas(cursor, leido.numCompetidores))
         throw BadRecord("Match result of " + std::to_string(leido.numCompetidores) + " sides and " +
                         std::to_string(leido.datosPartido.setsPorPartido) + " sets");
     leido.inicializarSets();
@@ -272,9 +279,11 @@ ByteCursor& ResultadoPartido::deserialize(ByteCursor& cursor) {
 void ResultadoPartido::leerAjustesAntiguos(ByteCursor& cursor) {
     cursor.require(TAMANO_AJUSTES_ANTIGUOS);
     DatosPartido& d = datosPartido;
+    // The block's two version words of the settings: the one read is kept as the settings'
+    // version read; the one to write is not taken, the settings keep their own.
     cursor.skip(4);
     d.version = cursor.read<std::int32_t>();
-    d.currentVersion = cursor.read<std::int32_t>();
+    cursor.skip(4);
     d.valorA = cursor.read<std::int32_t>();
     d.valorB = cursor.read<std::uint8_t>();
     cursor.skip(3);
@@ -283,25 +292,8 @@ void ResultadoPartido::leerAjustesAntiguos(ByteCursor& cursor) {
     d.politicaSaque = cursor.read<std::int32_t>();
     d.saqueInicial = cursor.read<std::int32_t>();
     // The shot clock's 32-byte in-memory form (inside the length required above). Its reader
-    // keeps the clock's own base words; this block takes the two it stores, 4 bytes in.
-    ByteCursor palabras(cursor.current() + 4, 8);
+    // keeps the clock's own base words; this block takes the version read it stores, 4 bytes in.
+    ByteCursor palabras(cursor.current() + 4, 4);
     d.temporizador.version = palabras.read<std::int32_t>();
-    d.temporizador.currentVersion = palabras.read<std::int32_t>();
     d.temporizador.leerEnMemoria(cursor);
-}
-
-void ResultadoPartido::escribirAjustesAntiguos(ByteVector& out) const {
-    const DatosPartido& d = datosPartido;
-    const auto ceros = [&out](std::size_t n) { out.insert(out.end(), n, std::uint8_t{0}); };
-    ceros(4);
-    writeValue(out, d.version);
-    writeValue(out, d.currentVersion);
-    writeValue(out, d.valorA);
-    writeValue(out, d.valorB);
-    ceros(3);
-    writeValue(out, d.juegosPorSet);
-    writeValue(out, d.setsPorPartido);
-    writeValue(out, d.politicaSaque);
-    writeValue(out, d.saqueInicial);
-    d.temporizador.escribirEnMemoria(out);
 }

@@ -93,11 +93,14 @@ public:
     /// A copy of the settings.
     DatosPartido getDatosPartido() const;
 
-    /// The serialised form of the result's version read: 0 writes the older settings block.
+    /// The serialised form in the newest layout (the one its container's version word names),
+    /// whatever layout the result was read from.
     ByteVector& serialize(ByteVector& out) const override;
-    /// Reads the serialised form of the version read: the settings, the stored set index,
-    /// decided flag, winner and side count, then every game counted again; the stored flag,
-    /// winner and set index are applied last. BadRecord, the result unchanged, on short bytes.
+    /// Reads the serialised form of the version read (0: the older settings block; 1: the
+    /// settings record): the settings, the stored set index, decided flag, winner and side
+    /// count, then every game counted again; the stored flag, winner and set index are applied
+    /// last. BadRecord, the result unchanged, on short bytes, a version word other than 0 and
+    /// 1, or more sets and sides than the block could be.
     ByteCursor& deserialize(ByteCursor& cursor) override;
 
 private:
@@ -108,7 +111,6 @@ private:
     void inicializarSets();
     void contar(const ResultadoPartida& partida);
     void leerAjustesAntiguos(ByteCursor& cursor);
-    void escribirAjustesAntiguos(ByteVector& out) const;
 
     std::vector<ResultadoPartida> partidas;
     DatosPartido datosPartido;

@@ -76,12 +76,13 @@ void purgarAvataresAntiguos(const std::string& id, const std::string& hashActual
     for (fs::directory_iterator it(carpeta, error), fin; !error && it != fin; it.increment(error)) {
         if (!it->is_regular_file(error)) continue;
         const std::string nombre = it->path().filename().string();
-        // id "_" digest "_online.png", the suffix in any letter case.
+        // id "_" digest "_online.png", the suffix in any letter case; a digest has at least two
+        // characters (a name with one is no cached picture of ours).
         if (nombre.size() <= id.size() + 1 + sufijo.size()) continue;
         if (minusculas(nombre.substr(nombre.size() - sufijo.size())) != sufijo) continue;
         if (nombre.compare(0, id.size() + 1, id + "_") != 0) continue;
         const std::string digest = nombre.substr(id.size() + 1, nombre.size() - sufijo.size() - id.size() - 1);
-        if (esAlfanumerico(digest) && digest != hashActual) borrar.push_back(it->path());
+        if (digest.size() >= 2 && esAlfanumerico(digest) && digest != hashActual) borrar.push_back(it->path());
     }
     for (const fs::path& archivo : borrar) fs::remove(archivo, error);
 }

@@ -94,6 +94,7 @@ bool FrameBufferObject::bindTextures(const SimpleTextureInterface* const* textur
     f.bindFramebuffer(f.framebuffer, framebuffer);
     bound = true;
 
+    coloresUsados = std::max(coloresUsados, count);
     std::vector<GLenum> drawBuffers;
     for (int j = 0; j < count; ++j) drawBuffers.push_back(f.colorAttachment0 + static_cast<GLenum>(j));
     glDrawBuffers(count, drawBuffers.data());
@@ -111,6 +112,20 @@ void FrameBufferObject::unbind() {
     const FuncionesFbo& f = entryPoints();
     if (available(f)) f.bindFramebuffer(f.framebuffer, 0);
     bound = false;
+}
+
+void FrameBufferObject::soltarColores() {
+    const FuncionesFbo& f = entryPoints();
+    if (!available(f) || samples != -1 || sizeCache.empty()) return;
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("FrameBufferObject::soltarColores");
+    GLint previo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previo);
+    for (const SizeEntry& e : sizeCache) {
+        f.bindFramebuffer(f.framebuffer, e.framebuffer);
+        for (int j = 0; j < coloresUsados; ++j)
+            f.framebufferTexture2D(f.framebuffer, f.colorAttachment0 + static_cast<GLenum>(j), GL_TEXTURE_2D, 0, 0);
+    }
+    f.bindFramebuffer(f.framebuffer, static_cast<GLuint>(previo));
 }
 
 void FrameBufferObject::release() {

@@ -40,6 +40,11 @@ public:
     bool bindTextures(const SimpleTextureInterface* const* textures, int count);
     /// When bound: binds framebuffer 0 and clears `bound`.
     void unbind();
+    /// Texture mode: detaches the colour textures from the framebuffer of every size met; the
+    /// framebuffer binding stays as it was. GL keeps a texture alive while a framebuffer that is not
+    /// bound holds it, so a texture deleted while still attached is freed only once this runs
+    /// or its framebuffer takes another texture; temporaries are let go this way before they go.
+    void soltarColores();
     /// Deletes every GL object this target made and empties `sizeCache`.
     void release();
 
@@ -55,6 +60,7 @@ public:
     bool bound = false;                           ///< this target is the bound framebuffer
     int samples = -1;                             ///< -1: texture mode; else the sample count used
     std::vector<SizeEntry> sizeCache;             ///< texture mode: every size met so far
+    int coloresUsados = 0;                        ///< most colour attachments one bind used
 };
 
 /// Copies the colour of `source` (0,0 .. source size) onto `destination` (0,0 .. destination

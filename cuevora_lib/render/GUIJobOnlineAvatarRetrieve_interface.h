@@ -22,6 +22,9 @@ public:
 
     /// Starts the download on the job's own thread.
     virtual void iniciar() = 0;
+    /// Whether the job's work is over (its download has ended, or there was none to make); the
+    /// renderer then lets it go. A job that cannot tell stays until it is released.
+    virtual bool terminado() const { return false; }
 
     const std::int32_t id;                ///< from the process-wide job counter
     const std::int32_t tipo = TIPO_AVATAR;

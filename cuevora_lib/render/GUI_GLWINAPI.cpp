@@ -27,7 +27,10 @@ std::int32_t GUI_GLWINAPI::windowProc(const platform::WindowMessage& mensaje) {
 bool GUI_GLWINAPI::createWindowAndContext(GraphicsConfig& config) {
     std::string razon;
     if (!sistema_->start(razon)) {
-        caja("Cuevora ERROR", "Failed to register the window class.", MessageBoxIcon::Warning);
+        // Without a display there is no window to make: the player is told so, and the process
+        // ends without a crash report.
+        caja("Cuevora ERROR", "No window can be opened on the display." + (razon.empty() ? "" : "\n" + razon),
+             MessageBoxIcon::Warning);
         return false;
     }
     std::int32_t anchoPantalla = 0, altoPantalla = 0;

@@ -1,5 +1,7 @@
 #include "render/HiloGrafico.h"
 
+#include "foundation/RegistroPrograma.h"
+
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -8,7 +10,7 @@
 bool onGraphicsThread() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 void failOutsideGraphicsThread(const char* where) {
-    std::fprintf(stderr, "%s called outside the Graphics thread\n", where);
+    anotarDiagnostico(std::string(where) + " called outside the Graphics thread");
     std::fflush(stderr);
     std::abort();
 }

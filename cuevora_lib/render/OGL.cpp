@@ -67,15 +67,17 @@ OGL::~OGL() {
     ventanas_.reset();
     retirarDibujanteReglas();
     // The renderer's own GL objects go while the window's context still exists (the main window
-    // destroys its context after the renderer).
+    // destroys its context after the renderer), the blur programs of GL start-up with them.
     liberarRecursos();
+    releaseBlurResources();
 }
 
 void OGL::liberarRecursos() {
+    // The blur programs stay: they were built at GL start-up, not by loadResources, and every
+    // blur of bloom, depth of field and ambient occlusion draws with them.
     materialMira_.removeTextureStage(-1);
     materialMira_.program.release();
     if (sombraBolas_) sombraBolas_->liberar();
-    releaseBlurResources();
 }
 
 void OGL::loadMiscTexts() {

@@ -293,6 +293,8 @@ public:
     static bool estadoConProfundidad(std::int32_t estado);
     /// A 100-ns monotonic clock (the limiter's).
     static std::int64_t relojSistema100ns();
+    /// The rate of frames without a scene when limitFPS sets none.
+    static constexpr std::int32_t kFpsSinEscena = 60;
 
     // ---- the scene pass (OGLEscena.cpp) ---------------------------------------------------------
     /// The venue model's floor lies this far below the cloth of a standard table, metres: the
@@ -1120,8 +1122,16 @@ protected:
     void enlazarFrameBufferPantalla();
     /// Swap, then the frame clock and delta.
     void intercambiarYMedir();
-    /// Busy-waits for the frame's share of limitFPS unless vsync is on or no limit is set.
+    /// Waits out the frame's share of limitFPS unless vsync is on or no limit is set.
     void limitarFrames(float estimacion);
+    /// Sleeps until `periodo` (100-ns units) has passed since the previous released frame, then
+    /// marks this frame released. The thread sleeps rather than spins: a waiting renderer
+    /// leaves the processor to the rasteriser's threads and to other programs.
+    void esperarPeriodo(std::int64_t periodo);
+    /// Frames without a scene: paced at limitFPS, or at kFpsSinEscena when no limit is set,
+    /// whether or not vsync is on (a window system without vsync would otherwise draw an idle
+    /// menu as fast as it can).
+    void limitarFramesSinEscena();
     /// The ball list, farthest first from the published camera position.
     static void ordenarBolasPorDistancia(std::vector<DibujableBola>& lista);
 

@@ -155,6 +155,7 @@ void OGL::measureClothColor() {
 
     // 5. The define, the window's view back, and the temporaries go.
     ShaderInfo::setDefineVec3("CLOTH_COLOR_ILUM", colorTelaMedido_[0], colorTelaMedido_[1], colorTelaMedido_[2]);
+    objetivoFrame_->soltarColores();
     objetivoFrame_->unbind();
     enlazarFrameBufferPantalla();
     setViewportPerspective(config_.current.width, config_.current.height, campoVisionCamaraActiva(), 0.01f);
@@ -299,7 +300,9 @@ bool OGL::renderEnvironmentMap(const ListaLod* excluida, Material3D& material, c
         }
     }
 
-    // 6. The window's view back; the temporaries go with this scope.
+    // 6. The window's view back; the temporaries go with this scope, let go by the frame
+    // target first (an attached texture outlives its deletion).
+    objetivoFrame_->soltarColores();
     objetivoFrame_->unbind();
     enlazarFrameBufferPantalla();
     setViewportPerspective(config_.current.width, config_.current.height, campoVisionCamaraActiva(), 0.01f);

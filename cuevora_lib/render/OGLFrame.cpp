@@ -25,10 +25,10 @@
 #include <FreeImage.h>
 #include <GL/glew.h>
 #include <GL/glu.h>
-#include <sched.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -202,10 +202,22 @@ void OGL::intercambiarYMedir() {
 void OGL::limitarFrames(float estimacion) {
     const std::int32_t limite = config_.limitFps;
     if (config_.current.vsync || limite >= 10000) return;
-    const std::int64_t periodo = periodoLimitador(limite, estimacion);
+    esperarPeriodo(periodoLimitador(limite, estimacion));
+}
+
+void OGL::limitarFramesSinEscena() {
+    const std::int32_t limite = config_.limitFps < 10000 ? config_.limitFps : kFpsSinEscena;
+    esperarPeriodo(10000000 / std::max(limite, 1));
+}
+
+void OGL::esperarPeriodo(std::int64_t periodo) {
+    const std::int64_t fin = selloLimitador_ + periodo;
     std::int64_t ahora = relojSistema100ns();
-    while (ahora - selloLimitador_ < periodo) {
-        sched_yield();
+    // A frame that took its whole period (or the first frame) goes at once.
+    if (fin > ahora && fin - ahora <= periodo) {
+        const timespec hasta{static_cast<time_t>(fin / 10000000), static_cast<long>(fin % 10000000) * 100};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &hasta, nullptr) == EINTR) {
+        }
         ahora = relojSistema100ns();
     }
     selloLimitador_ = ahora;
@@ -389,6 +401,7 @@ void OGL::renderGuiOnlyFrame() {
     glDisable(GL_COLOR_MATERIAL);
     takeScreenshot();
     intercambiarYMedir();
+    limitarFramesSinEscena();
 }
 
 void OGL::renderCallbackFrame() {

@@ -342,7 +342,7 @@ void OGL::setSoundLevel(const NivelSonido& nivel) {
 void OGL::applySoundSettings(const VolumenesSonido& volumenes) {
     setSoundLevel({"", volumenes.sndMusicMenu});
     if (controlSonido_) controlSonido_->applyVolumes(volumenes.datos());
-    for (const auto& sonido : sonidosBoton())
+    for (const std::shared_ptr<EventoSonido>& sonido : {buttonHoverSound, buttonClickSound})
         if (sonido) shellSoundSystem().setGainFactor(*sonido, "", volumenes.sndMenuFx);
     if (mesa_) mesa_->setGainFactor("", volumenes.sndTable);
 }
@@ -385,6 +385,8 @@ std::int32_t OGL::requestOnlineAvatar(const std::string& uid, const std::string&
     else
         purgeStaleAvatarFiles(uid, nombre);
 
+    // Finished jobs go first: the list holds the downloads under way.
+    std::erase_if(trabajosAvatar_, [](const auto& trabajo) { return trabajo->terminado(); });
     if (trabajosAvatar_.size() >= MAX_TRABAJOS_AVATAR) throw std::length_error("list too long");
     std::unique_ptr<GUIJobOnlineAvatarRetrieve_interface> trabajo = crearTrabajoAvatar(siguienteIdTrabajo(), uid, nombre);
     if (!trabajo) return -1;

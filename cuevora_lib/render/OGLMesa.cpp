@@ -258,10 +258,14 @@ void OGL::loadTable() {
         cargarGraficosReglas(*reglas);
         if (const RackBolas* juego = juegoBolas()) reglas->setMapaReglas(juego->colours);
         if (suscripcionesReglas_.size() >= MAX_SUSCRIPCIONES_REGLAS) throw std::length_error("list too long");
-        const std::uint64_t id =
-            reglas->subscribe(billiardsRules::events::Event::EVENTO_RECARGAR_REGLAS, [this](auto) {
-                if (juego_) juego_->publicarTarea([this] { recargarGfxReglas(); });
-            });
+        // The rules are the scene's selectable object: the event that a drill set raises when a
+        // drill starts and when the player asks for another one reloads their graphics and is
+        // their selection, which opens the room's choice list of their sub-rule sets.
+        const std::uint64_t id = reglas->subscribe(billiardsRules::events::Event::EVENTO_RECARGAR_REGLAS,
+                                                   [this, seleccion = avisoSeleccion()](auto) {
+                                                       if (juego_) juego_->publicarTarea([this] { recargarGfxReglas(); });
+                                                       seleccion();
+                                                   });
         suscripcionesReglas_.emplace_back(reglas, id);
     }
 

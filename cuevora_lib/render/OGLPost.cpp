@@ -49,7 +49,9 @@ void OGL::createPostTextures() {
     const int w = config_.current.width;
     const int h = config_.current.height;
     const float f = factorTexturaProfundidad(config_.blurQuality);
-    // The old textures go first, so that a resize never holds two sets at once.
+    // The old textures go first, so that a resize never holds two sets at once; the frame
+    // target lets them go before (an attached texture outlives its deletion).
+    if (objetivoFrame_) objetivoFrame_->soltarColores();
     texturaEscena_.reset();
     texturaOverlay_.reset();
     texturaFundido_.reset();

@@ -3,6 +3,7 @@
 #include "app/ProcessGlobals.h"
 #include "app/SoundSystem_interface.h"
 #include "app/Vista.h"
+#include "foundation/RegistroPrograma.h"
 #include "match/JuegoBillar.h"
 #include "platform/MessageBox.h"
 #include "render/ServiciosVentana.h"
@@ -50,7 +51,7 @@ OglWin32::OglWin32(JuegoBillar* juego, Vista* vista, ControlSonido_interface* so
         sonidoTurno = shellSoundSystem().loadSoundEvent(L"..\\data\\sound\\ui/notify_turn.wav", false, 1.0f, true);
         if (sonidoTurno) shellSoundSystem().setGainFactor(*sonidoTurno, "", 0.25f);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Turn notification sound not loaded: %s\n", error.what());
+        anotarDiagnostico(std::string("Turn notification sound not loaded: ") + std::string(error.what()));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "rules/OpcionReglaBillar.h"
 
+#include <bit>
+
 OpcionReglaBillar OpcionReglaBillar::booleana(const std::string& clave, const std::string& texto,
                                               const std::string& ayuda, std::int32_t porDefecto, std::int16_t grupo) {
     OpcionReglaBillar o;
@@ -26,5 +28,13 @@ OpcionReglaBillar OpcionReglaBillar::entera(const std::string& clave, const std:
     o.minValue = minimo;
     o.maxValue = maximo;
     o.userCustomizable = 1;
+    return o;
+}
+
+OpcionReglaBillar OpcionReglaBillar::real(const std::string& clave, const std::string& texto, const std::string& ayuda,
+                                          float porDefecto, float minimo, float maximo) {
+    OpcionReglaBillar o = entera(clave, texto, ayuda, std::bit_cast<std::int32_t>(porDefecto),
+                                 std::bit_cast<std::int32_t>(minimo), std::bit_cast<std::int32_t>(maximo));
+    o.dataType = TipoDataOpcionReglaBillar::FLOAT;
     return o;
 }

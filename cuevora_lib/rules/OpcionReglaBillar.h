@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-/// How an option's value is read: BOOL uses the low byte of the value, INT all of it. No
-/// declared option uses FLOAT; such a value would travel as the bits of a float.
+/// How an option's value is read: BOOL uses the low byte of the value, INT all of it, FLOAT
+/// its bits as those of a 32-bit float (no declared option uses FLOAT).
 enum class TipoDataOpcionReglaBillar : std::int32_t {
     BOOL = 0,
     INT = 1,
@@ -24,11 +24,12 @@ struct OpcionReglaBillar {
     std::string descripcion;
     /// Kind of value.
     TipoDataOpcionReglaBillar dataType = TipoDataOpcionReglaBillar::BOOL;
-    /// Value at match start (BOOL: the low byte).
+    /// Value at match start (BOOL: the low byte; FLOAT: the bits of a 32-bit float).
     std::int32_t defaultValue = 0;
-    /// Lowest value the panel allows.
+    /// Lowest value the panel allows (FLOAT: the bits of a 32-bit float).
     std::int32_t minValue = 0;
-    /// Highest value the panel allows (INT options may use 2147483647).
+    /// Highest value the panel allows (INT options may use 2147483647; FLOAT: the bits of a
+    /// 32-bit float).
     std::int32_t maxValue = 1;
     /// The player may change it.
     std::uint8_t userCustomizable = 1;
@@ -44,4 +45,8 @@ struct OpcionReglaBillar {
     /// `porDefecto` at match start.
     static OpcionReglaBillar entera(const std::string& clave, const std::string& texto, const std::string& ayuda,
                                     std::int32_t porDefecto, std::int32_t minimo, std::int32_t maximo);
+    /// A real-number option the player may change, from `minimo` to `maximo`, worth
+    /// `porDefecto` at match start; the three are held as the bits of their floats.
+    static OpcionReglaBillar real(const std::string& clave, const std::string& texto, const std::string& ayuda,
+                                  float porDefecto, float minimo, float maximo);
 };

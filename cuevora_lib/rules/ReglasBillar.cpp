@@ -16,6 +16,7 @@
 #include "foundation/GameTypes.h"
 #include "foundation/LanguageFiles.h"
 #include "foundation/ProcessGenerators.h"
+#include "foundation/RecordReading.h"
 #include "foundation/TextUtils.h"
 #include "physics/Bola.h"
 #include "physics/RackBolas.h"
@@ -1115,6 +1116,7 @@ ByteVector& ReglasBillar::serialize(ByteVector& out) const {
 }
 
 ByteCursor& ReglasBillar::deserialize(ByteCursor& cursor) {
+    requireKnownVersion(*this, "rules");
     reiniciarOpcionesTurno();
 
     // First pass on copies: nothing changes unless the whole form reads well.

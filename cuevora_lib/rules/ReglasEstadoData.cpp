@@ -4,6 +4,7 @@
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
+#include "foundation/RecordReading.h"
 
 ReglasBillar::ReglasEstadoData::ReglasEstadoData() { reiniciar(); }
 
@@ -50,6 +51,7 @@ ByteVector& ReglasBillar::ReglasEstadoData::serialize(ByteVector& out) const {
 }
 
 ByteCursor& ReglasBillar::ReglasEstadoData::deserialize(ByteCursor& cursor) {
+    requireKnownVersion(*this, "rules state");
     cursor.require(TAMANO_SERIE);
     // Read into a copy (the nested records refuse bad bytes by themselves), then take it over.
     ReglasEstadoData leido(*this);

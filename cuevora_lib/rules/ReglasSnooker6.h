@@ -18,6 +18,11 @@ public:
     bool getConfigTiempo(RestriccionesPartida& cfg) override;
     /// "Snooker".
     std::string getNombreRecursos() const override { return "Snooker"; }
+    /// Text TEXTO_NOMBRE of the snooker texts: the standard game's name (text 1) would make the
+    /// two games one entry of the set-up's lists.
+    std::string getNombre() const override { return diccionarioReglas.getText(TEXTO_NOMBRE); }
+    /// The display name's number among the snooker texts.
+    static constexpr std::int32_t TEXTO_NOMBRE = 61;
     /// Racks six reds.
     void colocarBolas(RackBolas& bolas) override;
     /// The snooker break, then no snooker behind a nominated colour and "MAX_REPLACES" = 5.

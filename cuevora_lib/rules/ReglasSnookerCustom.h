@@ -23,6 +23,11 @@ public:
     std::vector<OpcionReglaBillar> getDescriptoresOpciones() const override;
     /// "Snooker".
     std::string getNombreRecursos() const override { return "Snooker"; }
+    /// Text TEXTO_NOMBRE of the snooker texts: the standard game's name (text 1) would make the
+    /// two games one entry of the set-up's lists.
+    std::string getNombre() const override { return diccionarioReglas.getText(TEXTO_NOMBRE); }
+    /// The display name's number among the snooker texts.
+    static constexpr std::int32_t TEXTO_NOMBRE = 60;
     /// Racks 10, 6, 3 or 0 reds by the first of those options that is on, else 15.
     void colocarBolas(RackBolas& bolas) override;
     /// The snooker break, then snookers behind a nominated colour as the option says.

@@ -1,6 +1,7 @@
 #include "scene/GmtLoaderASE.h"
 
 #include "foundation/DataFiles.h"
+#include "foundation/RegistroPrograma.h"
 #include "scene/AseScanner.h"
 #include "scene/ModelFileError.h"
 
@@ -63,7 +64,7 @@ std::string recortar(std::string_view texto) {
 std::string leerTextoFichero(const std::string& ruta) {
     ByteVector bytes;
     if (readWholeFile(ruta, bytes) < 0) {
-        std::fprintf(stderr, "Error al abrir el fichero %s\n", ruta.c_str());
+        anotarDiagnostico(std::string("Error al abrir el fichero ") + ruta);
         throw ModelFileError("Error al abrir el fichero " + ruta, 1);
     }
     return std::string(bytes.begin(), bytes.end());

@@ -21,15 +21,26 @@ bool namedIn(const std::vector<ShaderDefine>& list, const std::string& name) {
     return std::any_of(list.begin(), list.end(), [&](const ShaderDefine& d) { return d.name == name; });
 }
 
-// Reads one source file and expands its includes; `open` holds the files being read, outermost
-// first, as resolved absolute paths.
-std::uint64_t expandSource(const std::string& path, std::ostream& out, std::vector<std::string>& open) {
+// One expansion of a source: the files being read, outermost first, as resolved absolute paths
+// (the cycle check), and the files read so far, every include counted again, which bounds the
+// expansion however often files include each other.
+struct ExpansionFuente {
+    std::vector<std::string> open;
+    int filesRead = 0;
+};
+
+// Reads one source file and expands its includes.
+std::uint64_t expandSource(const std::string& path, std::ostream& out, ExpansionFuente& expansion) {
+    std::vector<std::string>& open = expansion.open;
     const std::string key = platform::resolvePath(path).string();
     if (std::find(open.begin(), open.end(), key) != open.end())
         throw std::runtime_error("Shader source " + path + " includes itself");
     if (static_cast<int>(open.size()) >= kMaxIncludeDepth)
         throw std::runtime_error("Shader includes nested more than " + std::to_string(kMaxIncludeDepth) +
                                  " deep at " + path);
+    if (++expansion.filesRead > kMaxIncludedFiles)
+        throw std::runtime_error("Shader source includes more than " + std::to_string(kMaxIncludedFiles) +
+                                 " files at " + path);
     std::ostringstream content;
     std::uint64_t count = 0;
     if (!readDataFile(path, content, count)) return 0;
@@ -44,7 +55,7 @@ std::uint64_t expandSource(const std::string& path, std::ostream& out, std::vect
         if (end == std::string::npos) end = text.size();
         const std::string line = text.substr(start, end - start);
         if (matchShaderInclude(line, included)) {
-            count += expandSource(folder + "/" + included, out, open);
+            count += expandSource(folder + "/" + included, out, expansion);
             out << "\n";
         } else {
             out << line << "\n";
@@ -143,8 +154,8 @@ void writeLightingPreamble(const std::vector<bool>& activeLights, std::ostream& 
 }
 
 std::uint64_t readShaderSource(const std::string& path, std::ostream& out) {
-    std::vector<std::string> open;
-    return expandSource(path, out, open);
+    ExpansionFuente expansion;
+    return expandSource(path, out, expansion);
 }
 
 ShaderSources assembleShaderSources(const ShaderInfo& info, const std::vector<bool>& activeLights) {

@@ -31,6 +31,8 @@ inline constexpr int kMaxShadowMapLights = 10;
 inline constexpr int kFirstShadowMapUnit = 7;
 /// Deepest nesting of "#include" lines.
 inline constexpr int kMaxIncludeDepth = 32;
+/// Most files one source expands, itself included and every include of a file counted again.
+inline constexpr int kMaxIncludedFiles = 256;
 
 class ShaderProgram {
 public:
@@ -43,7 +45,7 @@ public:
     /// or throws: "Error compiling shader <path>: <log>\n", "Error linking shader: <vertex
     /// path>", "Error compiling <name> (<vertex path>, <fragment path>) shader" when a source
     /// reads no bytes, "Error loading geometry shader", or a clear error for an include cycle
-    /// or a lit program built for more lights than there are shadow-map units. The GL objects
+    /// or runaway includes, or a lit program built for more lights than there are shadow-map units. The GL objects
     /// of an earlier build are not released.
     bool build(const ShaderInfo& info);
     /// Makes the program current and returns true, unless a forced program is set or the id is
@@ -108,7 +110,8 @@ void writeLightingPreamble(const std::vector<bool>& activeLights, std::ostream& 
 /// Appends the source file at `path` (or its enciphered twin) with its "#include" lines
 /// expanded relative to the including file's folder, each line followed by "\n". Returns the
 /// bytes read, included files counted; 0 when the file is missing. Throws when an include
-/// leads back to a file being read or nests deeper than kMaxIncludeDepth.
+/// leads back to a file being read, nests deeper than kMaxIncludeDepth or would make the
+/// expansion read more than kMaxIncludedFiles files.
 std::uint64_t readShaderSource(const std::string& path, std::ostream& out);
 
 /// Makes `program` current for its own lifetime when no program is current, and none current

@@ -14,6 +14,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -172,6 +173,23 @@ float driverAnisotropy() {
 
 }  // namespace
 
+float anisotropiaTextura(int ajuste, float maximoDriver, bool rasterizadorSoftware) {
+    // GL takes no value below 1.
+    if (rasterizadorSoftware || maximoDriver < 1.0f) return 1.0f;
+    return std::min(maximoDriver, std::max(1.0f, static_cast<float>(ajuste)));
+}
+
+bool esRasterizadorSoftware() {
+    const auto* texto = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!texto) return false;
+    std::string nombre(texto);
+    std::transform(nombre.begin(), nombre.end(), nombre.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* software : {"llvmpipe", "softpipe", "software rasterizer", "swiftshader"})
+        if (nombre.find(software) != std::string::npos) return true;
+    return false;
+}
+
 ExceptionBadHash::ExceptionBadHash(const std::string& expected, const std::string& computed)
     : std::runtime_error("Hash unmatched: expected -> " + expected + " calculated -> " + computed) {}
 
@@ -265,11 +283,10 @@ void uploadTexture(TexturaInfo& info, TextureStage& stage, const std::wstring& p
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    // The setting as asked, within what the driver allows; GL takes no value below 1.
-    if (const float largest = driverAnisotropy(); largest >= 1.0f) {
-        const float wanted = std::max(1.0f, static_cast<float>(renderQuality().anisotropy));
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(largest, wanted));
-    }
+    // The setting as asked, within what the driver allows.
+    if (const float largest = driverAnisotropy(); largest >= 1.0f)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        anisotropiaTextura(renderQuality().anisotropy, largest, esRasterizadorSoftware()));
     stage.width = info.width;
     stage.height = info.height;
     FreeImage_Unload(info.image);

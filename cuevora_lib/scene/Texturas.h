@@ -60,6 +60,17 @@ bool decodeImage(const std::wstring& path, TexturaInfo& info, int quality, const
 /// frees the image and stores the finished description in the path's cache entry.
 void uploadTexture(TexturaInfo& info, TextureStage& stage, const std::wstring& path);
 
+/// The maximum anisotropy a texture is uploaded with: the setting `ajuste` within the driver's
+/// largest `maximoDriver` (0: no anisotropic filtering), and never under 1. On a software
+/// rasteriser it is 1: llvmpipe's anisotropic filter walks every texel of a pixel's footprint, so
+/// a finely tiled texture seen at a grazing angle (the cloth's weave repeats every centimetre)
+/// costs thousands of texel reads a pixel and a frame of the table from a player's eye seconds,
+/// where plain trilinear filtering of a texture that fine shows the same picture.
+float anisotropiaTextura(int ajuste, float maximoDriver, bool rasterizadorSoftware);
+/// Whether the current GL context draws on the processor (Mesa's llvmpipe or softpipe, or
+/// another renderer that names itself a software rasteriser).
+bool esRasterizadorSoftware();
+
 /// The entry loaded from exactly `path`, or null.
 const TextureCacheEntry* textureCacheFind(const std::wstring& path);
 /// One more reference to the entry of `path`, or a new entry with `info` and one reference.

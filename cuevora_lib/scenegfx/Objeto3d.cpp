@@ -1,6 +1,7 @@
 #include "scenegfx/Objeto3d.h"
 
 #include "foundation/ContextoDibujo.h"
+#include "foundation/RegistroPrograma.h"
 #include "platform/Paths.h"
 
 #include <GL/glew.h>
@@ -221,7 +222,7 @@ bool Objeto3d::prepararBuffers() {
     if (!malla_ || buffersFallidos_) return false;
     if (!indicesValidos()) {
         buffersFallidos_ = true;
-        std::fprintf(stderr, "Object %s holds an index outside its lists; it is not drawn\n", nombre.c_str());
+        anotarDiagnostico(std::string("Object ") + nombre + " holds an index outside its lists; it is not drawn");
         return false;
     }
     // Transparent faces are drawn farthest from the mesh origin first, opaque ones nearest first.

@@ -32,7 +32,8 @@ constexpr std::int32_t MIN_WIDTH = 800;
 constexpr std::int32_t MIN_HEIGHT = 600;
 constexpr std::int32_t MIN_BITS = 16;
 // The SMAA row's "off" item colour.
-constexpr float OFF_COLOUR[4] = {0.8f, 0.0f, 0.0f, 0.2f};
+constexpr float OFF_COLOUR[4] = {WdgCarrouselItemText::kOffColour[0], WdgCarrouselItemText::kOffColour[1],
+                                 WdgCarrouselItemText::kOffColour[2], 0.2f};
 // The limit-value row's range.
 constexpr int LIMIT_MIN = 30;
 constexpr int LIMIT_MAX = 200;

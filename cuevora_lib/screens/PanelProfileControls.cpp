@@ -33,11 +33,14 @@ constexpr int TEXT_CAPTURING = 306;
 constexpr int TEXT_REFUSED = 307;
 constexpr int TEXT_AXIS_FIRST = 190;
 
-constexpr const char* GRIS = "FF666666";
+// The key texts on the panel's dark ground, dimmed while the pointer is elsewhere: each colour
+// keeps a contrast of at least 4.5:1 with the ground at the resting alpha too (a darker grey or
+// a pure red at 0.6 read at about 2:1).
+constexpr const char* GRIS = "FFD9D9D9";
 constexpr const char* AMARILLO = "FFFFFF00";
 constexpr const char* VERDE = "FF00FF00";
-constexpr const char* ROJO = "FFFF0000";
-constexpr float ALFA_REPOSO = 0.6f;
+constexpr const char* ROJO = "FFFF7070";
+constexpr float ALFA_REPOSO = 0.8f;
 constexpr float ALFA_ENCIMA = 1.0f;
 
 constexpr std::int32_t ESCAPE = 27;

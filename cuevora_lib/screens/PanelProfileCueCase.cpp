@@ -8,7 +8,9 @@
 
 #include "foundation/FontSelector.h"
 #include "foundation/UiLanguage.h"
+#include "gui/GUIWindowElementSelector.h"
 #include "gui/MyListBoxTextItem.h"
+#include "gui/WdgCarrouselItem.h"
 #include "gui/WidgetBuilder.h"
 #include "physics/Flecha.h"
 #include "physics/Porra.h"
@@ -30,6 +32,7 @@ constexpr int PUNTA_INICIAL = 1;
 constexpr const char* TEXTO_FUERA = "Tip type out of bounds";
 
 constexpr const char* COLOR_MARCO = "15000000";
+constexpr const char* COLOR_SELECTOR = "F0000000";
 constexpr float MARCO_X = 40.0f;
 constexpr float CABECERA_Y = 60.0f;
 constexpr float SLOT_Y = 105.0f;
@@ -94,6 +97,12 @@ void mostrar(CEGUI::Window* w, bool si) {
 
 }  // namespace
 
+struct PanelProfileCueCase::Oyente : GUIWindowElementSelectorListener {
+    explicit Oyente(PanelProfileCueCase& panel) : panel(panel) {}
+    void onElementAccepted(GUIWindowElementSelector* origen) override { panel.onElementAccepted(origen); }
+    PanelProfileCueCase& panel;
+};
+
 PanelProfileCueCase::PanelProfileCueCase(void* owner_, CEGUI::Window* host, const ListaCatalogo<Porra>& porras,
                                          const ListaCatalogo<Flecha>& flechas)
     : GUIPanel(owner_, host), porras_(porras), flechas_(flechas) {
@@ -151,12 +160,26 @@ PanelProfileCueCase::PanelProfileCueCase(void* owner_, CEGUI::Window* host, cons
                                                            return true;
                                                        }));
     }
+    // The element selector over the whole host, without frame, title bar or sizing, hidden.
+    selector = static_cast<GUIWindowElementSelector*>(cegui07::createWindow("Felt9/GUIWindowElementSelector", ""));
+    if (host) cegui07::addChildWindow(host, selector);
+    for (const char* propiedad : {"FrameEnabled", "TitlebarEnabled", "CloseButtonEnabled", "SizingEnabled"})
+        cegui07::setProperty(selector, propiedad, "False");
+    selector->setPosition(CEGUI::UVector2(CEGUI::UDim(0, 0), CEGUI::UDim(0, 0)));
+    selector->setSize(CEGUI::USize(CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)));
+    cegui07::setProperty(selector, "ClientAreaColour", COLOR_SELECTOR);
+    oyente_ = std::make_unique<Oyente>(*this);
+    selector->addListener(oyente_.get());
+    selector->hide();
+
     const CEGUI::Sizef area = host->getPixelSize();
     resize(static_cast<int>(area.d_width), static_cast<int>(area.d_height));
 }
 
 PanelProfileCueCase::~PanelProfileCueCase() {
     for (auto& connection : connections_) connection.disconnect();
+    // The selector tells this panel of the player's choices: it goes with it.
+    if (selector && cegui07::systemRunning()) cegui07::destroyWindow(selector);
 }
 
 int PanelProfileCueCase::tipIndexFor(double hardness) {
@@ -175,6 +198,7 @@ float PanelProfileCueCase::tipValueFor(int index) {
 
 void PanelProfileCueCase::resize(int width, int height) {
     GUIPanel::resize(width, height);
+    if (selector) selector->layout();
     for (Slot& slot : slots) {
         const float w = (slot.frame->getPixelSize().d_width - 150 - 10 - 10 - 150) / 2;
         const CEGUI::USize lista(CEGUI::UDim(0, w), CEGUI::UDim(0, LISTA_ALTO));
@@ -304,7 +328,19 @@ void PanelProfileCueCase::openSelector(int s, bool shaft) {
         for (const auto& p : porras_) elementos.push_back(p.get());
         actual = buttOf(s);
     }
-    if (abrirSelector) abrirSelector(elementos, actual);
+    selector->setElements(elementos, actual, {});
+    selector->show();
+    selector->activate();
+    selector->setModalState(true);
+}
+
+void PanelProfileCueCase::onElementAccepted(GUIWindowElementSelector* origen) {
+    if (origen != selector) return;
+    const WdgCarrousel* elementos = selector->elementCarrousel;
+    ElementoJuego* elegido = nullptr;
+    if (elementos && elementos->selected >= 0 && static_cast<std::size_t>(elementos->selected) < elementos->items.size())
+        elegido = elementos->items[static_cast<std::size_t>(elementos->selected)]->data;
+    onSelectorChoice(elegido);
 }
 
 void PanelProfileCueCase::onSelectorChoice(ElementoJuego* elemento) {

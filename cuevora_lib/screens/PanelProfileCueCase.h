@@ -1,14 +1,15 @@
 // The cue case page of the player profile editor: four cue slots, each a butt, a shaft and a
 // tip type chosen in drop-down lists of the game's butts and shafts. A one-piece butt carries
 // its own shaft, so its slot hides the shaft list; a butt or shaft that fixes its tip sets the
-// tip type and locks the tip list. Each list has a View button that hands the slot to a
-// full-screen element picker; the picker's choice comes back through `onSelectorChoice`. The
-// panel hands the choices to the editor as `CueCaseValues`; a locked editor (a match may be
-// running) shows the player's cues without letting them change. Graphics thread only.
+// tip type and locks the tip list. Each list has a View button that opens the panel's element
+// selector, a modal full-window picker of the same catalogue over the host screen; the choice
+// the player accepts there comes back through `onSelectorChoice`. The panel hands the choices
+// to the editor as `CueCaseValues`; a locked editor (a match may be running) shows the player's
+// cues without letting them change. Graphics thread only.
 #pragma once
 
 #include <array>
-#include <functional>
+#include <memory>
 #include <vector>
 
 #include "foundation/CatalogoElementos.h"
@@ -21,6 +22,7 @@ class Combobox;
 
 class ElementoJuego;
 class Flecha;
+class GUIWindowElementSelector;
 class Jugador;
 class Porra;
 
@@ -37,9 +39,11 @@ public:
     static constexpr int kTipTypes = 5;
 
     /// The header and the four slots over the catalogues' butts and shafts (not owned; they
-    /// outlive the panel), laid out for the host's size.
+    /// outlive the panel), and the hidden element selector over the whole host, laid out for
+    /// the host's size. The selector's window type must be registered with CEGUI.
     PanelProfileCueCase(void* owner, CEGUI::Window* host, const ListaCatalogo<Porra>& porras,
                         const ListaCatalogo<Flecha>& flechas);
+    /// Destroys the element selector's window.
     ~PanelProfileCueCase() override;
 
     /// Refills the lists; with a player shows its first four cues, and a `locked` editor then
@@ -56,7 +60,8 @@ public:
     /// falls back into the same type.
     static float tipValueFor(int index);
 
-    /// Fills the host area, then sizes the slots' lists to their frames.
+    /// Fills the host area and lays the selector out, then sizes the slots' lists to their
+    /// frames.
     void resize(int width, int height) override;
 
     /// The slot's butt changed: the shaft list shows for a two-piece butt, the tip follows.
@@ -67,12 +72,15 @@ public:
     void updateTipBox(int slot);
     /// Empties slot `slot` (2-4 have the clear button).
     void clearSlot(int slot);
-    /// A View button: remembers the slot and list and asks the picker (when one is set) for an
-    /// element of that catalogue, the slot's current one preselected.
+    /// A View button: remembers the slot and list, fills the selector with that catalogue, the
+    /// slot's current element preselected, and shows it, active and modal.
     void openSelector(int slot, bool shaft);
-    /// The picker accepted `elemento`: the pending slot's list selects it (nothing when the
+    /// The selector accepted `elemento`: the pending slot's list selects it (nothing when the
     /// list lacks it) and the slot follows; the pending slot is then forgotten.
     void onSelectorChoice(ElementoJuego* elemento);
+    /// The player accepted in a selector (the panel listens to its own): the chosen element of
+    /// this panel's selector goes to onSelectorChoice; other selectors are ignored.
+    void onElementAccepted(GUIWindowElementSelector* selector);
 
     struct Slot {
         CEGUI::Window* frame = nullptr;
@@ -87,9 +95,9 @@ public:
     CEGUI::Window* header = nullptr;
     int pendingButtSlot = -1;
     int pendingShaftSlot = -1;
-    /// Opens the element picker over `elementos` with `actual` (or null) chosen; unset until a
-    /// picker is installed, and then the View buttons only remember their slot.
-    std::function<void(const std::vector<ElementoJuego*>& elementos, ElementoJuego* actual)> abrirSelector;
+    /// The element selector ("Felt9/GUIWindowElementSelector"), a child of the host window;
+    /// hidden until a View button opens it.
+    GUIWindowElementSelector* selector = nullptr;
 
 private:
     void fillLists();
@@ -99,4 +107,7 @@ private:
     const ListaCatalogo<Porra>& porras_;
     const ListaCatalogo<Flecha>& flechas_;
     std::vector<cegui07::EventConnection> connections_;
+    // The panel's listener in the selector's list.
+    struct Oyente;
+    std::unique_ptr<Oyente> oyente_;
 };

@@ -328,7 +328,13 @@ void PanelReglas::buildOptionRows(ReglasBillar& reglas) {
     optionWidgets.clear();
     optionGroups.clear();
     // 2.
-    const std::vector<OpcionReglaBillar> opciones = reglas.getDescriptoresOpciones();
+    // The labels and help are declared as ids of the rule set's own texts: they read in the
+    // rule set's dictionary, not in the interface's.
+    std::vector<OpcionReglaBillar> opciones = reglas.getDescriptoresOpciones();
+    for (OpcionReglaBillar& o : opciones) {
+        o.texto = reglas.diccionarioReglas.translateIds(o.texto);
+        o.descripcion = reglas.diccionarioReglas.translateIds(o.descripcion);
+    }
     const float ancho = optionsContainer->getPixelSize().d_width;
     float y = 0;
     for (std::size_t n = 0; n < opciones.size(); ++n) {

@@ -7,13 +7,14 @@
 
 #include "app/Idiomas.h"
 #include "app/Renderer.h"
+#include "app/SoundSystem_interface.h"
+#include "app/TablasEstaticas.h"
 #include "app/Vista.h"
 #include "content/Escenario.h"
 #include "content/MatchAudience.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/LanguageFiles.h"
 #include "foundation/TextUtils.h"
-#include "gui/ButtonFeedback.h"
 #include "gui/WdgCarrouselBool.h"
 #include "gui/WdgCarrouselGfxQuality.h"
 #include "gui/WdgCarrouselInt.h"
@@ -120,8 +121,8 @@ void PanelOpcSound::onSelectionChanged(WdgCarrousel* carrousel) {
             if (view && view->renderer) view->renderer->setSoundLevel({"", level});
             break;
         case MENU_FX_ROW:
-            for (const auto& sound : {buttonHoverSound, buttonClickSound})
-                if (sound) sound->setGainFactor("", level);
+            for (const std::shared_ptr<EventoSonido>& sound : {buttonHoverSound, buttonClickSound})
+                if (sound) shellSoundSystem().setGainFactor(*sound, "", level);
             break;
         case AMBIANCE_ROW:
             if (game && game->escenario) game->escenario->setGananciaSonidos("", level);

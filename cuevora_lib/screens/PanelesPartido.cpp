@@ -130,6 +130,11 @@ void DialogoElementSelector::draw() {
     for (auto& c : principales) c->update();
 }
 
+void DialogoElementSelector::refresh() {
+    // The items stay owned by their carrousel until it is released, as after a refill.
+    for (auto& c : principales) c->clearItems(false);
+}
+
 std::array<float, 2> DialogoElementSelector::tamanoHost() const {
     const CEGUI::Window* host = cegui07::getParent(window);
     const CEGUI::Sizef t = host ? host->getPixelSize() : window->getPixelSize();
@@ -374,6 +379,11 @@ bool DialogoTableSelector::tapeteDeLasReglas(const Tapete& t, const ReglasBillar
     return t.packs.empty() || gameTypeFlags(r->packs) == 0;
 }
 
+bool DialogoTableSelector::tapeteDelJuego(const Tapete& t, const ReglasBillar* r) {
+    if (!r || t.gameTypes.empty()) return false;
+    return std::any_of(r->gameTypes.begin(), r->gameTypes.end(), [&](const std::string& tipo) { return t.admiteTipoJuego(tipo); });
+}
+
 std::string DialogoTableSelector::velocidadTapete(const Tapete& t, const ReglasBillar* r) {
     static constexpr std::array<double, 4> CARAMBOLA{0.0035, 0.0055, 0.0065, 0.0085};
     static constexpr std::array<double, 4> OTROS{0.0086, 0.0087, 0.011, 0.013};
@@ -400,7 +410,8 @@ void DialogoTableSelector::fillClothCarrousel() {
     // 2-3.
     telas->clearItems(true);
     const std::vector<std::string>& tapetesPermitidos = restricciones.tapetesPermitidos();
-    int elegido = 0;
+    int elegido = -1;
+    int delJuego = -1;
     for (const auto& t : catalogos.tapetes) {
         if (!t || !tapeteDeLasReglas(*t, reglas)) continue;
         const std::string nombre = t->getIdentificador();
@@ -412,9 +423,12 @@ void DialogoTableSelector::fillClothCarrousel() {
         item->name = nombre;
         // 4.
         if (t.get() == antes) elegido = static_cast<int>(telas->items.size());
+        if (delJuego < 0 && tapeteDelJuego(*t, reglas)) delJuego = static_cast<int>(telas->items.size());
         telas->addItem(item.release());
     }
-    telas->selectIndex(elegido, false);
+    // Without a cloth to keep (the first set-up), the first cloth of the rule set's game: the
+    // catalogue's first cloth may be another game's, a heated carom cloth under a pool game.
+    telas->selectIndex(elegido >= 0 ? elegido : std::max(delJuego, 0), false);
     // 5-6.
     telas->setEnabled(true);
     opciones->layout();

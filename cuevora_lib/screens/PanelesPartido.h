@@ -46,6 +46,8 @@ public:
     void resize(int width, int height) override;
     /// Runs and draws every main carrousel.
     void draw() override;
+    /// Empties every main carrousel of its items (the next refill fills them again).
+    void refresh() override;
 
     /// Main carrousel `i`.
     WdgCarrousel* carrousel(std::size_t i) const { return principales.at(i).get(); }
@@ -159,6 +161,9 @@ public:
     /// of one of the rule set's packs, a cloth of no pack, or any cloth when the rule set's
     /// packs name no game type.
     static bool tapeteDeLasReglas(const Tapete& tapete, const ReglasBillar* reglas);
+    /// Whether `tapete` names a game type of `reglas` (null: none) among its own; a cloth that
+    /// names none belongs to no game in particular.
+    static bool tapeteDelJuego(const Tapete& tapete, const ReglasBillar* reglas);
     /// How fast `tapete` plays: its rolling friction at a wear of 0.1 against the thresholds of
     /// carom ("carom" first among the rule set's packs) or of the other games: "very fast",
     /// "fast", "medium", "slow" or "very slow".

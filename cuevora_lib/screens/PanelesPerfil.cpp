@@ -30,7 +30,8 @@ namespace {
 constexpr float FILAS_X = 80.0f;
 constexpr float FILAS_Y = 100.0f;
 // The colour of the first ("off") item of the assistance lists.
-constexpr float APAGADO[4] = {0.8f, 0.0f, 0.0f, 0.2f};
+constexpr float APAGADO[4] = {WdgCarrouselItemText::kOffColour[0], WdgCarrouselItemText::kOffColour[1],
+                              WdgCarrouselItemText::kOffColour[2], 0.2f};
 
 // Steps of the three bars and the ranges of the two number rows.
 constexpr int PASOS_SENSIBILIDAD = 50;
@@ -259,6 +260,15 @@ constexpr const char* ERROR_INICIO = "Error starting PantallaGUI ";
 // The country carrousel: x of its centre and distance of its centre from the panel's top.
 constexpr float PAISES_X = 600.0f;
 constexpr float PAISES_DESDE_ARRIBA = 250.0f;
+// The neighbours of the chosen country are drawn as opaque as the carrousel allows: the list
+// fades towards its ends by itself, and the nearest names stay readable on the dark ground.
+constexpr float PAISES_OPACIDAD_VECINOS = 1.0f;
+// The list's caption "Country": right-aligned, ending this far left of the flags, on the chosen
+// country's line.
+constexpr const char* TITULO_PAISES = "_1015_";
+constexpr float TITULO_PAISES_ANCHO = 200.0f;
+constexpr float TITULO_PAISES_ALTO = 30.0f;
+constexpr float TITULO_PAISES_HUECO = 12.0f;
 // The longest name a profile takes, bytes (the surname's bound; the nickname has its own).
 constexpr std::size_t MAX_NOMBRE = Jugador::kMaxSurname;
 
@@ -326,9 +336,14 @@ PanelProfileGeneral::PanelProfileGeneral(void* owner_, CEGUI::Window* host) : GU
         paises->layout();
         paises->minScale = 0.98f;
         paises->spacing = 3.0f;
-        paises->maxSideAlpha = 0.4f;
+        paises->maxSideAlpha = PAISES_OPACIDAD_VECINOS;
         paises->hideButtons();
         for (const Pais& pais : tablaPaises) paises->addItem(new WdgCarrouselItemPais(pais.codigo, pais.nombre));
+        createChildWindow(countryCaption, "Felt9/StaticText", pixels(0, 0), window, TITULO_PAISES,
+                          pixels(TITULO_PAISES_ANCHO, TITULO_PAISES_ALTO));
+        cegui07::setProperty(countryCaption, "FrameEnabled", "False");
+        cegui07::setProperty(countryCaption, "BackgroundEnabled", "False");
+        cegui07::setProperty(countryCaption, "HorzFormatting", "RightAligned");
         colocarPaises();
     } catch (const CEGUI::Exception& error) {
         throw std::runtime_error(std::string(ERROR_INICIO) + error.getMessage().c_str() + "\n");
@@ -344,6 +359,13 @@ PanelProfileGeneral::~PanelProfileGeneral() {
 
 void PanelProfileGeneral::colocarPaises() {
     paises->setPosition(PAISES_X, window->getPixelSize().d_height - PAISES_DESDE_ARRIBA, 0);
+    if (!countryCaption || !paises->window) return;
+    // The chosen country is drawn on the carrousel window's middle line, its flag at the left.
+    const CEGUI::Sizef lista = paises->window->getPixelSize();
+    const float izquierda = paises->window->getPosition().d_x.d_offset;
+    const float medio = paises->window->getPosition().d_y.d_offset + lista.d_height / 2;
+    countryCaption->setPosition(
+        pixels(izquierda - TITULO_PAISES_HUECO - TITULO_PAISES_ANCHO, medio - TITULO_PAISES_ALTO / 2));
 }
 
 void PanelProfileGeneral::resize(int width, int height) {

@@ -188,9 +188,10 @@ public:
     bool hasPlayer = false;
     std::unique_ptr<TabNavigation> tabOrder;
     std::shared_ptr<WdgCarrousel> paises;
+    CEGUI::Window* countryCaption = nullptr;  ///< "_1015_", left of the chosen country
 
 private:
-    /// The carrousel at x 600, 250 pixels below the panel's top.
+    /// The carrousel at x 600, 250 pixels below the panel's top, its caption beside it.
     void colocarPaises();
 
     std::vector<cegui07::EventConnection> connections_;

@@ -15,6 +15,7 @@
 #include "app/Vista.h"
 #include "foundation/FontSelector.h"
 #include "foundation/LanguageFiles.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
@@ -122,7 +123,7 @@ PantallaCargandoPartido::PantallaCargandoPartido(Vista* view, JuegoBillar* game)
     try {
         frameMaterial.program.build(ShaderInfo(FRAME_SHADER));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Loading screen shader: %s\n", error.what());
+        anotarDiagnostico(std::string("Loading screen shader: ") + std::string(error.what()));
         frameMaterial.program.release();
     }
     frameMaterial.opacity = 0.8f;

@@ -9,6 +9,7 @@
 #include "foundation/EasingCurves.h"
 #include "foundation/EventoTurno.h"
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/MyListBoxTextItem.h"
@@ -540,7 +541,7 @@ bool PantallaChat::closePopup() {
 
 bool PantallaChat::onReport() {
     if (!isUserRowValid(reportRecord)) return true;
-    std::cout << "User to report: " << reportRecord->user->getNickname() << std::endl;
+    anotarDiagnostico("User to report: " + reportRecord->user->getNickname());
     const auto userId = static_cast<std::int32_t>(reportRecord->user->getUid());
     closePopup();
     if (reporter) reporter->showUserReportingWindow(userId);
@@ -552,7 +553,7 @@ bool PantallaChat::onMute() {
     Jugador* user = muteRecord->user;
     const auto userId = static_cast<std::int32_t>(user->getUid());
     if (std::find(mutedUsers.begin(), mutedUsers.end(), userId) != mutedUsers.end()) return true;
-    std::cout << "User to silence: " << user->getNickname() << std::endl;
+    anotarDiagnostico("User to silence: " + user->getNickname());
     mutedUsers.push_back(userId);
     setUserState(userId, user->getEnSala() == 1 ? STATE_CHAT_ON : STATE_OFFLINE);
     if (cegui07::getParent(muteItem) == popup) popup->removeItem(static_cast<CEGUI::ItemEntry*>(muteItem));
@@ -566,7 +567,7 @@ bool PantallaChat::onUnmute() {
     const auto userId = static_cast<std::int32_t>(user->getUid());
     const auto found = std::find(mutedUsers.begin(), mutedUsers.end(), userId);
     if (found == mutedUsers.end()) return true;
-    std::cout << "User to unsilence: " << user->getNickname() << std::endl;
+    anotarDiagnostico("User to unsilence: " + user->getNickname());
     mutedUsers.erase(found);
     setUserState(userId, user->getEnSala() == 1 ? STATE_CHAT_ON : STATE_OFFLINE);
     if (cegui07::getParent(unmuteItem) == popup) popup->removeItem(static_cast<CEGUI::ItemEntry*>(unmuteItem));

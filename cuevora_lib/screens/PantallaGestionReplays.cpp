@@ -13,6 +13,7 @@
 #include "app/CarpetasUsuario.h"
 #include "foundation/FileHelpers.h"
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/ButtonFeedback.h"
@@ -199,9 +200,9 @@ void PantallaGestionReplays::loadReplayDetails(std::vector<std::shared_ptr<Repla
             totalBytes_ = total;
         }
     } catch (const std::exception& failure) {
-        std::cerr << "Replay details loader: " << failure.what() << std::endl;
+        anotarDiagnostico(std::string("Replay details loader: ") + failure.what());
     } catch (...) {
-        std::cerr << "Replay details loader: unknown error" << std::endl;
+        anotarDiagnostico("Replay details loader: unknown error");
     }
     done->store(true);
 }

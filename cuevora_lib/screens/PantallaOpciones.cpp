@@ -9,6 +9,7 @@
 #include "app/Renderer.h"
 #include "app/Vista.h"
 #include "foundation/LanguageFiles.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/UiLanguage.h"
 #include "gui/WdgButtonFlash.h"
 #include "gui/WidgetBuilder.h"
@@ -75,7 +76,7 @@ void PantallaOpciones::changeLanguage(const std::string& code, JuegoBillar*, Vis
     try {
         loadUiDictionary("..\\lang\\ui");
     } catch (const std::exception& e) {
-        std::cerr << "Interface texts not loaded: " << e.what() << '\n';
+        anotarDiagnostico(std::string("Interface texts not loaded: ") + e.what());
     }
 }
 

@@ -305,11 +305,15 @@ void PantallaPartido::refreshSides() {
     const bool dos = reglas->numJugadores > 1;
     lados[1]->setVisible(dos);
     lados[1]->setEnabled(dos);
+    // 3. A rule set played online only offers the players' online profiles.
+    RestriccionesPartida restricciones;
+    const bool soloPerfilesOnline = reglas->getConfigTiempo(restricciones) && restricciones.soloOnline();
     // 4.
     std::array<ElementoJuego*, 2> antes{elementoDe(*lados[0]), elementoDe(*lados[1])};
     for (auto& lado : lados) lado->clearItems(true);
     // 5.
     for (const auto& jugador : catalogos.jugadores) {
+        if (soloPerfilesOnline && !jugador->isOnline()) continue;
         for (int lado = 0; lado < 2; ++lado) {
             auto* card = new WdgCarrouselItemPlayerProfile(jugador.get(), lado == 0);
             card->name = jugador->getIdentificador();

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/GUIMessageBox.h"
@@ -41,7 +42,7 @@ constexpr float BUTTON_STEP = 25.0f;
 
 CEGUI::Window* findChild(CEGUI::Window* root, const char* name) {
     CEGUI::Window* found = root->getChildRecursive(name);
-    if (!found) std::fprintf(stderr, "Pause menu layout lacks %s\n", name);
+    if (!found) anotarDiagnostico(std::string("Pause menu layout lacks ") + std::string(name));
     return found;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
@@ -112,7 +113,7 @@ std::string loadedFont(const char* alias) {
         ensureCeguiFont(font, font);
         return font;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Font %s not loaded: %s\n", font.c_str(), error.what());
+        anotarDiagnostico(std::string("Font ") + font + " not loaded: " + std::string(error.what()));
         return {};
     }
 }
@@ -124,7 +125,7 @@ std::shared_ptr<FTFont> openNoticeFont() {
     const std::string path = platform::resolvePath(std::string_view(NOTICE_FONT)).string();
     auto font = std::make_shared<FTTextureFont>(path.c_str());
     if (font->Error() != 0) {
-        std::fprintf(stderr, "Room notice font not loaded: %s\n", path.c_str());
+        anotarDiagnostico(std::string("Room notice font not loaded: ") + path);
         return nullptr;
     }
     font->FaceSize(NOTICE_SIZE, 72);
@@ -192,7 +193,7 @@ PantallaPlaying::PantallaPlaying(Vista* view_, JuegoBillar* game_, ScreenSize si
     try {
         ensureCeguiFont(RATING_FONT, RATING_FONT);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Room list font not loaded: %s\n", error.what());
+        anotarDiagnostico(std::string("Room list font not loaded: ") + std::string(error.what()));
     }
     dragGhost = cegui07::createWindow("DefaultWindow", "");
     cegui07::addChildWindow(roomWindow, dragGhost);
@@ -246,7 +247,7 @@ void PantallaPlaying::buildChoicePopup() {
     try {
         ensureCeguiFont(POPUP_FONT, POPUP_FONT);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Choice font not loaded: %s\n", error.what());
+        anotarDiagnostico(std::string("Choice font not loaded: ") + std::string(error.what()));
     }
     createChildWindow(choicePopup, "Felt9/ModernFrameWindow", {CEGUI::UDim(0.0f, 0.0f), CEGUI::UDim(ROOM_Y, 0.0f)},
                       window, nullptr, pixels(POPUP_WIDTH, POPUP_HEIGHT));
@@ -353,9 +354,15 @@ bool PantallaPlaying::update() {
     return true;
 }
 
-// The screen lies under the game: it takes the input only while its room window is open (a
-// visible screen alone would keep the game's cursor and keys in the GUI for the whole match).
-bool PantallaPlaying::capturesInput() { return isVisible() && cegui07::isVisible(roomWindow, true); }
+// The screen lies under the game: it takes the input only while its room window is open or one
+// of the windows over the game that take input is up - the pause menu, the result, the help, a
+// message box, the chat while a line is typed (a visible screen alone would keep the game's
+// cursor and keys in the GUI for the whole match).
+bool PantallaPlaying::capturesInput() {
+    if (!isVisible()) return false;
+    if (cegui07::isVisible(roomWindow, true)) return true;
+    return std::any_of(children.begin(), children.end(), [](GUIWindow* child) { return child->capturesInput(); });
+}
 
 void PantallaPlaying::resize(int width, int height) {
     PlayingInterface::resize(width, height);
@@ -367,7 +374,7 @@ void PantallaPlaying::resize(int width, int height) {
         timedText->state[TextGLHandler::kX] = (static_cast<float>(width) - size[0]) * 0.5f;
         timedText->state[TextGLHandler::kY] = popupHeight + 66.0f - size[1] - 3.0f - 12.0f;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        anotarDiagnostico(std::string(error.what()));
     }
     cegui07::setSize(choicePopup, pixels(std::min(POPUP_WIDTH_SHARE * static_cast<float>(width), POPUP_WIDTH), popupHeight));
     choicePopup->setYPosition(CEGUI::UDim(0.0f, 0.0f));

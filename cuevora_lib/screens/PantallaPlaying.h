@@ -50,7 +50,8 @@ public:
 
     /// Draws the notice while it is active; true.
     bool update() override;
-    /// The screen visible with its room window visible.
+    /// The screen visible with its room window visible, or with a window over the game that
+    /// takes input (a child window whose own capturesInput holds: the pause menu, say).
     bool capturesInput() override;
     /// Places the notice, sizes the choice pop-up and lays the room window out for a display
     /// of `width` × `height`.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/ControlSonido_interface.h"
+#include "app/Vista.h"
 #include "content/CatalogosContenido.h"
 #include "foundation/FontSelector.h"
 #include "foundation/TextUtils.h"
@@ -24,6 +26,7 @@
 #include "scene/ShaderInfo.h"
 #include "scene/Texturas.h"
 #include "screens/EditorPerfil.h"
+#include "screens/SalidaPrograma.h"
 
 extern char** environ;
 
@@ -93,7 +96,7 @@ PantallaPrincipal::PantallaPrincipal(Vista* view, JuegoBillar* game, GUIWindow* 
     std::array<std::unique_ptr<WdgButtonFlash>, 6> hechos;
     for (std::size_t i = 0; i < 6; ++i) {
         const Boton b = ORDEN_CREACION[i];
-        hechos[b] = std::make_unique<WdgButtonFlash>(DEFINICIONES[i].caption, window);
+        hechos[b] = std::make_unique<WdgButtonFlash>(DEFINICIONES[i].caption, window, DEFINICIONES[i].icono);
         fuenteBoton(*hechos[b]);
         botones[b] = hechos[b].get();
     }
@@ -118,11 +121,17 @@ PantallaPrincipal::PantallaPrincipal(Vista* view, JuegoBillar* game, GUIWindow* 
     layout(static_cast<int>(window->getPixelSize().d_height));
 
     iniciarPrograma = [](const std::string& ruta) { iniciarProgramaSinArgumentos(ruta); };
-    terminar = [](int codigo) { std::exit(codigo); };
+    // The program ends as a close of its window ends it: the main loop stops, the Model thread
+    // and the match end in order and the process returns 0 (exit() here would destroy the
+    // running Model thread's object and abort).
+    terminar = [](int) { salidaPrograma().solicitarCierre(); };
     confirmar = [](const std::string& texto, std::function<void(bool)> respuesta) {
         GUIMessageBox::showYesNo(std::move(respuesta), texto);
     };
     prepararOpciones = [](GUIWindow*) {};
+    musicaMenu = [this] {
+        if (this->view && this->view->controlSonido) this->view->controlSonido->startMenuMusic();
+    };
 }
 
 PantallaPrincipal::~PantallaPrincipal() {
@@ -153,6 +162,8 @@ void PantallaPrincipal::onLanguageChanged() {
     for (WdgButtonFlash* b : botones) fuenteBoton(*b);
 }
 
+void PantallaPrincipal::onShow(GUIWindow*) { musicaMenu(); }
+
 bool PantallaPrincipal::onFrame(float) {
     cegui07::setMouseCursorVisible(true);
     const ProyeccionPixeles vista;
@@ -165,16 +176,7 @@ bool PantallaPrincipal::onFrame(float) {
         const float arriba = static_cast<float>(vista.height()) - LOGO_MARGIN;
         logo.opacity = std::min(1.0f, window->getAlpha()) * LOGO_ALPHA;
         logo.bind(nullptr);
-        glBegin(GL_QUADS);
-        glTexCoord2f(0, 1);
-        glVertex2f(derecha - LOGO_WIDTH, arriba);
-        glTexCoord2f(0, 0);
-        glVertex2f(derecha - LOGO_WIDTH, arriba - alto);
-        glTexCoord2f(1, 0);
-        glVertex2f(derecha, arriba - alto);
-        glTexCoord2f(1, 1);
-        glVertex2f(derecha, arriba);
-        glEnd();
+        dibujarCuadroTexturado(derecha - LOGO_WIDTH, arriba - alto, derecha, arriba);
         logo.unbind();
     }
     grupo.update();

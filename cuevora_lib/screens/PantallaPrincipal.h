@@ -37,6 +37,9 @@ public:
     void onLanguageChanged() override;
     /// Cursor, background, logo, the group and the exit button.
     bool onFrame(float eased) override;
+    /// The menu music plays while the menu shows: it is turned on (musicaMenu; the playlist
+    /// goes on from where it was) every time the menu fades in, the program's start included.
+    void onShow(GUIWindow* previousWindow) override;
 
     /// Places the group and the exit button for a screen `height` pixels high.
     void layout(int height);
@@ -69,12 +72,15 @@ public:
 
     /// Starts a program (UTF-8 path) without arguments; the answer is ignored.
     std::function<void(const std::string&)> iniciarPrograma;
-    /// Ends the process with a code.
+    /// Ends the program with exit code 0 (the only code given), in order: the main loop stops and
+    /// the threads are joined, as a close of the window does.
     std::function<void(int)> terminar;
     /// Asks the player to confirm (the shared box with texts 256 and 257).
     std::function<void(const std::string& texto, std::function<void(bool)> respuesta)> confirmar;
     /// Called before the settings screen shows, to prepare it as opened from this menu.
     std::function<void(GUIWindow* opciones)> prepararOpciones;
+    /// Turns the menu music on: the view's sound controller's (nothing without one).
+    std::function<void()> musicaMenu;
 
 private:
     std::vector<cegui07::EventConnection> conexiones_;

@@ -16,6 +16,7 @@
 #include "app/Renderer.h"
 #include "app/Vista.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
@@ -55,7 +56,7 @@ constexpr const char* SCROLL_POSITION_CHANGED = "ScrollPositionChanged";
 
 CEGUI::Window* findChild(CEGUI::Window* root, const char* name) {
     CEGUI::Window* found = root->getChildRecursive(name);
-    if (!found) std::fprintf(stderr, "Replay screen layout lacks %s\n", name);
+    if (!found) anotarDiagnostico(std::string("Replay screen layout lacks ") + std::string(name));
     return found;
 }
 
@@ -147,7 +148,7 @@ PantallaReplay::PantallaReplay(Vista* view_, JuegoBillar* game_, const std::stri
     try {
         logo.program.build(ShaderInfo(LOGO_SHADER));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Replay logo shader: %s\n", error.what());
+        anotarDiagnostico(std::string("Replay logo shader: ") + std::string(error.what()));
         logo.program.release();
     }
     const auto stage = std::make_shared<TextureStage>(1, TextureStage::kRefraction, 1, "colormap", -1, 1.0f);

@@ -11,6 +11,7 @@
 #include "app/Renderer.h"
 #include "app/Vista.h"
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "foundation/UiLanguage.h"
 #include "gui/CeguiAdapter.h"
@@ -51,7 +52,7 @@ std::shared_ptr<FTFont> openFont(const char* file, unsigned size) {
     const std::string path = platform::resolvePath(std::string_view(file)).string();
     auto font = std::make_shared<FTBufferFont>(path.c_str());
     if (font->Error() != 0) {
-        std::fprintf(stderr, "Result screen font not loaded: %s\n", path.c_str());
+        anotarDiagnostico(std::string("Result screen font not loaded: ") + path);
         return nullptr;
     }
     font->FaceSize(size, 72);
@@ -77,7 +78,7 @@ void buildProgram(Material3D& material, const char* shader) {
     try {
         material.program.build(ShaderInfo(shader));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Result screen shader not built: %s\n", error.what());
+        anotarDiagnostico(std::string("Result screen shader not built: ") + std::string(error.what()));
         material.program.release();
     }
 }
@@ -101,7 +102,7 @@ void place(TextGL& text, float x, float y, float alpha) {
 
 CEGUI::Window* findChild(CEGUI::Window* root, const char* name) {
     CEGUI::Window* found = root->getChildRecursive(name);
-    if (!found) std::fprintf(stderr, "Result screen layout lacks %s\n", name);
+    if (!found) anotarDiagnostico(std::string("Result screen layout lacks ") + std::string(name));
     return found;
 }
 

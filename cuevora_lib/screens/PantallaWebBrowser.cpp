@@ -11,6 +11,7 @@
 
 #include "app/ProcessGlobals.h"
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "gui/ProyeccionPixeles.h"
 #include "gui/SistemaVentanas.h"
 #include "gui/WdgButtonFlash.h"
@@ -293,7 +294,7 @@ void PantallaWebBrowser::playOffline() {
     const std::filesystem::path folder = installFolder.empty() ? platform::programFolder() : std::filesystem::path(installFolder);
     const std::string path = (folder / platform::programFile(platform::OFFLINE_PROGRAM)).string();
     // The client closes whether or not the offline program could be started.
-    if (startProgram && !startProgram(path)) std::printf("Unable to start %s\n", path.c_str());
+    if (startProgram && !startProgram(path)) anotarDiagnostico("Unable to start " + path);
     if (closeMainWindow) closeMainWindow();
 }
 

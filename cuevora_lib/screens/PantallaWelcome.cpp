@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/FontSelector.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/WidgetBuilder.h"
@@ -85,7 +86,7 @@ PantallaWelcome::PantallaWelcome(Vista* view, JuegoBillar* game) : PantallaGUIAn
     try {
         pictureMaterial.program.build(ShaderInfo(PICTURE_SHADER));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Welcome screen shader: %s\n", error.what());
+        anotarDiagnostico(std::string("Welcome screen shader: ") + std::string(error.what()));
         pictureMaterial.program.release();
     }
     const auto stage = std::make_shared<TextureStage>(PICTURE_UNIT, TextureStage::kRefraction, 1, "colormap", -1, 1.0f);

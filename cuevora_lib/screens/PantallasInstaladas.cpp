@@ -86,13 +86,19 @@ void instalarPantallasPartido() {
     };
 }
 
+namespace {
+
+// The profile editor over the program's cue butts and shafts.
+PantallaCrearJugador* crearEditorPerfil(SistemaVentanas& s) {
+    CatalogosContenido& catalogos = elementCatalogue();
+    return new PantallaCrearJugador(s.vista, s.juego, s.renderer, catalogos.porras, catalogos.flechas);
+}
+
+}  // namespace
+
 void instalarPantallasOffline() {
     FabricasPantallas& fabricas = fabricasPantallas();
-    // The profile editor over the program's cue butts and shafts.
-    fabricas.crearJugador = [](SistemaVentanas& s) -> GUIWindow* {
-        CatalogosContenido& catalogos = elementCatalogue();
-        return new PantallaCrearJugador(s.vista, s.juego, s.renderer, catalogos.porras, catalogos.flechas);
-    };
+    fabricas.crearJugador = [](SistemaVentanas& s) -> GUIWindow* { return crearEditorPerfil(s); };
     // Both screens open the player creation screen for new players and to edit one.
     fabricas.gestionJugadores = [](SistemaVentanas& s) -> GUIWindow* {
         auto* editor = dynamic_cast<EditorPerfil*>(s.pantallaCrearJugador);
@@ -106,6 +112,13 @@ void instalarPantallasOffline() {
 }
 
 void instalarPantallasEnLinea() {
+    // The web page's profile hand-over opens the profile editor on the online player; the
+    // online client's editor always opens locked.
+    fabricasPantallas().crearJugador = [](SistemaVentanas& s) -> GUIWindow* {
+        PantallaCrearJugador* editor = crearEditorPerfil(s);
+        editor->clienteOnline = true;
+        return editor;
+    };
     // The chat hangs under the room screen at scale 1; its report action opens the web site's
     // report window through the window system.
     fabricasPantallas().chat = [](SistemaVentanas& s) -> ChatInterface* {

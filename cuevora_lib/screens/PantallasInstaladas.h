@@ -9,6 +9,7 @@ void instalarPantallasPartido();
 /// screen and the main menu, which becomes the program's main window. The offline program calls it with the one above.
 void instalarPantallasOffline();
 
-/// Installs the online program's own screens: the room's chat, under the room screen. The
-/// offline program keeps the chat's stand-in, which does nothing.
+/// Installs the online program's own screens: the profile editor, which the web page's profile
+/// hand-over opens, and the room's chat, under the room screen. The offline program keeps the
+/// chat's stand-in, which does nothing.
 void instalarPantallasEnLinea();

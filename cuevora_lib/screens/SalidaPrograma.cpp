@@ -8,6 +8,7 @@
 #include "app/ProcessGlobals.h"
 #include "app/Renderer.h"
 #include "app/Vista.h"
+#include "foundation/RegistroPrograma.h"
 #include "platform/WindowMessages.h"
 
 namespace {
@@ -17,12 +18,12 @@ namespace {
 void escribirAjustes() {
     const std::wstring general = rutaGeneralIni();
     if (!general.empty() && !configuracionGeneral.guardar(general))
-        std::fprintf(stderr, "Exit: general.ini not written\n");
+        anotarDiagnostico("Exit: general.ini not written");
     Vista* vista = processGlobals.view;
     if (!rutaGfxIni.empty() && vista && vista->renderer) {
         GraphicsConfig config;
         vista->renderer->getGraphicsConfig(config);
-        if (!guardarGfxIni(config, rutaGfxIni)) std::fprintf(stderr, "Exit: gfx.ini not written\n");
+        if (!guardarGfxIni(config, rutaGfxIni)) anotarDiagnostico("Exit: gfx.ini not written");
     }
 }
 

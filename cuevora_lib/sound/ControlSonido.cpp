@@ -3,6 +3,7 @@
 // gives silence, so that no NaN or infinite gain ever reaches OpenAL.
 #include "sound/ControlSonido.h"
 
+#include "foundation/RegistroPrograma.h"
 #include "sound/SoundSystem.h"
 
 #include "foundation/EventoTurno.h"
@@ -109,8 +110,10 @@ bool playable(float value) { return std::isfinite(value) && value >= 0.0f; }
 
 ControlSonido::ControlSonido(const float* volumenes, std::shared_ptr<RelojSonido> reloj)
     : engine_(soundSystem()), reloj_(reloj ? std::move(reloj) : relojPrograma()) {
-    // 1. Gates open (the shell's limiters start open), sounds on, multiplier 1, the volumes.
+    // 1. Gates open (the shell's limiters start open), sounds on, multiplier 1, the volumes;
+    //    the menu-music level is the volume's until the renderer sets another.
     std::copy(volumenes, volumenes + NUM_VOLUMENES_SONIDO, volumenes_.begin());
+    ControlSonido_interface::setMenuMusicLevel(UNNAMED_FACTOR, volumenes[MUSIC_MENU]);
 
     // 2. The break, the strokes in the order 0, 1, 3, 2, 4, 5, 6, the cushions, the notification.
     for (std::size_t i = 0; i < BREAK_FILES.size(); ++i)
@@ -479,7 +482,7 @@ bool startProgramSound() {
         soundSystem();
         return true;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Sound disabled: %s\n", error.what());
+        anotarDiagnostico(std::string("Sound disabled: ") + std::string(error.what()));
         return false;
     }
 }

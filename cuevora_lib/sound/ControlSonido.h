@@ -126,6 +126,11 @@ public:
     /// Under the music lock: fades the current track out over `ms` when it has a source and
     /// still plays or is set to loop. The menu switch stays as it is.
     void fadeOutMusic(std::uint32_t ms) override;
+    /// Under the music lock (then the fade lock): the gain factor `ganancia` of the menu-music
+    /// events (the current and the fading-out menu track, the loading music) takes `nivel`,
+    /// which is kept as the menu-music level; with the unnamed factor it also becomes the
+    /// menu-music volume that later tracks start with.
+    void setMenuMusicLevel(const std::string& ganancia, float nivel) override;
     /// Body of the fade thread: steps the fades and the playlist until the controller stops.
     void fadeThreadLoop();
     /// One pass of the fade thread; the pause before the next, in ms.

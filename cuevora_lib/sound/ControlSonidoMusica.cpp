@@ -4,6 +4,7 @@
 // fade lock; apply and end callables run on the fade thread under the fade lock.
 #include "sound/ControlSonido.h"
 
+#include "foundation/RegistroPrograma.h"
 #include "sound/SoundSystem.h"
 
 #include "foundation/FileHelpers.h"
@@ -176,7 +177,7 @@ std::shared_ptr<EventoSonido> ControlSonido::nextMenuTrack() {
         try {
             engine_.loadSoundEvent(pista, ruta, true, MUSIC_DISTANCE, true);
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "Menu track %s left out: %s\n", wideToUtf8(ruta).c_str(), error.what());
+            anotarDiagnostico(std::string("Menu track ") + wideToUtf8(ruta) + " left out: " + std::string(error.what()));
             playlist_.erase(playlist_.begin() + static_cast<std::ptrdiff_t>(playlistIndex_));
             continue;
         }
@@ -266,6 +267,16 @@ void ControlSonido::fadeOutMusic(std::uint32_t ms) {
         fadeOut(currentTrack, ms, linearEase);
 }
 
+void ControlSonido::setMenuMusicLevel(const std::string& ganancia, float nivel) {
+    ControlSonido_interface::setMenuMusicLevel(ganancia, nivel);
+    std::lock_guard<std::mutex> lock(musicLock_);
+    if (ganancia == UNNAMED_FACTOR) volumenes_[MUSIC_MENU] = nivel;
+    // The fade thread changes the same sounds' factors under the fade lock.
+    std::lock_guard<std::mutex> fades(fadeLock_);
+    for (const std::shared_ptr<EventoSonido>& pista : {currentTrack, fadingOutTrack, loadingMusic_})
+        if (pista) pista->setGainFactor(ganancia, nivel);
+}
+
 std::uint32_t ControlSonido::fadeThreadStep() {
     const std::uint32_t now = reloj_->ahora();
 
@@ -320,7 +331,7 @@ void ControlSonido::fadeThreadLoop() {
         try {
             pausa = fadeThreadStep();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "Sound fades: %s\n", error.what());
+            anotarDiagnostico(std::string("Sound fades: ") + std::string(error.what()));
         }
         if (stopping_) break;
         reloj_->dormir(pausa);

@@ -10,6 +10,7 @@
 
 #include "foundation/DataFiles.h"
 #include "foundation/FileHelpers.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/ReverbProfile.h"
 #include "foundation/TextUtils.h"
 #include "platform/ThreadNames.h"
@@ -541,7 +542,7 @@ void SoundSystem::streamingLoop() {
                     refillStream(*event);
                 } catch (const std::exception& error) {
                     event->active_ = false;
-                    std::fprintf(stderr, "Sound stream %s: %s\n", event->name.c_str(), error.what());
+                    anotarDiagnostico(std::string("Sound stream ") + event->name + ": " + std::string(error.what()));
                 }
             }
             std::erase_if(streamedEvents_, [](const StreamEntry& entry) { return entry.reference.expired(); });

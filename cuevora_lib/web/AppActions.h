@@ -23,7 +23,8 @@ struct AppAction {
 };
 
 /// Reads a binding payload: a JSON object with a string "name" and an array of strings "args".
-/// False (and `out` untouched) for anything else.
+/// False (and `out` untouched) for anything else, text that is not valid UTF-8 and text nested
+/// deeper than such an object included.
 bool parseAppAction(const std::string& payload, AppAction& out);
 
 /// A handler's view of a message: its arguments.

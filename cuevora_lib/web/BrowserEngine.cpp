@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/RegistroPrograma.h"
 #include "platform/ThreadNames.h"
 
 extern char** environ;
@@ -36,7 +37,7 @@ constexpr int parkedDescriptor = 150;
 // How often a bounded wait for the browser's end looks again.
 constexpr auto reapInterval = std::chrono::milliseconds(2);
 
-void logLine(const std::string& text) { std::cerr << "Browser engine: " << text << std::endl; }
+void logLine(const std::string& text) { anotarDiagnostico("Browser engine: " + text); }
 
 std::string errnoText(const char* call, int error) {
     return std::string(call) + " failed: " + std::strerror(error) + " (" + std::to_string(error) + ")";

@@ -129,6 +129,13 @@ unsigned mouseModifiers(const platform::WindowMessage& m) {
 
 double BrowserInput::zoomFactor(double level) { return std::pow(1.2, level); }
 
+void BrowserInput::setZoomLevel(double level) {
+    if (std::isnan(level)) return;
+    // 1.2^level within [0.25, 5].
+    static const double lowest = std::log(0.25) / std::log(1.2), highest = std::log(5.0) / std::log(1.2);
+    zoom_ = std::clamp(level, lowest, highest);
+}
+
 void BrowserInput::setViewOffset(float x, float y) {
     offsetX_ = x;
     offsetY_ = y;

@@ -92,6 +92,10 @@ public:
     /// The zoom level (0 is the page's own size; never below 0), and the page's scale for it.
     double zoomLevel() const { return zoom_; }
     static double zoomFactor(double level);
+    /// Sets the zoom level as the game's settings give it (below 0 shrinks the page). A level
+    /// that is not a number is ignored; the page's scale is kept within the browser's own
+    /// bounds, a quarter to five times its size.
+    void setZoomLevel(double level);
 
 private:
     float offsetX_ = 0.0f, offsetY_ = 0.0f;

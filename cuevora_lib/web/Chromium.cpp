@@ -19,13 +19,14 @@ std::string browserLocale(const std::string& localeName) {
 
 namespace {
 
-// The game's switches for the browser and its helper program.
+// The game's switches for the browser and its helper program, in this order. The browser trims
+// the blanks around each name of a feature list.
 std::vector<std::string> browserSwitches() {
     return {
+        "--enable-begin-frame-scheduling",
         "--disable-gpu",
         "--disable-gpu-compositing",
-        // A feature list takes no blank after its commas.
-        "--disable-features=TouchpadAndWheelScrollLatching,AsyncWheelEvents",
+        "--disable-features=TouchpadAndWheelScrollLatching, AsyncWheelEvents",
     };
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/Base64.h"
+#include "foundation/RegistroPrograma.h"
 #include "foundation/TextUtils.h"
 
 namespace fs = std::filesystem;
@@ -163,16 +164,14 @@ std::optional<LocalResponse> LocalPageHost::image(const fs::path& folder, const 
     const auto parameters = parseQueryString(query);
     const auto id = parameters.find("id");
     if (id == parameters.end()) {
-        std::printf("Query parameter 'id' not found.");
-        std::fflush(stdout);
+        anotarDiagnostico("Query parameter 'id' not found.");
         return std::nullopt;
     }
     if (!safeImageId(id->second)) return std::nullopt;
     const fs::path file = folder / (id->second + ".png");
     auto body = readInside(file, folder);
     if (!body) {
-        std::printf("File not found: %s\n", file.string().c_str());
-        std::fflush(stdout);
+        anotarDiagnostico("File not found: " + file.string());
         return std::nullopt;
     }
     return LocalResponse{CefGetMimeType("png"), std::move(*body)};

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <thread>
 
+#include "foundation/RegistroPrograma.h"
 #include "web/Chromium.h"
 #include "webhelper/PageBridge.h"
 #include "webhelper/PageBridgeProtocol.h"
@@ -28,10 +29,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void logLine(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+void logLine(const std::string& line) { anotarDiagnostico(line); }
 
 // The helper's run: its standard output, and whether it ended by itself with code 0 within the
 // bound and wrote no more than the cap. `failure` says why not.

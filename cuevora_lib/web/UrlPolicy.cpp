@@ -227,6 +227,8 @@ bool UrlPolicy::trustGrants(const UrlRuleLists& lists, const std::string& url, c
 
 UrlPolicy::Verdict UrlPolicy::judgeNavigation(const std::string& url, const std::string& referrer,
                                               const std::string& frameUrl) {
+    // Refused outright, and never handed to the user's browser either.
+    if (holdsControlCharacter(url)) return {false, false, "[RESTRICT] "};
     const std::shared_ptr<const UrlRuleLists> lists = rules();
     if (startsWith(url, httpsPrefix)) {
         const std::string& source = referrer.empty() ? frameUrl : referrer;

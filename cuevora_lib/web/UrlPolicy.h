@@ -74,7 +74,7 @@ public:
         /// Allowed through a trust rule (such navigations are not logged).
         bool trusted = false;
         /// For a refused one: "[SHELL_OPENED] " when it goes to the user's browser (http and
-        /// https), "[RESTRICT] " otherwise.
+        /// https without control characters), "[RESTRICT] " otherwise.
         std::string tag;
     };
 

@@ -38,6 +38,8 @@ struct UrlRule {
     static UrlRule separator();
 
     /// Whether `url` matches; a regular-expression search that fails (too complex) is no match.
+    /// An address holding a control character (below 0x20, or 0x7F) matches no rule, and a
+    /// regular expression's anchors hold at the ends of the whole address only.
     bool matches(std::string_view url) const;
     /// Same text and same kind.
     bool sameAs(const UrlRule& other) const { return kind == other.kind && text == other.text; }
@@ -53,6 +55,11 @@ private:
 
 /// An ordered list of rules: the built-in ones, a separator, then the whitelist's.
 using UrlRuleList = std::vector<UrlRule>;
+
+/// Whether `url` holds a C0 control character or DEL. No address a browser may show holds one;
+/// one inside an address only serves to make a rule read it as two (a regular expression's "^"
+/// after a line feed).
+bool holdsControlCharacter(std::string_view url);
 
 /// Whether any rule of the list matches `url`.
 bool anyRuleMatches(const UrlRuleList& list, std::string_view url);

@@ -1,19 +1,24 @@
 #include "DoblesVista.h"
 #include "app/Arranque.h"
+#include "app/CarpetasUsuario.h"
 #include "app/Idiomas.h"
 #include "app/ProcessGlobals.h"
 #include "app/SystemInfo.h"
 #include "app/Vista.h"
 #include "foundation/FatalError.h"
+#include "foundation/RegistroPrograma.h"
 #include "match/JuegoBillar.h"
 #include "platform/InstallSettings.h"
 #include "platform/MessageBox.h"
 #include "support/EntornoUsuario.h"
+#include "support/PartidaPrueba.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -45,6 +50,7 @@ protected:
         platform::setMessageBoxHook([](const platform::MessageBoxRequest&) { return platform::MessageBoxAnswer::Ok; });
     }
     void TearDown() override {
+        cerrarRegistroPrograma();
         platform::setInstallSettingsPath({});
         platform::setMessageBoxHook({});
         fs::current_path(original);
@@ -85,7 +91,7 @@ TEST_F(ArranqueCompleto, StartsBothThreadsRunsTheLoopAndEndsCleanlyOnQuit) {
     EXPECT_EQ(arrancar(pasos, resultado), "");
     EXPECT_EQ(resultado, 0);
     EXPECT_EQ(pasos, (std::vector<std::string>{"crashReporter", "commandLine", "onlineOptions", "installFolder",
-                                               "languages", "systemInfo", "userFolders", "debugOnline",
+                                               "languages", "systemInfo", "userFolders", "programLog", "debugOnline",
                                                "generalConfig", "gfxSettings", "oldNicknames", "errorTexts", "crashReports", "versionCheck", "seed", "launchNote",
                                                "runGame"}));
     EXPECT_EQ(fs::current_path(), fs::canonical(dir.path() / "bin"));
@@ -106,6 +112,87 @@ TEST_F(ArranqueCompleto, StartsBothThreadsRunsTheLoopAndEndsCleanlyOnQuit) {
     EXPECT_EQ(supportedLanguages.size(), 18u);
     EXPECT_FALSE(systemInfo().physicalMemory.empty());
     EXPECT_EQ(processGlobals.gfxIniCreated, 1);
+    // The program's diagnostics went to its log in the user's local folder, named after it.
+    const fs::path log = cuenta.home() / ".local/share/Cuevora/cuevora-online.log";
+    EXPECT_EQ(rutaRegistroPrograma(), log);
+    const std::string escrito = cuevora::test::readFile(log);
+    EXPECT_NE(escrito.find("JuegoBillar cv_init habilitado\n"), std::string::npos) << escrito;
+}
+
+// A script that ends the main loop after one pass.
+void ventanaDeUnaPasada() {
+    instalarPiezasPrograma({.crearVentana = [](JuegoBillar&, Vista&, ControlSonido_interface&, GraphicsConfig&) {
+        auto r = std::make_unique<RendererGuion>();
+        r->guion = {{true, false}};
+        return std::unique_ptr<Renderer>(std::move(r));
+    }});
+}
+
+// Ends the match the start-up's manager makes on the shipped content with a state image whose
+// digest differs from its own (`recibida`, its own being `local`); the files it left in
+// `carpeta`.
+std::vector<std::string> volcadosDeUnaPartida(const fs::path& carpeta, ByteVector& local, ByteVector& recibida) {
+    cuevora::test::MesaDePartida<> mesa;
+    JuegoBillar& juego = *processGlobals.gameManager;
+    mesa.instalarEn(juego);
+    std::shared_ptr<Replay> sinReplay;
+    std::shared_ptr<PartidaBillar> partida = juego.crearPartidaBillar(sinReplay);
+    partida->construirEstado();
+    local = partida->getEstadoLocal();
+    recibida = local;
+    EXPECT_GT(recibida.size(), 2u);
+    if (recibida.size() > 2) recibida[recibida.size() - 2] ^= 1;  // the digest's last character
+    partida->compararEstadoRecibido({recibida, 0});
+    EXPECT_EQ(partida->getFinPartida().motivo, PartidaBillar::MOTIVO_ESTADO_DISTINTO);
+    std::vector<std::string> nombres;
+    if (!carpeta.empty())
+        for (const fs::directory_entry& e : fs::directory_iterator(carpeta))
+            if (e.path().filename().string().rfind("state_", 0) == 0) nombres.push_back(e.path().filename().string());
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
+}
+
+// Start-up with the installation's "debug_online" set to `valor`, the main loop ended after one
+// pass.
+class ArranqueDepuracion : public ArranqueCompleto {
+protected:
+    void arrancarConDebugOnline(const std::string& valor) {
+        dir.write("installation.json", "{\"WorkDir\": \"" + (dir.path() / "bin").string() +
+                                           "\", \"members_site_host\": \"127.0.0.1:1\", \"debug_online\": " + valor + "}");
+        ventanaDeUnaPasada();
+        std::vector<std::string> pasos;
+        int resultado = -1;
+        EXPECT_EQ(arrancar(pasos, resultado), "");
+        EXPECT_EQ(resultado, 0);
+    }
+    void TearDown() override {
+        instalarPiezasPrograma({});
+        ArranqueCompleto::TearDown();
+    }
+};
+
+TEST_F(ArranqueDepuracion, InDebugOnlineModeAMismatchedStateLeavesBothImagesInTheLocalFolder) {
+    arrancarConDebugOnline("1579197656");  // the debug code 0x5E20A4D8, as the registry's DWORD
+    EXPECT_EQ(processGlobals.debugOnline, 1);
+    ASSERT_FALSE(carpetasUsuario.local.empty());
+    EXPECT_EQ(processGlobals.gameManager->carpetaVolcadoEstados, carpetasUsuario.local);
+
+    const std::string sufijo = std::to_string(::getpid()) + " - 0";
+    ByteVector local, recibida;
+    EXPECT_EQ(volcadosDeUnaPartida(carpetasUsuario.local, local, recibida),
+              (std::vector<std::string>{"state_ORIGINAL" + sufijo, "state_RECEIVED" + sufijo}));
+    EXPECT_EQ(cuevora::test::readFile(carpetasUsuario.local / ("state_ORIGINAL" + sufijo)),
+              std::string(local.begin(), local.end()));
+    EXPECT_EQ(cuevora::test::readFile(carpetasUsuario.local / ("state_RECEIVED" + sufijo)),
+              std::string(recibida.begin(), recibida.end()));
+}
+
+TEST_F(ArranqueDepuracion, WithoutTheDebugCodeNoStateIsWritten) {
+    arrancarConDebugOnline("1");
+    EXPECT_EQ(processGlobals.debugOnline, 0);
+    EXPECT_TRUE(processGlobals.gameManager->carpetaVolcadoEstados.empty());
+    ByteVector local, recibida;
+    EXPECT_EQ(volcadosDeUnaPartida(carpetasUsuario.local, local, recibida), std::vector<std::string>{});
 }
 
 TEST_F(ArranqueCompleto, ABrokenInstallationEndsStartUpBeforeAnyLaterStep) {

@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "content/CatalogoReglas.h"
 #include "content/RegistroFatal.h"
+#include "foundation/StringsStore.h"
 #include "rules/Reglas10Ball.h"
 #include "rules/Reglas8Ball.h"
 #include "rules/Reglas9Ball.h"
@@ -123,8 +126,11 @@ TEST(CatalogoReglas, TheOnlineClientsEighteenRuleSets) {
         nombres.push_back(n);
     }
     EXPECT_TRUE(std::is_sorted(nombres.begin(), nombres.end()));
-    // Sets whose texts live under another name show their display name too.
-    EXPECT_EQ(std::count(nombres.begin(), nombres.end(), "snooker"), 3);
+    // Sets whose texts live under another name show a display name of their own, so that a
+    // player tells every rule set of a list apart.
+    for (const char* nombre : {"snooker", "snooker custom", "snooker 6 reds"})
+        EXPECT_EQ(std::count(nombres.begin(), nombres.end(), nombre), 1) << nombre;
+    EXPECT_EQ(std::adjacent_find(nombres.begin(), nombres.end()), nombres.end());
 }
 
 // The six offline sets are built between "Blackball" and "Straight Rail Billiards": stand-ins
@@ -221,6 +227,38 @@ TEST(CatalogoReglas, TheOfflineProgramListsItsTrainingAndDrillSets) {
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->getNombre(), fila.nombre);  // its own texts are shipped
         EXPECT_EQ(r->numJugadores, fila.clase == es<ReglasEntrenamientoSnooker> ? 2 : 1);
+    }
+}
+
+// What the players read of a rule set (its name in the set-up's lists, its options with their
+// help, the turn options the head-up display offers) is text of its dictionaries, never a text
+// id ("_58_") or the mark of a missing text; no two rule sets share a name.
+TEST(CatalogoReglas, EveryRuleSetOfBothProgramsReadsAsText) {
+    RegistroFatal fatales;
+    WorkFolderScope trabajo(sourceDir() / "bin");
+    IdiomaActual idioma("en");
+    instalarReglasAdicionales(filasReglasEntrenamiento());
+    CatalogosContenido c;
+    loadRulesCatalogue("", L"", c);
+    instalarReglasAdicionales({});
+    ASSERT_EQ(c.reglas.size(), 24u);
+    const std::regex id("_[0-9]+_");
+    const auto esTexto = [&](const std::string& t) {
+        return !std::regex_search(t, id) && t.find(NO_STRING_DEFINED) == std::string::npos;
+    };
+    std::set<std::string> nombres;
+    for (const auto& r : c.reglas) {
+        SCOPED_TRACE(r->getIdentificador());
+        EXPECT_TRUE(esTexto(r->getNombre())) << r->getNombre();
+        EXPECT_TRUE(nombres.insert(r->getNombre()).second) << r->getNombre() << " names two rule sets";
+        for (const OpcionReglaBillar& o : r->opciones) {
+            EXPECT_TRUE(esTexto(o.texto)) << o.name << ": " << o.texto;
+            EXPECT_TRUE(esTexto(o.descripcion)) << o.name << ": " << o.descripcion;
+            EXPECT_FALSE(o.texto.empty()) << o.name;
+        }
+        r->reiniciarOpcionesTurno();
+        for (const auto& [clave, definicion] : r->definicionesOpcionesTurno)
+            EXPECT_TRUE(esTexto(definicion.texto)) << "turn option " << int(clave) << ": " << definicion.texto;
     }
 }
 

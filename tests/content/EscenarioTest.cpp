@@ -298,14 +298,22 @@ TEST(EscenarioPerfiles, LaterEntriesOverrideKeyByKeyAndArraysAreReplaced) {
                  }).empty());
 }
 
-TEST(EscenarioPerfiles, IncludesAreReadOnlyAsTwinsInsideTheDataFolderWithoutCycles) {
-    TempDir dir;
-    fs::create_directories(dir.path() / "bin");
-    fs::create_directories(dir.path() / "Data" / "perfiles");
-    WorkFolderScope trabajo(dir.path() / "bin");
-    auto gemelo = [&](const std::string& nombre, const std::string& texto) {
+// An installation whose programs run in "bin", with profile files written as enciphered twins
+// in "Data/perfiles".
+struct PerfilesIncluidos : ::testing::Test {
+    static fs::path creada(const fs::path& carpeta) {
+        fs::create_directories(carpeta);
+        return carpeta;
+    }
+    PerfilesIncluidos() { creada(dir.path() / "Data" / "perfiles"); }
+    void gemelo(const std::string& nombre, const std::string& texto) {
         dir.write("Data/perfiles/" + nombre + "x", cifrarGemelo(texto));
-    };
+    }
+    TempDir dir;
+    WorkFolderScope trabajo{creada(dir.path() / "bin")};
+};
+
+TEST_F(PerfilesIncluidos, IncludesAreReadOnlyAsTwinsInsideTheDataFolderWithoutCycles) {
     gemelo("base.gfx", R"([{"gfx": {"balls": {"diffuseLimit": 0.3}, "exposure": 1}}, {"include": "perfiles/extra.gfx"}])");
     gemelo("extra.gfx", R"([{"condition": ["str_=", "bgt", "snooker"], "gfx": {"exposure": 4}}])");
 
@@ -351,6 +359,38 @@ TEST(EscenarioPerfiles, IncludesAreReadOnlyAsTwinsInsideTheDataFolderWithoutCycl
     EXPECT_NE(errorDe([&] { Escenario::fusionarInclude(doc, valores, json(R"([{"include": "perfiles/c0.gfx"}])")); })
                   .find("nested too deeply at ../Data/perfiles/c16.gfxx"),
               std::string::npos);
+}
+
+TEST_F(PerfilesIncluidos, IncludesThatFanOutAreBoundedAndARepeatedIncludeMergesAgain) {
+    // Four levels of files that each include the next ten times (11,110 includes in all) and
+    // hold an entry of a hundred values: the merge stops at the node bound, naming the file,
+    // instead of reading on for seconds.
+    std::string valores;
+    for (int i = 0; i < 100; ++i) valores += std::string(i ? "," : "") + "\"v" + std::to_string(i) + "\": 0";
+    for (int nivel = 0; nivel < 4; ++nivel) {
+        std::string entradas = R"({"condition": "false", "gfx": {)" + valores + "}}";
+        for (int i = 0; i < 10; ++i)
+            entradas += R"(, {"include": "perfiles/n)" + std::to_string(nivel + 1) + R"(.gfx"})";
+        gemelo("n" + std::to_string(nivel) + ".gfx", "[" + entradas + "]");
+    }
+    gemelo("n4.gfx", R"([{"gfx": {"exposure": 1}}])");
+    pt::ptree doc;
+    const std::string error =
+        errorDe([&] { Escenario::fusionarInclude(doc, {}, json(R"([{"include": "perfiles/n0.gfx"}])")); });
+    EXPECT_NE(error.find("more than " + std::to_string(Escenario::kMaxNodosIncluidos) + " nodes at ../Data/perfiles/n"),
+              std::string::npos)
+        << error;
+
+    // Within the bound a file included again merges again, where it stands: here after "b"
+    // has overridden it, so its value is the last word.
+    gemelo("a.gfx", R"([{"gfx": {"exposure": 1, "balls": {"diffuseLimit": 0.1}}}])");
+    gemelo("b.gfx", R"([{"gfx": {"exposure": 2, "dofNearDistance": 5}}])");
+    gemelo("dos.gfx", R"([{"include": "perfiles/a.gfx"}, {"include": "perfiles/b.gfx"}, {"include": "perfiles/a.gfx"}])");
+    pt::ptree repetido;
+    Escenario::fusionarInclude(repetido, {}, json(R"([{"include": "perfiles/dos.gfx"}, {"include": "perfiles/dos.gfx"}])"));
+    EXPECT_EQ(repetido.get<std::string>("exposure"), "1");
+    EXPECT_EQ(repetido.get<std::string>("dofNearDistance"), "5");
+    EXPECT_EQ(repetido.get<std::string>("balls.diffuseLimit"), "0.1");
 }
 
 TEST(EscenarioPerfiles, TheMatchValuesComeFromTheTableAndTheRuleSet) {

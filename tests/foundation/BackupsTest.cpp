@@ -1,5 +1,6 @@
 #include "foundation/Backups.h"
 #include "foundation/TextUtils.h"
+#include "support/RegistroCapturado.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +32,11 @@ TEST(Backups, FullSetDropsTheOldestAndShiftsTheRest) {
     for (int i = 1; i <= 5; ++i) folder.write("profile.json." + std::to_string(i), "v" + std::to_string(i));
     const std::wstring path = (folder.path() / "profile.json").wstring();
 
+    cuevora::test::RegistroCapturado registro;
     testing::internal::CaptureStdout();
     backupFile(path, 5, always);
-    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string said = registro.texto();
 
     EXPECT_EQ(readFile(folder.path() / "profile.json.1"), "now");
     EXPECT_EQ(readFile(folder.path() / "profile.json.2"), "v1");
@@ -47,9 +50,9 @@ TEST(Backups, NumbersOrderNumericallyNotAlphabetically) {
     folder.write("p.json", "now");
     folder.write("p.json.9", "nine");
     folder.write("p.json.10", "ten");
-    testing::internal::CaptureStderr();
+    cuevora::test::RegistroCapturado registro;
     backupFile((folder.path() / "p.json").wstring(), 20, always);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(registro.texto(), "Backup created: " + (folder.path() / "p.json.1").string() + "\n");
     EXPECT_EQ(readFile(folder.path() / "p.json.11"), "ten");
     EXPECT_EQ(readFile(folder.path() / "p.json.10"), "nine");
     EXPECT_EQ(readFile(folder.path() / "p.json.1"), "now");
@@ -60,9 +63,8 @@ TEST(Backups, MoreBackupsThanTheMaximumAreCutDown) {
     TempDir folder;
     folder.write("s.dat", "now");
     for (int i = 1; i <= 7; ++i) folder.write("s.dat." + std::to_string(i), "v" + std::to_string(i));
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     backupFile((folder.path() / "s.dat").wstring(), 3, always);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"s.dat", "s.dat.1", "s.dat.2", "s.dat.3"}));
     EXPECT_EQ(readFile(folder.path() / "s.dat.3"), "v2");
 }
@@ -74,9 +76,8 @@ TEST(Backups, OnlyLiteralNumberedNamesAreTouched) {
     const std::set<std::string> others = {"profileXjson.3", "profile.json.bak", "profile.json.1a", "profile.json.1.2",
                                           "other.json.1",   "profile.json.",    "profile.json.-1", "xprofile.json.2"};
     for (const auto& name : others) folder.write(name, name);
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     backupFile((folder.path() / "profile.json").wstring(), 1, always);
-    testing::internal::GetCapturedStdout();
     for (const auto& name : others) EXPECT_EQ(readFile(folder.path() / name), name);
     EXPECT_EQ(readFile(folder.path() / "profile.json.1"), "now");
     EXPECT_EQ(namesIn(folder.path()).size(), others.size() + 2);
@@ -85,20 +86,30 @@ TEST(Backups, OnlyLiteralNumberedNamesAreTouched) {
     EXPECT_EQ(listed, std::vector<std::wstring>{L"profile.json.1"});
 }
 
-TEST(Backups, ConditionAndMissingFileStopWithTheirMessages) {
+TEST(Backups, ConditionAndMissingFileStopWithTheirMessagesInTheLog) {
     TempDir folder;
     folder.write("a.json", "now");
     const std::wstring path = (folder.path() / "a.json").wstring();
+    cuevora::test::RegistroCapturado registro;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     backupFile(path, 5, [] { return false; });
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(registro.texto(),
               "Condition not met. Backup not created for: " + (folder.path() / "a.json").string() + "\n");
     EXPECT_EQ(namesIn(folder.path()).size(), 1u);
 
-    testing::internal::CaptureStderr();
+    registro.vaciar();
     backupFile((folder.path() / "gone.json").wstring(), 5, always);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "File does not exist: " + (folder.path() / "gone.json").string() + "\n");
+    EXPECT_EQ(registro.texto(), "File does not exist: " + (folder.path() / "gone.json").string() + "\n");
+
+    // A file saved for the first time: its writer's condition finds nothing to keep, and there
+    // is nothing to say.
+    registro.vaciar();
+    backupFile((folder.path() / "new.json").wstring(), 5, [] { return false; });
+    EXPECT_EQ(registro.texto(), "");
+    // Nothing of it reaches the terminal.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     EXPECT_THROW(backupFile(path, 5, std::function<bool()>()), std::bad_function_call);
 }
@@ -107,9 +118,8 @@ TEST(Backups, AFileWithoutFolderIsBackedUpInTheWorkFolder) {
     TempDir folder;
     folder.write("controls.json", "keys");
     cuevora::test::WorkFolderScope work(folder.path());
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     backupFile(L"controls.json", 5, always);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(readFile(folder.path() / "controls.json.1"), "keys");
 }
 
@@ -117,9 +127,8 @@ TEST(Backups, NonAsciiNamesAndAZeroMaximum) {
     TempDir folder;
     folder.write("jugador \xC3\xB1.json", "now");
     folder.write("jugador \xC3\xB1.json.1", "old");
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     backupFile(utf8ToWide((folder.path() / "jugador \xC3\xB1.json").string()), 0, always);  // kept as one backup
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(readFile(folder.path() / "jugador \xC3\xB1.json.1"), "now");
     EXPECT_EQ(namesIn(folder.path()).size(), 2u);
 }
@@ -139,9 +148,8 @@ TEST(Backups, NumberComparisonNeverThrows) {
     TempDir folder;
     folder.write("big", "now");
     folder.write("big.99999999999999999999", "huge");
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     backupFile((folder.path() / "big").wstring(), 5, always);
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(readFile(folder.path() / "big.100000000000000000000"), "huge");
 }
 

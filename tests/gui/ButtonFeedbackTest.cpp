@@ -96,6 +96,7 @@ char vistaFalsa;
 Vista* const VISTA = reinterpret_cast<Vista*>(&vistaFalsa);
 
 TEST_F(ButtonFeedbackTest, TheShippedButtonSoundsLoad) {
+    soundSystem();  // the engine the process loads them through
     loadButtonSounds();
     for (const auto& sonido : {buttonHoverSound, buttonClickSound}) {
         ASSERT_NE(sonido, nullptr);

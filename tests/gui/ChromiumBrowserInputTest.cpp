@@ -19,6 +19,7 @@
 #include "gui/PlatformTicketSource.h"
 #include "gui/WebBrowser.h"
 #include "platform/WindowMessages.h"
+#include "support/RegistroCapturado.h"
 #include "support/CloseRequests.h"
 #include "support/Esperas.h"
 #include "support/TestSupport.h"
@@ -243,9 +244,9 @@ TEST_F(ChromiumBrowserInputTest, TheLoginPollLoadsTheLoginAddressWithAReadyTicke
     // Waiting too long asks again; after more than 10 such retries the poll ends, logged.
     source->stateValue = 0;
     source->elapsed = 8001;
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     for (int frame = 0; frame < 20; ++frame) browser->dispatchQueuedMessages();
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = registro.texto();
     EXPECT_EQ(source->requests, 11);
     EXPECT_EQ(browser->ticketSource, nullptr);
     EXPECT_EQ(browser->loginRetries(), 0);
@@ -260,9 +261,8 @@ TEST_F(ChromiumBrowserInputTest, TheLoginPollLoadsTheLoginAddressWithAReadyTicke
     EXPECT_EQ(failing->requests, 2);
     EXPECT_EQ(browser->loginRetries(), 2);
     failing->fails = true;
-    testing::internal::CaptureStdout();
+    registro.vaciar();
     EXPECT_NO_THROW(browser->dispatchQueuedMessages());
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(browser->ticketSource, nullptr);
 }
 

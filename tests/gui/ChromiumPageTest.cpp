@@ -21,6 +21,7 @@
 #include "gui/ChromiumBrowser.h"
 #include "gui/WebBrowser.h"
 #include "platform/WindowMessages.h"
+#include "support/RegistroCapturado.h"
 #include "support/CloseRequests.h"
 #include "support/EntornoUsuario.h"
 #include "support/Esperas.h"
@@ -452,9 +453,9 @@ TEST_F(PageBridgeTest, AHelperThatPrintsGarbageLeavesAnEmptyDictionaryAndWorking
     const std::filesystem::path garbage = install.write("garbage.sh", "#!/bin/sh\necho 'no bridge here'\n");
     ::chmod(garbage.c_str(), 0755);
     manager.engine->pageBridge.program = garbage.string();
-    ::testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     auto browser = open(server.url() + "bridge.html");
-    EXPECT_NE(::testing::internal::GetCapturedStdout().find("Page bridge helper failed"), std::string::npos);
+    EXPECT_NE(registro.texto().find("Page bridge helper failed"), std::string::npos);
     ASSERT_TRUE(browser->openError().empty()) << browser->openError();
     EXPECT_FALSE(browser->pageBridge().fromHelper);
     ASSERT_TRUE(evaluatesTo(*browser, kBridgeValues,

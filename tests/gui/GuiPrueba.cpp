@@ -12,6 +12,7 @@
 #include "gui/FontTable.h"
 #include "gui/GUIBotonera.h"
 #include "gui/GUIFrameWindowAnimated.h"
+#include "gui/GUIWindowElementSelector.h"
 #include "gui/GUIPanel.h"
 #include "gui/GUIWindow.h"
 #include "gui/PantallaGUIAnimada.h"
@@ -51,6 +52,9 @@ void registrarTiposPropios() {
     registerGUIBotonera();
     registerGUIFrameWindowAnimated();
     cegui07::addFalagardMapping("Felt9/GUIFrameWindowAnimated", "GUIFrameWindowAnimated", "Felt9/FrameWindow",
+                                "Falagard/FrameWindow");
+    registerGUIWindowElementSelector();
+    cegui07::addFalagardMapping("Felt9/GUIWindowElementSelector", "GUIWindowElementSelector", "Felt9/FrameWindow",
                                 "Falagard/FrameWindow");
     cegui07::setResourceGroupDirectory("animations", "../datafiles/looknfeel/");
     cegui07::loadAnimations("animations.xml", "animations");

@@ -60,8 +60,9 @@ protected:
     cuevora::test::TempDir idiomas;
 };
 
-/// Registers the program's own window types "GUIBotonera" and "GUIFrameWindowAnimated" (with
-/// the skin's "Felt9/GUIFrameWindowAnimated") and loads the GUI's animations.
+/// Registers the program's own window types "GUIBotonera", "GUIFrameWindowAnimated" and
+/// "GUIWindowElementSelector" (with the skin's "Felt9/…" looks of the last two) and loads the
+/// GUI's animations.
 void registrarTiposPropios();
 
 /// Registers the CEGUI window type "GUIBotonera" (a plain window that answers to that name) for

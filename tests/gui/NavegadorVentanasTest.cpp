@@ -39,6 +39,7 @@
 #include "gui/PantallasPartido.h"
 #include "gui/SistemaVentanas.h"
 #include "match/JuegoBillar.h"
+#include "match/OnlineLaunchTicket.h"
 #include "platform/InstallSettings.h"
 #include "platform/Utf8.h"
 #include "platform/WindowMessages.h"
@@ -131,9 +132,9 @@ protected:
         processGlobals.newUi = 0;
         carpetasUsuario.webcache = temporal.path() / "webcache";
         browserProfileName = "default";
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         sistema = std::make_unique<SistemaVentanas>(nullptr, nullptr, &vista, &renderer, nullptr);
-        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
         sistema->inicializar();
         sistema->crearPantallas([] {});
         // The web screen and the profile editor as their own classes behave.
@@ -543,8 +544,38 @@ TEST_F(PerfilWebTest, ALaunchTicketStartsTheMatchOnlyWhileWaitingAndWithNumbersI
     EXPECT_EQ(juego.parametrosLanzamiento->server, "127.0.0.1");
     EXPECT_EQ(juego.parametrosLanzamiento->password, "s3cr3t-pw");
 
-    // A ticket that is not signed by the site throws out of the frame.
-    EXPECT_ANY_THROW(creado().enviar("launchGame", {"not a ticket"}));
+}
+
+TEST_F(PerfilWebTest, AnUnreadableTicketIsRefusedAndTheProgramGoesOnWaitingForAMatch) {
+    sistema->decrypterTickets = std::make_shared<AsymetricDecrypter>(cuevora::test::firmaSitio().clavePublicaPem());
+    juego.senalInicioSesion.fijar(false);
+    juego.estado.store(estadoJuego::ESPERANDO_SESION);
+    const auto& firma = cuevora::test::firmaSitio();
+    const Textos malos = {
+        "not a ticket",                                  // not base64 of one block
+        "QUJD",                                          // a block of the wrong length
+        std::string(OnlineLaunchTicket::MAXIMO_TEXTO + 1, 'A'),
+        firma.firmar("not json {"),                      // signed, but no JSON
+        firma.firmar(R"({"playerId": "1", "matchId": "2"})"),  // signed JSON without every key
+        firma.firmar(R"({"playerId": "1", "matchId": "2", "userType": "0", "pass": "s3cr3t-pw", "server": "x"})"),
+    };
+    testing::internal::CaptureStderr();
+    for (const std::string& malo : malos) {
+        // Nothing leaves the page's handler, so nothing reaches the graphics loop.
+        EXPECT_NO_THROW(creado().enviar("launchGame", {malo})) << malo.substr(0, 40);
+        EXPECT_FALSE(juego.senalInicioSesion.estaActivo());
+        EXPECT_FALSE(juego.parametrosLanzamiento.has_value());
+    }
+    const std::string registro = testing::internal::GetCapturedStderr();
+    EXPECT_NE(registro.find("Launch ticket refused"), std::string::npos);
+    EXPECT_EQ(registro.find("s3cr3t"), std::string::npos) << "no deciphered value is logged";
+    EXPECT_EQ(juego.getEstado(), estadoJuego::ESPERANDO_SESION);
+
+    // A good ticket afterwards starts the match.
+    creado().enviar("launchGame", {ticket("7000", "12", "34")});
+    EXPECT_TRUE(juego.senalInicioSesion.estaActivo());
+    ASSERT_TRUE(juego.parametrosLanzamiento.has_value());
+    EXPECT_EQ(juego.parametrosLanzamiento->roomId, 12);
 }
 
 // ---- starting the installation's programs -----------------------------------------------------

@@ -298,3 +298,29 @@ TEST_F(OnlineAvatarCacheTest, TheRenderersJobsAskOneCacheOverTheInstalledMembers
     EXPECT_EQ(archivos(), std::set<std::string>{"42_abc_online.png"}) << "the old picture is purged";
     EXPECT_EQ(servidor.peticiones().size(), 1u);
 }
+
+TEST_F(OnlineAvatarCacheTest, ARenderersJobIsFinishedOnceItsPlayersDownloadHasEnded) {
+    certificados.write("installation.json", "{\"members_site_host\": \"127.0.0.1:" + std::to_string(servidor.puerto()) +
+                                                "\", \"members_site_ca_file\": \"" + sitio.autoridades + "\"}");
+    platform::setInstallSettingsPath(certificados.path() / "installation.json");
+    Compuerta compuerta;
+    RespuestaApiPrueba retenida = png();
+    retenida.antes = [&compuerta] { compuerta.esperarPaso(); };
+    responder(retenida);
+    AbrirAlSalir liberar{compuerta};
+    instalarTrabajosAvatarEnLinea();
+    const auto trabajo = crearTrabajoAvatar(siguienteIdTrabajo(), "42", "abc");
+    EXPECT_FALSE(trabajo->terminado()) << "not started";
+    trabajo->iniciar();
+    ASSERT_TRUE(compuerta.llego());
+    EXPECT_FALSE(trabajo->terminado()) << "its download is under way";
+    compuerta.abrir();
+    EXPECT_TRUE(cuevora::test::esperarQue([&] { return trabajo->terminado(); }, cuevora::test::plazoEspera * 12));
+    EXPECT_EQ(leer(carpeta.path() / "42_abc_online.png"), PNG);
+    // A job that names no picture has no download to wait for.
+    const auto vacio = crearTrabajoAvatar(siguienteIdTrabajo(), "43", "");
+    vacio->iniciar();
+    EXPECT_TRUE(vacio->terminado());
+    instalarFabricaTrabajoAvatar({});
+    platform::setInstallSettingsPath({});
+}

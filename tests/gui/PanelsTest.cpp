@@ -267,7 +267,8 @@ TEST_F(PanelsTest, ListRowCarriesThePaddingMarkupOnlyWhenPaddedAndTheSkinColours
         ASSERT_NE(item.getSelectionBrushImage(), nullptr);
         EXPECT_EQ(item.getSelectionBrushImage()->getName(), "Felt9/ListboxSelectionBrush");
         EXPECT_EQ(item.getTextColours().d_top_left, CEGUI::Colour(0.85f, 0.85f, 0.85f, 1));
-        EXPECT_EQ(item.getSelectionColours().d_bottom_right, CEGUI::Colour(1, 1, 1, 1));
+        EXPECT_EQ(item.getSelectionColours().d_bottom_right,
+                  CEGUI::Colour(30.0f / 255.0f, 92.0f / 255.0f, 58.0f / 255.0f, 1));
     }
 }
 

@@ -41,6 +41,7 @@
 #include "render/TextoTemporal.h"
 #include "rules/Reglas9Ball.h"
 #include "render/SistemaVentanas_interface.h"
+#include "support/RegistroCapturado.h"
 #include "support/NavegadorFalso.h"
 #include "web/ChromiumEngine.h"
 #include "support/RelojFalso.h"
@@ -83,10 +84,14 @@ protected:
         carpeta.reset();
         GlTest::TearDown();
     }
+    // The window system over the test's view and renderer; what it wrote to the terminal and to
+    // the program's log.
     void crear() {
+        cuevora::test::RegistroCapturado registro;
         testing::internal::CaptureStdout();
         sistema = std::make_unique<SistemaVentanas>(nullptr, nullptr, &vista, &renderer, nullptr);
         salida = testing::internal::GetCapturedStdout();
+        registroEscrito = registro.texto();
     }
 
     // The screens crearPantallas built, newest first (the window system never deletes them).
@@ -106,6 +111,7 @@ protected:
     ProductorEventoBillar vista;
     std::unique_ptr<SistemaVentanas> sistema;
     std::string salida;
+    std::string registroEscrito;
     std::unique_ptr<cuevora::test::WorkFolderScope> carpeta;
 };
 
@@ -116,7 +122,9 @@ std::string carpetaDe(const char* grupo) {
 
 TEST_F(SistemaVentanasTest, ConstructionKeepsItsPartsAndTouchesNoCegui) {
     crear();
-    EXPECT_EQ(salida, "webcore\n");
+    // Its start is a line of the program's log; the player's terminal stays quiet.
+    EXPECT_EQ(registroEscrito, "webcore\n");
+    EXPECT_EQ(salida, "");
     EXPECT_EQ(sistema->margenNavegador, (std::array<float, 3>{0, 44, 0}));
     EXPECT_EQ(sistema->anchoPantalla, 640);
     EXPECT_EQ(sistema->altoPantalla, 360);
@@ -833,9 +841,9 @@ TEST_F(SistemaVentanasTest, TheProgramsFactoryMakesAWindowSystemOverTheViewThatC
     EstadoFalso estado;
     vistaJuego.renderer = &renderer;
     vistaJuego.lectorEstado = &estado;
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     std::unique_ptr<SistemaVentanas_interface> hecho = crearSistemaVentanas(nullptr, &vistaJuego);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "webcore\n");
+    EXPECT_EQ(registro.texto(), "webcore\n");
     instalarFabricaSistemaVentanas({});
     auto* s = dynamic_cast<SistemaVentanas*>(hecho.get());
     ASSERT_NE(s, nullptr);

@@ -196,6 +196,32 @@ TEST_F(WdgButtonTest, TheSideLabelSitsFourPixelsUnderTheButtonInTheNormalColour)
     EXPECT_EQ(b.sideLabel, nullptr);
 }
 
+TEST_F(WdgButtonTest, ASideLabelTooLongForTheButtonEndsWithAnEllipsisInsideIt) {
+    WdgButtonFlash b("Table", raiz);
+    b.setColours(estilo);
+    b.setSize(120, 30, 0);
+    b.setPosition(40, 50, 0);
+    const std::string largo = "Halvorsen Classic 9ft, Valdora Tournament 860 Championship Green";
+    b.setSideLabel(largo);
+    ASSERT_NE(b.sideLabel, nullptr);
+    const std::string mostrado = cegui07::getText(b.sideLabel);
+    ASSERT_GE(mostrado.size(), 3u);
+    EXPECT_EQ(mostrado.substr(mostrado.size() - 3), "...") << mostrado;
+    EXPECT_EQ(mostrado.rfind("[padding='l:0 t:0 r:15 b:0']Halvorsen", 0), 0u) << mostrado;
+    EXPECT_LE(cegui07::renderedTextExtent(b.sideLabel).width, 120.0f);
+    EXPECT_EQ(b.sideLabelText, largo);
+    // Widened until the text fits (the label is at most as wide as the display), the button
+    // shows the whole text; a short text is never cut.
+    const std::string medio = "Halvorsen Classic 9ft";
+    b.setSideLabel(medio);
+    EXPECT_EQ(cegui07::getText(b.sideLabel).substr(cegui07::getText(b.sideLabel).size() - 3), "...");
+    b.setSize(320, 30, 0);
+    EXPECT_EQ(cegui07::getText(b.sideLabel), "[padding='l:0 t:0 r:15 b:0']" + medio);
+    b.setSize(120, 30, 0);
+    b.setSideLabel("Felt");
+    EXPECT_EQ(cegui07::getText(b.sideLabel), "[padding='l:0 t:0 r:15 b:0']Felt");
+}
+
 TEST_F(WdgButtonTest, AButtonWithoutAWindowDoesNothing) {
     auto& fabricas = CEGUI::WindowFactoryManager::getSingleton();
     fabricas.removeFalagardWindowMapping("Felt9/TextButton");

@@ -96,8 +96,8 @@ TEST_F(WdgCarrouselItemTest, TextItemsAreFortyWiderThanTheirTextAtLeast26HighAnd
     EXPECT_FLOAT_EQ(texto.size[1], std::max(d[1], 26.0f));
     EXPECT_EQ(texto.getText(), "Snooker");
     const auto& estado = texto.label.state;
-    EXPECT_FLOAT_EQ(estado[TextGL::kRed], 0.2f);
-    EXPECT_FLOAT_EQ(estado[TextGL::kAlpha], 0.8f);
+    EXPECT_FLOAT_EQ(estado[TextGL::kRed], WdgCarrouselItemText::kColour);
+    EXPECT_FLOAT_EQ(estado[TextGL::kAlpha], 1.0f);
     EXPECT_FLOAT_EQ(estado[TextGL::kX], -d[0] / 2);
     EXPECT_FLOAT_EQ(estado[TextGL::kY], -d[1] / 2);
     texto.setAlpha(0.4f);

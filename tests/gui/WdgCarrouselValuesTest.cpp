@@ -108,7 +108,8 @@ TEST_F(ValoresTest, TwoStateCarrouselShowsOnInGreenAndOffInRedAndAClickTogglesTh
     colocar(c);
     EXPECT_EQ(textos(*c), (std::vector<std::string>{"On", "Off"}));
     EXPECT_EQ(colorDe(c->items[0]), (std::array<float, 4>{0, 0.8f, 0, 0.2f}));
-    EXPECT_EQ(colorDe(c->items[1]), (std::array<float, 4>{0.8f, 0, 0, 0.2f}));
+    // A light red, readable on the menus' dark ground.
+    EXPECT_EQ(colorDe(c->items[1]), (std::array<float, 4>{1.0f, 0.6f, 0.6f, 0.2f}));
 
     // Hidden, the move is immediate: the row then stands on the red item when it is clicked.
     c->setVisible(false);

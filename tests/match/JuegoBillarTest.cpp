@@ -17,6 +17,7 @@
 
 #include "foundation/EventoTurno.h"
 #include "match/Abortion.h"
+#include "support/RegistroCapturado.h"
 #include "support/Esperas.h"
 #include "match/JuegoPrueba.h"
 #include "match/PartidaBillar.h"
@@ -303,9 +304,9 @@ TEST(JuegoBillarFin, DestructionLeavesNoListenerAttached) {
     juego->addListener(&escucha);
     ProductorEventoBillar* propio = juego.get();
 
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     juego.reset();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Destroying JuegoBillar\n");
+    EXPECT_EQ(registro.texto(), "Destroying JuegoBillar\n");
     EXPECT_EQ(escucha.desenlaces, std::vector<ProductorEventoBillar*>{propio});
     // The other producer no longer reaches the destroyed manager (the sanitizers would see it).
     ajeno.notifyEvent(EventoTurno(EV_CHOQUE_BOLAS, 1));

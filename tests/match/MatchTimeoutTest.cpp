@@ -10,6 +10,7 @@
 #include "foundation/EscuchaEventosBillar_interface.h"
 #include "foundation/EventoTurno.h"
 #include "match/MatchTimeout.h"
+#include "support/RegistrosAntiguos.h"
 #include "support/RelojFalso.h"
 
 namespace {
@@ -60,6 +61,43 @@ TEST_F(MatchTimeoutTest, TheBasePeriodRunsOutOnceWithoutExtensions) {
     EXPECT_TRUE(m.haExpirado());
     EXPECT_EQ(oyente.tipos, std::vector<std::int32_t>{MatchTimeout::EV_TIEMPO_AGOTADO});
     m.removeListener(&oyente);
+}
+
+// Every reading is the float nearest to the exact milliseconds left: in the base period, in an
+// extension, for extension time carried over to the next shot and through the record. (Half a
+// second before the end the clock reads 0.5, and 25 s after the start 5 whole seconds: the
+// digits and the warning sounds count whole seconds up from the reading.)
+TEST_F(MatchTimeoutTest, ReadingsAreExactToTheMillisecond) {
+    const auto segundos = [](std::int64_t ms) { return static_cast<float>(static_cast<double>(ms) / 1000.0); };
+    MatchTimeout m = conConfiguracion(30, 1, 20, true);
+    m.iniciar();
+    int distintas = 0;
+    std::int64_t primera = -1;
+    for (std::int64_t e = 0; e < 30000; ++e) {
+        const float leida = m.getTiempoRestante().tiempoRestante;
+        if (leida != segundos(30000 - e) && distintas++ == 0) primera = e;
+        avanzar(1);
+    }
+    EXPECT_EQ(distintas, 0) << "first at " << primera << " ms";
+    EXPECT_TRUE(m.haExpirado());
+
+    // The next shot spends 12.345 s of its 20 s extension; the rest is kept, exactly.
+    m.detener();
+    m.iniciar();
+    avanzar(30000 + 12345);
+    EXPECT_EQ(m.getTiempoRestante().tiempoRestante, segundos(7655));
+    m.detener();
+    ByteVector bytes;
+    writeValue(bytes, m.version);
+    m.serialize(bytes);
+    MatchTimeout leido(bytes);
+    EXPECT_EQ(leido.tiempoExtensionRestante(), segundos(7655));
+    for (MatchTimeout* reloj : {&m, &leido}) {
+        reloj->iniciar();
+        EXPECT_EQ(reloj->asignacionPeriodo(), segundos(7655));
+    }
+    avanzar(30000 + 1);
+    for (MatchTimeout* reloj : {&m, &leido}) EXPECT_EQ(reloj->getTiempoRestante().tiempoRestante, segundos(7654));
 }
 
 TEST_F(MatchTimeoutTest, TheFirstReadingInExtensionRaisesTypeTenOnceAndCountsDownFromThirty) {
@@ -139,13 +177,55 @@ TEST_F(MatchTimeoutTest, ARunningClockCarriedToAnotherOriginKeepsCounting) {
     EXPECT_FLOAT_EQ(leido.getTiempoRestante().tiempoRestante, 15.0f);
 
     // The in-memory settings form of a clock whose first base word is 0 reads back as well.
-    MatchTimeout viejo = conConfiguracion(45, 0, 30, false);
-    viejo.version = 0;
+    ByteVector nuevo;
+    conConfiguracion(45, 0, 30, false).serialize(nuevo);
     ByteVector memoria;
     writeValue(memoria, std::int32_t{0});
-    viejo.serialize(memoria);
+    const ByteVector viejo = cuevora::test::relojDisposicionCero(nuevo);
+    memoria.insert(memoria.end(), viejo.begin(), viejo.end());
     EXPECT_EQ(memoria.size(), 4u + 8u + 32u + 12u + 3u);
     EXPECT_EQ(MatchTimeout(memoria).getConfiguracion().seconds, 45);
+}
+
+TEST_F(MatchTimeoutTest, AClockReadInTheOlderLayoutIsWrittenInTheNewestAndUnknownVersionsAreRefused) {
+    MatchTimeout m = conConfiguracion(45, 2, 20, true);
+    m.iniciar();
+    avanzar(3000);
+    ByteVector uno;
+    m.serialize(uno);
+    ByteVector cero;
+    writeValue(cero, std::int32_t{0});
+    const ByteVector viejo = cuevora::test::relojDisposicionCero(uno);
+    cero.insert(cero.end(), viejo.begin(), viejo.end());
+    const MatchTimeout leido(cero);
+    EXPECT_EQ(leido.getConfiguracion().seconds, 45);
+    EXPECT_EQ(leido.getConfiguracion().secondsExt, 20);
+    EXPECT_TRUE(leido.enMarcha());
+
+    // Written as a container writes it (the newest version word first), its bytes are those of
+    // the clock it was read from, and they read back.
+    ByteVector escrito, esperado;
+    serializeEmbedded(escrito, leido);
+    serializeEmbedded(esperado, m);
+    EXPECT_EQ(escrito, esperado);
+    const MatchTimeout releido(escrito);
+    EXPECT_EQ(releido.getConfiguracion().extensions, 2);
+    EXPECT_TRUE(releido.getConfiguracion().saveExt);
+    EXPECT_TRUE(releido.enMarcha());
+
+    // A version word of no layout is refused, the clock unchanged.
+    for (const std::int32_t version : {99, -5, 7, -1, 2}) {
+        SCOPED_TRACE(version);
+        ByteVector b;
+        writeValue(b, version);
+        b.insert(b.end(), uno.begin(), uno.end());
+        EXPECT_THROW(MatchTimeout{b}, BadRecord);
+        MatchTimeout destino = conConfiguracion(50, 0, 30, false);
+        destino.version = version;
+        ByteCursor cursor(uno);
+        EXPECT_THROW(destino.deserialize(cursor), BadRecord);
+        EXPECT_EQ(destino.getConfiguracion().seconds, 50);
+    }
 }
 
 TEST_F(MatchTimeoutTest, TruncatedOrOversizedRecordsAreRefused) {

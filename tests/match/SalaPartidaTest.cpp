@@ -283,6 +283,8 @@ TEST_F(SalaTest, RulesOptionsTakeTheFirstFifteenValuesConvertedAndClamped) {
     propias.opciones[0] = OpcionReglaBillar::entera("INT", "", "", 1, 0, 3);
     propias.opciones[1] = OpcionReglaBillar::booleana("BOOL", "");
     propias.opciones[2] = OpcionReglaBillar::entera("NAN", "", "", 2, 0, 3);
+    propias.opciones[4] = OpcionReglaBillar::real("REAL", "", "", 1.0f, 0.5f, 2.0f);
+    const auto bits = [](float f) { return std::bit_cast<std::int32_t>(f); };
     Sala s;
     s.reglas = propias.getIdentificador();
     DatosSalaJuego sala = registroSala(s);
@@ -290,6 +292,7 @@ TEST_F(SalaTest, RulesOptionsTakeTheFirstFifteenValuesConvertedAndClamped) {
     poner(sala.bytes, 377, std::bit_cast<std::uint32_t>(7.9f), 4);
     poner(sala.bytes, 381, std::bit_cast<std::uint32_t>(0.5f), 4);
     poner(sala.bytes, 385, std::bit_cast<std::uint32_t>(std::numeric_limits<float>::quiet_NaN()), 4);
+    poner(sala.bytes, 393, std::bit_cast<std::uint32_t>(0.1f), 4);
 
     // Online (no connection needed): floats converted by the option's type.
     juego.enLinea.store(1);
@@ -299,7 +302,10 @@ TEST_F(SalaTest, RulesOptionsTakeTheFirstFifteenValuesConvertedAndClamped) {
     EXPECT_EQ(propias.valoresOpciones[0], 3);
     EXPECT_EQ(propias.valoresOpciones[1], 1);
     EXPECT_EQ(propias.valoresOpciones[2], 2);  // not a number: left as it was
-    for (int i = 3; i < 15; ++i) EXPECT_EQ(propias.valoresOpciones[i], i) << i;
+    EXPECT_EQ(propias.valoresOpciones[4], bits(0.5f));  // a FLOAT option, clamped to its float bounds
+    for (int i = 3; i < 15; ++i) {
+        if (i != 4) EXPECT_EQ(propias.valoresOpciones[i], i) << i;
+    }
 
     // Offline the bytes are the value itself, clamped for INT.
     juego.enLinea.store(0);
@@ -309,6 +315,15 @@ TEST_F(SalaTest, RulesOptionsTakeTheFirstFifteenValuesConvertedAndClamped) {
     EXPECT_EQ(propias.valoresOpciones[0], 3);
     EXPECT_EQ(propias.valoresOpciones[1], 1);
     EXPECT_EQ(propias.valoresOpciones[3], 1000);  // the float bits of 3.0, taken as an int and clamped
+    EXPECT_EQ(propias.valoresOpciones[4], bits(0.5f));
+    for (const float f : {1.25f, 2.0f, 0.5f}) {
+        poner(sala.bytes, 393, std::bit_cast<std::uint32_t>(f), 4);
+        ASSERT_EQ(juego.parsearDatosSala(sala), 0);
+        EXPECT_EQ(propias.valoresOpciones[4], bits(f)) << f;
+    }
+    poner(sala.bytes, 393, std::bit_cast<std::uint32_t>(7.5f), 4);
+    ASSERT_EQ(juego.parsearDatosSala(sala), 0);
+    EXPECT_EQ(propias.valoresOpciones[4], bits(2.0f));
 }
 
 // ---- the match-start record ---------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "app/SystemInfo.h"
 #include "foundation/FatalError.h"
 #include "foundation/LanguageFiles.h"
+#include "foundation/RegistroPrograma.h"
 #include "match/JuegoBillar.h"
 #include "offline/ArranqueOffline.h"
 #include "offline/JuegoBillarOffline.h"
@@ -41,6 +42,7 @@ protected:
         cuenta.poner("LC_ALL", "it_IT.UTF-8");
     }
     void TearDown() override {
+        cerrarRegistroPrograma();
         platform::setInstallSettingsPath({});
         platform::setMessageBoxHook({});
         fs::current_path(original);
@@ -91,7 +93,7 @@ TEST_F(ArranqueOfflineTest, TheStepsRunInOrderAndTheLocalLoopEndsWithTheWindow) 
     EXPECT_EQ(arrancar({"cuevora", "--server", "s", "--port", "4000", "--ball_cf_restitution", "0.9"}, resultado), "");
     EXPECT_EQ(resultado, 0);
     EXPECT_EQ(pasos, (std::vector<std::string>{"crashReporter", "exitCleanup", "commandLine", "installFolder", "language",
-                                               "systemInfo", "userFolders", "settings", "oldNicknames", "errorTexts",
+                                               "systemInfo", "userFolders", "programLog", "settings", "oldNicknames", "errorTexts",
                                                "crashReports", "seed", "runGame"}));
     EXPECT_DOUBLE_EQ(ballCfRestitution(), 0.9);
     setBallCfRestitution(RESPUESTA_BOLAS_INICIAL);
@@ -109,6 +111,9 @@ TEST_F(ArranqueOfflineTest, TheStepsRunInOrderAndTheLocalLoopEndsWithTheWindow) 
     EXPECT_EQ(juego->enLinea.load(), 0);
     EXPECT_EQ(juego->getEstado(), estadoJuego::FIN_MODELO);
     EXPECT_EQ(juego->getTextoError(), "");
+    // Its diagnostics go to its own log in the user's local folder.
+    EXPECT_EQ(rutaRegistroPrograma(), cuenta.home() / ".local/share/Cuevora/cuevora.log");
+    EXPECT_TRUE(fs::exists(cuenta.home() / ".local/share/Cuevora/cuevora.log"));
 }
 
 TEST_F(ArranqueOfflineTest, InstallationLookupFailuresStopBeforeAnyLaterStep) {

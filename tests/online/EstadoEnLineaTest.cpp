@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <future>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "physics/SimuladorFisicoBillar.h"
 #include "players/ResultadoPartido.h"
 #include "rules/ReglasEstadoData.h"
+#include "support/RegistrosAntiguos.h"
 
 using namespace cuevora::test;
 using namespace std::chrono_literals;
@@ -331,6 +333,110 @@ TEST_F(EstadoEnLineaTest, ABadImageIsRefusedBeforeAnythingChangesAndAResumedMatc
     buena->comenzar(0, 0, std::make_shared<const ByteVector>(imagen));
     EXPECT_EQ(buena->getFaseTurno(), faseTurno::INICIADA);
     EXPECT_EQ(buena->numeroTiro.load(), 2);
+}
+
+// The offsets of an image's version words, in order: the match result, the two ball sets, the
+// rules and their state, the match record and its end record, then the two clocks.
+std::vector<std::size_t> palabrasDeVersion(PartidaBillar& p, ResultadoPartido& resultado, std::size_t limite) {
+    ByteVector r, b, g;
+    resultado.serialize(r);
+    p.bolasDespuesTiro.serialize(b);
+    static_cast<const Serializable&>(p.getReglas()).serialize(g);
+    const std::size_t bolas1 = 4 + r.size();
+    const std::size_t bolas2 = bolas1 + 4 + b.size();
+    const std::size_t reglas = bolas2 + 4 + b.size();
+    const std::size_t registro = reglas + 4 + g.size();
+    // The record: game index, shot and match numbers, two sides' player indices, then the end.
+    const std::size_t fin = registro + 4 + 1 + 2 + 2 + 4 + 2 * 4;
+    ByteVector reloj;
+    MatchTimeout().serialize(reloj);
+    return {0, bolas1, bolas2, reglas, reglas + 4, registro, fin, limite + 1, limite + 1 + 4 + reloj.size()};
+}
+
+TEST_F(EstadoEnLineaTest, AnImageInTheOlderLayoutsIsAppliedAndOurNextImageIsInTheNewest) {
+    auto origen = apuntando(0);
+    origen->getRelojes()[0]->iniciar();
+    origen->numeroTiro.store(4);
+    origen->construirEstado();
+    const ByteVector imagen = origen->getEstadoLocal();
+    const std::size_t limite = frontera(*origen);
+    ByteVector resultado;
+    juego_.getResultado()->serialize(resultado);
+
+    // The same image with the match result and both clocks in layout 0 behind the word 0.
+    ByteVector vieja;
+    writeValue(vieja, std::int32_t{0});
+    const auto tramo = [&imagen](std::size_t desde, std::size_t hasta) {
+        return ByteVector(imagen.begin() + static_cast<std::ptrdiff_t>(desde),
+                          imagen.begin() + static_cast<std::ptrdiff_t>(hasta));
+    };
+    const ByteVector resultadoViejo = resultadoDisposicionCero(tramo(4, 4 + resultado.size()));
+    vieja.insert(vieja.end(), resultadoViejo.begin(), resultadoViejo.end());
+    const ByteVector resto = tramo(4 + resultado.size(), limite + 1);
+    vieja.insert(vieja.end(), resto.begin(), resto.end());
+    std::size_t en = limite + 1;
+    for (int i = 0; i < 2; ++i) {
+        ByteVector reloj;
+        MatchTimeout().serialize(reloj);
+        const ByteVector relojViejo = relojDisposicionCero(tramo(en + 4, en + 4 + reloj.size()));
+        writeValue(vieja, std::int32_t{0});
+        vieja.insert(vieja.end(), relojViejo.begin(), relojViejo.end());
+        en += 4 + reloj.size();
+    }
+    const ByteVector digesto = tramo(en, imagen.size());
+    vieja.insert(vieja.end(), digesto.begin(), digesto.end());
+
+    auto p = apuntando(0);
+    p->aplicarEstadoRecibido({vieja, 0});
+    EXPECT_TRUE(p->getRelojes()[0]->enMarcha());
+    // Our next image is the origin's, in the newest layout behind the newest words.
+    p->construirEstado();
+    const ByteVector nuestra = p->getEstadoLocal();
+    EXPECT_EQ(sinRelojes(nuestra, limite), sinRelojes(imagen, limite));
+    ByteCursor cursor(nuestra);
+    cursor.skip(limite);
+    ASSERT_EQ(cursor.read<std::uint8_t>(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        MatchTimeout reloj;
+        deserializeEmbedded(cursor, reloj);
+        EXPECT_EQ(reloj.version, 1);
+    }
+    EXPECT_EQ(cursor.remaining(), kTextoDigesto);
+    ByteCursor delResultado(nuestra);
+    const ResultadoPartido leido(delResultado);
+    EXPECT_EQ(leido.version, 1);
+}
+
+TEST_F(EstadoEnLineaTest, AVersionWordOfNoLayoutIsRefusedBeforeAnythingChanges) {
+    auto p = apuntando(0);
+    p->numeroTiro.store(3);
+    p->construirEstado();
+    const ByteVector imagen = p->getEstadoLocal();
+    const std::size_t limite = frontera(*p);
+    const std::vector<std::size_t> palabras = palabrasDeVersion(*p, *juego_.getResultado(), limite);
+    for (std::size_t en : palabras) {
+        // Each is where a word of a known layout stands.
+        const auto palabra = ByteCursor(imagen.data() + en, 4).read<std::int32_t>();
+        ASSERT_TRUE(palabra == 0 || palabra == 1) << en;
+    }
+
+    auto otra = apuntando(0);
+    otra->construirEstado();
+    const ByteVector intacta = sinRelojes(otra->getEstadoLocal(), limite);
+    for (std::size_t en : palabras) {
+        for (const std::int32_t version : {7, -1, 99}) {
+            SCOPED_TRACE(std::to_string(en) + ": " + std::to_string(version));
+            ByteVector mala = imagen;
+            std::memcpy(mala.data() + en, &version, 4);
+            EXPECT_THROW(otra->aplicarEstadoRecibido({mala, 0}), std::runtime_error);
+        }
+    }
+    otra->construirEstado();
+    EXPECT_EQ(sinRelojes(otra->getEstadoLocal(), limite), intacta);
+    EXPECT_EQ(otra->numeroTiro.load(), 0);
+    // The image itself still applies.
+    otra->aplicarEstadoRecibido({imagen, 0});
+    EXPECT_EQ(otra->numeroTiro.load(), 3);
 }
 
 TEST_F(EstadoEnLineaTest, OneShotsStateGoesOnceAndBeforeTheFirstShotAlways) {

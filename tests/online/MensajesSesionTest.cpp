@@ -13,6 +13,8 @@
 #include "players/ResultadoPartida.h"
 #include "players/ResultadoPartido.h"
 
+#include <thread>
+
 using namespace cuevora::test;
 using namespace std::chrono_literals;
 
@@ -210,6 +212,27 @@ TEST_F(MensajesSesionTest, TheSessionTypesAreAnsweredAndRaiseTheirEvents) {
     // Nothing of these reached the match's queue; the stream is still in step.
     ASSERT_TRUE(marca());
     EXPECT_EQ(sacarCola(), std::vector<std::int32_t>{});
+}
+
+TEST_F(MensajesSesionTest, AReceivedConfigurationIsWrittenUnderTheRoomsLock) {
+    arrancarLector();
+    OnlineMatchConfiguration configuracion;
+    configuracion.jugadores.resize(1);
+    configuracion.jugadores[0].uid = static_cast<std::int32_t>(RIVAL);
+    configuracion.equipos = {{static_cast<std::int32_t>(RIVAL)}};
+    ByteVector bytes;
+    configuracion.serialize(bytes);
+    {
+        // A room screen copying the configuration holds the room's lock: the reader waits for it
+        // before it replaces the configuration and tells of it.
+        std::unique_lock<std::recursive_mutex> sala(juego_.cerrojoSala);
+        ASSERT_TRUE(servidor->enviarMensaje(configuracionPrueba({bytes.begin(), bytes.end()})));
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(eventos(28).empty());
+        EXPECT_TRUE(juego_.configuracionOnline.equipos.empty());
+    }
+    ASSERT_TRUE(esperarEvento(28));
+    EXPECT_EQ(juego_.copiarConfiguracionOnline().equipos, configuracion.equipos);
 }
 
 TEST_F(MensajesSesionTest, UsersComeGoChangeAndAnAbsentPlayersReturnLiftsThePause) {

@@ -10,6 +10,7 @@
 #include "foundation/RandomGeneratorPhysics.h"
 #include "physics/DatosApunteTiro.h"
 #include "physics/Flecha.h"
+#include "physics/MedicionGolpe.h"
 #include "physics/GolpeTaco.h"
 #include "physics/Porra.h"
 #include "physics/RackBolas.h"
@@ -136,6 +137,26 @@ TEST(CalcularGolpeTacoTest, VelocidadMedidaDeLasMuestras) {
     ResultadoGolpe r;
     calcularGolpeTaco(blanca(), taco, r, o);
     EXPECT_NEAR(r.velocidad.length(), reciente * 1.74 * 0.75, 1e-5);
+}
+
+TEST(CalcularGolpeTacoTest, ElAjustePasaPorLaTablaDeGolpeConSusUltimosPuntos) {
+    Tacos t;
+    Taco taco(&t.porra, &t.flecha, 0.74, 0.01f);
+    taco.sampleWindow = 1000;
+    taco.estimateInterval = 1;
+    // One sample a millisecond: a steady push, but ten times faster in its first 560 ms. The 500
+    // estimates reach back to 501 ms; the table keeps the newest 375, all of the steady push.
+    for (std::uint32_t ms = 0; ms <= 1000; ++ms) taco.anadirMuestraGolpe(ms, ms <= 560 ? 100.0 : 10.0);
+    const double constante = taco.factorGolpe() * 10.0 / 0.001;
+    EXPECT_NEAR(velocidadGolpeMedida(taco, true), constante, 1e-6 * constante);
+    EXPECT_EQ(cueStrikeTable.front().tiempo, 0.0);
+    EXPECT_NEAR(cueStrikeTable.front().velocidad, constante, 1e-9);
+    EXPECT_EQ(cueStrikeTable.back().tiempo, -374.0);
+    EXPECT_NEAR(cueStrikeTable.back().velocidad, constante, 1e-9);
+    // Without the fit the newest estimate is taken; the table is left as it was.
+    cueStrikeTable.back() = {};
+    EXPECT_NEAR(velocidadGolpeMedida(taco, false), constante, 1e-9);
+    EXPECT_EQ(cueStrikeTable.back().tiempo, 0.0);
 }
 
 TEST(CalcularGolpeTacoTest, DispersionSoloCuandoSePideYConElevacion) {

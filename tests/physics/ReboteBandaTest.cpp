@@ -3,6 +3,7 @@
 // a flat shot at any speed the cue allows stays on the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "foundation/RandomGeneratorPhysics.h"
 #include "physics/BetaPhysics.h"
+#include "physics/ContactoMesa.h"
 #include "physics/DatosApunteTiro.h"
 #include "physics/Mesa.h"
 #include "physics/RackBolas.h"
@@ -114,6 +116,12 @@ const MesaEnviada kMesas[] = {
     {"carom", &contenidoCarambola},
 };
 
+// Energy of `b`: its motion, its spin (a solid sphere's 2/5 m r^2) and its height, joules.
+double energia(const Bola& b) {
+    return 0.5 * b.mass * b.velocity.dot(b.velocity) + 0.2 * b.mass * b.radius * b.radius * b.spin.dot(b.spin) +
+           b.mass * 9.8 * b.position.z;
+}
+
 }  // namespace
 
 // Rebounds of a stun ball as measured on real cushions: in the classic model that the tables
@@ -136,6 +144,84 @@ TEST(CushionRebound, ShippedCushionsReboundAsMeasuredCushionsDo) {
                 EXPECT_GE(recto.razon, 0.75) << m.nombre << " v " << v;
                 EXPECT_LE(recto.razon, 0.9) << m.nombre << " v " << v;
                 EXPECT_GE(medirRebote(m.contenido(), v, 45.0).angulo, 45.0) << m.nombre << " v " << v;
+            }
+        }
+    }
+}
+
+// A cushion takes energy from a ball and never gives it any. A stun ball sent at 1 and 2 m/s into
+// the +x cushion at any angle (2 mm short of the nose, as the rebounds above) leaves the classic
+// model's response with no more energy (motion and spin) than it brought, and, played on step by
+// step in both models, never has more than it was sent with, through the hit and 0.5 m beyond.
+TEST(CushionRebound, NoCushionHitGivesTheBallEnergy) {
+    for (const MesaEnviada& m : kMesas) {
+        ContenidoMesa& c = m.contenido();
+        const Bola& modelo = c.bolas.balls[c.bolas.cueBallIndex];
+        const Vector3d desde(c.mesa.ancho() / 2.0 - modelo.radius - 0.002, -0.2, 0.0);
+        for (double v : {1.0, 2.0}) {
+            for (double grados : {15.0, 30.0, 45.0, 60.0, 75.0, 90.0}) {
+                SCOPED_TRACE(testing::Message() << m.nombre << " at " << v << " m/s, " << grados << " degrees");
+                const double a = grados * M_PI / 180.0;
+                const Vector3d velocidad(v * std::sin(a), v * std::cos(a), 0.0);
+                // The cushion's response alone, just before the contact found.
+                {
+                    Bola b = modelo;
+                    b.present = true;
+                    b.position = desde;
+                    b.velocity = velocidad;
+                    b.spin = Vector3d();
+                    b.onSurface = true;
+                    b.restingElement = *c.mesa.elementosTapete().front();
+                    ContactoMesa contacto;
+                    double t = 0.0;
+                    bool hallado = false;
+                    for (int i = 0; i < 100 && !hallado; ++i) {
+                        hallado = c.mesa.detectarContacto(b, t, contacto, 0.001) &&
+                                  (contacto.type == 1 || contacto.type == 2);
+                        if (!hallado) b.position += b.velocity * 0.001;
+                    }
+                    ASSERT_TRUE(hallado);
+                    b.position += b.velocity * (0.98 * t);
+                    const double antes = energia(b);
+                    SimuladorFisicoBillar::respuestaBanda(b, contacto, c.mesa);
+                    EXPECT_LE(energia(b), antes * (1.0 + 1e-12));
+                    EXPECT_LT(b.velocity.x, 0.0);
+                }
+                // Played on, in both models.
+                for (bool blando : {false, true}) {
+                    FisicaFina fina(blando);
+                    RackBolas bolas = c.bolas;
+                    for (Bola& b : bolas.balls) b.present = false;
+                    Bola& b = bolas.balls[bolas.cueBallIndex];
+                    b.present = true;
+                    b.pocketed = b.offTable = b.falling = false;
+                    b.position = desde;
+                    b.velocity = velocidad;
+                    b.spin = Vector3d();
+                    b.onSurface = true;
+                    b.restingElement = *c.mesa.elementosTapete().front();
+                    SimConfig config;
+                    config.dt = blando ? 0.0005 : 0.001;
+                    SimuladorFisicoBillar sim(config, c.mesa, bolas, nullptr,
+                                              std::make_shared<utiles_random::RandomGeneratorPhysics>());
+                    Taco taco{&c.porra, &c.flecha, 0.74, 0.003f};
+                    const double inicial = energia(b);
+                    double mayor = inicial;
+                    bool rebotada = false;
+                    for (int i = 0; i < 10000; ++i) {
+                        double transcurrido = 0.0;
+                        bool parada = false;
+                        sim.paso(transcurrido, taco, DatosApunteTiro{}, b, parada, config.dt, 1.0);
+                        mayor = std::max(mayor, energia(b));
+                        rebotada = rebotada || b.velocity.x < 0.0;
+                        if (parada || (rebotada && (b.position - desde).length() > 0.5)) break;
+                    }
+                    // (Beyond the noise of one step of free fall, which the step's gravity gives.)
+                    const double ruido = 1.5 * 0.5 * b.mass * std::pow(9.8 * config.dt, 2);
+                    EXPECT_TRUE(rebotada) << "soft " << blando;
+                    EXPECT_LE(mayor, inicial + ruido) << "soft " << blando << ": gained "
+                                                      << (mayor / inicial - 1.0) * 100.0 << " %";
+                }
             }
         }
     }

@@ -1,25 +1,12 @@
 #include "physics/Spline.h"
+#include "support/RegistroCapturado.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <sstream>
-#include <iostream>
 
 namespace {
-
-// Captures what a call writes to the standard error stream.
-class CapturaCerr {
-public:
-    CapturaCerr() : anterior(std::cerr.rdbuf(texto.rdbuf())) {}
-    ~CapturaCerr() { std::cerr.rdbuf(anterior); }
-    std::string str() const { return texto.str(); }
-
-private:
-    std::ostringstream texto;
-    std::streambuf* anterior;
-};
 
 double derivada(const Spline::Segmento& s, double dx) { return s.b + 2 * s.c * dx + 3 * s.d * dx * dx; }
 double segunda(const Spline::Segmento& s, double dx) { return 2 * s.c + 6 * s.d * dx; }
@@ -88,12 +75,13 @@ TEST(Spline, MalformedPointsLeaveAnEmptyCurveAndSaySo) {
         {{0, 2, 1}, {0, 1, 2}, "X values must strictly increase\n"},
         {{0, 1, 2}, {0, nan, 2}, "Curve points must be finite numbers\n"},
     };
+    // The reason goes to the program's log.
     for (const Caso& c : casos) {
-        CapturaCerr cerr;
+        cuevora::test::RegistroCapturado registro;
         const Spline s(c.X, c.Y);
         EXPECT_TRUE(s.vacia());
         EXPECT_EQ(s.evaluar(0.5), 0.0);
-        EXPECT_EQ(cerr.str(), c.mensaje);
+        EXPECT_EQ(registro.texto(), c.mensaje);
     }
     EXPECT_EQ(Spline().evaluar(3.0), 0.0);
 }

@@ -20,6 +20,7 @@
 #include "physics/Taco.h"
 #include "players/PlayerStatsRepositoryLocal.h"
 #include "players/RutasAvatar.h"
+#include "support/RegistroCapturado.h"
 
 using namespace perfil_prueba;
 namespace fs = std::filesystem;
@@ -196,6 +197,22 @@ TEST_F(Perfiles, KeysAreWrittenInTheFileOrder) {
     EXPECT_EQ(leido.getString("Y_AXIS"), "1");
 }
 
+TEST_F(Perfiles, AFirstSaveHasNothingToKeepAndSaysNothing) {
+    cuevora::test::RegistroCapturado registro;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Jugador nuevo = anaRuiz();
+    ASSERT_TRUE(nuevo.guardarPerfil(ancha(dir.path() / "Ace.ply")));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(registro.texto(), "");
+    EXPECT_FALSE(fs::exists(dir.path() / "Ace.ply.1"));
+    // The next save keeps the first file, and notes it in the program's log only.
+    ASSERT_TRUE(nuevo.guardarPerfil());
+    EXPECT_TRUE(fs::exists(dir.path() / "Ace.ply.1"));
+    EXPECT_EQ(registro.texto(), "Backup created: " + (dir.path() / "Ace.ply.1").string() + "\n");
+}
+
 TEST_F(Perfiles, OldFilesAreKeptAsAtMostFiveNumberedCopies) {
     const fs::path pequeno = dir.write("corto.ply", std::string(50, ' '));
     Jugador nuevo = anaRuiz();
@@ -320,15 +337,17 @@ TEST(JugadorNombres, StaleOnlineAvatarsOfThePlayerGoOthersStay) {
     setCarpetaAvatar(ancha(carpeta));
     const std::vector<std::string> nombres{"12_ab12_online.png", "12_old9_online.png", "12_OLD8_ONLINE.PNG",
                                            "123_old9_online.png", "5_old9_online.png", "12_x.y_online.png",
-                                           "12.png", "12_old9_online.png.bak"};
+                                           "12.png", "12_old9_online.png.bak", "12_a_online.png"};
     for (const std::string& n : nombres) std::ofstream(carpeta / n) << "png";
     // Ids that are not plain numbers touch nothing.
     for (const char* id : {"", "1.*", "../12", "12 "}) purgarAvataresAntiguos(id, "ab12");
     for (const std::string& n : nombres) EXPECT_TRUE(fs::exists(carpeta / n)) << n;
 
+    // A digest of one character is not one of the player's cached pictures: it stays.
     purgarAvataresAntiguos("12", "ab12");
     const std::vector<std::string> quedan{"12_ab12_online.png", "123_old9_online.png", "5_old9_online.png",
-                                          "12_x.y_online.png", "12.png", "12_old9_online.png.bak"};
+                                          "12_x.y_online.png",  "12.png",              "12_old9_online.png.bak",
+                                          "12_a_online.png"};
     for (const std::string& n : nombres) {
         const bool queda = std::find(quedan.begin(), quedan.end(), n) != quedan.end();
         EXPECT_EQ(fs::exists(carpeta / n), queda) << n;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "foundation/BadRecord.h"
 #include "foundation/BinaryFields.h"
@@ -272,7 +274,7 @@ TEST(ResultadoPartido, TheSerialisedFormCountsTheGamesAgain) {
     EXPECT_EQ(leido.getSetActual(), 1);
 }
 
-TEST(ResultadoPartido, TheOlderSettingsLayoutReadsAndWritesBack) {
+TEST(ResultadoPartido, TheOlderSettingsLayoutReadsAndIsWrittenBackInTheNewest) {
     // Version 0: a 68-byte settings block in place of the settings record.
     ByteVector b;
     writeValue(b, std::int32_t{0});
@@ -327,11 +329,78 @@ TEST(ResultadoPartido, TheOlderSettingsLayoutReadsAndWritesBack) {
     EXPECT_EQ(r.getJuegosSetActual(0), 2);
     EXPECT_EQ(r.getNumPartidas(), 2);
 
-    // Written back in the same layout, byte for byte.
+    // Written as a container writes it, behind the newest version word: the bytes of the same
+    // settings and games in the newest layout, which read back.
     ByteVector escrito;
-    writeValue(escrito, r.version);
-    r.serialize(escrito);
-    EXPECT_EQ(escrito, b);
+    serializeEmbedded(escrito, r);
+    DatosPartido mismos;
+    mismos.valorA = 77;
+    mismos.valorB = 5;
+    mismos.juegosPorSet = 3;
+    mismos.setsPorPartido = 1;
+    mismos.politicaSaque = 4;
+    mismos.saqueInicial = 1;
+    mismos.temporizador.enabled = true;
+    mismos.temporizador.seconds = 45;
+    mismos.temporizador.extensions = 2;
+    mismos.temporizador.secondsExt = 20;
+    mismos.temporizador.saveExt = true;
+    ResultadoPartido nuevo(mismos, 2);
+    for (int i = 0; i < 2; ++i) nuevo.agregarResultadoPartida(ganadaPor(0));
+    ByteVector esperado;
+    serializeEmbedded(esperado, nuevo);
+    EXPECT_EQ(escrito, esperado);
+    ByteCursor vuelta(escrito);
+    const ResultadoPartido releido(vuelta);
+    EXPECT_TRUE(vuelta.atEnd());
+    EXPECT_EQ(releido.getDatosPartido().temporizador.seconds, 45);
+    EXPECT_EQ(releido.getJuegosSetActual(0), 2);
+    EXPECT_EQ(releido.getNumPartidas(), 2);
+}
+
+TEST(ResultadoPartido, UnknownVersionsAndSetsTheBytesCannotBeAreRefused) {
+    ResultadoPartido r(ajustes(2, 2), 2);
+    for (std::int32_t lado : {0, 1}) r.agregarResultadoPartida(ganadaPor(lado));
+    ByteVector cuerpo;
+    r.serialize(cuerpo);
+    for (const std::int32_t version : {99, -5, 7, -1, 2}) {
+        SCOPED_TRACE(version);
+        ByteVector b;
+        writeValue(b, version);
+        b.insert(b.end(), cuerpo.begin(), cuerpo.end());
+        ByteCursor c(b);
+        EXPECT_THROW(ResultadoPartido x(c), BadRecord);
+        ResultadoPartido destino(ajustes(5, 5), 2);
+        destino.version = version;
+        ByteCursor d(cuerpo);
+        EXPECT_THROW(destino.deserialize(d), BadRecord);
+        EXPECT_EQ(destino.getJuegosPorSet(), 5);
+    }
+
+    // A 64-byte result asking for a million sets, or for thousands of sets times sides, is
+    // refused before the sets are prepared; the sets of a real match read without a game.
+    const auto conSets = [](std::int32_t sets, std::int32_t lados) {
+        ResultadoPartido vacio(ajustes(1, 1), 1);
+        ByteVector b;
+        writeValue(b, std::int32_t{1});
+        vacio.serialize(b);
+        std::memcpy(b.data() + 4 + 4 + 9, &sets, 4);    // sets per match
+        std::memcpy(b.data() + 4 + 43 + 9, &lados, 4);  // side count
+        return b;
+    };
+    for (const auto& [sets, lados] : {std::pair{1 << 19, 1}, std::pair{3000, 1}, std::pair{3, 1024}, std::pair{1000, 3}}) {
+        SCOPED_TRACE(std::to_string(sets) + " sets, " + std::to_string(lados) + " sides");
+        const ByteVector b = conSets(sets, lados);
+        ASSERT_EQ(b.size(), 4u + ResultadoPartido::TAMANO_BASE);
+        ByteCursor c(b);
+        EXPECT_THROW(ResultadoPartido x(c), BadRecord);
+    }
+    for (const auto& [sets, lados] : {std::pair{3, 2}, std::pair{1000, 2}, std::pair{1, 1024}}) {
+        const ByteVector b = conSets(sets, lados);
+        ByteCursor c(b);
+        const ResultadoPartido leido(c);
+        EXPECT_EQ(leido.getSets().size(), static_cast<std::size_t>(2 * sets - 1));
+    }
 }
 
 }  // namespace

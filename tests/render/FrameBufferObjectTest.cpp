@@ -117,6 +117,48 @@ TEST_F(Objetivos, TextureTargetKeepsOneFramebufferPerSizeAndItsDrawBuffers) {
     gl->bindTarget();
 }
 
+TEST_F(Objetivos, LettingGoOfTheColoursDetachesThemAtEverySizeAndKeepsTheBinding) {
+    // A texture deleted while a framebuffer that is not bound holds it stays alive (and its
+    // memory taken) until the framebuffer lets it go.
+    TexturaGL a, b, c;
+    a.create(64, 32, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    b.create(64, 32, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    c.create(16, 16, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
+    FrameBufferObject fbo(-1, 0, 0);
+    const SimpleTextureInterface* dos[2] = {&a, &b};
+    fbo.bindTextures(dos, 2);
+    const SimpleTextureInterface* una[1] = {&c};
+    fbo.bindTextures(una, 1);
+    gl->bindTarget();
+    const auto adjunto = [](unsigned framebuffer, GLenum punto) {
+        GLint previo = 0, nombre = -1;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previo);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, punto, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &nombre);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previo));
+        return nombre;
+    };
+    ASSERT_EQ(fbo.sizeCache.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned>(adjunto(fbo.sizeCache[0].framebuffer, GL_COLOR_ATTACHMENT1)), b.textureId);
+    EXPECT_EQ(static_cast<unsigned>(adjunto(fbo.sizeCache[1].framebuffer, GL_COLOR_ATTACHMENT0)), c.textureId);
+
+    fbo.soltarColores();
+    for (const FrameBufferObject::SizeEntry& e : fbo.sizeCache) {
+        EXPECT_EQ(adjunto(e.framebuffer, GL_COLOR_ATTACHMENT0), 0) << e.width;
+        EXPECT_EQ(adjunto(e.framebuffer, GL_COLOR_ATTACHMENT1), 0) << e.width;
+        EXPECT_EQ(static_cast<unsigned>(adjunto(e.framebuffer, GL_DEPTH_ATTACHMENT)), e.depthStencilRenderbuffer);
+    }
+    GLint enlazado = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &enlazado);
+    EXPECT_EQ(static_cast<unsigned>(enlazado), gl->targetFramebuffer());
+    // The target binds as before afterwards.
+    fbo.bindTextures(una, 1);
+    EXPECT_EQ(static_cast<unsigned>(adjunto(fbo.sizeCache[1].framebuffer, GL_COLOR_ATTACHMENT0)), c.textureId);
+    fbo.release();
+    gl->bindTarget();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(Objetivos, BlitResolvesTheSceneAndScalesWithLinearFiltering) {
     // The multisample scene resolved into a texture of its size.
     FrameBufferObject escena(4, 32, 32);

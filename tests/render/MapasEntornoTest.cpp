@@ -296,6 +296,27 @@ TEST_F(MapasEntornoTest, ADullMaterialsMapIsBlurredTwicePerPassAcrossTheFaceEdge
     textureCacheRelease(mapa);
 }
 
+TEST_F(MapasEntornoTest, AMapLeavesNoTemporaryHeldByTheFrameTarget) {
+    // The faces and crosses are deleted after the map; a framebuffer still holding one would
+    // keep its texels (here 6 faces and 2 crosses of RGBA16F) for the rest of the match.
+    Material3D espejo = materialEspejo(kLado);
+    ASSERT_TRUE(renderer->renderEnvironmentMap(nullptr, espejo, {0.0, 0.0, 0.0}, 0x42u, OGL::blurPassesForGloss(0.5)));
+    ASSERT_TRUE(renderer->objetivoFrame_);
+    ASSERT_GE(renderer->objetivoFrame_->sizeCache.size(), 2u) << "faces and crosses";
+    GLint previo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previo);
+    for (const FrameBufferObject::SizeEntry& e : renderer->objetivoFrame_->sizeCache) {
+        glBindFramebuffer(GL_FRAMEBUFFER, e.framebuffer);
+        GLint nombre = -1;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
+                                              &nombre);
+        EXPECT_EQ(nombre, 0) << e.width << " x " << e.height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previo));
+    textureCacheRelease(espejo.getTextureStages().front()->textureName);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(MapasEntornoTest, NoMapWithoutAReflectionStageOrWithAnEmptyFace) {
     Material3D mate;
     EXPECT_FALSE(renderer->renderEnvironmentMap(nullptr, mate, {0.0, 0.0, 0.0}, 0, 0));

@@ -344,6 +344,25 @@ TEST_F(FrameTest, TheLimiterPacesOnlyWithoutVsyncAndUnderItsLimit) {
     }
 }
 
+TEST_F(FrameTest, FramesWithoutASceneArePacedAtTheLimitOrSixtyWithOrWithoutVsync) {
+    // Menus draw no scene: they are paced whether or not vsync is on, at limitFPS or at 60 a
+    // second when no limit is set. The waiting sleeps, so a frame is never released early.
+    struct Caso {
+        bool vsync;
+        std::int32_t limite;
+        std::int64_t periodo;
+    };
+    for (const Caso c : {Caso{true, 10000, 10000000 / 60}, Caso{false, 10000, 10000000 / 60}, Caso{false, 30, 10000000 / 30}}) {
+        renderer->configuracion().current.vsync = c.vsync;
+        renderer->configuracion().limitFps = c.limite;
+        renderer->renderGuiOnlyFrame();
+        const std::int64_t primero = renderer->selloLimitador_;
+        EXPECT_NE(primero, 0) << c.vsync << " " << c.limite;
+        renderer->renderGuiOnlyFrame();
+        EXPECT_GE(renderer->selloLimitador_ - primero, c.periodo) << c.vsync << " " << c.limite;
+    }
+}
+
 TEST_F(FrameTest, ScreenshotsHoldTheWindowAndNeverOverwrite) {
     renderer->onF8Key();
     renderer->updateFrame();

@@ -20,6 +20,7 @@
 #include "render/PostFX.h"
 #include "render/TexturaGL.h"
 #include "rules/Reglas9Ball.h"
+#include "rules/ReglasDrills.h"
 #include "scene/Luz.h"
 #include "scene/GmtLoader.h"
 #include "scene/GmtLoaderBin.h"
@@ -344,6 +345,31 @@ TEST_F(MesaRendererTest, TheLoadTurnsEveryOrbitCameraToTheCentreFromWhereItsEyeI
         EXPECT_NEAR(o->getDistance(), d, 1e-5);
     }
     renderer->unloadTable();
+}
+
+TEST_F(MesaRendererTest, ADrillSetsChoiceOfAnotherDrillOpensTheChoiceListOfItsDrills) {
+    ReglasDrillsPool drills;
+    juego->reglas = &drills;
+    renderer->loadTable();
+    renderer->processQueuedEvents();
+    gui->listaEleccion = nullptr;
+    diario.clear();
+
+    // The player takes the set's turn option "Choose another drill": its selection goes to the
+    // Graphics thread, which opens the choice list of the set's drills.
+    EXPECT_FALSE(drills.procesarComando(1, true));
+    EXPECT_EQ(gui->listaEleccion, nullptr);
+    renderer->processQueuedEvents();
+    EXPECT_EQ(gui->listaEleccion, &drills);
+    EXPECT_EQ(std::count(diario.begin(), diario.end(), "gui.mostrarListaEleccion"), 1);
+
+    // Once the table is unloaded the set's events no longer reach the renderer.
+    renderer->unloadTable();
+    gui->listaEleccion = nullptr;
+    drills.procesarComando(1, true);
+    renderer->processQueuedEvents();
+    EXPECT_EQ(gui->listaEleccion, nullptr);
+    juego->reglas = nullptr;
 }
 
 TEST_F(MesaRendererTest, WithoutRulesOrLoadingScreenTheirStepsAreSkipped) {

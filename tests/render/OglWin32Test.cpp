@@ -149,8 +149,11 @@ TEST_F(Ventana, ARefusedFullScreenOffersTheDesktopMode) {
 }
 
 TEST_F(Ventana, CreationFailuresShowTheirTextAndEndWithCode1) {
+    // Each case runs in a fresh process: a forked child would share this process's connection
+    // to the display, and its window calls would break that connection for the tests after.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::pair<const char*, const char*> casos[] = {
-        {"start", "Failed to register the window class."},
+        {"start", "No window can be opened on the display."},
         {"window", "Window creation error."},
         {"context", "Can't create a GL rendering context."},
         {"current", "Can't activate the GL rendering context."},

@@ -119,6 +119,33 @@ RGBQUAD pixelCaptura(const std::filesystem::path& archivo, int x, int y) {
 
 int suma(const RGBQUAD& c) { return c.rgbRed + c.rgbGreen + c.rgbBlue; }
 
+/// The mean luminance (0 .. 255) of a saved screenshot and its standard deviation, the
+/// picture's contrast.
+struct Tono {
+    double media = 0.0;
+    double contraste = 0.0;
+};
+
+Tono tonoCaptura(const std::filesystem::path& archivo) {
+    FIBITMAP* imagen = FreeImage_Load(FIF_PNG, archivo.string().c_str());
+    EXPECT_NE(imagen, nullptr) << archivo;
+    if (!imagen) return {};
+    const unsigned w = FreeImage_GetWidth(imagen), h = FreeImage_GetHeight(imagen);
+    double suma1 = 0.0, suma2 = 0.0;
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x) {
+            RGBQUAD c{};
+            FreeImage_GetPixelColor(imagen, x, y, &c);
+            const double l = 0.299 * c.rgbRed + 0.587 * c.rgbGreen + 0.114 * c.rgbBlue;
+            suma1 += l;
+            suma2 += l * l;
+        }
+    FreeImage_Unload(imagen);
+    const double n = static_cast<double>(w) * static_cast<double>(h);
+    const double media = suma1 / n;
+    return {media, std::sqrt(std::max(0.0, suma2 / n - media * media))};
+}
+
 class PartidaDibujadaTest : public PruebaRenderer<OGLPartida> {
 protected:
     std::array<int, 2> windowSize() const override { return {kAncho, kAlto}; }
@@ -314,6 +341,38 @@ TEST_F(PartidaDibujadaTest, TheRulesStripIsDrawnAcrossTheTopWhileAGameIsOn) {
     EXPECT_LT(suma(seis), suma(cinco) - 100);
     // The strip's lower edge reached the rules: 40 pixels below the top.
     EXPECT_FLOAT_EQ(reglas_.getLimiteHUD(), kAlto - 40.0f);
+}
+
+TEST_F(PartidaDibujadaTest, EachPostEffectKeepsTheTablesToneAndContrast) {
+    // Bloom adds glow to highlights, ambient occlusion darkens creases, SMAA smooths edges and
+    // depth of field blurs what is out of focus: none of them may wash the picture out or darken
+    // it. The table is drawn from a player's stance, so depth of field has a focus to blur from.
+    renderer->loadTable();
+    juego->estado = estadoJuego::JUGANDO;
+    const Tono sin = tonoCaptura(captura());
+    ASSERT_GT(sin.contraste, 10.0) << "the plain picture has something to compare";
+    struct Caso {
+        const char* nombre;
+        bool bloom, ssao, blur;
+        std::int32_t smaa;
+    };
+    const Caso casos[] = {{"bloom", true, false, false, 0}, {"ssao", false, true, false, 0},
+                          {"smaa 4", false, false, false, 4}, {"depth of field", false, false, true, 0},
+                          {"all", true, true, true, 4}};
+    for (const Caso& c : casos) {
+        renderer->setBloom(c.bloom);
+        if (renderer->configuracion().ssao != c.ssao) renderer->cycleSsao();
+        renderer->setBlur(c.blur);
+        renderer->setSmaa(c.smaa);
+        const Tono con = tonoCaptura(captura());
+        EXPECT_NEAR(con.media, sin.media, 0.12 * sin.media + 4.0) << c.nombre;
+        EXPECT_NEAR(con.contraste, sin.contraste, 0.25 * sin.contraste + 3.0) << c.nombre;
+        renderer->setBloom(false);
+        if (renderer->configuracion().ssao) renderer->cycleSsao();
+        if (renderer->configuracion().ssao) renderer->cycleSsao();
+        renderer->setBlur(false);
+        renderer->setSmaa(0);
+    }
 }
 
 TEST_F(PartidaDibujadaTest, TwoLoadsAndUnloadsInARowLeaveNoGlObjectBehind) {

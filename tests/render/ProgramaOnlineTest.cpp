@@ -1,5 +1,5 @@
 // The online program as a player starts it: its window, its GUI drawn in it (read back from
-// the display), and its end on SIGTERM.
+// the display), its diagnostics in its log and not on the terminal, and its end on SIGTERM.
 #include "support/TestSupport.h"
 #include "support/XDisplay.h"
 
@@ -61,10 +61,12 @@ protected:
         // at once and the game starts.
         std::ofstream(programa.parent_path() / "installation.json") << "{\"members_site_host\": \"127.0.0.1:1\"}";
         salida = dir.path() / "out.txt";
+        registro = dir.path() / "data/Cuevora/cuevora-online.log";
 
         ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
         ::setenv("ALSOFT_DRIVERS", "null", 1);  // its sound plays on OpenAL Soft's null output
         ::setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);  // its settings stay here
+        ::setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);      // and its log here
         posix_spawn_file_actions_t acciones;
         posix_spawn_file_actions_init(&acciones);
         posix_spawn_file_actions_addopen(&acciones, 1, salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -82,10 +84,11 @@ protected:
         }
     }
     // Waits (at most two minutes, 20 ms at a time: a sanitized start on a busy machine loads
-    // and caches every model) until the output holds `texto`; false when the program ended first.
-    bool esperarSalida(const std::string& texto) {
+    // and caches every model) until the program's log holds `texto`; false when the program
+    // ended first.
+    bool esperarRegistro(const std::string& texto) {
         for (int i = 0; i < 6000; ++i) {
-            if (cuevora::test::readFile(salida).find(texto) != std::string::npos) return true;
+            if (cuevora::test::readFile(registro).find(texto) != std::string::npos) return true;
             if (esperar(hijo, std::chrono::milliseconds(0)) != -1) {
                 hijo = 0;
                 return false;
@@ -102,8 +105,12 @@ protected:
         return estado;
     }
 
+    // What the program printed, and what it wrote to its log.
+    std::string vistos() const { return cuevora::test::readFile(salida) + "\nlog:\n" + cuevora::test::readFile(registro); }
+
     cuevora::test::TempDir dir;
     fs::path salida;
+    fs::path registro;
     pid_t hijo = 0;
 };
 
@@ -150,8 +157,14 @@ std::pair<int, int> oscurosYClaros(const Captura& c, int x, int y) {
 }  // namespace
 
 TEST_F(ProgramaOnline, ASigtermEndsTheGameThroughTheQuitPathWithCode0) {
-    // The model loop announces itself once the window is up and both threads run.
-    ASSERT_TRUE(esperarSalida("cv_init")) << cuevora::test::readFile(salida);
+    // The model loop announces itself in the program's log once the window is up and both
+    // threads run.
+    ASSERT_TRUE(esperarRegistro("JuegoBillar cv_init habilitado")) << vistos();
+    // The player's terminal holds none of the program's diagnostics: neither that line nor a
+    // complaint about the web texts, whose folder the installation ships.
+    const std::string impreso = cuevora::test::readFile(salida);
+    for (const char* diagnostico : {"cv_init", "webcore", "Language file", "\\lang"})
+        EXPECT_EQ(impreso.find(diagnostico), std::string::npos) << diagnostico << " in\n" << impreso;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     int estado = terminar();
     ASSERT_NE(estado, -1) << "the game did not end on SIGTERM";
@@ -161,8 +174,8 @@ TEST_F(ProgramaOnline, ASigtermEndsTheGameThroughTheQuitPathWithCode0) {
 
 TEST_F(ProgramaOnline, TheGuiRunsInTheGameWindowAndDrawsItsCursorWhereStartUpPutIt) {
     // The window system announces itself when it is made; the GUI then starts in the window.
-    ASSERT_TRUE(esperarSalida("webcore")) << cuevora::test::readFile(salida);
-    ASSERT_TRUE(esperarSalida("cv_init")) << cuevora::test::readFile(salida);
+    ASSERT_TRUE(esperarRegistro("webcore")) << vistos();
+    ASSERT_TRUE(esperarRegistro("cv_init")) << vistos();
     // Start-up puts the GUI's pointer in the middle of the game window, which sits in the middle
     // of the display; CEGUI draws the skin's arrow (black outline, white inside) there.
     Captura captura;

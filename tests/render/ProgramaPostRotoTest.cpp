@@ -7,6 +7,7 @@
 #include "app/SonidoGrabado.h"
 #include "app/SoundSystem_interface.h"
 #include "foundation/FatalError.h"
+#include "foundation/RegistroPrograma.h"
 #include "platform/InstallSettings.h"
 #include "platform/MessageBox.h"
 #include "render/OglWin32.h"
@@ -150,6 +151,7 @@ TEST(ArranquePostRoto, TheGameEndsWithTheStartUpReportBeforeItsLoopRuns) {
     installSoundSystem(nullptr);
     installFatalErrorReporter({});
     instalarPiezasPrograma({});
+    cerrarRegistroPrograma();
     platform::setInstallSettingsPath({});
     platform::setMessageBoxHook({});
     fs::current_path(original);

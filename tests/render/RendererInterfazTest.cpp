@@ -6,6 +6,7 @@
 #include "foundation/ElementoJuegoGrafico.h"
 #include "foundation/EscenaGrafica.h"
 #include "foundation/TextUtils.h"
+#include "gui/OnlineAvatarCache.h"
 #include "physics/Mesa.h"
 #include "players/Jugador.h"
 #include "players/RutasAvatar.h"
@@ -286,6 +287,22 @@ TEST_F(RendererTest, AFullAvatarListRaisesListTooLong) {
     EXPECT_EQ(trabajos.size(), hechos);  // no job made
 }
 
+TEST_F(RendererTest, TheProgramsAvatarJobsLeaveTheListOnceFinished) {
+    // The jobs both programs install: requests to the avatar cache. An avatar that names no
+    // picture starts no download, so each job is over once started: far more requests than the
+    // list holds are all taken, and the finished jobs are gone from it.
+    instalarTrabajosAvatarEnLinea();
+    std::string ruta;
+    std::int32_t primero = -1, ultimo = -1;
+    for (std::size_t i = 0; i < OGL::MAX_TRABAJOS_AVATAR + 10; ++i) {
+        ultimo = renderer->requestOnlineAvatar(std::to_string(i % 7 + 1), "", ruta);
+        if (primero < 0) primero = ultimo;
+    }
+    EXPECT_GT(ultimo, primero);
+    EXPECT_EQ(renderer->findAvatarEntry(primero), nullptr);
+    EXPECT_NE(renderer->findAvatarEntry(ultimo), nullptr) << "the last one is kept until the next request";
+}
+
 TEST_F(RendererTest, ServerTextsNeverLeaveTheAvatarFolder) {
     std::string ruta = "sin tocar";
     for (const char* uid : {"", "12a", "-5", "../1", "99999999999"})
@@ -370,7 +387,7 @@ TEST_F(RendererTest, ApplySoundSettingsInOrder) {
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& l = llamadas[llamadasAntes + i];
         EXPECT_EQ(l.tipo, "gain");
-        EXPECT_EQ(l.ruta, i == 0 ? SONIDO_BOTON_CLICK : SONIDO_BOTON_BEEP);
+        EXPECT_EQ(l.ruta, i == 0 ? BUTTON_HOVER_SOUND_FILE : BUTTON_CLICK_SOUND_FILE);
         EXPECT_EQ(l.factor, "");
         EXPECT_FLOAT_EQ(l.valor, 0.9f);
     }

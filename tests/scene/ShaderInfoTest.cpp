@@ -342,6 +342,32 @@ TEST_F(ShaderTables, AnIncludeCycleIsReportedInsteadOfRecursing) {
     }
 }
 
+TEST_F(ShaderTables, IncludesThatFanOutAreBoundedAndARepeatedIncludeExpandsAgain) {
+    // Four levels of files that each include the next ten times: 1,111 files to read. The
+    // expansion stops at the file bound, naming the file, instead of reading on.
+    for (int nivel = 0; nivel < 3; ++nivel) {
+        std::string lineas;
+        for (int i = 0; i < 10; ++i) lineas += "#include \"f" + std::to_string(nivel + 1) + ".glsl\"\n";
+        dir.write("f" + std::to_string(nivel) + ".glsl", lineas);
+    }
+    dir.write("f3.glsl", "float f;\n");
+    std::ostringstream out;
+    try {
+        readShaderSource((dir.path() / "f0.glsl").string(), out);
+        FAIL() << "expanded " << out.str().size() << " bytes";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("more than " + std::to_string(kMaxIncludedFiles) + " files at"),
+                  std::string::npos)
+            << e.what();
+    }
+
+    // Within the bound a file included twice is expanded twice, as written.
+    dir.write("twice.glsl", "#include \"f3.glsl\"\n#include \"f3.glsl\"\n");
+    std::ostringstream twice;
+    readShaderSource((dir.path() / "twice.glsl").string(), twice);
+    EXPECT_EQ(twice.str(), "float f;\n\nfloat f;\n\n");
+}
+
 TEST_F(ShaderTables, StagesAreAssembledInTheFixedOrder) {
     cuevora::test::WorkFolderScope work(cuevora::test::contentDir() / "bin");
     const std::string vertex = "void main() { gl_Position = ftransform(); }\n";

@@ -133,20 +133,32 @@ TEST_F(Texturas, AnisotropyIsTheSettingWithinTheDriversLimit) {
     GLfloat largest = 0;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest);
     ASSERT_GE(largest, 2.0f);
+    // The rule: the setting within the driver's largest, never under 1; 1 on a software
+    // rasteriser, whatever the setting.
     struct Case {
         int setting;
+        float largest;
+        bool software;
         float expected;
     };
-    const Case cases[] = {{2, 2.0f}, {1000, largest}, {0, 1.0f}};
+    const Case rule[] = {{2, 16.0f, false, 2.0f}, {1000, 16.0f, false, 16.0f}, {0, 16.0f, false, 1.0f},
+                         {4, 0.0f, false, 1.0f},  {4, 16.0f, true, 1.0f},     {16, 16.0f, true, 1.0f}};
+    for (const Case& c : rule)
+        EXPECT_FLOAT_EQ(anisotropiaTextura(c.setting, c.largest, c.software), c.expected)
+            << c.setting << " " << c.largest << " " << c.software;
+
+    // This context (Mesa's llvmpipe) is a software rasteriser; every upload takes the rule.
+    const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer.find("llvmpipe") != std::string::npos) EXPECT_TRUE(esRasterizadorSoftware()) << renderer;
     int n = 0;
-    for (const Case& c : cases) {
-        renderQuality().anisotropy = c.setting;
+    for (const int setting : {2, 1000, 0}) {
+        renderQuality().anisotropy = setting;
         auto s = stage();
         ASSERT_TRUE(loadTexture(png(("an" + std::to_string(n++) + ".png").c_str(), 1, 1, 1), s, ""));
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s->textureName));
         GLfloat value = 0;
         glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &value);
-        EXPECT_FLOAT_EQ(value, c.expected) << c.setting;
+        EXPECT_FLOAT_EQ(value, anisotropiaTextura(setting, largest, esRasterizadorSoftware())) << setting;
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -82,11 +82,8 @@ protected:
             c.addItem(item);
         }
     }
-    std::string etiqueta() {
-        const std::string t = boton->sideLabel ? cegui07::getText(boton->sideLabel) : std::string();
-        const std::size_t fin = t.rfind(']');
-        return fin == std::string::npos ? t : t.substr(fin + 1);
-    }
+    // The menu button's side label as the page set it (the label shows it cut to its width).
+    std::string etiqueta() { return boton->sideLabel ? boton->sideLabelText : std::string(); }
 
     CEGUI::Window* raiz = nullptr;
     std::unique_ptr<WdgButtonFlash> boton;

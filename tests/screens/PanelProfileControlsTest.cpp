@@ -37,10 +37,10 @@ namespace {
 namespace fs = std::filesystem;
 using C = ControlsProfile;
 
-constexpr const char* GRIS = "tl:FF666666 tr:FF666666 bl:FF666666 br:FF666666";
+constexpr const char* GRIS = "tl:FFD9D9D9 tr:FFD9D9D9 bl:FFD9D9D9 br:FFD9D9D9";
 constexpr const char* AMARILLO = "tl:FFFFFF00 tr:FFFFFF00 bl:FFFFFF00 br:FFFFFF00";
 constexpr const char* VERDE = "tl:FF00FF00 tr:FF00FF00 bl:FF00FF00 br:FF00FF00";
-constexpr const char* ROJO = "tl:FFFF0000 tr:FFFF0000 bl:FFFF0000 br:FFFF0000";
+constexpr const char* ROJO = "tl:FFFF7070 tr:FFFF7070 bl:FFFF7070 br:FFFF7070";
 
 // Hands every waiting SDL2 event to the GUI as the program's input layer does: keys by their
 // GUI key code (0x80 added for extended keys), mouse buttons as CEGUI's buttons.
@@ -154,7 +154,7 @@ TEST_F(PanelProfileControlsTest, DefaultsShowEveryRowInGreyAndTheAxisMode) {
     for (int i = 0; i < C::NUM_ACCIONES; ++i) {
         EXPECT_EQ(texto(i), getKeyDisplayName(static_cast<unsigned>(defecto.teclas[static_cast<std::size_t>(i)]))) << i;
         EXPECT_EQ(color(i), GRIS) << i;
-        EXPECT_FLOAT_EQ(tecla(i)->getAlpha(), 0.6f) << i;
+        EXPECT_FLOAT_EQ(tecla(i)->getAlpha(), 0.8f) << i;
     }
     EXPECT_EQ(texto(C::CT_ZOOM), "[image='set:Felt9 image:MouseL']");
     EXPECT_EQ(cegui07::getText(panel->filasTeclas[0].label), "Shoot");

@@ -1,7 +1,8 @@
 // The cue case page on real CEGUI with the Felt9 skin, over the shipped butts and shafts and
 // over small hand-made catalogues: the tip types and their hardness, the first slot of a new
 // profile, one-piece butts and fixed tips, a player's cues (at most four, locked or not), the
-// clear and View buttons with a picker's answer, and the slots' widths.
+// clear button, the View buttons with the element selector they open and its choice, and the
+// slots' widths.
 #include <CEGUI/CEGUI.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include "foundation/FontSelector.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/FontTable.h"
+#include "gui/GUIWindowElementSelector.h"
+#include "gui/WdgCarrousel.h"
+#include "gui/WdgCarrouselItem.h"
 #include "gui/SistemaVentanas.h"
 #include "physics/Flecha.h"
 #include "physics/Porra.h"
@@ -57,6 +61,8 @@ protected:
         FontSelector::instance().addAlias("SuiGeneris_16", "notosansdisplay_regular_14", [] { return true; }, &ensureCeguiFont);
         cargarDiccionario("en", {{51, "Soft"}, {52, "Medium soft"}, {53, "Medium"}, {54, "Medium hard"}, {55, "Hard"}});
         updateMenuMetrics(1280, 720);
+        // The element selector the panel makes is a window type of the program's.
+        registrarTiposPropios();
         raiz = crearHojaRaiz();
     }
     void TearDown() override {
@@ -185,7 +191,7 @@ TEST_F(PanelProfileCueCaseTest, OnePieceButtsAndFixedTipsRuleTheSlot) {
     EXPECT_THROW(p.getValues(), std::runtime_error);
 }
 
-TEST_F(PanelProfileCueCaseTest, ViewButtonsHandTheSlotToThePicker) {
+TEST_F(PanelProfileCueCaseTest, ViewButtonsOpenTheSelectorOnTheSlotsCatalogueAndItsChoiceFillsTheSlot) {
     ListaCatalogo<Porra> porras;
     porras.push_back(porra("A", false, false, 0.74));
     porras.push_back(porra("B", false, false, 0.74));
@@ -194,24 +200,47 @@ TEST_F(PanelProfileCueCaseTest, ViewButtonsHandTheSlotToThePicker) {
     flechas.push_back(flecha("G", true, 0.88));
     PanelProfileCueCase& p = crear(porras, flechas);
     p.fill(false, nullptr);
-    std::vector<ElementoJuego*> ofrecidos;
-    ElementoJuego* actual = reinterpret_cast<ElementoJuego*>(1);
-    p.abrirSelector = [&](const std::vector<ElementoJuego*>& e, ElementoJuego* a) {
-        ofrecidos = e;
-        actual = a;
-    };
-    p.openSelector(0, false);
+    p.getWindow()->setVisible(true);
+    dibujar();
+    ASSERT_NE(p.selector, nullptr);
+    GUIWindowElementSelector& selector = *p.selector;
+    // Over the whole host, hidden until asked for.
+    EXPECT_EQ(selector.getParent(), raiz);
+    EXPECT_FALSE(selector.isVisible());
+    EXPECT_EQ(selector.getPixelSize().d_width, 1280.0f);
+    EXPECT_EQ(cegui07::getProperty(&selector, "ClientAreaColour"), "tl:F0000000 tr:F0000000 bl:F0000000 br:F0000000");
+
+    // Slot 1's butt: the butts, the slot's own chosen; the player accepts the other one.
+    clic(p.slots[0].buttView);
     EXPECT_EQ(p.pendingButtSlot, 0);
-    ASSERT_EQ(ofrecidos.size(), 2u);
-    EXPECT_EQ(actual, porras.front().get());
-    p.onSelectorChoice(porras.back().get());
+    ASSERT_TRUE(selector.isVisible());
+    EXPECT_TRUE(selector.getModalState());
+    EXPECT_EQ(selector.elements, (std::vector<ElementoJuego*>{porras.front().get(), porras.back().get()}));
+    ASSERT_EQ(selector.elementCarrousel->items.size(), 2u);
+    EXPECT_EQ(selector.elementCarrousel->items[static_cast<std::size_t>(selector.elementCarrousel->selected)]->data,
+              porras.front().get());
+    selector.elementCarrousel->selectIndex(1, false);
+    selector.onSelectionChanged(selector.elementCarrousel);
+    dibujar();
+    clic(selector.acceptButton);
     EXPECT_EQ(p.getValues().butts[0], porras.back().get());
     EXPECT_EQ(p.pendingButtSlot, -1);
+    EXPECT_FALSE(selector.getModalState());
+    EXPECT_TRUE(selector.closing);
+    // The fade-out ends and the selector hides.
+    for (int paso = 0; paso < 20 && selector.isVisible(); ++paso) {
+        cegui07::injectTimePulse(0.05f);
+        dibujar();
+    }
+    EXPECT_FALSE(selector.isVisible());
 
+    // Slot 3's shaft, nothing chosen there: the shafts; a shaft that fixes its tip sets it.
     p.openSelector(2, true);
     EXPECT_EQ(p.pendingShaftSlot, 2);
-    EXPECT_EQ(actual, nullptr);
-    p.onSelectorChoice(flechas.back().get());
+    EXPECT_EQ(selector.elements, (std::vector<ElementoJuego*>{flechas.front().get(), flechas.back().get()}));
+    selector.elementCarrousel->selectIndex(1, false);
+    selector.onSelectionChanged(selector.elementCarrousel);
+    selector.accept();
     EXPECT_EQ(p.getValues().shafts[2], flechas.back().get());
     EXPECT_EQ(indice(p.slots[2].tip), 4u);
     // An element the list lacks changes nothing.

@@ -6,15 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "../rules/ReglasPrueba.h"
 #include "ContenidoPartido.h"
 #include "PantallaMenuPrueba.h"
+#include "foundation/StringsStore.h"
 #include "foundation/TextUtils.h"
 #include "gui/CeguiAdapter.h"
 #include "gui/WdgButtonFlash.h"
@@ -58,6 +61,11 @@ std::vector<std::string> textos(CEGUI::Combobox* lista) {
     std::vector<std::string> t;
     for (std::size_t i = 0; i < lista->getItemCount(); ++i) t.push_back(lista->getListboxItemFromIndex(i)->getText().c_str());
     return t;
+}
+
+// A text that shows a text id ("_58_") or the mark of a missing text instead of a text.
+bool muestraId(const std::string& t) {
+    return std::regex_search(t, std::regex("_[0-9]+_")) || t.find(NO_STRING_DEFINED) != std::string::npos;
 }
 
 std::vector<std::uint32_t> valores(CEGUI::Combobox* lista) {
@@ -262,6 +270,18 @@ TEST_F(PanelReglasTest, TheShippedRuleSetsDriveTheRows) {
         if (!reloj) EXPECT_FALSE(p.timerOn->isSelected());
         EXPECT_EQ(p.seconds->isVisible(), p.timerOn->isSelected());
         if (!restringido || restr.maxSets() == -1) EXPECT_EQ(p.sets->getMaximumValue(), 10000);
+        // The rows read the rule set's own texts: labels, group entries and help, never an id.
+        std::vector<std::string> leidos;
+        for (CEGUI::Window* w : p.optionWidgets) {
+            if (dynamic_cast<CEGUI::ToggleButton*>(w)) leidos.push_back(cegui07::getText(w));
+            leidos.push_back(w->getTooltipText().c_str());
+        }
+        for (CEGUI::Window* w : p.optionLabels) leidos.push_back(cegui07::getText(w));
+        for (CEGUI::Combobox* g : p.optionGroups) {
+            for (const std::string& t : textos(g)) leidos.push_back(t);
+            leidos.push_back(g->getTooltipText().c_str());
+        }
+        for (const std::string& t : leidos) EXPECT_FALSE(muestraId(t)) << t;
         // One widget per option the player may change (groups share a combobox).
         const std::vector<OpcionReglaBillar> opciones = r->getDescriptoresOpciones();
         const MatchRulesCfg cfg = p.getConfig();
@@ -274,6 +294,24 @@ TEST_F(PanelReglasTest, TheShippedRuleSetsDriveTheRows) {
                 << opciones[i].name;
         }
     }
+}
+
+TEST_F(PanelReglasTest, TenBallsOptionsReadTheirRuleSetsTexts) {
+    PanelReglas& p = crear(catalogos());
+    p.fillGameTypes();
+    ReglasBillar* diez = elemento(catalogos().reglas, "10 Ball");
+    ASSERT_NE(diez, nullptr);
+    aceptar(p, *diez);
+    const std::vector<OpcionReglaBillar> opciones = diez->getDescriptoresOpciones();
+    ASSERT_FALSE(opciones.empty());
+    EXPECT_EQ(opciones[0].texto, "_58_");  // declared as an id of the rule set's texts
+    auto* caja = dynamic_cast<CEGUI::ToggleButton*>(p.findOptionWidget(0).window);
+    ASSERT_NE(caja, nullptr);
+    EXPECT_EQ(cegui07::getText(caja), std::string("Money ball on a combination") + PanelReglas::HELP_SUFFIX);
+    // The help, word-wrapped for its tooltip.
+    std::string ayuda = caja->getTooltipText().c_str();
+    std::replace(ayuda.begin(), ayuda.end(), '\n', ' ');
+    EXPECT_EQ(ayuda, "The money ball may be pocketed early, on a combination or carom, and still win.");
 }
 
 TEST_F(PanelReglasTest, RestrictionsLimitSetsGamesTimerAndMarkOnlineRuleSets) {

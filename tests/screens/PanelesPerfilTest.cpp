@@ -382,7 +382,7 @@ TEST_F(PanelesPerfilTest, GeneralPanelShowsAPlayerAndItsChoices) {
     EXPECT_FLOAT_EQ(p.leftCount, 8);
     EXPECT_FLOAT_EQ(p.minScale, 0.98f);
     EXPECT_FLOAT_EQ(p.spacing, 3);
-    EXPECT_FLOAT_EQ(p.maxSideAlpha, 0.4f);
+    EXPECT_FLOAT_EQ(p.maxSideAlpha, 1.0f);  // the nearest countries stay readable
     const auto alto = [&g] { return g.getWindow()->getPixelSize().d_height; };
     EXPECT_NEAR(alto(), 720 - menuHeaderHeight, 1);
     EXPECT_EQ(p.position, (std::array<float, 3>{600, alto() - 250, 0}));

@@ -25,6 +25,7 @@
 #include "players/Jugador.h"
 #include "screens/MotorChat.h"
 #include "screens/PantallaChat.h"
+#include "support/RegistroCapturado.h"
 #include "support/NavegadorFalso.h"
 #include "support/RelojFalso.h"
 
@@ -103,9 +104,9 @@ protected:
         di = usuario("di", 4, true);
         motor = std::make_shared<MotorChatFalso>();
         motor->local = ana.get();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         sistema = std::make_unique<SistemaVentanas>(nullptr, nullptr, nullptr, nullptr, nullptr);
-        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
         navegador = std::make_shared<cuevora::test::NavegadorFalso>();
         sistema->navegador = navegador;
         sala = std::make_unique<PantallaGUIAnimada>(VISTA, nullptr, ScreenSize{1024, 600});
@@ -304,11 +305,11 @@ TEST_F(PantallaChatTest, MutingSkipsLaterLinesUnmutingBringsNoneBackAndReportOpe
 
     motor->mensaje(2, 1, "before");
     chat->fetchNewMessages();
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     clic(chat->muteItem);
     cegui07::injectTimePulse(0.3f);
     chat->onMute();  // muting a muted user does nothing
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "User to silence: bo\n");
+    EXPECT_EQ(registro.texto(), "User to silence: bo\n");
     EXPECT_FALSE(chat->popup->isPopupMenuOpen()) << "an action closes the menu once faded out";
     EXPECT_EQ(chat->mutedUsers, std::vector<std::int32_t>{2});
     EXPECT_EQ(menu(), std::vector<CEGUI::Window*>{chat->reportItem});
@@ -323,11 +324,11 @@ TEST_F(PantallaChatTest, MutingSkipsLaterLinesUnmutingBringsNoneBackAndReportOpe
     // Now the menu offers Unmute.
     ASSERT_TRUE(clicFila(chat->findUserRow(2)));
     EXPECT_EQ(menu(), (std::vector<CEGUI::Window*>{chat->reportItem, chat->unmuteItem}));
-    testing::internal::CaptureStdout();
+    registro.vaciar();
     clic(chat->unmuteItem);
     cegui07::injectTimePulse(0.3f);
     chat->onUnmute();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "User to unsilence: bo\n");
+    EXPECT_EQ(registro.texto(), "User to unsilence: bo\n");
     EXPECT_TRUE(chat->mutedUsers.empty());
     chat->fetchNewMessages();
     EXPECT_EQ(chat->fullHistory.find("muted"), std::string::npos) << "skipped lines do not come back";
@@ -335,12 +336,12 @@ TEST_F(PantallaChatTest, MutingSkipsLaterLinesUnmutingBringsNoneBackAndReportOpe
     chat->fetchNewMessages();
     EXPECT_EQ(chat->recentLines.back(), "[colour='FFCCCCCC']bo> back\n");
 
-    // Report: the nickname on standard output, then the page's report form for that user.
+    // Report: the nickname in the program's log, then the page's report form for that user.
     ASSERT_TRUE(clicFila(chat->findUserRow(2)));
-    testing::internal::CaptureStdout();
+    registro.vaciar();
     clic(chat->reportItem);
     cegui07::injectTimePulse(0.3f);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "User to report: bo\n");
+    EXPECT_EQ(registro.texto(), "User to report: bo\n");
     EXPECT_EQ(navegador->guiones, std::vector<std::string>{"showUserReportingWindow(2, 0, true);"});
 
     // Actions on a row that left the list in the meantime do nothing.
@@ -348,11 +349,11 @@ TEST_F(PantallaChatTest, MutingSkipsLaterLinesUnmutingBringsNoneBackAndReportOpe
     chat->closePopup();
     cegui07::injectTimePulse(0.3f);
     chat->removeUser(3, 1);
-    testing::internal::CaptureStdout();
+    registro.vaciar();
     chat->onReport();
     chat->onMute();
     chat->onUnmute();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(registro.texto(), "");
     EXPECT_EQ(navegador->guiones.size(), 1u);
 
     // The mouse leaving the menu closes it.

@@ -1,8 +1,8 @@
 // The local match set-up screen on real CEGUI with the Felt9 skin and the shipped content: the
-// sides for one and two competitors, the refills for a rule set (kept index, remembered item,
-// game types, restrictions, item reuse and the message pump), the sides' layout and the "vs"
-// picture, Play's refusals and hand-over with an engine that records what it gets, and the
-// preselection from the last match.
+// sides for one and two competitors and for a rule set played online only, the refills for a
+// rule set (kept index, remembered item, game types, restrictions, item reuse and the message
+// pump), the sides' layout and the "vs" picture, Play's refusals and hand-over with an engine
+// that records what it gets, and the preselection from the last match.
 #include <CEGUI/CEGUI.h>
 #include <GL/glew.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../rules/ReglasPrueba.h"
 #include "ContenidoPartido.h"
 #include "PantallaMenuPrueba.h"
 #include "gui/GuiPrueba.h"
@@ -198,6 +199,44 @@ TEST_F(PantallaPartidoTest, SidesTakeTheLargestCardAndStandEitherSideOfTheMiddle
     p.lados[1]->selectIndex(2, false);
     p.refreshSides();
     EXPECT_EQ(p.lados[1]->selected, 2);
+}
+
+// A two-side pool rule set of the test's own that may only be played online.
+class ReglasSoloOnline : public ReglasPrueba {
+public:
+    ReglasSoloOnline() : ReglasPrueba({}, 2, "Online only") {}
+    bool getConfigTiempo(RestriccionesPartida& r) override {
+        r = RestriccionesPartida();
+        r.setSoloOnline(true);
+        return true;
+    }
+};
+
+TEST_F(PantallaPartidoTest, ARuleSetPlayedOnlineOnlyOffersOnlyTheOnlineProfiles) {
+    jugadores.agregar("Ann");
+    catalogos().jugadores.push_back(
+        std::make_unique<Jugador>("Web", "Surname", "Web", 2, "es", "", true, 11, 12, false));
+    Jugador* web = catalogos().jugadores.back().get();
+    jugadores.agregar("Bob");
+    catalogos().reglas.push_back(std::make_unique<ReglasSoloOnline>());
+    struct Quitar {
+        ~Quitar() { catalogos().reglas.pop_back(); }
+    } quitar;
+    PantallaPartido& p = crear();
+    p.showRulesPanel();
+    p.show(nullptr);
+
+    elegirReglas("9 Ball");
+    EXPECT_EQ(nombres(*p.lados[0]), (std::vector<std::string>{"Ann", "Web", "Bob"}));
+    elegirReglas("Online only");
+    for (auto& lado : p.lados) {
+        ASSERT_EQ(lado->items.size(), 1u);
+        EXPECT_EQ(lado->items[0]->data, web);
+        EXPECT_EQ(lado->selected, 0);
+    }
+    // Back to a rule set of any profile, every player again.
+    elegirReglas("9 Ball");
+    EXPECT_EQ(p.lados[1]->items.size(), 3u);
 }
 
 TEST_F(PantallaPartidoTest, RefillsKeepTheIndexPreferTheRememberedItemAndReuseItems) {

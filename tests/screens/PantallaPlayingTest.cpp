@@ -156,6 +156,20 @@ TEST_F(PantallaPlayingTest, TheListsFollowTheTeamsAndEachRowShowsFlagEscapedName
     EXPECT_EQ(pantalla->rows.size(), 4u);
 }
 
+TEST_F(PantallaPlayingTest, AWindowOverTheGameThatTakesInputTakesItForTheScreen) {
+    // The pause menu hangs under the screen; while it is up, the game's keys and pointer go to
+    // the GUI (the parent controller asks the screen).
+    PantallaGUIAnimada menu(VISTA, &juego, pantalla.get(), "DefaultWindow");
+    EXPECT_FALSE(pantalla->capturesInput());
+    menu.show(nullptr);
+    EXPECT_TRUE(pantalla->capturesInput());
+    menu.getWindow()->hide();
+    EXPECT_FALSE(pantalla->capturesInput()) << "a hidden window takes nothing";
+    menu.getWindow()->show();
+    pantalla->hide();
+    EXPECT_FALSE(pantalla->capturesInput()) << "nor does a hidden screen";
+}
+
 TEST_F(PantallaPlayingTest, ASingleUserWithoutTeamsOpensOnTheLeft) {
     configurar({3}, {});
     pantalla->refreshPlayerLists();

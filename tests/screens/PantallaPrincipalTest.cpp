@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "gui/WdgButtonFlash.h"
 #include "screens/EditorPerfil.h"
 #include "screens/PantallaPrincipal.h"
+#include "screens/SalidaPrograma.h"
 
 namespace {
 
@@ -38,11 +40,13 @@ protected:
         menu = std::make_unique<PantallaPrincipal>(VISTA, nullptr, partido.get(), nullptr, gestion.get(), nullptr, &editor,
                                                    catalogos());
         menu->iniciarPrograma = [this](const std::string& r) { iniciados.push_back(r); };
+        terminarPropio = menu->terminar;
         menu->terminar = [this](int c) { codigos.push_back(c); };
         menu->confirmar = [this](const std::string& t, std::function<void(bool)> r) {
             textos.push_back(t);
             respuesta = std::move(r);
         };
+        menu->musicaMenu = [this] { ++musicas; };
         menu->show(nullptr);
     }
     void TearDown() override {
@@ -59,6 +63,9 @@ protected:
     std::vector<std::string> iniciados, textos;
     std::vector<int> codigos;
     std::function<void(bool)> respuesta;
+    int musicas = 0;  ///< times the menu turned its music on
+    // The menu's own way of ending the program, as the program uses it.
+    std::function<void(int)> terminarPropio;
 };
 
 TEST_F(PantallaPrincipalTest, ExitButtonAndColumnFollowTheScreenSize) {
@@ -108,6 +115,7 @@ TEST_F(PantallaPrincipalTest, TheLogoIsDrawnAtTheTopRightAtItsAlpha) {
 }
 
 TEST_F(PantallaPrincipalTest, PlayOpensTheNewPlayerEditorFirstWhenThereIsNoPlayer) {
+    EXPECT_EQ(musicas, 1) << "showing the menu turns its music on";
     menu->onPlay();
     ASSERT_EQ(editor.llamadas.size(), 1u);
     EXPECT_EQ(editor.llamadas[0].returnTo, partido.get());
@@ -117,6 +125,7 @@ TEST_F(PantallaPrincipalTest, PlayOpensTheNewPlayerEditorFirstWhenThereIsNoPlaye
     EXPECT_FALSE(partido->isVisible());
 
     menu->show(nullptr);
+    EXPECT_EQ(musicas, 2) << "and again on every return to it";
     jugadores.agregar("Ann");
     menu->onPlay();
     EXPECT_EQ(editor.llamadas.size(), 1u);
@@ -146,6 +155,27 @@ TEST_F(PantallaPrincipalTest, MultiplayerHandsOverOnlyWhenConfirmedAndExitEndsWi
 
     menu->onExit();
     EXPECT_EQ(codigos, (std::vector<int>{0, 0}));
+}
+
+TEST_F(PantallaPrincipalTest, TheMenusOwnEndAsksTheMainLoopToCloseAndLeavesTheProcessRunning) {
+    // Ending the process from the menu would destroy the running Model thread's object and
+    // abort; the end is asked of the main loop, which joins the threads and returns 0.
+    SalidaPrograma& salida = salidaPrograma();
+    const SalidaPrograma antes = salida;
+    int cierres = 0;
+    salida.solicitarCierre = [&] { ++cierres; };
+    salida.terminar = [](int) { FAIL() << "the process was ended at once"; };
+    // An exit() meanwhile fails the program rather than ending it with code 0.
+    static bool vigilando = false;
+    static const int registrado = std::atexit([] {
+        if (vigilando) std::_Exit(1);
+    });
+    ASSERT_EQ(registrado, 0);
+    vigilando = true;
+    terminarPropio(0);
+    vigilando = false;
+    salida = antes;
+    EXPECT_EQ(cierres, 1);
 }
 
 TEST(IniciarPrograma, StartsARealProgramWithoutArguments) {

@@ -22,6 +22,7 @@
 #include "gui/WdgButtonFlash.h"
 #include "platform/ProgramNames.h"
 #include "screens/PantallaWebBrowser.h"
+#include "support/RegistroCapturado.h"
 #include "support/NavegadorFalso.h"
 
 namespace {
@@ -315,9 +316,9 @@ TEST_F(PantallaWebBrowserTest, OfflineStartsTheOfflineProgramAndClosesTheClientE
     EXPECT_EQ(started, std::vector<std::string>{(install.path() / platform::programFile(platform::OFFLINE_PROGRAM)).string()});
     EXPECT_EQ(closes, 1);
     startSucceeds = false;
-    testing::internal::CaptureStdout();
+    cuevora::test::RegistroCapturado registro;
     web.playOffline();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to start"), std::string::npos);
+    EXPECT_NE(registro.texto().find("Unable to start"), std::string::npos);
     EXPECT_EQ(closes, 2);
     web.exitClient();
     EXPECT_EQ(closes, 3);

@@ -1,8 +1,10 @@
 // The offline program's screens in the window system, as the program installs them: the main
 // menu is made after the other screens over them and becomes the main window; Play leads to the
 // match set-up, Profiles to the player management screen, whose back button returns to the menu;
-// the profile editor serves both. A new user's first start: Play, a name typed into the editor,
-// accepted, and the set-up screen shows the new player. Beside them, the online client's options
+// the profile editor serves both; the menu's six buttons carry their icons; refreshing the set-up
+// empties its element pages' carrousels; the graphics options' two lists take the skin's height
+// and edit-text colour. A new user's first start: Play, a name typed into the editor, accepted,
+// and the set-up screen shows the new player. Beside them, the online client's options
 // screen and web screen as that program installs them, the web screen's calls going through the
 // window system.
 #include <CEGUI/CEGUI.h>
@@ -31,6 +33,7 @@
 #include "gui/WdgButtonFlash.h"
 #include "gui/WdgCarrousel.h"
 #include "gui/WdgCarrouselItem.h"
+#include "gui/WdgCarrouselItemText.h"
 #include "match/JuegoBillar.h"
 #include "players/Jugador.h"
 #include "support/IdiomaActual.h"
@@ -39,6 +42,7 @@
 #include "screens/PantallaCrearJugador.h"
 #include "screens/PantallaGestionJugadores.h"
 #include "screens/PantallaOpciones.h"
+#include "screens/PanelesPartido.h"
 #include "screens/PantallaPartido.h"
 #include "screens/PantallaPrincipal.h"
 #include "screens/PantallasInstaladas.h"
@@ -62,9 +66,9 @@ protected:
         crearSistema();
     }
     virtual void crearSistema() {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         sistema = std::make_unique<SistemaVentanas>(&juego, nullptr, nullptr, nullptr, nullptr);
-        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
         sistema->crearPantallas([] {});
     }
     void TearDown() override {
@@ -117,6 +121,22 @@ TEST_F(PantallasOfflineTest, TheMainMenuIsTheMainWindowOverTheScreensItOpens) {
     EXPECT_TRUE(sistema->pantallaPartido->isVisible());
     EXPECT_EQ(sistema->pantallaPartido->getPrevious(), menu);
     EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(PantallasOfflineTest, TheMainMenusSixButtonsCarryTheirIcons) {
+    auto* menu = dynamic_cast<PantallaPrincipal*>(sistema->ventanaPrincipal);
+    ASSERT_NE(menu, nullptr);
+    const char* iconos[] = {"play", "multiplayer", "profiles", "replays", "settings", "power"};
+    for (int b = PantallaPrincipal::PLAY; b <= PantallaPrincipal::EXIT; ++b) {
+        const WdgButtonFlash& boton = *menu->botones[static_cast<std::size_t>(b)];
+        EXPECT_EQ(boton.icon, std::string("..\\data\\gui/icons/") + iconos[b] + ".png");
+        ASSERT_TRUE(boton.hasIcon()) << iconos[b];
+        EXPECT_EQ(boton.iconMaterial.getTextureStage(0).width, 32);
+        // The caption keeps clear of the icon: its right padding grows by the icon's room.
+        const std::string texto = cegui07::getText(boton.button);
+        const std::string derecha = " r:" + std::to_string(static_cast<int>(boton.style.paddingRight + 42)) + " ";
+        EXPECT_NE(texto.find(derecha), std::string::npos) << texto;
+    }
 }
 
 TEST_F(PantallasOfflineTest, WithoutPlayersPlayLeadsToTheNewPlayerEditorThenTheSetUp) {
@@ -269,6 +289,63 @@ protected:
     }
 };
 
+// The match set-up and the options screen as the programs install them, among the offline
+// program's screens (the set-up over empty catalogues).
+class PartidoYOpcionesInstaladosTest : public PantallasOfflineTest {
+protected:
+    void crearSistema() override {
+        const FabricasPantallas offline = fabricasPantallas();
+        instalarPantallasPartido();
+        const FabricasPantallas programa = fabricasPantallas();
+        fabricasPantallas() = offline;
+        fabricasPantallas().opciones = programa.opciones;
+        fabricasPantallas().partido = programa.partido;
+        PantallasOfflineTest::crearSistema();
+    }
+};
+
+TEST_F(PartidoYOpcionesInstaladosTest, RefreshingTheSetUpEmptiesItsElementPagesCarrousels) {
+    auto* partido = dynamic_cast<PantallaPartido*>(sistema->pantallaPartido);
+    ASSERT_NE(partido, nullptr);
+    std::vector<WdgCarrousel*> principales;
+    for (DialogoElementSelector* pagina : std::initializer_list<DialogoElementSelector*>{
+             partido->selectorMesa.get(), partido->selectorBolas.get(), partido->selectorEscenario.get()})
+        for (std::size_t i = 0; i < pagina->numCarrouseles(); ++i) principales.push_back(pagina->carrousel(i));
+    ASSERT_EQ(principales.size(), 4u);  // table; ball set and cue ball; venue
+    for (WdgCarrousel* c : principales) {
+        c->addItem(new WdgCarrouselItemText("uno"));
+        c->addItem(new WdgCarrouselItemText("dos"));
+        c->selectIndex(1, false);
+    }
+    partido->refresh();
+    for (WdgCarrousel* c : principales) {
+        EXPECT_TRUE(c->items.empty());
+        EXPECT_EQ(c->selected, 0);
+    }
+}
+
+TEST_F(PartidoYOpcionesInstaladosTest, TheGraphicsOptionsListsTakeTheSkinsHeightAndEditTextColour) {
+    auto* opciones = dynamic_cast<PantallaOpciones*>(sistema->pantallaOpciones);
+    ASSERT_NE(opciones, nullptr);
+    PanelOpcGraphics& grafica = *opciones->graphics;
+    for (CEGUI::Combobox* lista : {grafica.resolutions, grafica.refreshRates}) {
+        ASSERT_TRUE(lista->isPropertyPresent("sizey"));
+        EXPECT_EQ(lista->getProperty("sizey"), "38");
+        EXPECT_FLOAT_EQ(lista->getEditbox()->getPixelSize().d_height, 38.0f);
+        ASSERT_TRUE(lista->isPropertyPresent("NormalEditTextColour"));
+        lista->setProperty("NormalEditTextColour", "FF204060");
+    }
+    grafica.displayModes = {{1280, 720, 60, 32}, {1280, 720, 50, 32}};
+    grafica.fillDisplayLists();
+    grafica.fillRefreshRates(grafica.displayModes[0], 60);
+    for (CEGUI::Combobox* lista : {grafica.resolutions, grafica.refreshRates}) {
+        ASSERT_GT(lista->getItemCount(), 0u);
+        const auto* item = dynamic_cast<const CEGUI::ListboxTextItem*>(lista->getListboxItemFromIndex(0));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->getTextColours().d_top_left, CEGUI::Colour(0xFF204060));
+    }
+}
+
 // An open window that counts the language changes it is told of.
 struct VentanaAvisada : GUIWindow {
     VentanaAvisada() : GUIWindow(nullptr, "DefaultWindow") {}
@@ -300,9 +377,9 @@ protected:
         fabricasPantallas().opciones = instaladas.opciones;
         fabricasPantallas().webBrowser = instaladas.webBrowser;
         noLaunchedMatch = true;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         sistema = std::make_unique<SistemaVentanas>(&juego, nullptr, nullptr, nullptr, nullptr);
-        testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
         sistema->arrancarMotor = [](const std::string&) { return true; };
         sistema->fabricaNavegador = [this](int, int, const std::string&, std::shared_ptr<void>, const std::array<float, 3>&) {
             navegadores.push_back(std::make_shared<cuevora::test::NavegadorFalso>());

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -37,25 +38,6 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace cuevora::test {
 namespace {
 
-// The Xvfb this process started; stopped when the process exits normally, and killed by the
-// kernel (parent-death signal) when the process dies some other way.
-struct PrivateServer {
-    pid_t pid = -1;
-    ~PrivateServer() {
-        if (pid <= 0) return;
-        ::kill(pid, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 200 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(10000);
-        if (::waitpid(pid, &status, WNOHANG) == 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
-    }
-};
-
-PrivateServer server;
-std::mutex serverMutex;
-
 // Reads the display number Xvfb writes to the pipe once it accepts clients.
 std::string readDisplayNumber(int fd, pid_t child) {
     std::string number;
@@ -77,9 +59,16 @@ std::string readDisplayNumber(int fd, pid_t child) {
     return {};
 }
 
-std::string startXvfb() {
+// The server the tests of this process draw on when no display was set.
+std::unique_ptr<XvfbServer> server;
+std::mutex serverMutex;
+
+}  // namespace
+
+XvfbServer::XvfbServer(int width, int height) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw std::runtime_error("cannot make a pipe for Xvfb");
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("cannot start Xvfb");
@@ -94,8 +83,8 @@ std::string startXvfb() {
             ::dup2(devNull, 2);
         }
         const std::string fd = std::to_string(pipeFds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                 "-nolisten", "tcp", "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -106,18 +95,27 @@ std::string startXvfb() {
         ::waitpid(child, nullptr, 0);
         throw std::runtime_error("Xvfb did not start (is the xvfb package installed?)");
     }
-    server.pid = child;
-    return ":" + number;
+    pid_ = child;
+    display_ = ":" + number;
 }
 
-}  // namespace
+XvfbServer::~XvfbServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 200 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) ::usleep(10000);
+    if (::waitpid(pid_, &status, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+    }
+}
 
 std::string ensureXDisplay() {
     std::lock_guard lock(serverMutex);
     if (const char* display = std::getenv("DISPLAY"); display && *display) return display;
-    const std::string display = startXvfb();
-    ::setenv("DISPLAY", display.c_str(), 1);
-    return display;
+    server = std::make_unique<XvfbServer>(1280, 1024);
+    ::setenv("DISPLAY", server->display().c_str(), 1);
+    return server->display();
 }
 
 }  // namespace cuevora::test

@@ -44,7 +44,7 @@ TEST(Chromium, CommandLineKeepsTheSandboxUnlessAskedAndNamesTheLanguage) {
         return std::find(list.begin(), list.end(), argument) != list.end();
     };
     for (const char* argument : {"--headless", "--disable-gpu", "--remote-debugging-pipe", "--user-data-dir=/tmp/profile",
-                                 "--lang=es-ES", "--disable-features=TouchpadAndWheelScrollLatching,AsyncWheelEvents"})
+                                 "--lang=es-ES", "--disable-features=TouchpadAndWheelScrollLatching, AsyncWheelEvents"})
         EXPECT_TRUE(has(arguments, argument)) << argument;
     EXPECT_TRUE(has(arguments, "--host-resolver-rules=MAP local.cuevora.invalid ~NOTFOUND"));
     EXPECT_FALSE(has(arguments, "--no-sandbox"));
@@ -68,8 +68,8 @@ TEST(Chromium, UserAgentNamesTheRunningVersionAndTheGame) {
 
 TEST(Chromium, HelperProgramGetsTheBrowserSwitchesTheVersionAndTheLanguage) {
     const std::vector<std::string> expected = {
-        "--disable-gpu",          "--disable-gpu-compositing",
-        "--disable-features=TouchpadAndWheelScrollLatching,AsyncWheelEvents",
+        "--enable-begin-frame-scheduling", "--disable-gpu", "--disable-gpu-compositing",
+        "--disable-features=TouchpadAndWheelScrollLatching, AsyncWheelEvents",
         "--type=bridge",          "--software-version=1.10.4",
         "--language=es",
     };

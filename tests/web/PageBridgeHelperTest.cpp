@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/RegistroCapturado.h"
 #include "support/TestSupport.h"
 #include "web/Chromium.h"
 #include "web/PageBridgeHelper.h"
@@ -41,13 +42,12 @@ protected:
         return script.string();
     }
 
-    // Runs the helper of `settings` for a browser in `language`, the standard output captured.
+    // Runs the helper of `settings` for a browser in `language`, the program's log captured.
     web::PageBridge run(const std::string& language, const std::string& change = {}, std::string* log = nullptr) {
-        ::testing::internal::CaptureStdout();
+        cuevora::test::RegistroCapturado registro;
         web::PageBridge bridge =
             web::runPageBridgeHelper(settings, web::pageBridgeArguments(settings, language, change), language);
-        const std::string printed = ::testing::internal::GetCapturedStdout();
-        if (log) *log = printed;
+        if (log) *log = registro.texto();
         return bridge;
     }
 

@@ -89,4 +89,38 @@ TEST(AppActionPayloadTest, OnlyANameWithAListOfTextsIsAMessage) {
     }
 }
 
+TEST(AppActionPayloadTest, DeepOrBadlyEncodedMessagesAreRefusedWithoutRecursion) {
+    // 200,000 nested arrays (a 200 KB message), alone, as an argument and as a member.
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::vector<std::string> refused = {
+        deep,
+        std::string(200000, '['),
+        R"({"name":"launchGame","args":[)" + deep + "]}",
+        R"({"name":"launchGame","args":["t"],"extra":)" + deep + "}",
+        std::string(200000, '{'),
+        // Texts that are not UTF-8: a Latin-1 byte, a cut sequence, an overlong form, a
+        // surrogate written out.
+        "{\"name\":\"launchGame\",\"args\":[\"caf\xe9\"]}",
+        "{\"name\":\"launchGame\",\"args\":[\"\xe2\x82\"]}",
+        "{\"name\":\"la\xc0\xafunchGame\",\"args\":[]}",
+        "{\"name\":\"launchGame\",\"args\":[\"\xed\xa0\x80\"]}",
+        // Escapes that decode to half a surrogate pair, in a text and in a key.
+        "{\"name\":\"launchGame\",\"args\":[\"\\udc00\"]}",
+        "{\"name\":\"launchGame\",\"args\":[\"a\\udfffb\"]}",
+        "{\"name\":\"launchGame\",\"args\":[],\"\\udc00\":1}",
+    };
+    for (const std::string& payload : refused) {
+        web::AppAction action;
+        action.name = "kept";
+        EXPECT_FALSE(web::parseAppAction(payload, action)) << payload.substr(0, 60);
+        EXPECT_EQ(action.name, "kept");
+    }
+    // A message as deep as a message is, with texts in any script, still reads.
+    web::AppAction action;
+    ASSERT_TRUE(web::parseAppAction(
+        "{\"name\":\"changeLanguage\",\"args\":[\"\xe6\x97\xa5\xe6\x9c\xac\",\"\\u00e9\",\"\\ud83c\\udfb1\"]}", action));
+    EXPECT_EQ(action.arguments,
+              (std::vector<std::string>{"\xe6\x97\xa5\xe6\x9c\xac", "\xc3\xa9", "\xf0\x9f\x8e\xb1"}));
+}
+
 }  // namespace

@@ -86,6 +86,45 @@ TEST_F(UrlPolicyTest, BuiltInRulesAllowTheThreeHostsAndSendOtherWebAddressesOuts
     }
 }
 
+TEST_F(UrlPolicyTest, AnchorsHoldAtTheStartOfTheWholeAddressAndControlCharactersAreRefused) {
+    const std::vector<std::string> cases = {
+        // A second "line" that a built-in rule's "^" would take for the start.
+        "javascript:alert(1)\nhttps://www.cuevora.com/",
+        "javascript:alert(1)\r\nhttps://www.cuevora.com/",
+        "javascript:alert(1)\fhttp://local.cuevora.invalid/",
+        // Control characters anywhere, even in an address of an allowed host: refused, and never
+        // handed to the user's browser.
+        "https://www.cuevora.com/\n",
+        "https://www.cuevora.com/shop\tx",
+        "https://www.cuevora.com/\x7f",
+        std::string("https://www.cuevora.com/\0x", 26),
+        "https://foreign.example/\r\n",
+    };
+    for (const std::string& url : cases) {
+        SCOPED_TRACE(url);
+        opened.clear();
+        EXPECT_FALSE(allowed(url));
+        EXPECT_TRUE(opened.empty());
+        EXPECT_TRUE(policy->OnBeforePopup(url, false));
+        EXPECT_FALSE(policy->frameMayMessage(url));
+    }
+    // A trusted source with a control character grants nothing.
+    ASSERT_TRUE(policy->loadAuthorizedUrls(
+        listaBlancaFirmada("[" + rule("trust", "https://partner.example/", "start") + "]")));
+    EXPECT_FALSE(allowed("https://pay.example/x", "https://partner.example/\n"));
+
+    // Every kind of rule refuses them, and an expression that asks for lines itself ("(?m)")
+    // still anchors at the start of the whole address.
+    for (const UrlRule& r : {UrlRule("https://a.example/", UrlRule::START), UrlRule("a.example", UrlRule::CONTAIN),
+                             UrlRule("https://a.example/\n", UrlRule::EXACT), UrlRule("^https://a\\.example/", UrlRule::REGEX),
+                             UrlRule("(?m)^https://a\\.example/", UrlRule::REGEX)}) {
+        SCOPED_TRACE(r.text);
+        EXPECT_FALSE(r.matches("https://a.example/\n"));
+        EXPECT_FALSE(r.matches("x\nhttps://a.example/"));
+    }
+    EXPECT_TRUE(UrlRule("(?m)^https://a\\.example/$", UrlRule::REGEX).matches("https://a.example/"));
+}
+
 TEST_F(UrlPolicyTest, AFrameOfTheSiteNavigatingToAForeignSiteIsCancelledAndOpenedOutside) {
     EXPECT_TRUE(policy->OnBeforeBrowse("https://foreign.example/ad", "https://www.cuevora.com/home",
                                        "https://www.cuevora.com/home"));

@@ -188,18 +188,20 @@ TEST_F(WebHelperProgramTest, AChangeOfLanguageReplacesTheStartingLanguage) {
 }
 
 TEST_F(WebHelperProgramTest, MissingOrBrokenFilesGiveAnEmptyDictionaryAndALogLine) {
+    // The log names the folder and files as the system does, not as Windows game paths.
+    const std::string folder = (dir.path() / "lang/ui/web").string();
     std::string log, script;
     EXPECT_EQ(bridge({"--language=es"}, nullptr, &log, &script), Texts());
-    EXPECT_EQ(log, "Language file required not found in ..\\lang\\ui\\web\n");
+    EXPECT_EQ(log, "Language file required not found in " + folder + "\n");
     EXPECT_NE(script.find("window.dictionary = JSON.parse(\"{}\");"), std::string::npos);
 
     writeTexts("es.lng", "{\"hello\": ");
     EXPECT_EQ(bridge({"--language=es"}, nullptr, &log), Texts());
-    EXPECT_EQ(log, "Error loading dictionary ..\\lang\\ui\\web\\es.lng\n");
+    EXPECT_EQ(log, "Error loading dictionary " + folder + "/es.lng\n");
 
     writeTexts("en.lng", englishFile);
     EXPECT_EQ(bridge({"--language=es"}, nullptr, &log), Texts());
-    EXPECT_EQ(log, "Error loading dictionary ..\\lang\\ui\\web\\es.lng\n");
+    EXPECT_EQ(log, "Error loading dictionary " + folder + "/es.lng\n");
 
     // A broken English file leaves the language's own texts; the language then stands alone.
     writeTexts("es.lng", R"({"hello": "Hola"})");
@@ -207,7 +209,20 @@ TEST_F(WebHelperProgramTest, MissingOrBrokenFilesGiveAnEmptyDictionaryAndALogLin
     EXPECT_EQ(bridge({"--language=es"}, nullptr, &log), Texts({{"hello", "Hola"}}));
     EXPECT_EQ(log, "");
     EXPECT_EQ(bridge({"--language=de"}, nullptr, &log), Texts());
-    EXPECT_EQ(log, "Error loading dictionary ..\\lang\\ui\\web\\en.lng\n");
+    EXPECT_EQ(log, "Error loading dictionary " + folder + "/en.lng\n");
+}
+
+TEST_F(WebHelperProgramTest, TheShippedInstallationHasItsWebTextsAndTheHelperLogsNothing) {
+    // Run where the client runs it, in the program folder of the shipped content, in the
+    // language of the system and in one without a file of its own.
+    for (const char* language : {"--language=en", "--language=fr"}) {
+        SCOPED_TRACE(language);
+        const ProgramRun result =
+            runProgram(HELPER_PROGRAM, {"--type=bridge", language}, cuevora::test::contentDir() / "bin", dir.path());
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.log, "");
+        EXPECT_NE(result.output.find("\"dictionary\""), std::string::npos);
+    }
 }
 
 TEST_F(WebHelperProgramTest, OddTextsAndIdsComeOutAsValidJson) {

@@ -10,11 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace cuevora::test {
@@ -51,27 +48,6 @@ std::uintmax_t dataStart() {
     return start;
 }
 
-std::string run(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen((command + " 2>&1").c_str(), "r"), ::pclose);
-    if (!pipe) throw std::runtime_error("cannot run " + command);
-    std::string out;
-    char piece[512];
-    while (std::size_t got = std::fread(piece, 1, sizeof piece, pipe.get())) out.append(piece, got);
-    return out;
-}
-
-// The number at the end of the stats line that begins with `label`.
-double statsValue(const std::string& stats, const std::string& label) {
-    std::istringstream lines(stats);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind(label, 0) != 0) continue;
-        const std::string value = line.substr(line.find_last_of(' ') + 1);
-        if (value == "-inf") return -1000.0;
-        return std::stod(value);
-    }
-    throw std::runtime_error("sox stats without \"" + label + "\":\n" + stats);
-}
-
 class WaveOutputEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -104,19 +80,8 @@ bool waitForOutput(double seconds) {
     return esperarQue([seconds] { return outputSeconds() >= seconds; }, bound);
 }
 
-OutputLevels measureOutput(double from, double to, double floorDb) {
-    std::ostringstream command;
-    command << "sox --ignore-length " << outputFile() << " -n trim " << from << " =" << to;
-    if (floorDb < 0.0)
-        command << " silence 1 0.002 " << floorDb << "d reverse silence 1 0.002 " << floorDb << "d reverse";
-    command << " stats -w 0.01";
-    const std::string stats = run(command.str());
-    OutputLevels levels;
-    levels.peakDb = statsValue(stats, "Pk lev dB");
-    levels.rmsDb = statsValue(stats, "RMS lev dB");
-    levels.troughDb = statsValue(stats, "RMS Tr dB");
-    levels.seconds = statsValue(stats, "Length s");
-    return levels;
+OutputLevels measureOutput(double from, double to, double floorDb, const std::string& effects) {
+    return measureWaveFile(outputFile(), from, to, floorDb, effects);
 }
 
 }  // namespace cuevora::test

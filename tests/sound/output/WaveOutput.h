@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "support/WaveFileLevels.h"
+
 namespace cuevora::test {
 
 /// Seconds of output written to the file so far.
@@ -14,16 +16,9 @@ double outputSeconds();
 /// machine); false when it never got there within a generous bound.
 bool waitForOutput(double seconds);
 
-/// What sox's "stats" says of a stretch of the output.
-struct OutputLevels {
-    double peakDb = 0.0;    ///< "Pk lev dB"
-    double rmsDb = 0.0;     ///< "RMS lev dB"
-    double troughDb = 0.0;  ///< "RMS Tr dB": the quietest 10 ms window
-    double seconds = 0.0;   ///< "Length s"
-};
-
 /// Levels of the output from `from` to `to` seconds. With `floorDb` (a level below 0), leading
 /// and trailing stretches quieter than it are trimmed first, so `seconds` is what sounded.
-OutputLevels measureOutput(double from, double to, double floorDb = 0.0);
+/// `effects` are sox effects applied to the whole output first (measureWaveFile).
+OutputLevels measureOutput(double from, double to, double floorDb = 0.0, const std::string& effects = "");
 
 }  // namespace cuevora::test

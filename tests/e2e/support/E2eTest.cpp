@@ -1,0 +1,166 @@
+#include "e2e/support/E2eTest.h"
+
+#include "support/XDisplay.h"
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace cuevora::e2e {
+namespace {
+
+// The last lines of a program's output, for a failure message.
+std::string tail(const std::string& text, std::size_t lines = 25) {
+    std::size_t start = text.size();
+    for (std::size_t n = 0; start > 0 && n <= lines;)
+        if (text[--start] == '\n') ++n;
+    return text.substr(start);
+}
+
+}  // namespace
+
+E2eTest::E2eTest() = default;
+E2eTest::~E2eTest() = default;
+
+void E2eTest::SetUp() {
+    std::string pattern = (fs::temp_directory_path() / "cuevora-e2e-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
+    folder_ = pattern;
+    server_ = std::make_unique<cuevora::test::XvfbServer>(1280, 800);
+    desktop_ = std::make_unique<Desktop>(server_->display());
+}
+
+void E2eTest::TearDown() {
+    for (auto& p : programs_) p->kill();
+    programs_.clear();
+    desktop_.reset();
+    server_.reset();
+    if (HasFailure()) {
+        std::cout << "The test's folder (program logs, homes, screen pictures) is kept: " << folder_ << std::endl;
+    } else {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+}
+
+const std::string& E2eTest::display() const { return server_->display(); }
+
+ProgramUnderTest& E2eTest::startProgram(const fs::path& built, const fs::path& home, const std::vector<std::string>& arguments,
+                                        const std::vector<fs::path>& companions) {
+    const fs::path log = folder_ / (built.filename().string() + "-" + std::to_string(programs_.size() + 1) + ".log");
+    programs_.push_back(std::make_unique<ProgramUnderTest>(built, log, companions));
+    programs_.back()->start(display(), home, arguments);
+    return *programs_.back();
+}
+
+fs::path E2eTest::saveScreen(const std::string& name) {
+    const fs::path file = folder_ / (name + ".png");
+    desktop_->grab().savePng(file);
+    return file;
+}
+
+::testing::AssertionResult E2eTest::failure(const std::string& what) {
+    const fs::path picture = saveScreen("failure-" + std::to_string(++failures_));
+    ::testing::AssertionResult result = ::testing::AssertionFailure();
+    result << what << "\nThe screen at that moment: " << picture.string();
+    if (!programs_.empty()) {
+        ProgramUnderTest& p = *programs_.back();
+        result << "\nThe program (" << describeStatus(p.running() ? std::nullopt : p.exitStatus())
+               << ") wrote last:\n"
+               << tail(p.output());
+    }
+    return result;
+}
+
+::testing::AssertionResult E2eTest::waitForWindow(const std::string& title, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!programs_.empty() && !programs_.back()->running())
+            return failure("the program ended before its window \"" + title + "\" showed");
+        if (const std::optional<WindowPlace> w = desktop_->findWindow(title)) {
+            window_ = *w;
+            return ::testing::AssertionSuccess();
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+    return failure("no window \"" + title + "\" within " + std::to_string(bound.count()) + " ms");
+}
+
+ScreenShot E2eTest::shot() { return desktop_->grab(window_.area); }
+
+void E2eTest::click(int x, int y, int button) { desktop_->click(window_.area.x + x, window_.area.y + y, button); }
+
+void E2eTest::moveTo(int x, int y) { desktop_->moveTo(window_.area.x + x, window_.area.y + y); }
+
+::testing::AssertionResult E2eTest::waitUntil(const std::string& what, const std::function<bool(const ScreenShot&)>& condition,
+                                              std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (condition(shot())) return ::testing::AssertionSuccess();
+        if (!programs_.empty() && !programs_.back()->running())
+            return failure("the program ended while the test waited for: " + what);
+        if (std::chrono::steady_clock::now() >= deadline)
+            return failure("not seen within " + std::to_string(bound.count()) + " ms: " + what);
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+bool E2eTest::seenWithin(const std::function<bool(const ScreenShot&)>& condition, std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        if (condition(shot())) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+::testing::AssertionResult E2eTest::waitForChange(const std::string& what, const Region& region, const ScreenShot& before,
+                                                  int pixels, std::chrono::milliseconds bound) {
+    return waitUntil(what, [&](const ScreenShot& now) { return now.differingPixels(before, region) > pixels; }, bound);
+}
+
+::testing::AssertionResult E2eTest::waitForStill(const std::string& what, const Region& region,
+                                                 std::chrono::milliseconds bound, ScreenShot* still,
+                                                 std::chrono::milliseconds apart, int tolerance) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    ScreenShot before = shot();
+    for (;;) {
+        std::this_thread::sleep_for(apart);
+        ScreenShot now = shot();
+        if (now.differingPixels(before, region) <= tolerance) {
+            if (still) *still = std::move(now);
+            return ::testing::AssertionSuccess();
+        }
+        if (!programs_.empty() && !programs_.back()->running())
+            return failure("the program ended while the test waited for: " + what);
+        if (std::chrono::steady_clock::now() >= deadline)
+            return failure("the screen did not settle within " + std::to_string(bound.count()) + " ms: " + what);
+        before = std::move(now);
+    }
+}
+
+::testing::AssertionResult E2eTest::waitForCondition(const std::string& what, const std::function<bool()>& condition,
+                                                     std::chrono::milliseconds bound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return failure("not so within " + std::to_string(bound.count()) + " ms: " + what);
+        std::this_thread::sleep_for(100ms);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult E2eTest::waitForExitCode(int code, std::chrono::milliseconds bound) {
+    ProgramUnderTest& p = program();
+    const std::optional<int> status = p.waitForExit(bound);
+    if (!status) return failure("the program did not end within " + std::to_string(bound.count()) + " ms");
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != code)
+        return failure("the program ended with " + describeStatus(status) + ", not exit code " + std::to_string(code));
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace cuevora::e2e

@@ -1,0 +1,113 @@
+// The fixture of the end-to-end tests: a private Xvfb of 1280 x 800 pixels, a temporary folder
+// for the test (homes, logs, failure pictures), the programs under test, and waits on what the
+// screen, the files and the programs' ends show. Every wait has a generous bound (a sanitized
+// program on a loaded machine draws a frame in seconds); one that runs out saves the screen as a
+// PNG in the test's folder and says where, and a failed test keeps its folder.
+//
+// A case of its own derives from E2eTest, starts a program with `startProgram` (or the helpers
+// of OfflineGameTest.h), waits for its window and then talks to it in window coordinates.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/support/Desktop.h"
+#include "e2e/support/ProgramUnderTest.h"
+#include "e2e/support/ScreenShot.h"
+
+namespace cuevora::test {
+class XvfbServer;
+}
+
+namespace cuevora::e2e {
+
+using namespace std::chrono_literals;
+
+/// A screen that changes this little between two looks is still (a caret blinks, a light
+/// flickers).
+inline constexpr int quietPixels = 150;
+
+class E2eTest : public ::testing::Test {
+protected:
+    /// The longest wait for what loads (a window, a match, a table): a sanitized program on a
+    /// busy machine loads and caches every model first.
+    static constexpr std::chrono::milliseconds loadBound = 4min;
+    /// The longest wait for a screen to answer input or to settle.
+    static constexpr std::chrono::milliseconds screenBound = 90s;
+
+    E2eTest();
+    ~E2eTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    /// The test's temporary folder.
+    const std::filesystem::path& folder() const { return folder_; }
+    /// The display the programs of this test run on (":N").
+    const std::string& display() const;
+    Desktop& desktop() { return *desktop_; }
+
+    /// Installs `built` (with its `companions`) and starts it on the test's display with `home`
+    /// as its home; the waits below then watch it (a program that ends fails them at once).
+    ProgramUnderTest& startProgram(const std::filesystem::path& built, const std::filesystem::path& home,
+                                   const std::vector<std::string>& arguments = {},
+                                   const std::vector<std::filesystem::path>& companions = {});
+    /// The program started last.
+    ProgramUnderTest& program() { return *programs_.back(); }
+
+    /// Waits until the watched program's window titled `title` is mapped and remembers where it
+    /// lies: every window coordinate below is relative to its client area.
+    ::testing::AssertionResult waitForWindow(const std::string& title, std::chrono::milliseconds bound = loadBound);
+    const WindowPlace& window() const { return window_; }
+    /// The window's client area.
+    ScreenShot shot();
+    /// The whole window's area as a region of a shot.
+    Region whole() const { return {0, 0, window_.area.width, window_.area.height}; }
+
+    /// A click at (x, y) of the window.
+    void click(int x, int y, int button = 1);
+    /// The pointer to (x, y) of the window.
+    void moveTo(int x, int y);
+
+    /// Polls the window every 200 ms until `condition` holds for a shot of it. On failure the
+    /// screen is saved, and the message says what was awaited and where the picture is.
+    ::testing::AssertionResult waitUntil(const std::string& what, const std::function<bool(const ScreenShot&)>& condition,
+                                         std::chrono::milliseconds bound = screenBound);
+    /// True when `condition` holds for a shot of the window within `bound`; no failure when not
+    /// (for steps a player repeats until the program answers).
+    bool seenWithin(const std::function<bool(const ScreenShot&)>& condition, std::chrono::milliseconds bound);
+    /// Waits until more than `pixels` pixels of `region` differ from `before`.
+    ::testing::AssertionResult waitForChange(const std::string& what, const Region& region, const ScreenShot& before,
+                                             int pixels, std::chrono::milliseconds bound = screenBound);
+    /// Waits until two shots `apart` apart differ in at most `tolerance` pixels of `region`;
+    /// `still` (when given) receives the later one.
+    ::testing::AssertionResult waitForStill(const std::string& what, const Region& region,
+                                            std::chrono::milliseconds bound = screenBound, ScreenShot* still = nullptr,
+                                            std::chrono::milliseconds apart = 1s, int tolerance = quietPixels);
+    /// Waits until `condition` (on files, say) holds, polling every 100 ms.
+    ::testing::AssertionResult waitForCondition(const std::string& what, const std::function<bool()>& condition,
+                                                std::chrono::milliseconds bound = screenBound);
+    /// Waits for the watched program to end; fails unless it ends with `code`.
+    ::testing::AssertionResult waitForExitCode(int code, std::chrono::milliseconds bound);
+
+    /// Saves the whole screen as `name`.png in the test's folder; its path.
+    std::filesystem::path saveScreen(const std::string& name);
+
+private:
+    ::testing::AssertionResult failure(const std::string& what);
+
+    std::filesystem::path folder_;
+    std::unique_ptr<cuevora::test::XvfbServer> server_;
+    std::unique_ptr<Desktop> desktop_;
+    std::vector<std::unique_ptr<ProgramUnderTest>> programs_;
+    WindowPlace window_;
+    int failures_ = 0;
+};
+
+}  // namespace cuevora::e2e

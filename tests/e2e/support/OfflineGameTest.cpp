@@ -1,0 +1,202 @@
+#include "e2e/support/OfflineGameTest.h"
+
+#include "foundation/JsonStore.h"
+
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace cuevora::e2e {
+namespace {
+
+// The main menu's column for a 1280 x 720 window: buttons 40 pixels high, 4 apart, from the top
+// band (16 % of the height) plus 100; Exit 200 pixels above the bottom.
+constexpr int menuColumnX = 250;
+constexpr int menuFirstY = 235;
+constexpr int menuStep = 44;
+constexpr int menuExitY = 540;
+
+// Where the big title of a menu screen is drawn, light on the dark menu colours.
+constexpr Region screenTitle{20, 15, 360, 70};
+// The "VS" between the two players of the match set-up.
+constexpr Region setupVersus{765, 95, 100, 55};
+// The logo's red bar at the main menu's top right.
+constexpr Region menuLogoBar{960, 60, 260, 18};
+// The white banner of the match's introduction.
+constexpr Region introBanner{300, 410, 680, 40};
+// Below the cue ball, where the cue is seen to move while it is drawn back.
+constexpr Region cueArea{560, 420, 160, 300};
+// The butt of the cue at the bottom of the aiming view, and the help line's hint at its right.
+constexpr Region cueButt{634, 650, 12, 60};
+constexpr Region helpHint{1150, 700, 125, 16};
+
+// The player in turn aims: the cue stands behind the cue ball in the middle of the view and the
+// help line offers its hint.
+bool aiming(const ScreenShot& s) {
+    const MeanColour butt = s.mean(cueButt);
+    return butt.r > 130 && butt.g > 110 && butt.r >= butt.b + 10 && s.brightPixels(helpHint, 150) > 25;
+}
+
+// The profile editor's edit boxes and the menu screens' bottom buttons.
+constexpr int nameBoxX = 670, nameBoxY = 205, surnameBoxY = 255, nicknameBoxY = 305;
+constexpr int bottomRightX = 248, bottomButtonsY = 629;
+
+// The set-up's drop-down lists, given by their arrow buttons: their entries, 20 pixels apart,
+// start 27 below the box, whose text starts 190 pixels left of the arrow.
+constexpr int listEntryOffsetX = -190, listFirstOffset = 27, listStep = 20;
+
+}  // namespace
+
+::testing::AssertionResult OfflineGameTest::startOffline(const fs::path& home) {
+    startProgram(OFFLINE_PROGRAM, home);
+    if (auto shown = waitForWindow("Cuevora"); !shown) return shown;
+    return waitForMainMenu();
+}
+
+::testing::AssertionResult OfflineGameTest::waitForMainMenu(std::chrono::milliseconds bound) {
+    return waitUntil(
+        "the main menu (its logo's red bar)",
+        [](const ScreenShot& s) {
+            const MeanColour bar = s.mean(menuLogoBar);
+            return bar.r > 140 && bar.g < 90 && bar.b < 90;
+        },
+        bound);
+}
+
+void OfflineGameTest::clickMainMenu(MainMenuButton button) {
+    const int y = button == MainMenuButton::Exit ? menuExitY : menuFirstY + menuStep * static_cast<int>(button);
+    click(menuColumnX, y);
+}
+
+::testing::AssertionResult OfflineGameTest::waitForTitledScreen(const std::string& what) {
+    if (auto titled = waitUntil(what + " (its title)",
+                                [](const ScreenShot& s) {
+                                    const MeanColour bar = s.mean(menuLogoBar);
+                                    return s.brightPixels(screenTitle) > 600 && !(bar.r > 140 && bar.g < 90);
+                                });
+        !titled)
+        return titled;
+    return waitForStill(what + " settled", whole());
+}
+
+::testing::AssertionResult OfflineGameTest::createPlayer(const fs::path& home, const std::string& name,
+                                                         const std::string& surname, const std::string& nickname) {
+    for (const auto& [y, text] : {std::pair{nameBoxY, name}, {surnameBoxY, surname}, {nicknameBoxY, nickname}}) {
+        click(nameBoxX, y);
+        desktop().type(text);
+    }
+    // The names reach the boxes before Save is pressed.
+    if (auto typed = waitForStill("the typed names", whole()); !typed) return typed;
+    click(bottomRightX, bottomButtonsY);
+    const fs::path file = ProgramUnderTest::profilesFolder(home) / (nickname + ".ply");
+    return waitForCondition("the player's file " + file.string(),
+                            [&] { return fs::exists(file) && fs::file_size(file) > 0; });
+}
+
+::testing::AssertionResult OfflineGameTest::openMatchSetup(const fs::path& home, bool newPlayer) {
+    clickMainMenu(MainMenuButton::Play);
+    if (newPlayer) {
+        if (auto editor = waitForTitledScreen("the profile editor"); !editor) return editor;
+        if (auto made = createPlayer(home, "Ana", "Perez", "Ace"); !made) return made;
+    }
+    return waitForMatchSetup();
+}
+
+::testing::AssertionResult OfflineGameTest::wholeJsonFile(const fs::path& file) {
+    JsonStore documento;
+    if (!documento.loadFile(file.wstring())) return ::testing::AssertionFailure() << file << " is not whole JSON";
+    return ::testing::AssertionSuccess() << file << " is whole";
+}
+
+::testing::AssertionResult OfflineGameTest::waitForMatchSetup() {
+    if (auto up = waitUntil("the match set-up (its VS)",
+                            [](const ScreenShot& s) { return s.brightPixels(setupVersus) > 300; });
+        !up)
+        return up;
+    return waitForStill("the match set-up settled", whole());
+}
+
+::testing::AssertionResult OfflineGameTest::chooseFromList(int x, int y, int index) {
+    // The list opens under the box; its entries answer once it is drawn.
+    const ScreenShot closed = shot();
+    click(x, y);
+    if (auto open = waitForChange("the drop-down list open", {x - 240, y + 15, 250, 200}, closed, 500); !open)
+        return open;
+    click(x + listEntryOffsetX, y + listFirstOffset + listStep * index);
+    return waitForStill("the drop-down list closed", whole());
+}
+
+void OfflineGameTest::clickSetupNext() { click(bottomRightX, bottomButtonsY); }
+
+::testing::AssertionResult OfflineGameTest::waitForMatchStart() {
+    if (auto intro = waitUntil(
+            "the match's introduction (its white banner)",
+            [](const ScreenShot& s) {
+                const MeanColour banner = s.mean(introBanner);
+                return banner.r > 200 && banner.g > 200 && banner.b > 200;
+            },
+            loadBound);
+        !intro)
+        return intro;
+    // A click goes past the introduction once its camera tour runs (clicks before that go
+    // nowhere, as a player's do); the first turn's view follows.
+    const auto deadline = std::chrono::steady_clock::now() + loadBound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        click(640, 200);
+        if (seenWithin(aiming, 5s)) return waitForAiming();
+    }
+    return waitForAiming(0ms);
+}
+
+::testing::AssertionResult OfflineGameTest::waitForAiming(std::chrono::milliseconds bound) {
+    if (auto up = waitUntil("the player in turn aiming (the cue behind the cue ball, the help hint)", aiming, bound); !up)
+        return up;
+    return waitForTableStill();
+}
+
+::testing::AssertionResult OfflineGameTest::aim(int direction) {
+    const ScreenShot before = shot();
+    const auto deadline = std::chrono::steady_clock::now() + screenBound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        desktop().moveBy(6 * direction, 0, 5, 20ms);
+        std::this_thread::sleep_for(300ms);
+        if (shot().differingPixels(before, tableArea) > 3000) return waitForTableStill();
+    }
+    return waitForChange("the aim to turn the view", tableArea, before, 3000, 0ms);
+}
+
+::testing::AssertionResult OfflineGameTest::stroke(double strength) {
+    const ScreenShot before = shot();
+    desktop().key("s", true);
+    struct Release {
+        Desktop& desktop;
+        ~Release() { desktop.key("s", false); }
+    } release{desktop()};
+
+    // The cue draws back while the mouse moves down, once the stroke key has been taken.
+    bool drawnBack = false;
+    const auto deadline = std::chrono::steady_clock::now() + screenBound;
+    while (!drawnBack && std::chrono::steady_clock::now() < deadline) {
+        desktop().moveBy(0, 3, 5, 20ms);
+        std::this_thread::sleep_for(200ms);
+        drawnBack = shot().differingPixels(before, cueArea) > 400;
+    }
+    if (!drawnBack) return waitForChange("the cue drawn back", cueArea, before, 400, 0ms);
+
+    // Then forward in one quick push (the cue's speed is the push's counts over the time since
+    // the last report), and on through the ball until the table moves.
+    const ScreenShot back = shot();
+    desktop().moveBy(0, -static_cast<int>(100 * strength), 40, 3ms);
+    const auto end = std::chrono::steady_clock::now() + screenBound;
+    while (std::chrono::steady_clock::now() < end) {
+        if (shot().differingPixels(back, tableArea) > 20000) return ::testing::AssertionSuccess();
+        desktop().moveBy(0, -2, 5, 20ms);
+    }
+    return waitForChange("the table to move after the stroke", tableArea, back, 20000, 0ms);
+}
+
+::testing::AssertionResult OfflineGameTest::waitForTableStill(ScreenShot* still) {
+    return waitForStill("the table still", tableArea, 3min, still);
+}
+
+}  // namespace cuevora::e2e

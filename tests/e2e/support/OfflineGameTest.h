@@ -1,0 +1,69 @@
+// The offline program's screens as a player meets them in its 1280 x 720 window (the size a
+// fresh home's settings give it): where their buttons lie, how each screen is told from the
+// others by its colours, and the steps a player takes through them - the main menu, a new player
+// in the profile editor, the match set-up, the match itself (aiming, the mouse stroke, waiting
+// for the balls to stop). Cases of the offline program derive from OfflineGameTest.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "e2e/support/E2eTest.h"
+
+namespace cuevora::e2e {
+
+/// Buttons of the main menu, top to bottom.
+enum class MainMenuButton { Play, Multiplayer, Profiles, Replays, Settings, Exit };
+
+/// The table's part of the match screen: everything between the ball strip at the top and the
+/// help line at the bottom.
+inline constexpr Region tableArea{0, 80, 1280, 610};
+
+class OfflineGameTest : public E2eTest {
+protected:
+    /// Starts the offline program with `home` and waits for its main menu.
+    ::testing::AssertionResult startOffline(const std::filesystem::path& home);
+
+    /// Waits for the main menu (its logo's red bar at the top right).
+    ::testing::AssertionResult waitForMainMenu(std::chrono::milliseconds bound = loadBound);
+    /// Clicks a button of the main menu (placed by the menu's own layout for the window's height).
+    void clickMainMenu(MainMenuButton button);
+    /// Waits until a menu screen with a title (the profile editor, the match set-up, the options)
+    /// has faded in over the main menu and settled.
+    ::testing::AssertionResult waitForTitledScreen(const std::string& what);
+
+    /// In the profile editor of a new player: types the three names and saves; waits for the
+    /// profile file `nickname`.ply.
+    ::testing::AssertionResult createPlayer(const std::filesystem::path& home, const std::string& name,
+                                            const std::string& surname, const std::string& nickname);
+    /// From the main menu to the match set-up: Play, and with `newPlayer` the profile editor of a
+    /// first player (Ana Perez, "Ace") on the way.
+    ::testing::AssertionResult openMatchSetup(const std::filesystem::path& home, bool newPlayer);
+    /// Waits for the match set-up (its "VS" between the two players).
+    ::testing::AssertionResult waitForMatchSetup();
+    /// Opens the set-up's drop-down list at (x, y) and picks its entry `index` (0 the first).
+    ::testing::AssertionResult chooseFromList(int x, int y, int index);
+    /// The set-up's Next (or Play) button.
+    void clickSetupNext();
+
+    /// Waits until the match has loaded and its introduction is up, then clicks past it and waits
+    /// for the first turn's table view to settle.
+    ::testing::AssertionResult waitForMatchStart();
+    /// Waits until the player in turn aims (the cue behind the cue ball, the help line's hint) and
+    /// the view has settled.
+    ::testing::AssertionResult waitForAiming(std::chrono::milliseconds bound = screenBound);
+    /// Moves the mouse sideways in small steps until the view follows (the aim turns): the first
+    /// reports of a turn only switch the mouse to relative motion.
+    ::testing::AssertionResult aim(int direction = 1);
+    /// The default controls' stroke: holds S, draws the cue back by moving the mouse down until
+    /// the cue is seen to move, pushes it through by moving the mouse up fast, and releases S;
+    /// waits until the table moves. `strength` scales the forward motion (1 a firm shot).
+    ::testing::AssertionResult stroke(double strength = 1.0);
+    /// True when `file` holds a whole JSON object (a settings file, a player's profile).
+    static ::testing::AssertionResult wholeJsonFile(const std::filesystem::path& file);
+
+    /// Waits until the table has been still for a second (the balls stopped, the camera settled).
+    ::testing::AssertionResult waitForTableStill(ScreenShot* still = nullptr);
+};
+
+}  // namespace cuevora::e2e
