@@ -294,6 +294,11 @@ void SimuladorFisicoBillar::paso(double& transcurrido, Taco& taco, const DatosAp
             escribirPosicion(e, EventoTurno::BolaEmbocada::posicion, b.position);
             anadirEvento(e);
         }
+        // A ball in flight takes the step's gravity before it moves (semi-implicit Euler): the
+        // contact search and every move of the step then use the speed it falls with, so it
+        // can neither pass through a surface the search did not see coming nor gain energy
+        // (moved with the speed from before gravity, it gains m g^2 dt^2 / 2 each step).
+        if (b.estaEnJuego() && !b.onSurface) b.velocity.z += GRAVEDAD * dtPaso * factor;
         if (b.estaEnJuego() && b.position.z > 5e-5) {
             const Vector3d vh(b.velocity.x, b.velocity.y, 0.0);
             for (const Bola& o : bolas.balls) {
@@ -333,8 +338,10 @@ void SimuladorFisicoBillar::paso(double& transcurrido, Taco& taco, const DatosAp
             continue;
         }
         // A ball at rest with nothing pressing it stays as it is.
+        // A ball in flight had its gravity at the start of the step and only moves on; one
+        // that left its surface during this step moves on as it is and falls from the next.
         if (dtPaso - transcurrido > 0.0 && (bolaSeMueve(b) || !b.tableContacts.empty()))
-            b.avanzar(gravedad, false, true, (dtPaso - transcurrido) * factor, generador);
+            b.avanzar(b.onSurface ? gravedad : Vector3d(), false, true, (dtPaso - transcurrido) * factor, generador);
         // A ball without horizontal speed or spin loses its vertical speed and rests; any other
         // moves. Whether it moves is looked at again only after a push.
         bool mueve = false;

@@ -152,7 +152,9 @@ public:
 
     // ---- one step (used by the loop; public for the stepper and the computer opponent) -------
     /// One fixed step of length `dt` x `factor`: balls below the table leave it, falling balls
-    /// are pocketed, the contact loop, the cue's follow-through and quiver, every ball advanced
+    /// are pocketed, balls in flight take the step's gravity on their velocity before anything
+    /// moves (so that they move, and are searched for contacts, with the speed they fall with,
+    /// and gain no energy from the step), the contact loop, the cue's follow-through and quiver, every ball advanced
     /// alone over what is left, overlaps undone, balls flying over others reported.
     /// `todasParadas` tells whether every ball in play rests afterwards.
     void paso(double& transcurrido, Taco& taco, const DatosApunteTiro& apunte, Bola& blanca, bool& todasParadas,

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "foundation/ValueDigest.h"
 #include "foundation/ProcessGenerators.h"
@@ -516,7 +518,7 @@ TEST(SimuladorFisicoBillar, AnotherProcessGetsTheSameStrokes) {
 // motion, the table's contacts, the content) changes it on purpose: check the new outcome and
 // pin the new digest together with that change.
 TEST(SimuladorFisicoBillar, TheFixedStrokesKeepTheirPinnedDigest) {
-    EXPECT_EQ(digestTiros(), "941e1a11cad472cbbb5bab3d5f9b3c3b");
+    EXPECT_EQ(digestTiros(), "a6242348452f8178ee9a72550c24e163");
 }
 
 // ---- energy -------------------------------------------------------------------------------------
@@ -566,6 +568,82 @@ TEST(SimuladorFisicoBillar, ABallInAPocketMouthGainsNoEnergy) {
             if (parada) break;
         }
         EXPECT_LT(ganancia, ruido) << "pocket " << c.tronera << " at " << c.velocidad << " m/s, " << c.desvio;
+    }
+}
+
+// A ball's whole energy (motion, vertical speed included, spin and height) never rises from one
+// step to the next while it falls into a pocket (both cushion models), rolls into a pocket mouth
+// and over its edge, or rolls into a side cushion and off it again (the classic model). The
+// settling sway, which only shows a ball coming to rest, is left off; the cloth's push towards
+// a cushion for a ball in the band along it does work of its own, which is allowed for.
+TEST(SimuladorFisicoBillar, NoBallGainsEnergyFromOneStepToTheNext) {
+    const Mesa& mesa = contenidoPool().mesa;
+    const double empuje = contenidoPool().tapete.useLevel * 0.006 / 100.0;
+    const auto energia = [](const Bola& b) {
+        return 0.5 * b.mass * b.velocity.dot(b.velocity) + 0.2 * b.mass * b.radius * b.radius * b.spin.dot(b.spin) +
+               b.mass * 9.8 * b.position.z;
+    };
+    struct Caso {
+        const char* nombre;
+        int tronera;          // a pocket, or 0 for the cushion at +x
+        double velocidad, desvio;
+        bool enVuelo, fina;   // starts over the pocket's hole; finer physics
+        double paso;
+    };
+    std::vector<Caso> casos;
+    for (int t = 1; t <= 6; ++t)
+        for (bool fina : {false, true}) casos.push_back({"falls into pocket", t, 0.3, 0.0, true, fina, 0.001});
+    for (const auto& [t, v, d] : {std::tuple{1, 0.35, -0.05}, {1, 0.5, -0.04}, {1, 0.2, 0.05}, {2, 0.3, 0.03},
+                                  {3, 0.3, 0.04}, {5, 0.6, -0.06}, {6, 0.45, -0.05}})
+        casos.push_back({"rolls into a pocket mouth", t, v, d, false, false, 0.001});
+    for (double v : {0.13, 0.5, 1.5, 3.0})
+        for (double grados : {0.0, 30.0, 60.0})
+            for (double paso : {0.001, 0.0005}) casos.push_back({"rolls into the side cushion", 0, v, grados, false, false, paso});
+
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.nombre << " " << c.tronera << " at " << c.velocidad << " m/s, "
+                                        << c.desvio << (c.fina ? ", finer physics" : "") << ", step " << c.paso);
+        struct Fina {
+            explicit Fina(bool f) { setBetaPhysics(f); }
+            ~Fina() { setBetaPhysics(false); }
+        } fina(c.fina);
+        Mundo m(SimConfig{50, 2, c.paso});
+        Bola& b = m.bolas.balls[0];
+        Vector3d direccion;
+        if (c.tronera == 0) {
+            m.poner(0, 0.3, -0.3);
+            direccion = Vector3d(std::cos(c.desvio * M_PI / 180.0), std::sin(c.desvio * M_PI / 180.0), 0.0);
+        } else {
+            const auto tronera = mesa.getTronera(c.tronera);
+            const Vector3d afuera = Vector3d(tronera.direccion.x, tronera.direccion.y, 0).normalized();
+            direccion = afuera * -1.0;
+            const Vector3d lado(-direccion.y, direccion.x, 0);
+            const Vector3d inicio = c.enVuelo ? tronera.centro - afuera * 0.03 : tronera.centro + afuera * 0.10 + lado * c.desvio;
+            m.poner(0, inicio.x, inicio.y);
+        }
+        b.onSurface = !c.enVuelo;
+        b.restingElement = *mesa.elementosTapete().front();
+        b.settleEnabled = false;
+        b.velocity = direccion * c.velocidad;
+        b.spin = Vector3d(-b.velocity.y, b.velocity.x, 0) / b.radius;
+
+        double antes = energia(b);
+        double peor = -1.0;
+        int pasos = 0;
+        for (; pasos < 30000 && !b.pocketed && !b.offTable; ++pasos) {
+            const double rapidez = b.velocity.length();
+            double transcurrido = 0;
+            bool parada = false;
+            m.sim->paso(transcurrido, m.taco, DatosApunteTiro{}, b, parada, c.paso, 1.0);
+            // A pocketed ball leaves play where it is; the step that pockets it is not looked at.
+            if (b.pocketed || b.offTable) break;
+            const double ahora = energia(b);
+            peor = std::max(peor, ahora - antes - empuje * rapidez * c.paso);
+            antes = ahora;
+            if (parada) break;
+        }
+        EXPECT_LT(peor, 1e-12) << "after " << pasos << " steps";
+        if (c.enVuelo) EXPECT_TRUE(b.pocketed);
     }
 }
 
