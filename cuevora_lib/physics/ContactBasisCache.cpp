@@ -61,6 +61,7 @@ Cache& cache() {
 struct PoolBases {
     std::vector<std::shared_ptr<BaseContacto>> ranuras;
     std::size_t siguiente = 0;
+    std::size_t crecimientos = 0;  ///< slots added while handing out frames
 
     PoolBases() { ranuras.reserve(64); }
 
@@ -75,11 +76,27 @@ struct PoolBases {
             siguiente = (siguiente + k + 1) % n;
             return r;
         }
+        // Every slot is held: a step that gets here allocates (the shot's set-up reserves
+        // enough slots that no step should).
+        ++crecimientos;
         ranuras.push_back(std::make_shared<BaseContacto>(buildContactBasis(normal)));
         siguiente = 0;
         return ranuras.back();
     }
+
+    void reservar(std::size_t libres) {
+        std::size_t hay = 0;
+        for (const auto& r : ranuras) hay += r.use_count() == 1 ? 1 : 0;
+        if (hay >= libres) return;
+        ranuras.reserve(ranuras.size() + (libres - hay));
+        for (; hay < libres; ++hay) ranuras.push_back(std::make_shared<BaseContacto>());
+    }
 };
+
+PoolBases& poolHilo() {
+    thread_local PoolBases pool;
+    return pool;
+}
 
 }  // namespace
 
@@ -89,10 +106,13 @@ const std::shared_ptr<const BaseContacto>& levelContactBasis() {
     return base;
 }
 
-std::shared_ptr<const BaseContacto> contactBasisOf(const Vector3d& normal) {
-    thread_local PoolBases pool;
-    return pool.tomar(normal);
-}
+std::shared_ptr<const BaseContacto> contactBasisOf(const Vector3d& normal) { return poolHilo().tomar(normal); }
+
+void reserveContactBases(std::size_t libres) { poolHilo().reservar(libres); }
+
+std::size_t contactBasisPoolGrowths() { return poolHilo().crecimientos; }
+
+std::size_t contactBasisPoolSize() { return poolHilo().ranuras.size(); }
 
 std::shared_ptr<const BaseContacto> cachedContactBasis(const Vector3d& normal) {
     Cache& c = cache();

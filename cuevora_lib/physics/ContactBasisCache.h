@@ -26,6 +26,18 @@ const BaseContacto* contactBasisForNormal(ElementoFisicoMesa& elemento, const Ve
 /// that a step allocates nothing once the pool has grown to what the thread's contacts hold.
 std::shared_ptr<const BaseContacto> contactBasisOf(const Vector3d& normal);
 
+/// Makes the calling thread's pool hold at least `libres` free slots (held by nothing else), so
+/// that the next `libres` frames `contactBasisOf` hands out on this thread allocate nothing even
+/// when none is released meanwhile. A shot's set-up calls it.
+void reserveContactBases(std::size_t libres);
+
+/// How many slots the calling thread's pool has added while handing out frames, because every
+/// slot was held (slots added by `reserveContactBases` do not count).
+std::size_t contactBasisPoolGrowths();
+
+/// How many slots the calling thread's pool has.
+std::size_t contactBasisPoolSize();
+
 /// The frame of (0, 0, 1), the level cloth's: built once, the one the cache holds for that
 /// normal, and read without the cache's mutex.
 const std::shared_ptr<const BaseContacto>& levelContactBasis();

@@ -12,6 +12,7 @@
 
 #include "foundation/RandomGeneratorPhysics.h"
 #include "physics/BetaPhysics.h"
+#include "physics/ContactBasisCache.h"
 #include "physics/Bola.h"
 #include "physics/DatosApunteTiro.h"
 #include "physics/GolpeTaco.h"
@@ -35,6 +36,12 @@ constexpr double kToleranciaMs = 1e-6;
 
 // Events kept between shots without growing (a break rarely needs more).
 constexpr std::size_t kEventosReservados = 1024;
+
+// Contact frames a shot's set-up makes free in the thread's pool, per ball: the frame of the
+// edge the ball rests on and those of the soft contacts it presses, besides those that the
+// frame ring and the display still hold of contacts it has left (breaks and cushion shots
+// hold no more than six frames in all at once).
+constexpr std::size_t kBasesContactoPorBola = 4;
 
 // The tip diameter of the cue's shaft, metres (0 without a shaft).
 double diametroPunta(const Taco& taco) { return taco.getFlecha() ? taco.getFlecha()->tipDiameter : 0.0; }
@@ -162,6 +169,9 @@ void SimuladorFisicoBillar::anadirEventosGolpe(const ResultadoGolpe& golpe, cons
 }
 
 void SimuladorFisicoBillar::prepararBolas() {
+    // The frames of the contacts met during the shot come from this thread's pool: sized now,
+    // so that no step has to make one.
+    reserveContactBases(kBasesContactoPorBola * bolas.balls.size() + 2);
     bolas.marcarGrupos();
     const auto& tapete = mesa.elementosTapete();
     for (Bola& b : bolas.balls) {

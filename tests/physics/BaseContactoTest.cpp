@@ -230,3 +230,21 @@ TEST(ContactBasisCache, ContactFramesStayOutOfTheCacheAndReuseReleasedSlots) {
     for (int i = 0; i < 4; ++i) despues.insert(contactBasisOf({0, 0, -1}).get());
     EXPECT_TRUE(despues.count(direccion) == 1);
 }
+
+// Slots reserved ahead are free slots: that many frames held at once afterwards add none.
+TEST(ContactBasisCache, ReservedSlotsServeThatManyHeldFramesWithoutGrowing) {
+    std::size_t crecimientos = 1, tamano = 0;
+    std::thread([&] {
+        std::vector<std::shared_ptr<const BaseContacto>> retenidas;
+        retenidas.push_back(contactBasisOf({1, 0, 0}));  // one held before the reservation
+        const std::size_t antes = contactBasisPoolGrowths();
+        reserveContactBases(20);
+        for (int i = 0; i < 20; ++i) retenidas.push_back(contactBasisOf(Vector3d(std::cos(i * 0.1), std::sin(i * 0.1), 0.0)));
+        crecimientos = contactBasisPoolGrowths() - antes;
+        tamano = contactBasisPoolSize();
+        retenidas.push_back(contactBasisOf({0, 1, 0}));  // the 21st grows the pool
+        crecimientos += 100 * (contactBasisPoolGrowths() - antes);
+    }).join();
+    EXPECT_EQ(crecimientos, 100u);
+    EXPECT_EQ(tamano, 21u);
+}

@@ -647,6 +647,41 @@ TEST(SimuladorFisicoBillar, NoBallGainsEnergyFromOneStepToTheNext) {
     }
 }
 
+// The frames of the contacts a shot meets (cushion edges, jaws, soft contacts) come from the
+// thread's pool, which the shot's set-up sizes: no step of predicted breaks, of cushion shots or
+// of a played shot whose frames the ring and the display hold, in either cushion model, adds
+// a slot to it.
+TEST(SimuladorFisicoBillar, NoStepOfAShotAddsAContactFrameToThePool) {
+    std::size_t crecimientos = 0, bases = 0;
+    // A thread of its own: its pool starts empty.
+    std::thread([&] {
+        for (bool fina : {false, true}) {
+            struct Fina {
+                explicit Fina(bool f) { setBetaPhysics(f); }
+                ~Fina() { setBetaPhysics(false); }
+            } activa(fina);
+            for (std::uint32_t semilla : {11u, 12u}) {
+                Mundo m;
+                m.rack(semilla);
+                predecir(m, tiro(m.bolas.balls[0], 9.0, 90.3, -0.2));
+            }
+            for (double grados : {0.0, 30.0, 60.0}) {
+                Mundo m;
+                m.poner(0, 0.3, -0.3);
+                m.poner(5, 0.1, 0.5);
+                predecir(m, tiro(m.bolas.balls[0], 2.5, grados, 0.3, 20.0));
+            }
+            Mundo m;
+            m.rack(13);
+            disparar(m, tiro(m.bolas.balls[0], 7.0, 89.7, 0.2));
+        }
+        crecimientos = contactBasisPoolGrowths();
+        bases = contactBasisPoolSize();
+    }).join();
+    EXPECT_EQ(crecimientos, 0u);
+    EXPECT_GT(bases, 0u);
+}
+
 // ---- balls in contact ---------------------------------------------------------------------------
 
 // Two balls resting exactly in contact (hand placement, a peer or a replay can put them so) do
