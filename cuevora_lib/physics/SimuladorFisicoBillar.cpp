@@ -69,6 +69,7 @@ SimuladorFisicoBillar::SimuladorFisicoBillar(const SimConfig& config, Mesa& mesa
     bolasVista = std::make_unique<RackBolas>(bolas);
     pendientes.reserve(kEventosReservados);
     eventosPaso.reserve(kEventosReservados);
+    eventosGrabador.reserve(kEventosReservados);
     posicionesGuardadas.reserve(MAX_BOLAS);
     candidatosSobreBola.reserve(MAX_BOLAS * MAX_BOLAS);
     colaCluster.reserve(MAX_BOLAS * 102);
@@ -93,6 +94,14 @@ void SimuladorFisicoBillar::anadirEvento(EventoTurno& evento) {
     if (observador) observador(*this, evento);
     pendientes.push_back(evento);
     eventosPaso.push_back(evento);
+}
+
+const std::vector<EventoTurno>& SimuladorFisicoBillar::eventosParaGrabador() {
+    std::lock_guard<std::mutex> lock(cerrojoEventos);
+    // Both lists keep their reserved room: swapped, neither allocates.
+    vaciarEventosBillar(eventosGrabador);
+    eventosGrabador.swap(eventosPaso);
+    return eventosGrabador;
 }
 
 void SimuladorFisicoBillar::setEscalaTiempo(double escala) {
@@ -127,6 +136,7 @@ void SimuladorFisicoBillar::reiniciarTiro(std::int32_t semilla) {
     std::lock_guard<std::mutex> lock(cerrojoEventos);
     vaciarEventosBillar(pendientes);
     vaciarEventosBillar(eventosPaso);
+    vaciarEventosBillar(eventosGrabador);
     choquesTiro.fill(0);
 }
 
@@ -499,7 +509,7 @@ void SimuladorFisicoBillar::dispararPasos(const DatosApunteTiro& apunte, Taco& t
 
         const std::int32_t tiempoGrabado = finaFisica ? parteEntera(n * dt * 1000.0) : n;
         const auto registrar = [&] {
-            if (grabador) grabador->registrarFrame(bolas, taco, eventosPaso, tiempoGrabado);
+            if (grabador) grabador->registrarFrame(bolas, taco, eventosParaGrabador(), tiempoGrabado);
             return true;
         };
         // Passed by reference: a std::function holding the lambda itself would allocate every step.
@@ -550,7 +560,7 @@ void SimuladorFisicoBillar::disparar(const ResultadoGolpe& golpe, const DatosApu
             [&] {
                 posicionesGuardadas.clear();
                 posicionesGuardadas.reserve(bolas.balls.size());
-                if (grabador) grabador->registrarFrame(bolas, taco, eventosPaso, 0);
+                if (grabador) grabador->registrarFrame(bolas, taco, eventosParaGrabador(), 0);
                 return true;
             },
             0);

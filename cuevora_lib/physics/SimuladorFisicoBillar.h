@@ -273,6 +273,9 @@ private:
     void dispararPasos(const DatosApunteTiro& apunte, Taco& taco, GrabadorTiro* grabador,
                        const std::shared_ptr<RunGate>& puerta);
     void tomarPendientes(std::uint64_t limite, std::vector<EventoTurno>* destino);
+    /// Swaps the step's events into eventosGrabador under cerrojoEventos (eventosPaso then
+    /// starts empty) and returns that list, for the recorder.
+    const std::vector<EventoTurno>& eventosParaGrabador();
     bool hayPendientes() const;
     std::uint32_t sonidoDe(const ElementoFisicoMesa& elemento, std::uint32_t grupo) const;
     // The EV_CHOQUE_BANDA event of a cushion or jaw contact met at normal speed `vn`.
@@ -298,6 +301,10 @@ private:
 
     std::vector<EventoTurno> pendientes;
     std::vector<EventoTurno> eventosPaso;
+    /// The step's events as the recorder reads them: taken out of eventosPaso under
+    /// cerrojoEventos and touched by the shot's thread alone, so that no event another thread
+    /// adds meanwhile (a new time scale from the Graphics thread) lands in a list being read.
+    std::vector<EventoTurno> eventosGrabador;
     mutable std::mutex cerrojoVista;
     mutable std::mutex cerrojoEventos;
     Observador observador;

@@ -1167,6 +1167,31 @@ TEST(Frames, SkippingTheShowHandsOverEveryPendingEventAndStopsTheFrames) {
     EXPECT_EQ(m.sim->getEscalaTiempo(), 1.0);
 }
 
+// The recorder reads a step's events while the Graphics thread may set a new time scale, which
+// adds an event: the list the recorder was handed never changes under it, and the steps' own
+// events still reach it.
+TEST(Frames, ATimeScaleSetWhileTheRecorderReadsLeavesItsEventsAsTheyWere) {
+    Mundo m;
+    m.poner(0, 0.0, -0.5);
+    m.poner(3, 0.0, 0.0);
+    struct Grabador : GrabadorTiro {
+        SimuladorFisicoBillar* sim = nullptr;
+        int llamadas = 0, cambiadas = 0, choques = 0;
+        void registrarFrame(const RackBolas&, const Taco&, const std::vector<EventoTurno>& eventos,
+                            std::int32_t) override {
+            const std::size_t n = eventos.size();
+            if (llamadas++ < 40) std::thread([this] { sim->setEscalaTiempo(1.0); }).join();
+            if (eventos.size() != n) ++cambiadas;
+            for (const EventoTurno& e : eventos) choques += e.tipo() == EV_CHOQUE_BOLAS ? 1 : 0;
+        }
+    } grabador;
+    grabador.sim = m.sim.get();
+    disparar(m, tiro(m.bolas.balls[0], 2.0, 90.0), 7, &grabador);
+    EXPECT_GT(grabador.llamadas, 40);
+    EXPECT_EQ(grabador.cambiadas, 0);
+    EXPECT_GE(grabador.choques, 1);
+}
+
 TEST(Frames, AnAbortedShotEndsAfterItsStepWithoutWaitingForTheDisplay) {
     Mundo m(SimConfig{2, 1, 0.001});
     m.poner(0, 0.0, 0.0);
