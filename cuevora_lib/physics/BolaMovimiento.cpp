@@ -29,6 +29,8 @@ constexpr BaseContacto::Matriz3 kIdentidad{1, 0, 0, 0, 1, 0, 0, 0, 1};
 
 // Below this squared slip speed (m^2/s^2) the ball rolls.
 constexpr double kDeslizamientoMinimo2 = 1e-4;
+// The strength below which the cloth never wears a chalk mark.
+constexpr float kFuerzaMinimaMarca = 0.05f;
 // Below this speed (m/s) a ball that may settle sways towards rest instead of rolling on.
 constexpr double kVelocidadAsentamiento = 0.007;
 
@@ -371,6 +373,8 @@ void Bola::desgastarMarcas(double dt) {
     const float desgaste = static_cast<float>(dt * 0.007 / 0.001);
     const double eje = markAxis.length();
     for (Marca& m : marks) {
+        // A mark worn down to the floor stays there whether it touches the cloth or not.
+        if (m.strength == kFuerzaMinimaMarca) continue;
         // The spot touches the cloth when the angle between where it lies now (the mark axis
         // turned with the ball since the spot was made) and straight down is below
         // asin(size / r); compared through the cosines, without inverse trigonometry: only the
@@ -383,7 +387,8 @@ void Bola::desgastarMarcas(double dt) {
         const double altura = (2.0 * (q.x * q.z - q.w * q.y) * markAxis.x + 2.0 * (q.y * q.z + q.w * q.x) * markAxis.y +
                                (q.w * q.w - q.x * q.x - q.y * q.y + q.z * q.z) * markAxis.z) /
                               n2;
-        if (-altura > std::sqrt(1.0 - x * x) * eje) m.strength = std::max(0.05f, std::min(m.strength, m.strength - desgaste));
+        if (-altura > std::sqrt(1.0 - x * x) * eje)
+            m.strength = std::max(kFuerzaMinimaMarca, std::min(m.strength, m.strength - desgaste));
     }
 }
 

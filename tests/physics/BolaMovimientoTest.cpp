@@ -427,10 +427,14 @@ TEST(BolaMovimiento, ChalkMarksWearOnlyWhereTheyTouchTheCloth) {
     b.anadirMarca(marca(-std::numbers::pi / 2.0, 0.5f));
     b.anadirMarca(marca(-std::numbers::pi / 2.0, 0.03f));
     b.anadirMarca(marca(std::numbers::pi / 2.0, 0.5f));  // facing up
+    b.anadirMarca(marca(-std::numbers::pi / 2.0, 0.05f));
+    b.anadirMarca(marca(-std::numbers::pi / 2.0, 0.053f));
     b.avanzar(kGravedad, false, true, 0.001, nullptr);
     EXPECT_EQ(b.marks[0].strength, 0.5f - static_cast<float>(0.001 * 0.007 / 0.001));
     EXPECT_EQ(b.marks[1].strength, 0.05f);  // a touching mark weaker than 0.05 is raised to it
     EXPECT_EQ(b.marks[2].strength, 0.5f);
+    EXPECT_EQ(b.marks[3].strength, 0.05f);  // worn down to 0.05, a mark stays there
+    EXPECT_EQ(b.marks[4].strength, 0.05f);
 
     // In flight nothing touches the cloth.
     b.onSurface = false;
