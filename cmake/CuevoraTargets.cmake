@@ -17,11 +17,11 @@ function(cuevora_library name folder)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# cuevora_tests(<name> <folder> [EXCLUDE <regex>] [DEPS <targets>...])
+# cuevora_tests(<name> <folder> [EXCLUDE <regex>] [FILTER <gtest filter>] [DEPS <targets>...])
 # One test program from every .cpp under <folder> (but those whose path matches EXCLUDE), each
-# test registered with CTest.
+# test registered with CTest (with FILTER, only the tests the Google Test filter selects).
 function(cuevora_tests name folder)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE;FILTER" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   if(ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
@@ -31,7 +31,11 @@ function(cuevora_tests name folder)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} cuevora_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  set(filter)
+  if(ARG_FILTER)
+    set(filter TEST_FILTER "${ARG_FILTER}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 ${filter}
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        PROPERTIES ENVIRONMENT "CUEVORA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()

@@ -30,13 +30,6 @@ constexpr Region cueArea{560, 420, 160, 300};
 constexpr Region cueButt{634, 650, 12, 60};
 constexpr Region helpHint{1150, 700, 125, 16};
 
-// The player in turn aims: the cue stands behind the cue ball in the middle of the view and the
-// help line offers its hint.
-bool aiming(const ScreenShot& s) {
-    const MeanColour butt = s.mean(cueButt);
-    return butt.r > 130 && butt.g > 110 && butt.r >= butt.b + 10 && s.brightPixels(helpHint, 150) > 25;
-}
-
 // The profile editor's edit boxes and the menu screens' bottom buttons.
 constexpr int nameBoxX = 670, nameBoxY = 205, surnameBoxY = 255, nicknameBoxY = 305;
 constexpr int bottomRightX = 248, bottomButtonsY = 629;
@@ -47,6 +40,16 @@ constexpr int listEntryOffsetX = -190, listFirstOffset = 27, listStep = 20;
 
 }  // namespace
 
+bool aimingShown(const ScreenShot& s) {
+    const MeanColour butt = s.mean(cueButt);
+    return butt.r > 130 && butt.g > 110 && butt.r >= butt.b + 10 && s.brightPixels(helpHint, 150) > 25;
+}
+
+bool mainMenuShown(const ScreenShot& s) {
+    const MeanColour bar = s.mean(menuLogoBar);
+    return bar.r > 140 && bar.g < 90 && bar.b < 90;
+}
+
 ::testing::AssertionResult OfflineGameTest::startOffline(const fs::path& home) {
     startProgram(OFFLINE_PROGRAM, home);
     if (auto shown = waitForWindow("Cuevora"); !shown) return shown;
@@ -54,13 +57,7 @@ constexpr int listEntryOffsetX = -190, listFirstOffset = 27, listStep = 20;
 }
 
 ::testing::AssertionResult OfflineGameTest::waitForMainMenu(std::chrono::milliseconds bound) {
-    return waitUntil(
-        "the main menu (its logo's red bar)",
-        [](const ScreenShot& s) {
-            const MeanColour bar = s.mean(menuLogoBar);
-            return bar.r > 140 && bar.g < 90 && bar.b < 90;
-        },
-        bound);
+    return waitUntil("the main menu (its logo's red bar)", mainMenuShown, bound);
 }
 
 void OfflineGameTest::clickMainMenu(MainMenuButton button) {
@@ -143,13 +140,13 @@ void OfflineGameTest::clickSetupNext() { click(bottomRightX, bottomButtonsY); }
     const auto deadline = std::chrono::steady_clock::now() + loadBound;
     while (std::chrono::steady_clock::now() < deadline) {
         click(640, 200);
-        if (seenWithin(aiming, 5s)) return waitForAiming();
+        if (seenWithin(aimingShown, 5s)) return waitForAiming();
     }
     return waitForAiming(0ms);
 }
 
 ::testing::AssertionResult OfflineGameTest::waitForAiming(std::chrono::milliseconds bound) {
-    if (auto up = waitUntil("the player in turn aiming (the cue behind the cue ball, the help hint)", aiming, bound); !up)
+    if (auto up = waitUntil("the player in turn aiming (the cue behind the cue ball, the help hint)", aimingShown, bound); !up)
         return up;
     return waitForTableStill();
 }

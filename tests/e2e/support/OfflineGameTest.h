@@ -19,6 +19,12 @@ enum class MainMenuButton { Play, Multiplayer, Profiles, Replays, Settings, Exit
 /// help line at the bottom.
 inline constexpr Region tableArea{0, 80, 1280, 610};
 
+/// The player in turn aims: the cue stands behind the cue ball in the middle of the view and the
+/// help line offers its hint.
+bool aimingShown(const ScreenShot& s);
+/// The main menu is up: its logo's red bar at the top right.
+bool mainMenuShown(const ScreenShot& s);
+
 class OfflineGameTest : public E2eTest {
 protected:
     /// Starts the offline program with `home` and waits for its main menu.
