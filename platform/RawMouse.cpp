@@ -40,6 +40,8 @@ bool RawMouseInput::open() {
         std::lock_guard<std::mutex> lock(mutex_);
         open_ = true;
         pending_.clear();
+        queued_ = handled_ = 0;
+        holding_ = false;
     }
     SDL_AddEventWatch(watchMotion, this);
     return true;
@@ -74,12 +76,24 @@ bool RawMouseInput::registered() const {
 
 bool RawMouseInput::wait(std::int32_t& dx, std::int32_t& dy) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (holding_) {
+        holding_ = false;
+        ++handled_;
+        cv_.notify_all();
+    }
     cv_.wait(lock, [this] { return !open_ || !pending_.empty(); });
     if (!open_) return false;
     dx = pending_.front().first;
     dy = pending_.front().second;
     pending_.pop_front();
+    holding_ = true;
     return true;
+}
+
+bool RawMouseInput::waitUntilHandled(std::chrono::milliseconds bound) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t target = queued_;
+    return cv_.wait_for(lock, bound, [&] { return !open_ || handled_ >= target; });
 }
 
 void RawMouseInput::queue(std::int32_t dx, std::int32_t dy) {
@@ -103,9 +117,10 @@ void RawMouseInput::queueNow(std::int32_t dx, std::int32_t dy) {
             pending_.back().second += dy;
         } else {
             pending_.emplace_back(dx, dy);
+            ++queued_;
         }
     }
-    cv_.notify_one();
+    cv_.notify_all();
 }
 
 RawMouseBurst::RawMouseBurst() { ++burst.depth; }

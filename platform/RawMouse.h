@@ -11,8 +11,15 @@
 // between two reports is the time over which their motion was made (the stroke divides counts by
 // it; reports a millisecond apart that carried a whole pass's motion would make a stroke of
 // tens of metres a second).
+//
+// A key or button message read in the same pump as motion reports comes after them, as it does
+// in the Windows message queue, where raw input and key messages share one queue: before the
+// window's thread handles such a message it waits (briefly, bounded) until the input thread has
+// handled every report queued before it. Otherwise a stroke pushed forward and its key released
+// in one pump could lose the push to the release, which ends the stroke first.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -44,8 +51,12 @@ public:
     bool registered() const;
 
     /// Blocks until a report (dx, dy in mouse counts) is queued or the source closes; false
-    /// once closed.
+    /// once closed. The input thread's loop calls it again once it has handled the report
+    /// taken before, which counts that report as handled.
     bool wait(std::int32_t& dx, std::int32_t& dy);
+    /// Waits at most `bound` until every report queued so far has been handled by the taker
+    /// (taken and its next wait begun) or the source closes; false when the bound ran out.
+    bool waitUntilHandled(std::chrono::milliseconds bound);
     /// Queues a report as the watch does (while registered); reports beyond the queue's bound
     /// are added to the newest one. Inside a RawMouseBurst of the calling thread the report is
     /// added to the burst's sum instead.
@@ -63,6 +74,11 @@ private:
     std::deque<std::pair<std::int32_t, std::int32_t>> pending_;
     bool open_ = false;
     bool registered_ = false;
+    /// Reports queued, and reports handled, since the source opened.
+    std::uint64_t queued_ = 0;
+    std::uint64_t handled_ = 0;
+    /// The taker holds a report it has not handled yet.
+    bool holding_ = false;
 };
 
 /// Sums the motion reports queued on the calling thread while it lives into one report, queued

@@ -1,5 +1,6 @@
 #include "app/ControladorPadre.h"
 
+#include <chrono>
 #include <future>
 #include <stdexcept>
 
@@ -14,6 +15,9 @@ namespace {
 
 constexpr std::int32_t F8 = 119, F9 = 120;
 constexpr std::int32_t ULTIMA_TECLA = static_cast<std::int32_t>(NUM_TECLAS) - 1;
+// Longest wait of the window's thread for the input thread to handle the motion read before a
+// key or button (a stalled input thread must not stall the window).
+constexpr std::chrono::milliseconds ESPERA_MOVIMIENTO_PREVIO{250};
 
 bool enRango(std::int32_t tecla) { return tecla >= 0 && tecla <= ULTIMA_TECLA; }
 
@@ -282,6 +286,12 @@ bool ControladorPadre::filtrarMensaje(const platform::WindowMessage& m) {
     } else if (raton_.registered()) {
         raton_.setRegistered(false);
     }
+
+    // A key or button comes after the motion read before it (RawMouse.h): a stroke's last push
+    // reaches the cue before the release of its key ends the stroke.
+    if (m.kind == MessageKind::KeyDown || m.kind == MessageKind::KeyUp || m.kind == MessageKind::ButtonDown ||
+        m.kind == MessageKind::ButtonUp)
+        raton_.waitUntilHandled(ESPERA_MOVIMIENTO_PREVIO);
 
     const bool sistema = m.kind == MessageKind::KeyDown && (m.key == teclas::F10 || (m.alt && !m.ctrl));
     switch (m.kind) {

@@ -33,7 +33,7 @@ TEST_F(OfflineSignals, SigintOrSigtermInAMatchEndTheProgramWithCode0AndLoseNothi
             Desktop hand(display());
             cuevora::test::HiloRepetido moving([&] { hand.moveBy(2, 0); }, 10ms);
             program().signal(signal);
-            ASSERT_TRUE(waitForExitCode(0, 5s));
+            ASSERT_TRUE(waitForExitCode(0, 5s * endSlowdown));
         }
         EXPECT_TRUE(wholeJsonFile(profile));
         EXPECT_NE(cuevora::test::readFile(profile).find("\"nickname\": \"Ace\""), std::string::npos);

@@ -9,7 +9,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/RawMouse.h"
@@ -202,6 +206,41 @@ TEST(RawMouseBurst, ReportsQueuedWhileABurstLastsAreOneAndNestedBurstsEndWithThe
     ASSERT_TRUE(raton.wait(dx, dy));
     EXPECT_EQ(dx, 5);
     EXPECT_EQ(dy, 5);
+}
+
+// The window's thread waits for the motion read before a key: the wait ends once the taker has
+// handled every report queued before it (not merely taken it), at once when none is pending, and
+// when its bound runs out while the taker is held up.
+TEST(RawMouseInput, AWaitForTheMotionBeforeAKeyEndsOnceTheTakerHandledEveryReportQueuedBeforeIt) {
+    using namespace std::chrono_literals;
+    platform::RawMouseInput raton;
+    ASSERT_TRUE(raton.open());
+    raton.setRegistered(true);
+    EXPECT_TRUE(raton.waitUntilHandled(0ms));
+
+    std::atomic<int> sumados{0};
+    std::promise<void> soltar;
+    std::shared_future<void> suelto = soltar.get_future().share();
+    std::thread tomador([&] {
+        std::int32_t dx = 0, dy = 0;
+        while (raton.wait(dx, dy)) {
+            if (dx == 4) suelto.wait();
+            std::this_thread::sleep_for(50ms);
+            sumados += dx;
+        }
+    });
+    raton.queue(1, 0);
+    raton.queue(2, 0);
+    EXPECT_TRUE(raton.waitUntilHandled(30s));
+    EXPECT_EQ(sumados.load(), 3);
+
+    raton.queue(4, 0);
+    EXPECT_FALSE(raton.waitUntilHandled(100ms));
+    soltar.set_value();
+    EXPECT_TRUE(raton.waitUntilHandled(30s));
+    EXPECT_EQ(sumados.load(), 7);
+    raton.close();
+    tomador.join();
 }
 
 }  // namespace

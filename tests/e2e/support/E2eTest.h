@@ -34,6 +34,14 @@ using namespace std::chrono_literals;
 /// flickers).
 inline constexpr int quietPixels = 150;
 
+/// How many times longer a program under the sanitizers may take to end than the bound a player
+/// is promised: as it ends it looks through its whole memory for leaks, which takes seconds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int endSlowdown = 6;
+#else
+inline constexpr int endSlowdown = 1;
+#endif
+
 class E2eTest : public ::testing::Test {
 protected:
     /// The longest wait for what loads (a window, a match, a table): a sanitized program on a
