@@ -2,7 +2,8 @@
 // when no display is set) over a loaded match: the shipped venue, the nine-foot table with its
 // cloth and the sixteen classic pool balls, seen from a player's height at the baulk end; the
 // scene pass, the post stages, the overlay, the composer and the swap, with every post option
-// off and with bloom, blur, fixed depth of field and SMAA on. Two scenes: the balls scattered
+// off and with bloom, blur, fixed depth of field and SMAA on, and at rest with post effects off
+// but the default multisampling (what a new player's settings draw). Two scenes: the balls scattered
 // at rest, and a recorded break from the rack played as the replay viewer plays it (every
 // frame of a 60 Hz view of the break, balls rolling, colliding and dropping into pockets).
 // Frame times as minimum, median, 99th percentile and maximum, and for the break the frames
@@ -87,13 +88,13 @@ protected:
     }
 };
 
-GraphicsConfig configuracion(bool post) {
+GraphicsConfig configuracion(bool post, std::int32_t multimuestra = 0) {
     GraphicsConfig c;
     c.current.width = kAncho;
     c.current.height = kAlto;
     c.current.vsync = false;
     c.limitFps = 10000;
-    c.antialiasing = 0;
+    c.antialiasing = multimuestra;
     c.bloom = post;
     c.blur = post;
     c.fixedDof = post;
@@ -114,11 +115,11 @@ void contarTiempos(benchmark::State& state, const std::vector<double>& tiempos) 
 /// nine-ball rules, sixteen balls scattered at rest. The work folder is the content's "bin"
 /// and the GL context current.
 struct PartidaBanco {
-    explicit PartidaBanco(bool post)
+    explicit PartidaBanco(bool post, std::int32_t multimuestra = 0)
         : pool(cuevora::test::contenidoPool()),
           venue(L"..\\data\\locations\\harbour_club\\harbour_club.esc"),
           bolas(cuevora::test::disposicionesDispersas(pool.bolas, pool.mesa, 1, 7).front()),
-          renderer(&juego, configuracion(post), cuevora::bench::contextoGl(kAncho, kAlto).window()) {
+          renderer(&juego, configuracion(post, multimuestra), cuevora::bench::contextoGl(kAncho, kAlto).window()) {
         juego.cambiarEstado(estadoJuego::JUGANDO, false);  // the depth of field's game state
         juego.escenario = &venue;
         juego.reglas = &reglas;
@@ -161,6 +162,19 @@ void frame(benchmark::State& state) {
     contarTiempos(state, tiempos);
 }
 BENCHMARK(frame)->ArgName("post")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The balls at rest with the shipped default's multisampling (the scene and the overlay drawn
+// through the multisample target and resolved), post effects off: the frame a new player gets.
+void frameMultimuestra(benchmark::State& state) {
+    platform::setWorkFolder(cuevora::test::contentDir() / "bin");
+    cuevora::bench::contextoGl(kAncho, kAlto).makeCurrent();
+    PartidaBanco partida(false, GraphicsConfig{}.antialiasing);
+    std::vector<double> tiempos;
+    for (auto _ : state) tiempos.push_back(partida.frame());
+    contarTiempos(state, tiempos);
+    state.counters["samples"] = GraphicsConfig{}.antialiasing;
+}
+BENCHMARK(frameMultimuestra)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 /// A break from the rack played through the shot simulator on the match's table and recorded
 /// as the match engine records it, in a replay the cursor plays.
