@@ -125,16 +125,18 @@ void OfflineGameTest::clickMainMenu(MainMenuButton button) {
 
 void OfflineGameTest::clickSetupNext() { click(bottomRightX, bottomButtonsY); }
 
-::testing::AssertionResult OfflineGameTest::waitForMatchStart() {
-    if (auto intro = waitUntil(
-            "the match's introduction (its white banner)",
-            [](const ScreenShot& s) {
-                const MeanColour banner = s.mean(introBanner);
-                return banner.r > 200 && banner.g > 200 && banner.b > 200;
-            },
-            loadBound);
-        !intro)
-        return intro;
+::testing::AssertionResult OfflineGameTest::waitForMatchStart(bool introduction) {
+    if (introduction) {
+        if (auto intro = waitUntil(
+                "the match's introduction (its white banner)",
+                [](const ScreenShot& s) {
+                    const MeanColour banner = s.mean(introBanner);
+                    return banner.r > 200 && banner.g > 200 && banner.b > 200;
+                },
+                loadBound);
+            !intro)
+            return intro;
+    }
     // A click goes past the introduction once its camera tour runs (clicks before that go
     // nowhere, as a player's do); the first turn's view follows.
     const auto deadline = std::chrono::steady_clock::now() + loadBound;

@@ -52,9 +52,10 @@ protected:
     /// The set-up's Next (or Play) button.
     void clickSetupNext();
 
-    /// Waits until the match has loaded and its introduction is up, then clicks past it and waits
-    /// for the first turn's table view to settle.
-    ::testing::AssertionResult waitForMatchStart();
+    /// Waits until the match has loaded and its introduction is up (with `introduction`; a game
+    /// may open without one), then clicks past it and waits for the first turn's table view to
+    /// settle.
+    ::testing::AssertionResult waitForMatchStart(bool introduction = true);
     /// Waits until the player in turn aims (the cue behind the cue ball, the help line's hint) and
     /// the view has settled.
     ::testing::AssertionResult waitForAiming(std::chrono::milliseconds bound = screenBound);
