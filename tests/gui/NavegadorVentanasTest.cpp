@@ -168,18 +168,8 @@ protected:
         }
         sistema->navegador.reset();
         gestor.browsers.clear();
-        SistemaVentanas& s = *sistema;
-        for (GUIWindow* w : s.ventanasAyuda) delete w;
-        GUIWindow* pantallas[] = {s.pantallaRenderCloths, s.formConnectionError, s.pantallaChat,
-                                  s.pantallaResultadoPartido, s.pantallaPausa, s.formExitGame,
-                                  s.pantallaCargandoPartido, s.pantallaPartido, s.pantallaGestionReplays,
-                                  s.pantallaReplay, s.pantallaPlaying, s.pantallaWebBrowser,
-                                  s.pantallaCrearJugador, s.pantallaOpciones, s.pantallaWelcome};
-        for (GUIWindow* w : pantallas) delete w;
-        if (cegui07::systemRunning()) {
-            destroySharedMessageBox();
-            cegui07::stopSystem();
-        }
+        // The screens, the help windows and the GUI system, as the program closes them.
+        sistema->cerrarGUI();
         sistema.reset();
         noLaunchedMatch = true;
         processGlobals.updateAvailable = 0;

@@ -10,7 +10,7 @@
 #include "programa/EscenarioPartidaJuego.h"
 #include "render/Camara.h"
 #include "render/DoblesRenderer.h"
-#include "render/PruebaRenderer.h"
+#include "render/PruebaSalaPartida.h"
 #include "rules/Reglas9Ball.h"
 #include "scene/PublishedCamera.h"
 #include "scene/ReglaTextura.h"
@@ -75,35 +75,16 @@ protected:
     }
 };
 
-class SalaAlrededorTest : public PruebaRenderer<OGLSala> {
+class SalaAlrededorTest : public PruebaSalaPartida<OGLSala> {
 protected:
     std::array<int, 2> windowSize() const override { return {kAncho, kAlto}; }
     void SetUp() override {
-        PruebaRenderer::SetUp();
-        config.current.width = kAncho;
-        config.current.height = kAlto;
-        config.current.vsync = false;
-        config.antialiasing = 0;
-        crearRenderer();
-        renderer->framebufferPantalla_ = gl->targetFramebuffer();
-        renderer->esperaCargaMs = 0;
-        renderer->initCameras();
-        renderer->loadResources();
-        renderer->createGui();
-        renderer->usarEscenarioPartida(std::make_unique<EscenarioPartidaJuego>(*juego));
-        juego->escenario = &venue_;
-        juego->reglas = &reglas_;
-        juego->mesa = &contenidoPool().mesa;
-        bolas_ = contenidoPool().bolas;
-        juego->bolas = &bolas_;
+        PruebaSalaPartida::SetUp();
+        prepararPartida();
     }
     void TearDown() override {
-        if (renderer) renderer->unloadTable();
-        publishedCamera() = PublishedCamera();
-        quitarReglasTextura();
-        globalShaderConstants().clear();
-        setShaderLights({});
-        PruebaRenderer::TearDown();
+        terminarPartida();
+        PruebaSalaPartida::TearDown();
     }
 
     /// Draws one frame from `vista` and reads it back (RGBA rows, bottom-up).
@@ -114,9 +95,6 @@ protected:
         return gl->readPixels(0, 0, kAncho, kAlto);
     }
 
-    Escenario venue_{L"..\\data\\locations\\harbour_club\\harbour_club.esc"};
-    Reglas9Ball reglas_;
-    RackBolas bolas_;
 };
 
 struct Vista {

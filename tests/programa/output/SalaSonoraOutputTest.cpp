@@ -16,7 +16,7 @@
 #include "programa/SonidosEscenarioAL.h"
 #include "render/Camara.h"
 #include "render/DoblesRenderer.h"
-#include "render/PruebaRenderer.h"
+#include "render/PruebaSalaPartida.h"
 #include "rules/AudienceBehaviour.h"
 #include "rules/Reglas9Ball.h"
 #include "scene/PublishedCamera.h"
@@ -65,37 +65,18 @@ protected:
     }
 };
 
-class SalaSonora : public PruebaRenderer<OGLSonoro> {
+class SalaSonora : public PruebaSalaPartida<OGLSonoro> {
 protected:
     std::array<int, 2> windowSize() const override { return {160, 90}; }
     void SetUp() override {
-        PruebaRenderer::SetUp();
-        config.current.width = 160;
-        config.current.height = 90;
-        config.current.vsync = false;
-        config.antialiasing = 0;
+        PruebaSalaPartida::SetUp();
         instalarSonidosEscenarioAL();
-        crearRenderer();
-        renderer->framebufferPantalla_ = gl->targetFramebuffer();
-        renderer->esperaCargaMs = 0;
-        renderer->initCameras();
-        renderer->loadResources();
-        renderer->createGui();
-        renderer->usarEscenarioPartida(std::make_unique<EscenarioPartidaJuego>(*juego));
-        juego->escenario = &venue_;
-        juego->reglas = &reglas_;
-        juego->mesa = &contenidoPool().mesa;
-        bolas_ = contenidoPool().bolas;
-        juego->bolas = &bolas_;
+        prepararPartida();
     }
     void TearDown() override {
-        if (renderer) renderer->unloadTable();
-        publishedCamera() = PublishedCamera();
-        quitarReglasTextura();
-        globalShaderConstants().clear();
-        setShaderLights({});
+        terminarPartida();
         instalarSonidosEscenario(nullptr);
-        PruebaRenderer::TearDown();
+        PruebaSalaPartida::TearDown();
     }
 
     /// Draws frames until the output reaches `segundos`, the program clock following the output
@@ -118,9 +99,6 @@ protected:
         return dynamic_cast<PublicoSonoro*>(renderer->escenarioPartida()->publico());
     }
 
-    Escenario venue_{L"..\\data\\locations\\harbour_club\\harbour_club.esc"};
-    Reglas9Ball reglas_;
-    RackBolas bolas_;
     RelojFalso reloj_{100000};
     std::int32_t base_ = 100000;
     double ultimaTos_ = -100.0;  ///< output time of the crowd's last cough (s)
