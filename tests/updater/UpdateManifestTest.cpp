@@ -153,6 +153,13 @@ TEST_F(FileRulesTest, PlainAndRegexRules) {
     EXPECT_EQ(deletions, expected);
 }
 
+TEST_F(FileRulesTest, AnchorsHoldAtTheEndsOfTheWholePath) {
+    // A file whose name holds a line feed: the part after it is no path of its own.
+    install.write("notes\n..\\Data\\cache.pak", "x");
+    Step step(R"(<file type="regex">^\.\.\\Data\\cache</file><file type="regex">notes$</file>)");
+    EXPECT_EQ(readFileRules("..", step.first("file")), std::vector<std::string>{});
+}
+
 TEST_F(FileRulesTest, InstallationListingLeavesOutHiddenEntries) {
     EXPECT_EQ(listInstallationFiles(".."),
               (std::vector<std::string>{"..\\bin\\Cuevora Updater", "..\\bin\\old.bak", "..\\Data\\deep\\x.BAK",

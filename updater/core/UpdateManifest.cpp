@@ -124,9 +124,12 @@ std::vector<std::string> readFileRules(const std::string& baseFolder, const XMLE
             listed = true;
         }
         // An expression the library refuses raises its own error text (a std::runtime_error).
-        const boost::regex rule(text, boost::regex::perl | boost::regex::icase);
+        // "^" and "$" hold at the ends of the whole path, never at a line feed inside a file's
+        // name, so a name cannot place a line of its own under a rule.
+        const boost::regex rule(text, boost::regex::perl | boost::regex::icase | boost::regex::no_mod_m);
         for (const std::string& path : installationFiles)
-            if (boost::regex_search(path, rule)) deletions.push_back(path);
+            if (boost::regex_search(path, rule, boost::match_default | boost::match_single_line))
+                deletions.push_back(path);
     }
     return deletions;
 }
