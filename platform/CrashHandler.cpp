@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -36,6 +37,9 @@ alignas(16) char alternateStack[1 << 18];
 // signal once the report is written.
 struct sigaction previousActions[kSignalCount];
 bool previousSaved = false;
+// Set when the process has begun its normal exit: the program's objects that its steps read
+// (static and global ones) may be destroyed from then on.
+volatile sig_atomic_t processExiting = 0;
 std::atomic<long> crashingThread{0};
 constexpr int kOtherThreadWaitSeconds = 60;
 
@@ -215,8 +219,10 @@ void onCrash(int signal, siginfo_t* info, void*) {
         if (fd >= 0) {
             writeReport(fd, signal, info);
             ::close(fd);
-            if (attachmentsStep) attachmentsStep(folder.text);
-            if (lastStepFn) {
+            // A fault while the process exits (a checker's abort at the end, a thread outliving
+            // main) leaves the program's own files out: what they are written from is gone.
+            if (attachmentsStep && !processExiting) attachmentsStep(folder.text);
+            if (lastStepFn && !processExiting) {
                 ::alarm(kLastStepSeconds);
                 lastStepFn(folder.text);
                 ::alarm(0);
@@ -263,6 +269,7 @@ bool installCrashHandler(const CrashHandlerSettings& settings) {
         // A second installation keeps the handlers found by the first.
         if (!previousSaved || previous.sa_sigaction != onCrash) previousActions[i] = previous;
     }
+    if (!previousSaved) std::atexit([] { processExiting = 1; });
     previousSaved = true;
     return true;
 }

@@ -34,7 +34,9 @@ struct CrashHandlerSettings {
 };
 
 /// Installs the handler for the fault signals (replacing the present one); false when it cannot
-/// be installed. A second call replaces the settings.
+/// be installed. A second call replaces the settings. Once the process has begun its normal exit
+/// (main returned or exit was called), a fault is still reported, without the program's
+/// attachments and last step: the objects they read may already be destroyed.
 bool installCrashHandler(const CrashHandlerSettings& settings);
 
 /// Async-signal-safe: writes the pieces one after the other as folder/name; false on failure.

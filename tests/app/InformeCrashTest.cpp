@@ -16,6 +16,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +108,27 @@ TEST_F(InformeCrash, AFaultLeavesAReportThatTheNextStartSendsAndRemoves) {
     EXPECT_EQ(recibidas[0].campos.at("msg"), esperado);
     EXPECT_EQ(sitio.mostradas().size(), 1u);  // asked about the profile; the answer was No
     EXPECT_TRUE(informes().empty());
+}
+
+TEST_F(InformeCrash, AFaultOnceTheExitHasBegunIsReportedWithoutTheProgramsFiles) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            ::signal(SIGABRT, SIG_DFL);
+            // Registered before the handler, so it runs after the handler's own exit step, as a
+            // checker's abort at the very end of a process does.
+            std::atexit([] { std::abort(); });
+            if (!setUpCrashReporter(false)) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGABRT), "");
+
+    const std::vector<fs::path> dejados = informes();
+    ASSERT_EQ(dejados.size(), 1u);
+    const std::string informe = cuevora::test::readFile(dejados[0] / "report.txt");
+    EXPECT_EQ(informe.rfind("Cuevora 1.10.4 crash report\nSignal: 6 (SIGABRT)\n", 0), 0u) << informe;
+    for (const char* nombre : {"systemInfo.txt", "general.ini", "gfx.ini", "profile.path"})
+        EXPECT_FALSE(fs::exists(dejados[0] / nombre)) << nombre;
 }
 
 TEST_F(InformeCrash, TheProfileGoesOnlyWhenThePlayerAgreesAndFailedReportsStay) {

@@ -115,8 +115,8 @@ protected:
     void TearDown() override {
         if (sistema) {
             cerrarNavegadores();
-            // The screens, the help windows and the GUI system, as the program closes them.
-            sistema->cerrarGUI();
+            // Its screens, help windows and message box go and the GUI stops, as the program's do.
+            sistema->cerrarCeguiAlDestruir = true;
             sistema.reset();
         }
         // The close requests the pages' ends posted.

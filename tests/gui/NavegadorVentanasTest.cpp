@@ -168,8 +168,8 @@ protected:
         }
         sistema->navegador.reset();
         gestor.browsers.clear();
-        // The screens, the help windows and the GUI system, as the program closes them.
-        sistema->cerrarGUI();
+        // Its screens, help windows and message box go and the GUI stops, as the program's do.
+        sistema->cerrarCeguiAlDestruir = true;
         sistema.reset();
         noLaunchedMatch = true;
         processGlobals.updateAvailable = 0;
