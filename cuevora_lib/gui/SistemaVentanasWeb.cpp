@@ -320,7 +320,7 @@ void SistemaVentanas::lanzarPartidaWeb(const std::vector<std::string>& argumento
         ticket.emplace(OnlineLaunchTicket::fromJson(argumentos[0],
                                                     decrypterTickets ? decrypterTickets : decrypterTicketsInstalacion()));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "Launch ticket refused: %s\n", error.what());
+        anotarDiagnostico(std::string("Launch ticket refused: ") + error.what());
         return;
     }
     std::optional<OnlineLaunchParams> params = checkedLaunchParams(*ticket);

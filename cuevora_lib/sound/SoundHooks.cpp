@@ -154,5 +154,6 @@ void shutdownSound() {
     instalarCargadorSonidos({});
     LocucionesReglas::instancia().instalarCargador(nullptr);
     instalarSonidosReplay(nullptr);
-    if (SoundSystem* engine = hookedEngine.exchange(nullptr)) engine->stopStreaming();
+    // The device is closed too: left open, the sound library finds it at its own end.
+    if (SoundSystem* engine = hookedEngine.exchange(nullptr)) engine->shutDown();
 }

@@ -561,6 +561,11 @@ void SoundSystem::stopStreaming() {
     else streamingThread_.join();
 }
 
+void SoundSystem::shutDown() {
+    stopStreaming();
+    closeDevice();
+}
+
 SoundSystem& soundSystem() {
     // Created once and never destroyed: sounds held by the program's statics may be released
     // at any time until the process ends.

@@ -118,6 +118,9 @@ public:
     void streamingLoop();
     /// Ends the streaming thread and waits for it; streams are no longer refilled.
     void stopStreaming();
+    /// Ends the streaming thread and closes the device, as the process ends: the engine is
+    /// silent afterwards, and sounds released later let nothing go through it.
+    void shutDown();
 
     /// False when no device opened: the engine is silent.
     bool deviceOpen() const { return deviceOpen_; }

@@ -3,6 +3,8 @@
 
 #include "SourceProbes.h"
 
+#include <AL/alc.h>
+
 #include "app/SonidoGrabado.h"
 #include "app/SoundSystem_interface.h"
 #include "foundation/DefinicionSonido.h"
@@ -147,7 +149,9 @@ TEST_F(SoundHooks, AfterTheExitHookNothingLoadsThroughTheEngine) {
                                     !LocucionesReglas::instancia().numero(false, 3);
             // The shell is back on its silent stand-in.
             const bool shellSilent = dynamic_cast<SoundSystemGrabador*>(&shellSoundSystem()) != nullptr;
-            std::exit(refused && speechGone && !sonidosReplay() && shellSilent ? 0 : 1);
+            // The device is closed: no context is left current.
+            const bool deviceClosed = alcGetCurrentContext() == nullptr;
+            std::exit(refused && speechGone && !sonidosReplay() && shellSilent && deviceClosed ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
