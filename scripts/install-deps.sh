@@ -41,6 +41,9 @@ packages=(
   # the online client's embedded browser: headless Chromium driven over its DevTools pipe (the
   # browser tests run it; as root, as in CI, they start it with --no-sandbox)
   chromium
+  # the end-to-end test of the online client trusts its test authority in the player's
+  # certificate database (certutil), as the browser reads it
+  libnss3-tools
   # GUI: CEGUI 0.8 with its OpenGL renderer, Expat parser and SILLY image codec modules
   libcegui-mk2-dev libcegui-mk2-data
   # GUI fonts behind datafiles/fonts/*.font (linked from there): Roboto and Roboto Condensed,
