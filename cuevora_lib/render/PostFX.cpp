@@ -212,6 +212,20 @@ void PostFX::resize(const TamanoPost& t) {
     tamano = t;
 }
 
+namespace {
+
+/// Draws `programa` over the whole of `destino`, bound as `objetivo`'s one colour texture. Every
+/// texel is written, so nothing is cleared first (a clear is a full-screen pass of its own on a
+/// software renderer).
+void paseCompleto(FrameBufferObject& objetivo, const TexturaGL& destino, const ShaderProgram& programa,
+                  std::initializer_list<const SimpleTextureInterface*> entradas) {
+    const SimpleTextureInterface* d[1] = {&destino};
+    objetivo.bindTextures(d, 1);
+    drawFullscreenPass(objetivo, programa.getId(), entradas);
+}
+
+}  // namespace
+
 // ---- depth of field ----------------------------------------------------------------------------
 
 FXDepthField::FXDepthField(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t, bool fixedIn,
@@ -225,32 +239,51 @@ FXDepthField::~FXDepthField() = default;
 
 void FXDepthField::resize(const TamanoPost& t) {
     PostFX::resize(t);
+    halfTexture.reset();
     passTexture.reset();
     output.reset();
-    passTexture = nuevaTextura(t.width, t.height, GL_RGB16F, GL_RGB, GL_FLOAT);
+    // The blur is worked out at half size; alpha carries each texel's blur from one pass to the
+    // next.
+    const int mitadW = std::max(t.width / 2, 1), mitadH = std::max(t.height / 2, 1);
+    halfTexture = nuevaTextura(mitadW, mitadH, GL_RGBA16F, GL_RGBA, GL_FLOAT);
+    passTexture = nuevaTextura(mitadW, mitadH, GL_RGBA16F, GL_RGBA, GL_FLOAT);
     output = nuevaTextura(t.width, t.height, GL_RGB16F, GL_RGB, GL_FLOAT);
     if (!program || program->getId() <= 0) {
         // The defines choose the program's variant; they must not reach any other build.
         const std::vector<std::string> defines = {std::string("DOF_") + kQualityNames[quality] + "_QUALITY",
                                                   fixed ? "DOF_FIXED" : "", dynamic ? "DOF_DYNAMIC" : ""};
-        for (const std::string& d : defines)
-            if (!d.empty()) ShaderInfo::setDefine(d, "");
-        try {
-            program = construirPrograma("depthField.shd");
-        } catch (...) {
-            for (const std::string& d : defines)
-                if (!d.empty()) ShaderInfo::removeDefine(d);
-            throw;
-        }
-        for (const std::string& d : defines)
-            if (!d.empty()) ShaderInfo::removeDefine(d);
+        const auto construir = [&defines](const char* extra) {
+            std::vector<std::string> todas = defines;
+            todas.emplace_back(extra);
+            for (const std::string& d : todas)
+                if (!d.empty()) ShaderInfo::setDefine(d, "");
+            try {
+                auto p = construirPrograma("depthField.shd");
+                for (const std::string& d : todas)
+                    if (!d.empty()) ShaderInfo::removeDefine(d);
+                return p;
+            } catch (...) {
+                for (const std::string& d : todas)
+                    if (!d.empty()) ShaderInfo::removeDefine(d);
+                throw;
+            }
+        };
+        prepareProgram = construir("DOF_PREPARE");
+        program = construir("");
+        composeProgram = construir("DOF_COMPOSE");
     }
-    fijarEntero(*program, "frame", 0);
-    fijarEntero(*program, "frame_depth", 1);
-    fijarFloat(*program, "foco", 1.8f);
-    fijarFloat(*program, "scr_resX", static_cast<float>(t.width));
-    fijarFloat(*program, "scr_resY", static_cast<float>(t.height));
-    fijarFloat(*program, "depth_res_factor", depthResFactor);
+    for (const ShaderProgram* p : {prepareProgram.get(), program.get(), composeProgram.get()}) {
+        fijarEntero(*p, "frame", 0);
+        fijarEntero(*p, "frame_depth", 1);
+        fijarEntero(*p, "frame_blur", 2);
+        fijarFloat(*p, "foco", 1.8f);
+        fijarFloat(*p, "depth_res_factor", depthResFactor);
+        // The blur's directions step over the smaller image's texels.
+        const bool mitad = p == program.get();
+        fijarFloat(*p, "scr_resX", static_cast<float>(mitad ? mitadW : t.width));
+        fijarFloat(*p, "scr_resY", static_cast<float>(mitad ? mitadH : t.height));
+        fijarFloat(*p, "escala", static_cast<float>(mitadW) / static_cast<float>(std::max(t.width, 1)));
+    }
 }
 
 void FXDepthField::setFocus(double blur, double focus, double pitch, double distance) {
@@ -266,20 +299,24 @@ double FXDepthField::factor() const { return -blurAmount * 0.6 * (6.0 / cameraDi
 const SimpleTextureInterface* FXDepthField::apply() {
     CUEVORA_REQUIRE_GRAPHICS_THREAD("FXDepthField::apply");
     if (!enabled) return nullptr;
-    fijarEntero(*program, "paso", 0);
-    fijarFloat(*program, "factor", static_cast<float>(factor()));
-    fijarFloat(*program, "foco", static_cast<float>(focusDistance));
+    for (const ShaderProgram* p : {prepareProgram.get(), composeProgram.get()}) {
+        fijarFloat(*p, "factor", static_cast<float>(factor()));
+        fijarFloat(*p, "foco", static_cast<float>(focusDistance));
+    }
     glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_BLEND);
-    const SimpleTextureInterface* paso[1] = {passTexture.get()};
-    target->bindTextures(paso, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawFullscreenPass(*target, program->getId(), {colorInput, depthInput});
+    const auto pase = [this](const TexturaGL& destino, const ShaderProgram& programa,
+                             std::initializer_list<const SimpleTextureInterface*> entradas) {
+        paseCompleto(*target, destino, programa, entradas);
+    };
+    // The half-size image with each texel's blur beside its colour, the blur across and down,
+    // then the blurred image over the sharp one.
+    pase(*halfTexture, *prepareProgram, {colorInput, depthInput});
+    fijarEntero(*program, "paso", 0);
+    pase(*passTexture, *program, {halfTexture.get()});
     fijarEntero(*program, "paso", 1);
-    const SimpleTextureInterface* salida[1] = {output.get()};
-    target->bindTextures(salida, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawFullscreenPass(*target, program->getId(), {passTexture.get(), depthInput});
+    pase(*halfTexture, *program, {passTexture.get()});
+    pase(*output, *composeProgram, {colorInput, depthInput, halfTexture.get()});
     glPopAttrib();
     dirty = false;
     return output.get();
@@ -325,11 +362,9 @@ const SimpleTextureInterface* FXssao::apply() {
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_BLEND);
     const TextureStage& ruido = *noiseMaterial->getTextureStages().front();
-    const auto pase = [&](const TexturaGL& destino, const ShaderProgram& programa,
-                          std::initializer_list<const SimpleTextureInterface*> entradas) {
-        const SimpleTextureInterface* d[1] = {&destino};
-        aoTarget->bindTextures(d, 1);
-        drawFullscreenPass(*aoTarget, programa.getId(), entradas);
+    const auto pase = [this](const TexturaGL& destino, const ShaderProgram& programa,
+                             std::initializer_list<const SimpleTextureInterface*> entradas) {
+        paseCompleto(*aoTarget, destino, programa, entradas);
     };
     // The noise is read on unit 1 beside the normals on unit 0.
     pase(*rawAo, *ssaoProgram, {normalInput, &ruido});

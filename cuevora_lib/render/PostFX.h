@@ -108,8 +108,10 @@ public:
     std::unique_ptr<TexturaGL> output;
 };
 
-/// Depth of field: two passes of one program ("paso" 0 across, 1 down) blur what lies away from
-/// the focus distance, read from the depth input's alpha (metres from the eye).
+/// Depth of field, worked out at half the screen's size: a first pass makes the smaller image with
+/// each texel's blur from the focus distance and the depth input's alpha (metres from the eye),
+/// two passes of one program ("paso" 0 across, 1 down) blur what lies away from the focus, and a
+/// last pass lays the blurred image over the sharp one as far as each pixel's blur reaches.
 class FXDepthField : public PostFX {
 public:
     /// The quality names, index 0 to 4; the program is built with "DOF_" + name + "_QUALITY".
@@ -119,12 +121,13 @@ public:
     FXDepthField(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano, bool fixed, bool dynamic,
                  int quality, float depthResFactor);
     ~FXDepthField() override;
-    /// Makes both textures anew (RGB16F, screen size); the first call builds the program from
-    /// "depthField.shd" with the quality, fixed and dynamic defines set only for that build.
-    /// Then sets "frame" 0, "frame_depth" 1, "foco" 1.8, "scr_resX", "scr_resY" and
-    /// "depth_res_factor".
+    /// Makes the textures anew (the two of half size RGBA16F, the output RGB16F of the screen's
+    /// size); the first call builds the three programs from "depthField.shd" with the quality,
+    /// fixed and dynamic defines (and DOF_PREPARE or DOF_COMPOSE) set only for that build. Then
+    /// sets "frame" 0, "frame_depth" 1, "frame_blur" 2, "foco" 1.8, "scr_resX", "scr_resY" (the
+    /// smaller image's size for the blur), "escala" and "depth_res_factor".
     void resize(const TamanoPost& tamano) override;
-    /// The two passes into `output`; null while disabled.
+    /// The four passes into `output`; null while disabled.
     const SimpleTextureInterface* apply() override;
     std::vector<std::string> requiredExtensions() const override { return {}; }
 
@@ -133,9 +136,12 @@ public:
     /// -blurAmount x 0.6 x (6 / cameraDistance + 0.2 x cameraPitch), sent as "factor".
     double factor() const;
 
+    std::unique_ptr<ShaderProgram> prepareProgram;
     std::unique_ptr<ShaderProgram> program;
+    std::unique_ptr<ShaderProgram> composeProgram;
     const SimpleTextureInterface* colorInput = nullptr;
     const SimpleTextureInterface* depthInput = nullptr;
+    std::unique_ptr<TexturaGL> halfTexture;
     std::unique_ptr<TexturaGL> passTexture;
     std::unique_ptr<TexturaGL> output;
     double cameraPitch = 0.0;

@@ -405,20 +405,34 @@ TEST_F(Efectos, DepthOfFieldStoresItsFocusAndSendsItsUniforms) {
     EXPECT_EQ(dof.quality, 4);
     EXPECT_TRUE(dof.requiredExtensions().empty());
     EXPECT_FALSE(hayDefineGlobal("DOF_"));  // set only while the program built
-    EXPECT_EQ(dof.passTexture->width, 40);
-    EXPECT_EQ(formatoInterno(*dof.passTexture), GL_RGB16F);
+    // The blur is worked out at half size, its texels' blur carried in alpha.
+    for (const TexturaGL* mitad : {dof.halfTexture.get(), dof.passTexture.get()}) {
+        EXPECT_EQ(mitad->width, 20);
+        EXPECT_EQ(mitad->height, 10);
+        EXPECT_EQ(formatoInterno(*mitad), GL_RGBA16F);
+    }
+    EXPECT_EQ(dof.output->width, 40);
     EXPECT_EQ(formatoInterno(*dof.output), GL_RGB16F);
+    for (const ShaderProgram* p : {dof.prepareProgram.get(), dof.composeProgram.get()}) {
+        EXPECT_EQ(uniformEntero(*p, "frame"), 0);
+        EXPECT_EQ(uniformEntero(*p, "frame_depth"), 1);
+        EXPECT_FLOAT_EQ(uniformFloat(*p, "depth_res_factor"), 0.5f);
+    }
+    EXPECT_EQ(uniformEntero(*dof.composeProgram, "frame_blur"), 2);
     EXPECT_EQ(uniformEntero(*dof.program, "frame"), 0);
-    EXPECT_EQ(uniformEntero(*dof.program, "frame_depth"), 1);
-    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "foco"), 1.8f);
-    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resX"), 40.0f);
-    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resY"), 20.0f);
-    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "depth_res_factor"), 0.5f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "escala"), 0.5f);
+    // The depth is read at the screen's size, the blur steps over the smaller image.
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.prepareProgram, "foco"), 1.8f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.prepareProgram, "scr_resX"), 40.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.composeProgram, "scr_resY"), 20.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resX"), 20.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resY"), 10.0f);
     const int programa = dof.program->getId();
     dof.resize({48, 24, 60, 32});
     EXPECT_EQ(dof.program->getId(), programa);  // built once
     EXPECT_EQ(dof.output->width, 48);
-    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resX"), 48.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "scr_resX"), 24.0f);
+    EXPECT_FLOAT_EQ(uniformFloat(*dof.composeProgram, "scr_resX"), 48.0f);
 
     EXPECT_FALSE(dof.focusSet);
     dof.setFocus(0.5, 1.2, 30.0, -0.3);
@@ -434,8 +448,10 @@ TEST_F(Efectos, DepthOfFieldStoresItsFocusAndSendsItsUniforms) {
     dof.colorInput = color.get();
     dof.depthInput = profundidad.get();
     EXPECT_EQ(dof.apply(), dof.output.get());
-    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "factor"), static_cast<float>(factor));
-    EXPECT_FLOAT_EQ(uniformFloat(*dof.program, "foco"), 1.2f);
+    for (const ShaderProgram* p : {dof.prepareProgram.get(), dof.composeProgram.get()}) {
+        EXPECT_FLOAT_EQ(uniformFloat(*p, "factor"), static_cast<float>(factor));
+        EXPECT_FLOAT_EQ(uniformFloat(*p, "foco"), 1.2f);
+    }
     EXPECT_EQ(uniformEntero(*dof.program, "paso"), 1);
     dof.enabled = false;
     EXPECT_EQ(dof.apply(), nullptr);

@@ -1,8 +1,16 @@
-// One direction of the depth-of-field blur. A texel's blur grows with the distance between its
-// depth (the depth image's alpha, metres from the eye) and the focus "foco": 1 - exp(f |d - foco|)
-// with f = "factor" (negative; 0 keeps the image sharp) when the blur follows the aim, and at
-// least a fixed softness away from the focus with DOF_FIXED. Neighbours weigh by their own blur,
-// so that a sharp object does not bleed into the blurred background around it.
+// Depth of field. A texel's blur grows with the distance between its depth (the depth image's
+// alpha, metres from the eye) and the focus "foco": 1 - exp(f |d - foco|) with f = "factor"
+// (negative; 0 keeps the image sharp) when the blur follows the aim, and at least a fixed
+// softness away from the focus with DOF_FIXED. Neighbours weigh by their own blur, so that a
+// sharp object does not bleed into the blurred background around it.
+//
+// The blur is worked out on an image of half the screen's size, then laid over the sharp image.
+// Built with DOF_PREPARE, the program writes that smaller image: each texel's colour with its
+// blur in alpha. Built with neither define, it is one direction of the blur ("paso" 0 across, 1
+// down) over such an image, so the blur of each neighbour is read with its colour instead of
+// worked out again from the depth; "escala" is the image's size over the screen's. Built with
+// DOF_COMPOSE, it lays the blurred image ("frame_blur") over the sharp one as far as each
+// texel's own blur reaches.
 uniform sampler2D frame;
 uniform sampler2D frame_depth;
 uniform int paso;
@@ -11,6 +19,8 @@ uniform float foco;
 uniform float scr_resX;
 uniform float scr_resY;
 uniform float depth_res_factor;
+uniform float escala;
+uniform sampler2D frame_blur;
 varying vec2 uvPantalla;
 
 #if defined(DOF_MAX_QUALITY)
@@ -29,6 +39,8 @@ const int kTaps = 2;
 const float kMaxRadius = 6.0;
 const float kFixedFactor = -0.35;
 
+#if defined(DOF_PREPARE) || defined(DOF_COMPOSE)
+
 float blurAt(vec2 uv) {
     // The depth image may be smaller than the screen: read its nearest texel, since a filtered
     // depth across an object's outline lies at neither of the two depths.
@@ -44,19 +56,49 @@ float blurAt(vec2 uv) {
     return clamp(1.0 - exp(f * abs(d - foco)), 0.0, 1.0);
 }
 
+#endif
+
+#if defined(DOF_PREPARE)
+
+void main() {
+    // Each texel of the smaller image lies between four of the screen's: a filtered read
+    // averages them.
+    gl_FragColor = vec4(texture2D(frame, uvPantalla).rgb, blurAt(uvPantalla));
+}
+
+#elif defined(DOF_COMPOSE)
+
+void main() {
+    vec3 nitido = texture2D(frame, uvPantalla).rgb;
+    vec3 borroso = texture2D(frame_blur, uvPantalla).rgb;
+    // A blur under a pixel wide keeps the sharp image; from a pixel on, the blurred one.
+    float radio = blurAt(uvPantalla) * kMaxRadius;
+    gl_FragColor = vec4(mix(nitido, borroso, clamp(radio, 0.0, 1.0)), 1.0);
+}
+
+#else
+
 void main() {
     vec2 dir = paso == 0 ? vec2(1.0 / max(scr_resX, 1.0), 0.0) : vec2(0.0, 1.0 / max(scr_resY, 1.0));
-    float b = blurAt(uvPantalla);
-    vec3 suma = texture2D(frame, uvPantalla).rgb;
+    vec4 centro = texture2D(frame, uvPantalla);
+    float b = centro.a;
+    vec3 suma = centro.rgb;
     float peso = 1.0;
-    vec2 paso1 = dir * (b * kMaxRadius / float(kTaps));
+    // As many taps to each side as the radius has texels, at most kTaps: a narrow blur needs
+    // fewer, and a texel in focus none. Filtered reads between them cover the texels skipped.
+    float radio = b * kMaxRadius * escala;
+    float taps = min(ceil(radio - 0.001), float(kTaps));
+    vec2 paso1 = dir * (radio / max(taps, 1.0));
     for (int i = 1; i <= kTaps; ++i) {
+        if (float(i) > taps) break;
         for (int lado = -1; lado <= 1; lado += 2) {
-            vec2 uv = uvPantalla + paso1 * float(i * lado);
-            float w = blurAt(uv);
-            suma += texture2D(frame, uv).rgb * w;
-            peso += w;
+            vec4 t = texture2D(frame, uvPantalla + paso1 * float(i * lado));
+            suma += t.rgb * t.a;
+            peso += t.a;
         }
     }
-    gl_FragColor = vec4(suma / peso, 1.0);
+    // Each direction keeps the blur in alpha for the next pass.
+    gl_FragColor = vec4(suma / peso, b);
 }
+
+#endif
