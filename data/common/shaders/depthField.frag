@@ -84,13 +84,11 @@ void main() {
     float b = centro.a;
     vec3 suma = centro.rgb;
     float peso = 1.0;
-    // As many taps to each side as the radius has texels, at most kTaps: a narrow blur needs
-    // fewer, and a texel in focus none. Filtered reads between them cover the texels skipped.
-    float radio = b * kMaxRadius * escala;
-    float taps = min(ceil(radio - 0.001), float(kTaps));
-    vec2 paso1 = dir * (radio / max(taps, 1.0));
-    for (int i = 1; i <= kTaps; ++i) {
-        if (float(i) > taps) break;
+    // Taps to each side spread over the radius; on the smaller image a tap per texel of the
+    // widest blur needs half as many as on the screen.
+    const int kTapsMitad = (kTaps + 1) / 2;
+    vec2 paso1 = dir * (b * kMaxRadius * escala / float(kTapsMitad));
+    for (int i = 1; i <= kTapsMitad; ++i) {
         for (int lado = -1; lado <= 1; lado += 2) {
             vec4 t = texture2D(frame, uvPantalla + paso1 * float(i * lado));
             suma += t.rgb * t.a;
