@@ -469,9 +469,9 @@ const SimpleTextureInterface* FXSmaa::apply() {
     drawFullscreenPass(*smaaTarget, programs[1]->getId(), {edgesTexture.get(), areaTexture.get(), searchTexture.get()});
     glStencilMask(0xFF);
     glDisable(GL_STENCIL_TEST);
-    // Pass 3: the blending, into the edges texture.
+    // Pass 3: the blending, into the edges texture; it writes every pixel, so nothing is
+    // cleared first.
     enlazar(*edgesTexture);
-    glClear(GL_COLOR_BUFFER_BIT);
     drawFullscreenPass(*smaaTarget, programs[2]->getId(), {input, blendTexture.get()});
     smaaTarget->unbind();
     glPopAttrib();
