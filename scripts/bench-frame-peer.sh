@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Cuevora's offline program and foobillardplus side by side: both in one private Xvfb at
-# 1280 x 720, in turn, over the same scenes (the menu, a player aiming, a break). For each scene
+# 1280 x 720, in turn, over the same scenes (the menu, a player aiming, a break; Cuevora's aiming
+# and break again with bloom, SMAA and ambient occlusion on, and with depth of field on, each held
+# against the peer's same scene, which has no such effects). For each scene
 # it counts the frames presented over SECS seconds (every buffer swap, through an LD_PRELOAD
 # counter), the processor time the process took over them (all its threads, from /proc) and its
 # peak resident memory so far (VmHWM), then prints a table with Cuevora's figures over the
@@ -99,39 +101,70 @@ start() {
 stop() { kill -- "-$1" 2>/dev/null || kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
 # ---- Cuevora ------------------------------------------------------------------------------------
+# to_aiming HOME: Cuevora started on HOME, driven from its main menu to the aiming view of a
+# match (a new player, the set-up's Next, the introduction skipped); its process in $c.
+to_aiming() {
+    start "$work/cuevora-$2.swaps" "$1" "$root/$build/bin/cuevora"
+    c=$started
+    x wait-mean 960 60 260 18 40 140 120000 >/dev/null  # the main menu's red logo bar
+    sleep 2
+    [[ $2 == plain ]] && measure cuevora menu "$c" "$work/cuevora-$2.swaps"
+
+    # Play, a new player (name, surname, nickname, Save), the set-up's Next.
+    x click 250 235; sleep 3
+    for pos in "670 205 Ana" "670 255 Perez" "670 305 Ace"; do
+        set -- $pos
+        x click "$1" "$2"; x type "$3"; sleep 0.5
+    done
+    sleep 1; x click 248 629; sleep 5
+    x click 248 629
+    # The introduction's white banner, then clicks until the aiming view settles.
+    x wait-mean 300 410 680 40 200 256 180000 >/dev/null || true
+    for _ in $(seq 20); do
+        x click 640 200
+        sleep 3
+        x wait-still 0 80 1280 610 1500 4000 >/dev/null && break
+    done
+    sleep 2
+}
+# strike: the break, the stroke key held, the mouse drawn back, then pushed forward.
+strike() {
+    x key s down
+    x drag 0 60 20 20
+    sleep 0.3
+    x drag 0 -200 40 3
+    x key s up
+}
+
 echo "Cuevora..." >&2
-start "$work/cuevora.swaps" "$work/home-cuevora" "$root/$build/bin/cuevora"
-c=$started
-x wait-mean 960 60 260 18 40 140 120000 >/dev/null  # the main menu's red logo bar
-sleep 2
-measure cuevora menu "$c" "$work/cuevora.swaps"
-
-# Play, a new player (name, surname, nickname, Save), the set-up's Next.
-x click 250 235; sleep 3
-for pos in "670 205 Ana" "670 255 Perez" "670 305 Ace"; do
-    set -- $pos
-    x click "$1" "$2"; x type "$3"; sleep 0.5
-done
-sleep 1; x click 248 629; sleep 5
-x click 248 629
-# The introduction's white banner, then clicks until the aiming view settles.
-x wait-mean 300 410 680 40 200 256 180000 >/dev/null || true
-for _ in $(seq 20); do
-    x click 640 200
-    sleep 3
-    x wait-still 0 80 1280 610 1500 4000 >/dev/null && break
-done
-sleep 2
-measure cuevora aiming "$c" "$work/cuevora.swaps"
-
-# The break: the stroke key held, the mouse drawn back, then pushed forward.
-x key s down
-x drag 0 60 20 20
-sleep 0.3
-x drag 0 -200 40 3
-x key s up
-measure cuevora break "$c" "$work/cuevora.swaps"
+to_aiming "$work/home-cuevora" plain
+measure cuevora aiming "$c" "$work/cuevora-plain.swaps"
+strike
+measure cuevora break "$c" "$work/cuevora-plain.swaps"
 stop "$c"
+
+# The same with post effects, on the settings the first start wrote (its detected qualities):
+# bloom, SMAA and ambient occlusion; then depth of field (fixed and following the aim).
+settings=$(dirname "$(find "$work/home-cuevora" -name gfx.ini | head -1)")
+for fx in effects dof; do
+    home=$work/home-$fx
+    mkdir -p "$home/$(realpath --relative-to="$work/home-cuevora" "$settings")"
+    python3 - "$settings/gfx.ini" "$home/$(realpath --relative-to="$work/home-cuevora" "$settings")/gfx.ini" "$fx" <<'PY'
+import json, sys
+gfx = json.load(open(sys.argv[1]))
+if sys.argv[3] == "effects":
+    gfx.update(bloom=True, smaa=1, ssao=True)
+else:
+    gfx.update(blur=True, fixedDOF=True)
+json.dump(gfx, open(sys.argv[2], "w"), indent=1)
+PY
+    echo "Cuevora, $fx..." >&2
+    to_aiming "$home" "$fx"
+    measure cuevora "aiming-$fx" "$c" "$work/cuevora-$fx.swaps"
+    strike
+    measure cuevora "break-$fx" "$c" "$work/cuevora-$fx.swaps"
+    stop "$c"
+done
 
 # ---- foobillardplus -------------------------------------------------------------------------------
 # It opens on its title over the table, then the player in turn aims; Escape opens its menu over
@@ -160,10 +193,12 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else 
 echo
 echo "| scene | Cuevora fps | peer fps | fps ratio | Cuevora CPU % | peer CPU % | CPU ratio | Cuevora peak MB | peer peak MB |"
 echo "|---|---|---|---|---|---|---|---|---|"
-for s in menu aiming break; do
-    echo "| $s | ${fps[cuevora.$s]} | ${fps[peer.$s]} | $(ratio "${fps[cuevora.$s]}" "${fps[peer.$s]}") |" \
-        "${cpu[cuevora.$s]} | ${cpu[peer.$s]} | $(ratio "${cpu[cuevora.$s]}" "${cpu[peer.$s]}") |" \
-        "${mem[cuevora.$s]} | ${mem[peer.$s]} |"
+# The scenes with post effects are held against the peer's same scene (it has no such effects).
+for s in menu aiming break aiming-effects break-effects aiming-dof break-dof; do
+    p=${s%%-*}
+    echo "| $s | ${fps[cuevora.$s]} | ${fps[peer.$p]} | $(ratio "${fps[cuevora.$s]}" "${fps[peer.$p]}") |" \
+        "${cpu[cuevora.$s]} | ${cpu[peer.$p]} | $(ratio "${cpu[cuevora.$s]}" "${cpu[peer.$p]}") |" \
+        "${mem[cuevora.$s]} | ${mem[peer.$p]} |"
 done
 echo
 renderer=$(glxinfo -B 2>/dev/null | awk -F': ' '/OpenGL renderer/ {print $2}' || true)
