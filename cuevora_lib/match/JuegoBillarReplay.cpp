@@ -187,6 +187,9 @@ void JuegoBillar::cargarReplay(const std::wstring& ruta) {
             modoSimulador.store(1);
             viendoReplay.store(1);
         });
+        // The local loop waits in its menu state for the view, not for a session: it is woken
+        // as a match handed over by the set-up screen wakes it, and then plays the replay.
+        if (!enLinea.load()) senalVista.activar();
     } catch (const std::exception& e) {
         throw std::runtime_error(e.what());
     }

@@ -1,7 +1,8 @@
 // The offline match manager: the local loop on the shared session machinery (a real room and
 // series, the match conceding at its first turn), its errors, the sponsors, the shot speed,
-// firing and the shot preview, and a match handed over from the menus as the set-up screen
-// hands it, with a headless view that acknowledges what the Model thread hands over.
+// firing and the shot preview, a match handed over from the menus as the set-up screen hands it
+// and a replay chosen in the replay manager, with a headless view that acknowledges what the
+// Model thread hands over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include "match/JuegoPrueba.h"
 #include "match/PartidaBillar.h"
 #include "match/PrevisorTiro.h"
+#include "match/Replay.h"
+#include "match/ReplayPrueba.h"
 #include "offline/ControladorEspectadorOffline.h"
 #include "offline/JuegoBillarOffline.h"
 #include "players/ControlsProfile.h"
@@ -38,6 +41,7 @@
 #include "support/ContenidoMesa.h"
 #include "support/Esperas.h"
 #include "support/PartidaPrueba.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -269,6 +273,65 @@ TEST_F(JuegoOfflineTest, AMatchHandedOverByTheSetUpScreenIsPlayedFromTheMenus) {
     EXPECT_EQ(juego.jugadores[1]->getIdentificador(), "Luis");
     EXPECT_EQ(juego.elementoEscenario, &sala);
     EXPECT_EQ(juego.textoPartidoA, "Friendly 8 Ball match");
+    EXPECT_EQ(juego.getTextoError(), "");
+}
+
+TEST_F(JuegoOfflineTest, AReplayChosenInTheReplayManagerIsPlayedFromTheMenus) {
+    // A replay file of two shots on this content, as the replay viewer saves it.
+    ElementoJuego sala{"Test Hall", {"pool"}};
+    juego.catalogosReplay.mesas = {&contenidoPool().mesa};
+    juego.catalogosReplay.tapetes = {&contenidoPool().tapete};
+    juego.catalogosReplay.juegosBolas = {&mesa.bolas};
+    juego.catalogosReplay.escenarios = {&sala};
+    juego.catalogosReplay.reglas = {&mesa.reglas};
+    juego.catalogosReplay.porras = {&contenidoPool().porra};
+    juego.catalogosReplay.flechas = {&contenidoPool().flecha};
+    JugadorReplay jugador("Ana", "Ruiz", "Ana", "es");
+    jugador.tacos.push_back(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
+    Replay grabado({CompetidorReplay(jugador)}, &mesa.reglas, &contenidoPool().mesa, &mesa.bolas, &sala, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto tiro = replay_prueba::tiroVacio(0, static_cast<std::uint32_t>(mesa.bolas.balls.size()));
+        for (std::uint32_t ms = 0; ms <= 400; ms += 20) replay_prueba::muestra(*tiro, ms, 0.001f * static_cast<float>(ms));
+        grabado.agregarTiro(tiro);
+    }
+    const TempDir carpeta;
+    const std::wstring ruta = utf8ToWide((carpeta.path() / "two.rpy").string());
+    ASSERT_TRUE(grabado.guardar(ruta, 0));
+
+    // The view stays in the menus (it never acknowledges them); the replay plays until the
+    // viewer is left, twice in a row, and the menus follow each time.
+    std::atomic<int> vistasDeReplay{0};
+    std::atomic<bool> enReplay{false};
+    VistaLocal vista(
+        juego,
+        [&](EstadoJuego e) {
+            if (e == estadoJuego::JUGANDO && juego.getModoSimulador() == 1 && !enReplay.exchange(true)) {
+                ++vistasDeReplay;
+                juego.avanzarReplay();
+            }
+        },
+        [&](EstadoJuego e) {
+            if (e == estadoJuego::INACTIVO) enReplay.store(false);
+            return e == estadoJuego::INACTIVO;
+        });
+    HiloAcotado modelo([&] { ejecutarModeloOffline(juego); }, [&] { juego.abortar(); });
+    const auto enMenus = [&] {
+        const std::vector<EstadoJuego> vistos = vista.vistos();
+        return !vistos.empty() && vistos.back() == estadoJuego::INACTIVO && juego.getEstado() == estadoJuego::INACTIVO;
+    };
+    ASSERT_TRUE(esperarQue(enMenus, 60s));
+    for (int vez = 1; vez <= 2; ++vez) {
+        juego.cargarReplay(ruta);
+        ASSERT_TRUE(esperarQue([&] { return vistasDeReplay.load() == vez && enMenus(); }, 60s))
+            << "viewing " << vez << ": " << ::testing::PrintToString(vista.vistos());
+    }
+    juego.abortar();
+    ASSERT_TRUE(modelo.termina(60s));
+    vista.detener();
+
+    const std::vector<EstadoJuego> vistos = vista.vistos();
+    EXPECT_TRUE(subsecuencia(vistos, {1, 7, 5, 14, 1, 7, 5, 14, 1})) << ::testing::PrintToString(vistos);
+    EXPECT_EQ(std::count(vistos.begin(), vistos.end(), estadoJuego::ESPERANDO_INICIO), 0) << "no match was played";
     EXPECT_EQ(juego.getTextoError(), "");
 }
 
