@@ -11,42 +11,12 @@ namespace {
 
 using namespace cuevora::e2e;
 
-// The set-up's lists by their arrow buttons, and the entries chosen.
-constexpr int rulesListX = 753, rulesListY = 340;
-constexpr int eightBallEntry = 2;
-constexpr int openingBreakX = 1098, openingBreakY = 340;
-constexpr int playerOneBreaksEntry = 2;
-// The pause menu: its title and Resume, Retire; the confirmation's Yes.
-constexpr Region pauseTitle{505, 105, 220, 75};
-constexpr int resumeX = 555, resumeY = 419;
-constexpr int retireX = 548, retireY = 304;
-constexpr int yesX = 795, yesY = 403;
-// The result's white title band and its Exit.
-constexpr Region resultBanner{300, 410, 680, 40};
-constexpr int resultExitX = 1175, resultExitY = 676;
-
-bool resultShown(const ScreenShot& s) {
-    const MeanColour band = s.mean(resultBanner);
-    return band.r > 200 && band.g > 200 && band.b > 200;
-}
-
-class OfflineEightBall : public OfflineGameTest {
-protected:
-    ::testing::AssertionResult openPauseMenu() {
-        desktop().tap("Escape");
-        return waitUntil("the pause menu (its title)",
-                         [](const ScreenShot& s) { return s.brightPixels(pauseTitle) > 2000; });
-    }
-};
+using OfflineEightBall = OfflineGameTest;
 
 TEST_F(OfflineEightBall, BothSidesPlayUntilTheGameEndsOrTenShotsAndThePlayerLeaves) {
     const auto home = folder() / "home";
     ASSERT_TRUE(startOffline(home));
-    ASSERT_TRUE(openMatchSetup(home, true));
-    ASSERT_TRUE(chooseFromList(rulesListX, rulesListY, eightBallEntry));
-    ASSERT_TRUE(chooseFromList(openingBreakX, openingBreakY, playerOneBreaksEntry));
-    clickSetupNext();
-    ASSERT_TRUE(waitForMatchStart());
+    ASSERT_TRUE(startEightBallMatch(home));
 
     int shots = 0;
     bool over = false;
@@ -55,8 +25,7 @@ TEST_F(OfflineEightBall, BothSidesPlayUntilTheGameEndsOrTenShotsAndThePlayerLeav
         if (shots == 3) {
             // Paused and resumed before the shot: the shot plays as before.
             ASSERT_TRUE(openPauseMenu());
-            click(resumeX, resumeY);
-            ASSERT_TRUE(waitForAiming());
+            ASSERT_TRUE(resumeMatch());
         }
         // A new direction for each shot, the breaker's straight ahead.
         if (shots > 0) {
@@ -78,23 +47,12 @@ TEST_F(OfflineEightBall, BothSidesPlayUntilTheGameEndsOrTenShotsAndThePlayerLeav
         ASSERT_TRUE(waitForAiming());
     }
 
+    // Left by the player (confirmed) unless the game ended: the match's result, then the menu.
     if (!over) {
-        // Left by the player (confirmed): the match's result follows.
-        ASSERT_TRUE(openPauseMenu());
-        click(retireX, retireY);
-        const ScreenShot asked = shot();
-        ASSERT_TRUE(waitForChange("the confirmation box", whole(), asked, 2000));
-        ASSERT_TRUE(waitForStill("the confirmation box settled", whole()));
-        click(yesX, yesY);
+        ASSERT_TRUE(retireFromMatch());
     }
     ASSERT_TRUE(waitUntil("the match's result (its title band)", resultShown));
-    // Its Exit answers once the result has faded in (the room behind it stays alive).
-    const auto deadline = std::chrono::steady_clock::now() + screenBound;
-    do {
-        click(resultExitX, resultExitY);
-    } while (!seenWithin(mainMenuShown, 5s) && std::chrono::steady_clock::now() < deadline);
-    ASSERT_TRUE(waitForMainMenu(0ms));
-    ASSERT_TRUE(waitForStill("the main menu settled", whole()));
+    ASSERT_TRUE(leaveResultForMainMenu());
 
     clickMainMenu(MainMenuButton::Exit);
     ASSERT_TRUE(waitForExitCode(0, 10s));

@@ -9,28 +9,13 @@ namespace {
 
 using namespace cuevora::e2e;
 
-// The pause menu over the table: its big title and its buttons.
-constexpr Region pauseTitle{505, 105, 220, 75};
-constexpr int resumeX = 555, resumeY = 419;
-constexpr int retireX = 548, retireY = 304;
-// The confirmation box's Yes.
-constexpr int yesX = 795, yesY = 403;
-// The match's result: its white title band, and its Exit at the bottom right.
-constexpr Region resultBanner{300, 410, 680, 40};
 // Inside the result box: the room behind it keeps moving (the camera drifts, the crowd lives).
 constexpr Region resultBox{290, 460, 700, 230};
 constexpr int resultExitX = 1175, resultExitY = 676;
 // The options screen's Back, at the bottom left.
 constexpr int optionsBackX = 117, optionsBackY = 629;
 
-class OfflinePauseAndExit : public OfflineGameTest {
-protected:
-    ::testing::AssertionResult openPauseMenu() {
-        desktop().tap("Escape");
-        return waitUntil("the pause menu (its title)",
-                         [](const ScreenShot& s) { return s.brightPixels(pauseTitle) > 2000; });
-    }
-};
+using OfflinePauseAndExit = OfflineGameTest;
 
 TEST_F(OfflinePauseAndExit, ResumeAimsAgainAndRetireSettingsAndExitEndWithCode0) {
     const auto home = folder() / "home";
@@ -41,21 +26,11 @@ TEST_F(OfflinePauseAndExit, ResumeAimsAgainAndRetireSettingsAndExitEndWithCode0)
 
     // Paused and resumed: the game takes the mouse again and the aim follows it.
     ASSERT_TRUE(openPauseMenu());
-    click(resumeX, resumeY);
-    ASSERT_TRUE(waitForAiming());
+    ASSERT_TRUE(resumeMatch());
     ASSERT_TRUE(aim());
 
     // Retired from the match (confirmed): back at the main menu.
-    ASSERT_TRUE(openPauseMenu());
-    click(retireX, retireY);
-    const ScreenShot asked = shot();
-    ASSERT_TRUE(waitForChange("the confirmation box", whole(), asked, 2000));
-    ASSERT_TRUE(waitForStill("the confirmation box settled", whole()));
-    click(yesX, yesY);
-    ASSERT_TRUE(waitUntil("the match's result (its title band)", [](const ScreenShot& s) {
-        const MeanColour band = s.mean(resultBanner);
-        return band.r > 200 && band.g > 200 && band.b > 200;
-    }));
+    ASSERT_TRUE(retireFromMatch());
     ASSERT_TRUE(waitForStill("the result settled", resultBox));
     click(resultExitX, resultExitY);
     ASSERT_TRUE(waitForMainMenu());

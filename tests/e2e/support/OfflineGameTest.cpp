@@ -37,6 +37,20 @@ constexpr int bottomRightX = 248, bottomButtonsY = 629;
 // The set-up's drop-down lists, given by their arrow buttons: their entries, 20 pixels apart,
 // start 27 below the box, whose text starts 190 pixels left of the arrow.
 constexpr int listEntryOffsetX = -190, listFirstOffset = 27, listStep = 20;
+// The set-up's rules and opening break lists, and their entries 8 Ball and "Player 1 breaks".
+constexpr int rulesListX = 753, rulesListY = 340;
+constexpr int eightBallEntry = 2;
+constexpr int openingBreakX = 1098, openingBreakY = 340;
+constexpr int playerOneBreaksEntry = 2;
+
+// The pause menu over the table: its big title, its Resume and Retire; the confirmation box's Yes.
+constexpr Region pauseTitle{505, 105, 220, 75};
+constexpr int resumeX = 555, resumeY = 419;
+constexpr int retireX = 548, retireY = 304;
+constexpr int yesX = 795, yesY = 403;
+// The match's result: its white title band, and its Exit at the bottom right.
+constexpr Region resultBanner{300, 410, 680, 40};
+constexpr int resultExitX = 1175, resultExitY = 676;
 
 }  // namespace
 
@@ -48,6 +62,11 @@ bool aimingShown(const ScreenShot& s) {
 bool mainMenuShown(const ScreenShot& s) {
     const MeanColour bar = s.mean(menuLogoBar);
     return bar.r > 140 && bar.g < 90 && bar.b < 90;
+}
+
+bool resultShown(const ScreenShot& s) {
+    const MeanColour band = s.mean(resultBanner);
+    return band.r > 200 && band.g > 200 && band.b > 200;
 }
 
 ::testing::AssertionResult OfflineGameTest::startOffline(const fs::path& home) {
@@ -124,6 +143,44 @@ void OfflineGameTest::clickMainMenu(MainMenuButton button) {
 }
 
 void OfflineGameTest::clickSetupNext() { click(bottomRightX, bottomButtonsY); }
+
+::testing::AssertionResult OfflineGameTest::startEightBallMatch(const fs::path& home) {
+    if (auto setup = openMatchSetup(home, true); !setup) return setup;
+    if (auto rules = chooseFromList(rulesListX, rulesListY, eightBallEntry); !rules) return rules;
+    if (auto breaker = chooseFromList(openingBreakX, openingBreakY, playerOneBreaksEntry); !breaker) return breaker;
+    clickSetupNext();
+    return waitForMatchStart();
+}
+
+::testing::AssertionResult OfflineGameTest::openPauseMenu() {
+    desktop().tap("Escape");
+    return waitUntil("the pause menu (its title)", [](const ScreenShot& s) { return s.brightPixels(pauseTitle) > 2000; });
+}
+
+::testing::AssertionResult OfflineGameTest::resumeMatch() {
+    click(resumeX, resumeY);
+    return waitForAiming();
+}
+
+::testing::AssertionResult OfflineGameTest::retireFromMatch() {
+    if (auto paused = openPauseMenu(); !paused) return paused;
+    click(retireX, retireY);
+    const ScreenShot asked = shot();
+    if (auto box = waitForChange("the confirmation box", whole(), asked, 2000); !box) return box;
+    if (auto settled = waitForStill("the confirmation box settled", whole()); !settled) return settled;
+    click(yesX, yesY);
+    return waitUntil("the match's result (its title band)", resultShown);
+}
+
+::testing::AssertionResult OfflineGameTest::leaveResultForMainMenu() {
+    // Clicks before the result has faded in go nowhere (the room behind it stays alive).
+    const auto deadline = std::chrono::steady_clock::now() + screenBound;
+    do {
+        click(resultExitX, resultExitY);
+    } while (!seenWithin(mainMenuShown, 5s) && std::chrono::steady_clock::now() < deadline);
+    if (auto menu = waitForMainMenu(0ms); !menu) return menu;
+    return waitForStill("the main menu settled", whole());
+}
 
 ::testing::AssertionResult OfflineGameTest::waitForMatchStart(bool introduction) {
     if (introduction) {

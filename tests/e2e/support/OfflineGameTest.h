@@ -24,6 +24,8 @@ inline constexpr Region tableArea{0, 80, 1280, 610};
 bool aimingShown(const ScreenShot& s);
 /// The main menu is up: its logo's red bar at the top right.
 bool mainMenuShown(const ScreenShot& s);
+/// The match's result is up: its white title band.
+bool resultShown(const ScreenShot& s);
 
 class OfflineGameTest : public E2eTest {
 protected:
@@ -51,6 +53,10 @@ protected:
     ::testing::AssertionResult chooseFromList(int x, int y, int index);
     /// The set-up's Next (or Play) button.
     void clickSetupNext();
+    /// From the main menu into a match of 8 Ball that player 1 breaks, the first player made on
+    /// the way: the set-up's rules and opening break chosen, the introduction clicked past, the
+    /// breaker aiming.
+    ::testing::AssertionResult startEightBallMatch(const std::filesystem::path& home);
 
     /// Waits until the match has loaded and its introduction is up (with `introduction`; a game
     /// may open without one), then clicks past it and waits for the first turn's table view to
@@ -66,6 +72,14 @@ protected:
     /// the cue is seen to move, pushes it through by moving the mouse up fast, and releases S;
     /// waits until the table moves. `strength` scales the forward motion (1 a firm shot).
     ::testing::AssertionResult stroke(double strength = 1.0);
+    /// Escape in a match: the pause menu (its title) is up.
+    ::testing::AssertionResult openPauseMenu();
+    /// The pause menu's Resume: the player in turn aims again.
+    ::testing::AssertionResult resumeMatch();
+    /// The player leaves the match: the pause menu's Retire, confirmed; the match's result is up.
+    ::testing::AssertionResult retireFromMatch();
+    /// The result's Exit (it answers once the result has faded in): the main menu, settled.
+    ::testing::AssertionResult leaveResultForMainMenu();
     /// True when `file` holds a whole JSON object (a settings file, a player's profile).
     static ::testing::AssertionResult wholeJsonFile(const std::filesystem::path& file);
 
