@@ -138,16 +138,13 @@ TEST_F(OfflineBallInHandAndReplay, AFoulGivesTheCueBallInHandAndTheSavedMatchRep
     bool inHand = false;
     for (int touch = 1; touch <= 3 && !inHand; ++touch) {
         SCOPED_TRACE("touch " + std::to_string(touch));
-        if (touch > 1) {
-            ASSERT_TRUE(aim(touch % 2 == 0 ? 1 : -1));
-        }
-        ASSERT_TRUE(stroke(0.2));
+        ASSERT_TRUE(playShot(touch == 1 ? 0 : (touch % 2 == 0 ? 1 : -1), 0.2));
         ASSERT_TRUE(waitForTableStill());
         ASSERT_TRUE(waitForAiming());
         ASSERT_TRUE(placeCueBall(inHand));
     }
     ASSERT_TRUE(inHand) << "no touch gave the cue ball in hand";
-    ASSERT_TRUE(stroke(0.6));
+    ASSERT_TRUE(playShot(0, 0.6));
     ASSERT_TRUE(waitForTableStill());
 
     // Left by the player; the result offers the match's replay.

@@ -28,10 +28,7 @@ TEST_F(OfflineEightBall, BothSidesPlayUntilTheGameEndsOrTenShotsAndThePlayerLeav
             ASSERT_TRUE(resumeMatch());
         }
         // A new direction for each shot, the breaker's straight ahead.
-        if (shots > 0) {
-            ASSERT_TRUE(aim(shots % 2 == 0 ? 1 : -1));
-        }
-        ASSERT_TRUE(stroke(shots == 0 ? 1.0 : 0.5));
+        ASSERT_TRUE(playShot(shots == 0 ? 0 : (shots % 2 == 0 ? 1 : -1), shots == 0 ? 1.0 : 0.5));
         ++shots;
         ASSERT_TRUE(waitForTableStill());
         // The next turn: aiming, or the ball in hand (its key takes the player to aiming), or

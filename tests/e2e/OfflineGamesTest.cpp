@@ -33,8 +33,7 @@ TEST_P(OfflineGames, TheGameLoadsAndItsFirstShotMovesTheBallsUntilTheyStop) {
     }
     clickSetupNext();
     ASSERT_TRUE(waitForMatchStart(false));
-    ASSERT_TRUE(aim());
-    ASSERT_TRUE(stroke());
+    ASSERT_TRUE(playShot(1, 1.0));
     ASSERT_TRUE(waitForTableStill());
 }
 

@@ -221,7 +221,7 @@ void OfflineGameTest::clickSetupNext() { click(bottomRightX, bottomButtonsY); }
     return waitForChange("the aim to turn the view", tableArea, before, 3000, 0ms);
 }
 
-::testing::AssertionResult OfflineGameTest::stroke(double strength) {
+::testing::AssertionResult OfflineGameTest::stroke(double strength, std::chrono::milliseconds bound) {
     const ScreenShot before = shot();
     desktop().key("s", true);
     struct Release {
@@ -243,12 +243,27 @@ void OfflineGameTest::clickSetupNext() { click(bottomRightX, bottomButtonsY); }
     // the last report), and on through the ball until the table moves.
     const ScreenShot back = shot();
     desktop().moveBy(0, -static_cast<int>(100 * strength), 40, 3ms);
-    const auto end = std::chrono::steady_clock::now() + screenBound;
+    const auto end = std::chrono::steady_clock::now() + bound;
     while (std::chrono::steady_clock::now() < end) {
         if (shot().differingPixels(back, tableArea) > 20000) return ::testing::AssertionSuccess();
         desktop().moveBy(0, -2, 5, 20ms);
     }
     return waitForChange("the table to move after the stroke", tableArea, back, 20000, 0ms);
+}
+
+::testing::AssertionResult OfflineGameTest::playShot(int direction, double strength) {
+    constexpr int kAttempts = 3;
+    ::testing::AssertionResult struck = ::testing::AssertionFailure();
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0 || direction != 0) {
+            if (::testing::AssertionResult turned = aim(direction != 0 ? direction : 1); !turned) return turned;
+        }
+        // A stroke that will strike has moved the table well within 45 s, even on a loaded
+        // machine; the last attempt waits the screen's whole bound.
+        struck = stroke(strength, attempt + 1 < kAttempts ? std::chrono::milliseconds(45s) : screenBound);
+        if (struck) return struck;
+    }
+    return struck;
 }
 
 ::testing::AssertionResult OfflineGameTest::waitForTableStill(ScreenShot* still) {

@@ -70,8 +70,13 @@ protected:
     ::testing::AssertionResult aim(int direction = 1);
     /// The default controls' stroke: holds S, draws the cue back by moving the mouse down until
     /// the cue is seen to move, pushes it through by moving the mouse up fast, and releases S;
-    /// waits until the table moves. `strength` scales the forward motion (1 a firm shot).
-    ::testing::AssertionResult stroke(double strength = 1.0);
+    /// waits (at most `bound`) until the table moves. `strength` scales the forward motion (1 a
+    /// firm shot).
+    ::testing::AssertionResult stroke(double strength = 1.0, std::chrono::milliseconds bound = screenBound);
+    /// A shot as a player plays it: turns the aim (`direction` 1 or -1; 0 keeps the aim for the
+    /// first stroke) and strokes. A cue raised over a ball lying right behind the cue ball may
+    /// strike nothing; then the player turns further and strokes again, up to three times.
+    ::testing::AssertionResult playShot(int direction, double strength);
     /// Escape in a match: the pause menu (its title) is up.
     ::testing::AssertionResult openPauseMenu();
     /// The pause menu's Resume: the player in turn aims again.
