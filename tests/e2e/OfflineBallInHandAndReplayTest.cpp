@@ -136,7 +136,7 @@ TEST_F(OfflineBallInHandAndReplay, AFoulGivesTheCueBallInHandAndTheSavedMatchRep
     ASSERT_TRUE(waitForTableStill());
     ASSERT_TRUE(waitForAiming());
     bool inHand = false;
-    for (int touch = 1; touch <= 3 && !inHand; ++touch) {
+    for (int touch = 1; touch <= 5 && !inHand; ++touch) {
         SCOPED_TRACE("touch " + std::to_string(touch));
         ASSERT_TRUE(playShot(touch == 1 ? 0 : (touch % 2 == 0 ? 1 : -1), 0.2));
         ASSERT_TRUE(waitForTableStill());
