@@ -778,7 +778,8 @@ protected:
     /// The screenshots folder.
     virtual std::filesystem::path carpetaCapturas();
 
-    /// Whether the driver offers multisampled frame buffers.
+    /// Whether the driver offers multisampled frame buffers; a software rasteriser counts as one
+    /// without them.
     virtual bool multimuestraDisponible();
     /// The number of shots of the current replay (0 without one), read under its lock.
     virtual std::int32_t tirosReplayActual();

@@ -14,6 +14,7 @@
 #include "render/TexturaGL.h"
 #include "scene/ShaderGlobals.h"
 #include "scene/ShaderInfo.h"
+#include "scene/Texturas.h"
 
 #include <GL/glew.h>
 
@@ -106,7 +107,13 @@ void OGL::rebuildMultisampleTarget() {
         std::make_unique<FrameBufferObject>(config_.antialiasing, config_.current.width, config_.current.height);
 }
 
-bool OGL::multimuestraDisponible() { return GLEW_EXT_framebuffer_multisample && FrameBufferObject::framebuffersAvailable(); }
+bool OGL::multimuestraDisponible() {
+    // A software rasteriser shades, stores and resolves every sample on the processor: 4x
+    // multisampling more than doubled a match frame of llvmpipe (the scene's fragments, a 44 MB
+    // half-float target and its resolve). There the frame is drawn without multisampling, as on a
+    // driver without multisampled frame buffers; the player's setting is kept for another driver.
+    return GLEW_EXT_framebuffer_multisample && FrameBufferObject::framebuffersAvailable() && !esRasterizadorSoftware();
+}
 
 // ---- options ---------------------------------------------------------------------------------
 
