@@ -4,6 +4,7 @@
 #include "app/ProcessGlobals.h"
 #include "app/Vista.h"
 #include "gui/InyeccionCegui.h"
+#include "gui/SistemaVentanas.h"
 #include "render/OglWin32.h"
 #include "render/SistemaVentanas_interface.h"
 
@@ -39,7 +40,10 @@ void crearControladorPadrePrograma(FabricaHijoControlador fabrica) {
     // Both live as long as the process.
     static EntradaVentanas entrada(ventana);
     instalarEntradaGUI(&entrada);
-    instalarInyeccionCegui();
+    // The main window's messages reach the embedded page through the renderer's window system.
+    instalarInyeccionCegui([ventana]() -> SistemaVentanas* {
+        return ventana ? dynamic_cast<SistemaVentanas*>(ventana->sistemaVentanas()) : nullptr;
+    });
     auto* padre = new ControladorPadre(vista, processGlobals.gameManager, ventana ? ventana->sistema().window() : nullptr,
                                        std::move(fabrica));
     processGlobals.parentController = padre;

@@ -15,6 +15,7 @@
 #include "online/standin/ServidorWebApiPrueba.h"
 #include "support/BytesRegistro.h"
 #include "support/ContenidoMesa.h"
+#include "support/FirmaSitioPrueba.h"
 #include "support/SalaPrueba.h"
 #include "support/TestSupport.h"
 
@@ -123,7 +124,10 @@ protected:
         const fs::path authority = folder() / "authority.pem";
         std::ofstream(authority) << cuevora::test::certificadosPrueba().autoridadPem;
         // The game server's certificate is checked against the same authority; the client
-        // identifies itself with the tests' constant.
+        // identifies itself with the tests' constant; launch tickets are signed with the test's
+        // site key.
+        const fs::path siteKey = folder() / "site-key.pem";
+        std::ofstream(siteKey) << cuevora::test::firmaSitio().clavePublicaPem();
         std::string constant;
         for (const std::uint8_t b : cuevora::test::constante()) {
             static const char* const digits = "0123456789abcdef";
@@ -132,6 +136,7 @@ protected:
         }
         std::ofstream(settingsFile()) << "{\"members_site_host\": \"" << site.host() << "\", \"members_site_ca_file\": \""
                                       << authority.string() << "\", \"game_server_ca_file\": \"" << authority.string()
+                                      << "\", \"web_site_public_key_file\": \"" << siteKey.string()
                                       << "\", \"client_constant\": \"" << constant << "\"}";
 
         const fs::path database = home / ".pki/nssdb";
@@ -220,6 +225,41 @@ TEST_F(OnlineClient, LaunchedOnAMatchItReachesItsRoomAndTheRoomsExitEndsItWithCo
     click(roomExitX, roomExitY);
     ASSERT_TRUE(waitForExitCode(0, 10s * endSlowdown));
     EXPECT_TRUE(connection->esperarCierreCliente(screenBound)) << "the client left its connection to the game server open";
+    const auto settings = ProgramUnderTest::settingsFolder(home);
+    for (const char* file : {"general.ini", "gfx.ini"}) EXPECT_TRUE(wholeJsonFile(settings / file));
+}
+
+TEST_F(OnlineClient, ARoomJoinedFromTheRoomsPageIsLeftForThePageWhoseExitEndsIt) {
+    const auto home = folder() / "home";
+    ServidorJuegoPrueba server;
+    // A click on the rooms page's room (its top left corner) joins the room: the page hands the
+    // client the ticket the site signed for the player, the room and the game server.
+    const std::string ticket = cuevora::test::firmaSitio().firmar(
+        R"({"playerId": ")" + std::to_string(cuevora::test::LOCAL) +
+        R"(", "matchId": "5", "userType": "0", "pass": "room pass", "server": {"ip": "127.0.0.1", "port": ")" +
+        std::to_string(server.puerto()) + R"("}})");
+    ASSERT_TRUE(prepareSite(home, "<div style=\"position:absolute;left:0;top:0;width:400px;height:200px\" "
+                                  "onclick=\"appActionF('launchGame', '" + ticket + "')\"></div>"));
+    startProgram(ONLINE_PROGRAM, home, {}, {BROWSER_HELPER_PROGRAM});
+    ASSERT_TRUE(waitForWindow("Cuevora"));
+    ASSERT_TRUE(waitUntil("the rooms page above the client's bar", roomsPageShown, loadBound));
+    ASSERT_TRUE(waitForStill("the web screen settled", whole()));
+    click(200, 100);
+    auto connection = server.esperarConexion(0, loadBound);
+    ASSERT_TRUE(connection) << "the client did not connect to the game server";
+    ASSERT_TRUE(enterRoom(*connection));
+    ASSERT_TRUE(waitUntil("the room screen: the room, the chat and the Exit button", roomShown, loadBound));
+    ASSERT_TRUE(waitForStill("the room's Exit button settled", exitButton));
+
+    // Leaving the room closes the connection and brings the rooms page back.
+    click(roomExitX, roomExitY);
+    EXPECT_TRUE(connection->esperarCierreCliente(screenBound)) << "the client left its connection to the game server open";
+    ASSERT_TRUE(waitUntil("the rooms page back above the client's bar", roomsPageShown));
+    ASSERT_TRUE(waitForStill("the web screen settled", whole()));
+    EXPECT_FALSE(server.esperarConexion(1, 0ms)) << "the client joined the room again by itself";
+
+    click(exitX, exitY);
+    ASSERT_TRUE(waitForExitCode(0, 10s * endSlowdown));
     const auto settings = ProgramUnderTest::settingsFolder(home);
     for (const char* file : {"general.ini", "gfx.ini"}) EXPECT_TRUE(wholeJsonFile(settings / file));
 }

@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/ControladorGUI.h"
 #include "app/Renderer.h"
 #include "app/Vista.h"
 #include "foundation/EventoTurno.h"
@@ -30,6 +31,7 @@
 #include "gui/FormConnectionError.h"
 #include "gui/GUIMessageBox.h"
 #include "gui/GUIWindow.h"
+#include "gui/InyeccionCegui.h"
 #include "gui/PantallaGUIAnimada.h"
 #include "gui/PantallasPartido.h"
 #include "gui/SistemaVentanas.h"
@@ -768,6 +770,32 @@ TEST_F(SistemaVentanasTest, InputReachesThePageOnlyWhileShownWithoutAMessageBox)
     navegador->conPagina = true;
     sistema->enviarEventoNavegador(clic);
     EXPECT_EQ(navegador->entradas.size(), 2u);
+}
+
+// The menus' input controller hands every main-window message to the installed injector, whose
+// window system passes it on to the page it shows: a click on the web screen reaches the page.
+TEST_F(SistemaVentanasTest, TheGuiControllersWindowMessagesReachTheShownPage) {
+    crear();
+    sistema->inicializar();
+    sistema->crearPantallas([] {});
+    auto navegador = std::make_shared<cuevora::test::NavegadorFalso>();
+    sistema->navegador = navegador;
+    sistema->pantallaWebBrowser->show(nullptr);
+    platform::WindowMessage clic;
+    clic.kind = platform::MessageKind::ButtonDown;
+    clic.key = 1;
+    clic.x = 32;
+    ControladorGUI gui(nullptr, nullptr, nullptr);
+
+    instalarInyeccionCegui([this] { return sistema.get(); });
+    gui.procesarMensaje(clic);
+    ASSERT_EQ(navegador->entradas.size(), 1u);
+    EXPECT_EQ(navegador->entradas[0].x, 32);
+
+    // Without a window system the message goes nowhere.
+    instalarInyeccionCegui();
+    gui.procesarMensaje(clic);
+    EXPECT_EQ(navegador->entradas.size(), 1u);
 }
 
 TEST_F(SistemaVentanasTest, TheBrowsersFrameFadesThePageInAndRunsEveryBrowsersMessages) {
