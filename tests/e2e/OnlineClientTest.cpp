@@ -2,8 +2,10 @@
 // which shows the members site's rooms page above the client's own bar, and the bar's Exit ends
 // it. Started on a match (the launch options the local service gives it), it logs in to the game
 // server, loads the room and shows the room screen (the room, the chat, the Exit button), and
-// that Exit leaves the room and ends it. Each time it ends with code 0 within 10 s, its settings
-// files whole. The members site is the web API's stand-in and the game server the game server's
+// that Exit leaves the room and ends it. Joined from the rooms page (a click on a room hands the
+// client the site's launch ticket), the room's Exit leaves it for the rooms page again, whose bar's
+// Exit ends the client. Each time it ends with code 0 within 10 s, its settings files whole.
+// The members site is the web API's stand-in and the game server the game server's
 // stand-in, both on 127.0.0.1 with certificates the test makes: the client's own connections (the
 // version check, the game server) trust the authority the installation's settings name, and its
 // browser the authority the player's certificate database (in the fresh home) trusts.
