@@ -124,6 +124,9 @@ bool mapEvent(const SDL_Event& e, WindowMessage& m) {
                 case SDL_WINDOWEVENT_CLOSE: m.kind = MessageKind::Close; return true;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: m.kind = MessageKind::FocusGained; return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST: m.kind = MessageKind::FocusLost; return true;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED: m.kind = MessageKind::Exposed; return true;
                 case SDL_WINDOWEVENT_LEAVE:
                     m.kind = MessageKind::MouseLeave;
                     setModifiers(m, SDL_GetModState());

@@ -25,6 +25,7 @@ enum class MessageKind {
     FocusGained,
     FocusLost,
     MouseLeave,   ///< the pointer left the client area (at (`x`, `y`), where it was last seen)
+    Exposed,      ///< the window's picture was lost (uncovered, shown, restored): draw it again
 };
 
 /// The keyboard's state with a message (`WindowMessage::keyState`): which of the left and right

@@ -126,7 +126,7 @@ public:
     }
     int cuerpo2() {
         P().completarTrabajoTerminado();
-        uploadPendingTextures();
+        if (uploadPendingTextures()) R().imagenCambiada();
         R().renderGuiOnlyFrame();
         return E() == 7 ? 3 : 0;
     }

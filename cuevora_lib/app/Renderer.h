@@ -87,6 +87,9 @@ public:
     virtual void loadResources() = 0;
     /// Draws a frame with the GUI only (no scene).
     virtual void renderGuiOnlyFrame() = 0;
+    /// Something that no GUI window tells of changed what a GUI-only frame shows (a texture
+    /// was uploaded): the next one is drawn even when the GUI is unchanged.
+    virtual void imagenCambiada() {}
     /// Loads the table and ball graphics of the match.
     virtual void loadTable() = 0;
     /// Releases the match graphics.

@@ -501,8 +501,48 @@ bool isButtonHovering(const CEGUI::Window* window) {
 
 // ---- per frame and input -----------------------------------------------------------------------
 
+namespace {
+
+// Windows moved since the GUI was last drawn. A moved window is drawn at its new place from
+// the geometry it has, without marking the GUI context dirty: CEGUI's global event of every
+// element's move tells of it. The subscription lives in the running system's global event set
+// (made again for a system started later).
+struct Movimientos {
+    bool movida = true;
+};
+
+Movimientos& movimientos() {
+    static Movimientos m;
+    static const CEGUI::String evento = CEGUI::Element::EventNamespace + "/" + CEGUI::Element::EventMoved;
+    CEGUI::GlobalEventSet* global = CEGUI::GlobalEventSet::getSingletonPtr();
+    if (global && !global->isEventPresent(evento)) {
+        m.movida = true;
+        global->subscribeEvent(evento, CEGUI::Event::Subscriber([](const CEGUI::EventArgs&) {
+                                   movimientos().movida = true;
+                                   return false;
+                               }));
+    }
+    return m;
+}
+
+}  // namespace
+
 void renderGUI() {
+    Movimientos& m = movimientos();
     CEGUI::System::getSingleton().renderAllGUIContexts();
+    m.movida = false;
+}
+
+CursorShown cursorShown() {
+    const CEGUI::MouseCursor& cursor = context().getMouseCursor();
+    const CEGUI::Vector2f position = cursor.getPosition();
+    return {position.d_x, position.d_y, cursor.getImage(), cursor.isVisible()};
+}
+
+bool guiChangedSinceDrawn() {
+    // Dirty: a window's look changed (alpha, text, a property, shown or hidden, a caching
+    // surface's content), its geometry is rebuilt. Moved: drawn at its new place.
+    return context().isDirty() || movimientos().movida;
 }
 
 void injectTimePulse(float seconds) {

@@ -244,6 +244,18 @@ bool isButtonHovering(const CEGUI::Window* window);
 
 /// Draws the GUI sheet and the cursor into the current OpenGL target.
 void renderGUI();
+/// What the GUI's pointer shows: where, which image, whether at all.
+struct CursorShown {
+    float x = 0.0f;
+    float y = 0.0f;
+    const void* image = nullptr;
+    bool visible = false;
+    bool operator==(const CursorShown&) const = default;
+};
+CursorShown cursorShown();
+/// True when a window changed since the GUI was last drawn (CEGUI then rebuilds its geometry):
+/// the next drawing may differ from the last one.
+bool guiChangedSinceDrawn();
 /// Advances CEGUI's clocks (animations, tooltips, clicks) by `seconds`.
 void injectTimePulse(float seconds);
 

@@ -2,6 +2,7 @@
 
 #include <CEGUI/Exceptions.h>
 #include <CEGUI/Window.h>
+#include <GL/glew.h>
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -479,23 +480,54 @@ void SistemaVentanas::ocultarResultado() {
 }
 
 void SistemaVentanas::renderizar() {
+    avanzarFrame();
+    dibujarFrame();
+}
+
+bool SistemaVentanas::avanzarFrame() {
     // The renderer marks a screen shown through its flag; the flag follows the GUI-active one.
     if (pantallaMostrada) guiActiva = true;
     // Unsigned clock differences stay right when the clock wraps.
     const auto now = static_cast<std::uint32_t>(platform::programClockMs());
     const float elapsed = static_cast<float>(now - previousFrameMs.value_or(now)) * 0.001f;
     if (pantallasCreadas) {
-        if (formConnectionError) formConnectionError->blink(now);
         processEvents([this](const EventoTurno& evento) { procesarEventoOnline(evento); });
+        // The pulse changes the form's text, which redraws the GUI: only while it can be seen.
+        if (formConnectionError && cegui07::isVisible(formConnectionError->getWindow(), false))
+            formConnectionError->blink(now);
     }
-    const bool browserShown = navegadorMostrado();
-    const bool drawn = actualizarVentanas(elapsed);
-    if (browserShown || drawn) {
-        actualizarNavegador();
-        cegui07::renderGUI();
-    }
+    navegadorEnFrame = navegadorMostrado();
+    guiEnFrame = actualizarVentanas(elapsed);
+    // Run in feedback mode, the windows' own drawing was only recorded: the drawing repeats it.
+    GLint modo = GL_RENDER;
+    glGetIntegerv(GL_RENDER_MODE, &modo);
+    repetirDibujoVentanas = guiEnFrame && modo != GL_RENDER;
+    // The browsers' messages run with every drawn GUI, drawn or left out; a shown page is drawn
+    // with the GUI.
+    if (guiEnFrame && !navegadorEnFrame) actualizarNavegador();
     pantallaMostrada = guiActiva ? 1 : 0;
     previousFrameMs = now;
+    return navegadorEnFrame || (guiEnFrame && cegui07::guiChangedSinceDrawn()) || firmaActual() != firmaDibujada;
+}
+
+void SistemaVentanas::dibujarFrame() {
+    if (std::exchange(repetirDibujoVentanas, false)) {
+        for (std::size_t i = 0; i < windowList.size(); ++i) {
+            if (windowList[i]->isOnScreen()) windowList[i]->update();
+        }
+    }
+    if (navegadorEnFrame) actualizarNavegador();
+    if (navegadorEnFrame || guiEnFrame) cegui07::renderGUI();
+    firmaDibujada = firmaActual();
+}
+
+SistemaVentanas::FirmaDibujo SistemaVentanas::firmaActual() const {
+    FirmaDibujo firma{guiEnFrame || navegadorEnFrame, {}};
+    if (!firma.gui || !cegui07::systemRunning()) return firma;
+    firma.cursor = cegui07::cursorShown();
+    // A hidden pointer shows nothing wherever it is.
+    if (!firma.cursor.visible) firma.cursor = {};
+    return firma;
 }
 
 bool SistemaVentanas::actualizarVentanas(float elapsed) {

@@ -19,6 +19,7 @@
 
 #include "app/PantallasVista.h"
 #include "foundation/EscuchaEventosBillar.h"
+#include "gui/CeguiAdapter.h"
 #include "gui/WebBrowser.h"
 #include "render/SistemaVentanas_interface.h"
 
@@ -111,6 +112,13 @@ public:
     /// screens exist), the rule of actualizarVentanas with the seconds since the previous
     /// frame, and the drawing of the GUI when it is active or the browser is shown.
     void renderizar() override;
+    /// renderizar's steps: the event drain, the rule of actualizarVentanas and the browser's
+    /// messages; then whether the drawing could differ from the last one drawn: the browser is
+    /// shown, whether the GUI is drawn changed, a window changed since the last drawing, or the
+    /// cursor moved, changed its image or was shown or hidden.
+    bool avanzarFrame() override;
+    /// The browser's page and the GUI, when avanzarFrame found them to be drawn.
+    void dibujarFrame() override;
     /// Whether the GUI is pulsed and drawn this frame (see the .cpp); `elapsed` in seconds.
     bool actualizarVentanas(float elapsed);
     /// The browser's frame step: the page told whether it is hidden, the 300 ms fade-in, the
@@ -316,6 +324,20 @@ private:
 
     /// Program clock of the previous GUI frame, ms; unset before the first.
     std::optional<std::uint32_t> previousFrameMs;
+    /// What the last avanzarFrame found to draw: the browser's page, the GUI.
+    bool navegadorEnFrame = false;
+    bool guiEnFrame = false;
+    /// The windows' update ran in feedback mode: dibujarFrame runs it again to draw.
+    bool repetirDibujoVentanas = false;
+    /// What a drawing shows beyond CEGUI's windows: whether the GUI is drawn, and its pointer.
+    struct FirmaDibujo {
+        bool gui = false;
+        cegui07::CursorShown cursor;
+        bool operator==(const FirmaDibujo&) const = default;
+    };
+    FirmaDibujo firmaActual() const;
+    /// The last drawing's; unset before the first.
+    std::optional<FirmaDibujo> firmaDibujada;
     /// Completions of finished background jobs, oldest first.
     std::deque<std::function<void()>> trabajosTerminados;
     std::mutex cerrojoTrabajos;

@@ -95,6 +95,11 @@ void WdgButtonFlash::setCaption(const std::string& text) {
 
 void WdgButtonFlash::setTextColour(const ColourRGBA& colour) {
     const std::string argb = toArgbHex(colour);
+    // Written only when it changes: every write redraws the GUI, and update() sets the colour on
+    // every frame.
+    if (button == textColourButton && argb == textColourSet) return;
+    textColourButton = button;
+    textColourSet = argb;
     for (const char* property : {"NormalTextColour", "HoverTextColour", "PushedTextColour"})
         cegui07::setProperty(button, property, argb);
 }

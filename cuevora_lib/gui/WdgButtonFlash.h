@@ -89,4 +89,7 @@ private:
     cegui07::EventConnection leaves_;
     cegui07::EventConnection gone_;
     cegui07::EventConnection labelGone_;
+    // The text colour last written, and to which button.
+    const CEGUI::Window* textColourButton = nullptr;
+    std::string textColourSet;
 };

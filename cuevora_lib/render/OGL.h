@@ -132,6 +132,7 @@ public:
     void initCameras() override;
     void loadResources() override;
     void renderGuiOnlyFrame() override;
+    void imagenCambiada() override { imagenGuiVigente_ = false; }
     void loadTable() override;
     void unloadTable() override;
     void setLoadingProgress(const std::string& text, float value) override;
@@ -1123,6 +1124,19 @@ protected:
     void enlazarFrameBufferPantalla();
     /// Swap, then the frame clock and delta.
     void intercambiarYMedir();
+    /// The frame clock and delta of a frame, swapped or left out.
+    void medirFrame();
+    /// The window's picture is the last GUI-only frame's and still shows it (no other frame
+    /// was swapped since, the window was neither resized nor uncovered, no texture changed):
+    /// a GUI-only frame with nothing new may be left out.
+    bool imagenGuiVigente_ = false;
+    /// The feedback record of a GUI-only frame's step (floats), and the digest of the one
+    /// last drawn (unset before the first).
+    static constexpr std::size_t kTamanoRetroalimentacion = 1 << 18;
+    std::vector<float> retroalimentacion_;
+    std::optional<std::uint64_t> resumenDibujado_;
+    /// A digest of `cuantos` floats.
+    static std::uint64_t resumenValores(const float* valores, std::size_t cuantos);
     /// Waits out the frame's share of limitFPS unless vsync is on or no limit is set.
     void limitarFrames(float estimacion);
     /// Sleeps until `periodo` (100-ns units) has passed since the previous released frame, then

@@ -193,8 +193,14 @@ void OGL::renderFrame() {
 }
 
 void OGL::intercambiarYMedir() {
-    relojAnterior_ = relojFrame_;
+    // Whatever this frame drew replaces the GUI-only picture; such a frame says so afterwards.
+    imagenGuiVigente_ = false;
     if (intercambiar_) intercambiar_();
+    medirFrame();
+}
+
+void OGL::medirFrame() {
+    relojAnterior_ = relojFrame_;
     relojFrame_ = static_cast<std::uint32_t>(platform::programClockMs());
     deltaFrame_ = relojFrame_ - relojAnterior_;
 }
@@ -395,13 +401,54 @@ void OGL::renderHud() {
 
 void OGL::renderGuiOnlyFrame() {
     if (ventanas_) ventanas_->pantallaMostrada = 1;
+    // The GUI's step runs in feedback mode: what its windows draw of their own (backgrounds,
+    // pictures, icons) is recorded as transformed vertices, colours and texture coordinates
+    // instead of drawn, and its digest tells whether that drawing changed.
+    bool cambia = true;
+    std::uint64_t resumen = 0;
+    if (ventanas_) {
+        retroalimentacion_.resize(kTamanoRetroalimentacion);
+        glFeedbackBuffer(static_cast<GLsizei>(retroalimentacion_.size()), GL_4D_COLOR_TEXTURE,
+                         retroalimentacion_.data());
+        // Under the state the drawing has: colours follow glColor.
+        glEnable(GL_COLOR_MATERIAL);
+        glRenderMode(GL_FEEDBACK);
+        cambia = ventanas_->avanzarFrame();
+        const GLint valores = glRenderMode(GL_RENDER);
+        glDisable(GL_COLOR_MATERIAL);
+        // An overflowing record (a negative count) says nothing: such a frame is drawn.
+        if (valores < 0) cambia = true;
+        else resumen = resumenValores(retroalimentacion_.data(), static_cast<std::size_t>(valores));
+        cambia = cambia || !resumenDibujado_ || *resumenDibujado_ != resumen;
+    }
+    // A frame that would show what the window already shows is left out: no drawing, no swap,
+    // the window keeps its picture. The limiter still paces the loop, so a change (a hover, an
+    // animation's step, a moved pointer) is drawn at the next tick as before.
+    if (!cambia && imagenGuiVigente_ && !pedirCaptura_) {
+        medirFrame();
+        limitarFramesSinEscena();
+        return;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_COLOR_MATERIAL);
-    if (ventanas_) ventanas_->renderizar();
+    if (ventanas_) ventanas_->dibujarFrame();
     glDisable(GL_COLOR_MATERIAL);
     takeScreenshot();
     intercambiarYMedir();
+    imagenGuiVigente_ = true;
+    resumenDibujado_ = resumen;
     limitarFramesSinEscena();
+}
+
+std::uint64_t OGL::resumenValores(const float* valores, std::size_t cuantos) {
+    // FNV-1a over the values' bytes: equal records give equal digests.
+    std::uint64_t h = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(valores);
+    for (std::size_t i = 0; i < cuantos * sizeof(float); ++i) {
+        h ^= bytes[i];
+        h *= 1099511628211ull;
+    }
+    return h ^ cuantos;
 }
 
 void OGL::renderCallbackFrame() {

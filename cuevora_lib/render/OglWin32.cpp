@@ -68,7 +68,11 @@ std::int32_t OglWin32::windowProc(const platform::WindowMessage& m) {
             }
             return 0;
         case MessageKind::Size:
+            imagenGuiVigente_ = false;
             resize(m.x, m.y, config_.current.mode);
+            return 0;
+        case MessageKind::Exposed:
+            imagenGuiVigente_ = false;
             return 0;
         case MessageKind::KeyDown:
             if (m.alt && m.key == VK_RETURN && !m.repeat) {

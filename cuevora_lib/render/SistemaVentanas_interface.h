@@ -97,6 +97,12 @@ public:
 
     /// The GUI's frame: time pulse, windows, drawing (over whatever the frame drew).
     virtual void renderizar() = 0;
+    /// The GUI's frame in two steps, for a frame that shows nothing but the GUI and may be left
+    /// out: avanzarFrame does all but the drawing and tells whether the drawing could differ
+    /// from the last one drawn; dibujarFrame then draws. Without a way to tell, every frame may
+    /// differ.
+    virtual bool avanzarFrame() { return true; }
+    virtual void dibujarFrame() { renderizar(); }
     /// The window's new size in pixels.
     virtual void redimensionar(std::int32_t width, std::int32_t height) = 0;
     /// Whether the online room screen is visible, and whether it captures the input.

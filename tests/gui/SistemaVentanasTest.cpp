@@ -439,6 +439,62 @@ TEST_F(ReglaDelCuadroTest, ALockedReplayViewerHidesTheCursorUnlessAMessageBoxIsO
     sistema->pantallaReplay = nullptr;
 }
 
+TEST_F(ReglaDelCuadroTest, AStepTellsWhetherTheDrawingCouldDifferAndTheDrawingShowsTheChange) {
+    RelojFalso reloj(10000);
+    sistema->renderizar();
+    ocultarTodo(reloj);
+    CEGUI::Window* hoja = cegui07::createWindow("Felt9/StaticText");
+    cegui07::setSize(hoja, {CEGUI::UDim(1, 0), CEGUI::UDim(1, 0)});
+    CEGUI::Window* marca = cegui07::createWindow("Felt9/StaticText");
+    marca->setSize(CEGUI::USize(CEGUI::UDim(0, 60), CEGUI::UDim(0, 60)));
+    hoja->addChild(marca);
+    cegui07::setGUISheet(hoja);
+    sistema->guiActiva = true;
+    gl->bindTarget();
+    // One frame: the step's answer, then the picture drawn over black.
+    std::vector<std::uint8_t> imagen(640 * 360 * 4);
+    const auto cuadro = [&] {
+        reloj.avanzar(16);
+        const bool cambia = sistema->avanzarFrame();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        sistema->dibujarFrame();
+        std::vector<std::uint8_t> antes = imagen;
+        glReadPixels(0, 0, 640, 360, GL_RGBA, GL_UNSIGNED_BYTE, imagen.data());
+        return std::make_pair(cambia, imagen != antes);
+    };
+    EXPECT_TRUE(cuadro().first) << "nothing drawn yet";
+    EXPECT_EQ(cuadro(), std::make_pair(false, false)) << "the same GUI, the same picture";
+
+    // Each change makes one step say so and the picture differ; the next step is quiet again
+    // and its picture the same.
+    struct Caso {
+        const char* que;
+        std::function<void()> cambiar;
+    };
+    const Caso casos[] = {
+        {"a window's alpha", [&] { hoja->setAlpha(0.5f); }},
+        {"a window moved", [&] { marca->setPosition(CEGUI::UVector2(CEGUI::UDim(0, 300), CEGUI::UDim(0, 160))); }},
+        {"a window hidden", [&] { marca->hide(); }},
+        {"the pointer moved", [&] { sistema->inyectarPosicionRaton(100, 100); }},
+        {"the GUI put to rest", [&] {
+             sistema->guiActiva = false;
+             cegui07::setGUISheet(nullptr);
+         }},
+        {"the GUI drawn again", [&] {
+             sistema->guiActiva = true;
+             cegui07::setGUISheet(hoja);
+         }},
+    };
+    for (const Caso& c : casos) {
+        c.cambiar();
+        EXPECT_EQ(cuadro(), std::make_pair(true, true)) << c.que;
+        EXPECT_EQ(cuadro(), std::make_pair(false, false)) << c.que << ": nothing more";
+    }
+    cegui07::setGUISheet(nullptr);
+    cegui07::destroyWindow(hoja);
+}
+
 TEST_F(SistemaVentanasTest, ResizingTellsEveryWindowInListOrderAndCegui) {
     crear();
     sistema->inicializar();

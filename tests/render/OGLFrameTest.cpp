@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <limits>
 #include <thread>
 
@@ -49,6 +51,25 @@ public:
 class VentanasPintoras : public VentanasGrabadoras {
 public:
     using VentanasGrabadoras::VentanasGrabadoras;
+    // The step's answer, and a grey square the step draws of its own (none when negative).
+    bool cambio = true;
+    float gris = -1.0f;
+    bool avanzarFrame() override {
+        if (gris >= 0.0f) {
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glColor3f(gris, gris, gris);
+            glBegin(GL_QUADS);
+            glVertex2f(-0.5f, -0.5f);
+            glVertex2f(0.5f, -0.5f);
+            glVertex2f(0.5f, 0.5f);
+            glVertex2f(-0.5f, 0.5f);
+            glEnd();
+        }
+        return cambio;
+    }
     void renderizar() override {
         VentanasGrabadoras::renderizar();
         glEnable(GL_SCISSOR_TEST);
@@ -134,6 +155,7 @@ protected:
         instalarFabricaSistemaVentanas([this](JuegoBillar*, Vista*) {
             auto v = std::make_unique<VentanasPintoras>(diario);
             gui = v.get();
+            pintoras = v.get();
             return v;
         });
         config.current.width = 64;
@@ -156,6 +178,8 @@ protected:
         publishedCamera() = PublishedCamera();
         PruebaRenderer::TearDown();
     }
+
+    VentanasPintoras* pintoras = nullptr;
 
     std::vector<std::filesystem::path> capturas() const {
         std::vector<std::filesystem::path> r;
@@ -396,6 +420,44 @@ TEST_F(FrameTest, ScreenshotsHoldTheWindowAndNeverOverwrite) {
         EXPECT_LT(pixelPng(a, 20, 20).rgbGreen, 30) << a;
         EXPECT_GT(pixelPng(a, 2, 2).rgbRed, 200) << a;
     }
+}
+
+TEST_F(FrameTest, AGuiOnlyFrameThatWouldShowWhatTheWindowShowsIsLeftOutButStillPaced) {
+    renderer->configuracion().limitFps = 10000;
+    pintoras->cambio = false;
+    pintoras->gris = 0.5f;
+    renderer->renderGuiOnlyFrame();
+    EXPECT_EQ(diario, (Diario{"renderGuiOnlyFrame", "gui.renderizar", "swap"})) << "the first frame is drawn";
+
+    // Each case changes one thing; the frame after it is drawn and swapped, the one after that
+    // is left out (no drawing, no swap) and still waits its tick.
+    struct Caso {
+        const char* que;
+        std::function<void()> cambiar;
+    };
+    const Caso casos[] = {
+        {"nothing", [] {}},
+        {"the GUI tells of a change", [this] { pintoras->cambio = true; }},
+        {"the windows' own drawing changed", [this] { pintoras->gris = 0.25f; }},
+        {"a texture was uploaded", [this] { renderer->imagenCambiada(); }},
+        {"another frame was swapped", [this] { renderer->renderCallbackFrame(); }},
+        {"a screenshot is asked for", [this] { renderer->onF8Key(); }},
+    };
+    for (const Caso& c : casos) {
+        c.cambiar();
+        const bool cambia = std::string(c.que) != "nothing";
+        diario.clear();
+        renderer->renderGuiOnlyFrame();
+        pintoras->cambio = false;
+        EXPECT_EQ(std::count(diario.begin(), diario.end(), "swap"), cambia ? 1 : 0) << c.que;
+        EXPECT_EQ(std::count(diario.begin(), diario.end(), "gui.renderizar"), cambia ? 1 : 0) << c.que;
+        diario.clear();
+        const std::int64_t antes = renderer->selloLimitador_;
+        renderer->renderGuiOnlyFrame();
+        EXPECT_EQ(diario, Diario{"renderGuiOnlyFrame"}) << c.que << ": the next frame shows the same";
+        EXPECT_GE(renderer->selloLimitador_ - antes, 10000000 / 60) << c.que << ": paced all the same";
+    }
+    EXPECT_EQ(capturas().size(), 1u) << "the screenshot was taken";
 }
 
 }  // namespace
