@@ -87,9 +87,6 @@ public:
     virtual void loadResources() = 0;
     /// Draws a frame with the GUI only (no scene).
     virtual void renderGuiOnlyFrame() = 0;
-    /// Something that no GUI window tells of changed what a GUI-only frame shows (a texture
-    /// was uploaded): the next one is drawn even when the GUI is unchanged.
-    virtual void imagenCambiada() {}
     /// Loads the table and ball graphics of the match.
     virtual void loadTable() = 0;
     /// Releases the match graphics.
@@ -292,4 +289,7 @@ public:
     virtual void pumpMessageStep(const PasoFrame& paso) = 0;
     /// Copies the renderer's graphics settings into `config`.
     virtual void getGraphicsConfig(GraphicsConfig& config) = 0;
+    /// Something that no GUI window tells of changed what a GUI-only frame shows (a texture
+    /// was uploaded): the next one is drawn even when the GUI is unchanged.
+    virtual void imagenCambiada() {}
 };
