@@ -108,7 +108,9 @@ to_aiming() {
     c=$started
     x wait-mean 960 60 260 18 40 140 120000 >/dev/null  # the main menu's red logo bar
     sleep 2
-    [[ $2 == plain ]] && measure cuevora menu "$c" "$work/cuevora-$2.swaps"
+    # The menu takes clicks once its opening has played (a few seconds): the first start measures
+    # it meanwhile, the others wait as long.
+    if [[ $2 == plain ]]; then measure cuevora menu "$c" "$work/cuevora-$2.swaps"; else sleep "$secs"; fi
 
     # Play, a new player (name, surname, nickname, Save), the set-up's Next.
     x click 250 235; sleep 3
