@@ -216,7 +216,10 @@ TEST_F(RegistrosPractica, DamagedFilesGiveAnEmptyStoreMarkedLoaded) {
     std::vector<Caso> casos;
     casos.push_back({"another key", archivoDe(bueno.b, otra)});
     ByteVector relleno = valido;
-    relleno.back() ^= 0xFF;  // the padding no longer checks
+    // The last padding byte, flipped through the block before it (the chaining XORs it in):
+    // a pad of 1 to 16 becomes 239 or more, which never checks. (Flipping the last block itself
+    // would garble it and leave a valid pad one time in about 256.)
+    relleno[relleno.size() - 17] ^= 0xFF;
     casos.push_back({"bad padding", relleno});
     casos.push_back({"not whole blocks", ByteVector(valido.begin(), valido.end() - 3)});
     casos.push_back({"only the IV", ByteVector(valido.begin(), valido.begin() + 16)});
