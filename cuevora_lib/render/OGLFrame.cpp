@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -441,11 +442,13 @@ void OGL::renderGuiOnlyFrame() {
 }
 
 std::uint64_t OGL::resumenValores(const float* valores, std::size_t cuantos) {
-    // FNV-1a over the values' bytes: equal records give equal digests.
+    // FNV-1a over the values' bit patterns, a 32-bit word at a time (it runs on every menu
+    // frame): equal records give equal digests.
     std::uint64_t h = 1469598103934665603ull;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(valores);
-    for (std::size_t i = 0; i < cuantos * sizeof(float); ++i) {
-        h ^= bytes[i];
+    for (std::size_t i = 0; i < cuantos; ++i) {
+        std::uint32_t palabra = 0;
+        std::memcpy(&palabra, &valores[i], sizeof palabra);
+        h ^= palabra;
         h *= 1099511628211ull;
     }
     return h ^ cuantos;

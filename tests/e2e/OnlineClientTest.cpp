@@ -100,6 +100,8 @@ bool roomsPageShown(const ScreenShot& s) {
            bar.r > 180 && bar.g > 180 && bar.b > 180;
 }
 
+bool roomShown(const ScreenShot& s);
+
 class OnlineClient : public OfflineGameTest {
 protected:
     void TearDown() override {
@@ -175,6 +177,22 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The room entered on the server's side, then its screen up with its Exit button settled.
+    ::testing::AssertionResult reachRoom(ConexionPrueba& c) {
+        if (::testing::AssertionResult entered = enterRoom(c); !entered) return entered;
+        if (::testing::AssertionResult shown =
+                waitUntil("the room screen: the room, the chat and the Exit button", roomShown, loadBound);
+            !shown)
+            return shown;
+        return waitForStill("the room's Exit button settled", exitButton);
+    }
+
+    // The client's settings files are whole after it ended.
+    static void expectSettingsWhole(const fs::path& home) {
+        const auto settings = ProgramUnderTest::settingsFolder(home);
+        for (const char* file : {"general.ini", "gfx.ini"}) EXPECT_TRUE(wholeJsonFile(settings / file)) << file;
+    }
+
     ServidorWebApiPrueba site;
 };
 
@@ -205,8 +223,7 @@ TEST_F(OnlineClient, ShowsTheRoomsPageAboveItsBarAndItsExitEndsItWithCode0) {
 
     click(exitX, exitY);
     ASSERT_TRUE(waitForExitCode(0, 10s * endSlowdown));
-    const auto settings = ProgramUnderTest::settingsFolder(home);
-    for (const char* file : {"general.ini", "gfx.ini"}) EXPECT_TRUE(wholeJsonFile(settings / file));
+    expectSettingsWhole(home);
 }
 
 TEST_F(OnlineClient, LaunchedOnAMatchItReachesItsRoomAndTheRoomsExitEndsItWithCode0) {
@@ -220,15 +237,11 @@ TEST_F(OnlineClient, LaunchedOnAMatchItReachesItsRoomAndTheRoomsExitEndsItWithCo
     ASSERT_TRUE(waitForWindow("Cuevora"));
     auto connection = server.esperarConexion(0, loadBound);
     ASSERT_TRUE(connection) << "the client did not connect to the game server";
-    ASSERT_TRUE(enterRoom(*connection));
-
-    ASSERT_TRUE(waitUntil("the room screen: the room, the chat and the Exit button", roomShown, loadBound));
-    ASSERT_TRUE(waitForStill("the room's Exit button settled", exitButton));
+    ASSERT_TRUE(reachRoom(*connection));
     click(roomExitX, roomExitY);
     ASSERT_TRUE(waitForExitCode(0, 10s * endSlowdown));
     EXPECT_TRUE(connection->esperarCierreCliente(screenBound)) << "the client left its connection to the game server open";
-    const auto settings = ProgramUnderTest::settingsFolder(home);
-    for (const char* file : {"general.ini", "gfx.ini"}) EXPECT_TRUE(wholeJsonFile(settings / file));
+    expectSettingsWhole(home);
 }
 
 TEST_F(OnlineClient, ARoomJoinedFromTheRoomsPageIsLeftForThePageWhoseExitEndsIt) {
@@ -249,9 +262,7 @@ TEST_F(OnlineClient, ARoomJoinedFromTheRoomsPageIsLeftForThePageWhoseExitEndsIt)
     click(200, 100);
     auto connection = server.esperarConexion(0, loadBound);
     ASSERT_TRUE(connection) << "the client did not connect to the game server";
-    ASSERT_TRUE(enterRoom(*connection));
-    ASSERT_TRUE(waitUntil("the room screen: the room, the chat and the Exit button", roomShown, loadBound));
-    ASSERT_TRUE(waitForStill("the room's Exit button settled", exitButton));
+    ASSERT_TRUE(reachRoom(*connection));
 
     // Leaving the room closes the connection and brings the rooms page back.
     click(roomExitX, roomExitY);
@@ -262,8 +273,7 @@ TEST_F(OnlineClient, ARoomJoinedFromTheRoomsPageIsLeftForThePageWhoseExitEndsIt)
 
     click(exitX, exitY);
     ASSERT_TRUE(waitForExitCode(0, 10s * endSlowdown));
-    const auto settings = ProgramUnderTest::settingsFolder(home);
-    for (const char* file : {"general.ini", "gfx.ini"}) EXPECT_TRUE(wholeJsonFile(settings / file));
+    expectSettingsWhole(home);
 }
 
 }  // namespace

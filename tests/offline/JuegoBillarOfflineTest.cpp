@@ -169,6 +169,18 @@ protected:
         juego.textoPartidoB = "left over";
     }
 
+    /// The content catalogues a match or a replay looks its elements up in: the pool content,
+    /// this match's balls and rules, and `sala`.
+    void catalogarContenido(ElementoJuego& sala) {
+        juego.catalogosReplay.mesas = {&contenidoPool().mesa};
+        juego.catalogosReplay.tapetes = {&contenidoPool().tapete};
+        juego.catalogosReplay.juegosBolas = {&mesa.bolas};
+        juego.catalogosReplay.escenarios = {&sala};
+        juego.catalogosReplay.reglas = {&mesa.reglas};
+        juego.catalogosReplay.porras = {&contenidoPool().porra};
+        juego.catalogosReplay.flechas = {&contenidoPool().flecha};
+    }
+
     EntornoJuego entorno;
     MesaDePartida<ReglasDisparo> mesa;
     JuegoLocal juego;
@@ -224,13 +236,7 @@ TEST_F(JuegoOfflineTest, AMatchHandedOverByTheSetUpScreenIsPlayedFromTheMenus) {
     ElementoJuego sala{"Test Hall", {"pool"}};
     mesa.bolas.acceptCueBall = false;
     juego.catalogoJugadores = &perfiles;
-    juego.catalogosReplay.mesas = {&contenidoPool().mesa};
-    juego.catalogosReplay.tapetes = {&contenidoPool().tapete};
-    juego.catalogosReplay.juegosBolas = {&mesa.bolas};
-    juego.catalogosReplay.escenarios = {&sala};
-    juego.catalogosReplay.reglas = {&mesa.reglas};
-    juego.catalogosReplay.porras = {&contenidoPool().porra};
-    juego.catalogosReplay.flechas = {&contenidoPool().flecha};
+    catalogarContenido(sala);
     juego.jugadores.clear();
     ASSERT_TRUE(contenidoPool().tapete.colorActual());
     LocalMatchSetup eleccion;
@@ -279,13 +285,7 @@ TEST_F(JuegoOfflineTest, AMatchHandedOverByTheSetUpScreenIsPlayedFromTheMenus) {
 TEST_F(JuegoOfflineTest, AReplayChosenInTheReplayManagerIsPlayedFromTheMenus) {
     // A replay file of two shots on this content, as the replay viewer saves it.
     ElementoJuego sala{"Test Hall", {"pool"}};
-    juego.catalogosReplay.mesas = {&contenidoPool().mesa};
-    juego.catalogosReplay.tapetes = {&contenidoPool().tapete};
-    juego.catalogosReplay.juegosBolas = {&mesa.bolas};
-    juego.catalogosReplay.escenarios = {&sala};
-    juego.catalogosReplay.reglas = {&mesa.reglas};
-    juego.catalogosReplay.porras = {&contenidoPool().porra};
-    juego.catalogosReplay.flechas = {&contenidoPool().flecha};
+    catalogarContenido(sala);
     JugadorReplay jugador("Ana", "Ruiz", "Ana", "es");
     jugador.tacos.push_back(std::make_shared<Taco>(&contenidoPool().porra, &contenidoPool().flecha, 0.74, 0.003f));
     Replay grabado({CompetidorReplay(jugador)}, &mesa.reglas, &contenidoPool().mesa, &mesa.bolas, &sala, 0);
@@ -315,9 +315,13 @@ TEST_F(JuegoOfflineTest, AReplayChosenInTheReplayManagerIsPlayedFromTheMenus) {
             return e == estadoJuego::INACTIVO;
         });
     HiloAcotado modelo([&] { ejecutarModeloOffline(juego); }, [&] { juego.abortar(); });
+    // In the menus: the view has seen them, and the model has finished its work on the way there
+    // and waits for the view. The flag's lock is held while that work runs (as the program's view
+    // takes it to answer), so a replay chosen before then would be loaded under it.
     const auto enMenus = [&] {
         const std::vector<EstadoJuego> vistos = vista.vistos();
-        return !vistos.empty() && vistos.back() == estadoJuego::INACTIVO && juego.getEstado() == estadoJuego::INACTIVO;
+        return !vistos.empty() && vistos.back() == estadoJuego::INACTIVO && juego.getEstado() == estadoJuego::INACTIVO &&
+               !juego.senalVista.estaActivo();
     };
     ASSERT_TRUE(esperarQue(enMenus, 60s));
     for (int vez = 1; vez <= 2; ++vez) {

@@ -22,8 +22,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <string>
 #include <limits>
+#include <string>
 #include <thread>
 
 using namespace cuevora::test;
