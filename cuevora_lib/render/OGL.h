@@ -401,9 +401,12 @@ public:
     virtual bool renderEnvironmentMap(const ListaLod* excluida, Material3D& material, const Vector3d& posicion,
                                       std::uint8_t mascara, std::int32_t pasadas);
     /// Draws face `cara` (1 to 6) of `caras` into the centre cell of a 3 x 3 grid of `lado`-pixel
-    /// cells in the bound target, and its four neighbours into the side cells, turned so that
-    /// the edges they share with it meet; the corner cells stay black.
-    void blurCubeFaces(const std::array<const SimpleTextureInterface*, 6>& caras, std::int32_t cara, std::int32_t lado);
+    /// cells, and its four neighbours into the side cells, turned so that the edges they share
+    /// with it meet; the corner cells stay black. The bound target, `lado` + 2 `margen` pixels a
+    /// side, takes the centre cell and `margen` pixels of the grid around it (`margen` from 0 to
+    /// `lado`; `lado`, the default, is the whole grid).
+    void blurCubeFaces(const std::array<const SimpleTextureInterface*, 6>& caras, std::int32_t cara, std::int32_t lado,
+                       std::int32_t margen = -1);
     /// Draws `textura` as a `lado`-pixel square with its lower left corner at (x, y) in the
     /// current pixel projection, with `coordenadas` at its lower left, lower right, upper right
     /// and upper left corners.
@@ -481,6 +484,9 @@ public:
     /// Draws the centre ninth of `textura` over a third of its width and height (orthographic,
     /// depth test off, texturing on).
     static void drawCentreThird(const SimpleTextureInterface& textura);
+    /// Draws `textura` without `borde` texels along each side over the whole viewport
+    /// (orthographic, depth test off, texturing on).
+    static void drawCentre(const SimpleTextureInterface& textura, int borde);
 
     /// Scene pass: the table's opaque (`transparente` false) or transparent objects.
     void dibujarMesa(ContextoDibujo* contexto, bool transparente);

@@ -186,12 +186,14 @@ void OGL::drawCubeFaceQuad(const SimpleTextureInterface& textura, float x, float
     glEnd();
 }
 
-void OGL::blurCubeFaces(const std::array<const SimpleTextureInterface*, 6>& caras, std::int32_t cara, std::int32_t lado) {
+void OGL::blurCubeFaces(const std::array<const SimpleTextureInterface*, 6>& caras, std::int32_t cara, std::int32_t lado,
+                        std::int32_t margen) {
     if (cara < 1 || cara > 6 || lado < 1) return;
+    margen = margen < 0 ? lado : std::min(margen, lado);
     const DisposicionCara d = cubeCrossFaceLayout(cara);
     const float b = static_cast<float>(lado);
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT);
-    glViewport(0, 0, 3 * lado, 3 * lado);
+    glViewport(0, 0, lado + 2 * margen, lado + 2 * margen);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(0);
@@ -206,7 +208,8 @@ void OGL::blurCubeFaces(const std::array<const SimpleTextureInterface*, 6>& cara
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0.0, 3.0 * b, 0.0, 3.0 * b, -1.0, 1.0);
+    const double desde = lado - margen, hasta = 2 * lado + margen;
+    glOrtho(desde, hasta, desde, hasta, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -235,7 +238,11 @@ bool OGL::renderEnvironmentMap(const ListaLod* excluida, Material3D& material, c
     if (!objetivoFrame_ || b < 1 || !tieneEtapaReflejo(material)) return false;
     const int pasos = 2 * std::clamp(pasadas, 0, 20);
 
-    // 1. Six faces and, when there is blurring to do, two crosses.
+    // 1. Six faces and, when there is blurring to do, two crosses: the centre face and as much
+    // of its neighbours around it as the blur reaches into it. Each pass reads two texels to
+    // either side along its axis, so after the passes along one axis the texels within twice
+    // their number of the cross's edge are the only ones the edge has changed; that is `pasos`
+    // texels, and the centre starts beyond them. (A full cross would be nine faces.)
     // They are read as colours, by the fixed pipeline too: no depth comparison.
     const auto crear = [](TexturaGL& t, int lado) {
         t.create(lado, lado, GL_RGBA16F, GL_RGBA, GL_FLOAT, nullptr);
@@ -245,15 +252,17 @@ bool OGL::renderEnvironmentMap(const ListaLod* excluida, Material3D& material, c
     };
     std::array<TexturaGL, 6> caras;
     for (TexturaGL& t : caras) crear(t, b);
+    const int margen = std::min(b, pasos + 2);
+    const int cruz = b + 2 * margen;
     std::array<TexturaGL, 2> cruces;
     if (pasos > 0)
-        for (TexturaGL& t : cruces) crear(t, 3 * b);
+        for (TexturaGL& t : cruces) crear(t, cruz);
 
     // 2-4. The faces, each copied into the map as it is.
     setViewportPerspective(b, b, 90.0f, 0.01f);
     if (pasos > 0) {
-        fijarUniforme(verticalBlurProgram(), "blur", static_cast<float>(3 * b));
-        fijarUniforme(horizontalBlurProgram(), "blur", static_cast<float>(3 * b));
+        fijarUniforme(verticalBlurProgram(), "blur", static_cast<float>(cruz));
+        fijarUniforme(horizontalBlurProgram(), "blur", static_cast<float>(cruz));
     }
     for (std::int32_t g = 1; g <= 6; ++g) {
         const SimpleTextureInterface* objetivo[1] = {&caras[static_cast<std::size_t>(g - 1)]};
@@ -273,13 +282,13 @@ bool OGL::renderEnvironmentMap(const ListaLod* excluida, Material3D& material, c
         for (std::int32_t o = 1; o <= 6; ++o) {
             const SimpleTextureInterface* cruzA[1] = {&cruces[0]};
             objetivoFrame_->bindTextures(cruzA, 1);
-            blurCubeFaces(fuentes, o, b);
+            blurCubeFaces(fuentes, o, b, margen);
             std::size_t escrita = 0;
             for (int k = 0; k < pasos; ++k) {
                 const std::size_t destino = 1 - escrita;
                 const SimpleTextureInterface* objetivo[1] = {&cruces[destino]};
                 objetivoFrame_->bindTextures(objetivo, 1);
-                drawFullscreenPass(3 * b, 3 * b, programas[k % 2], {&cruces[escrita]});
+                drawFullscreenPass(cruz, cruz, programas[k % 2], {&cruces[escrita]});
                 escrita = destino;
                 ++quadsDifuminado_;
             }
@@ -294,7 +303,7 @@ bool OGL::renderEnvironmentMap(const ListaLod* excluida, Material3D& material, c
             glActiveTexture(GL_TEXTURE0);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
             glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-            drawCentreThird(cruces[escrita]);
+            drawCentre(cruces[escrita], margen);
             glPopAttrib();
             createCubeMapFromFramebuffer(material, o);
         }

@@ -787,9 +787,13 @@ std::array<std::array<float, 2>, 4> OGL::coordenadasGiradas(std::int32_t giros) 
     return t;
 }
 
-void OGL::drawCentreThird(const SimpleTextureInterface& textura) {
-    const float w = static_cast<float>(textura.getWidth()) / 3.0f;
-    const float h = static_cast<float>(textura.getHeight()) / 3.0f;
+void OGL::drawCentreThird(const SimpleTextureInterface& textura) { drawCentre(textura, textura.getWidth() / 3); }
+
+void OGL::drawCentre(const SimpleTextureInterface& textura, int borde) {
+    const float ancho = static_cast<float>(std::max(textura.getWidth(), 1));
+    const float alto = static_cast<float>(std::max(textura.getHeight(), 1));
+    const float s1 = static_cast<float>(borde) / ancho, s2 = (ancho - static_cast<float>(borde)) / ancho;
+    const float t1 = static_cast<float>(borde) / alto, t2 = (alto - static_cast<float>(borde)) / alto;
     glPushAttrib(GL_ENABLE_BIT | GL_VIEWPORT_BIT | GL_TEXTURE_BIT);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
@@ -797,20 +801,19 @@ void OGL::drawCentreThird(const SimpleTextureInterface& textura) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glOrtho(0.0, 1.0, 0.0, 1.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    constexpr float t1 = 1.0f / 3.0f, t2 = 2.0f / 3.0f;
     glBegin(GL_QUADS);
-    glTexCoord2f(t1, t2);
-    glVertex2f(0.0f, h);
-    glTexCoord2f(t1, t1);
+    glTexCoord2f(s1, t2);
+    glVertex2f(0.0f, 1.0f);
+    glTexCoord2f(s1, t1);
     glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(t2, t1);
-    glVertex2f(w, 0.0f);
-    glTexCoord2f(t2, t2);
-    glVertex2f(w, h);
+    glTexCoord2f(s2, t1);
+    glVertex2f(1.0f, 0.0f);
+    glTexCoord2f(s2, t2);
+    glVertex2f(1.0f, 1.0f);
     glEnd();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

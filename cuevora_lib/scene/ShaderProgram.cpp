@@ -13,10 +13,6 @@
 
 namespace {
 
-constexpr int kVertexSlot = 0;
-constexpr int kFragmentSlot = 1;
-constexpr int kGeometrySlot = 4;
-
 bool namedIn(const std::vector<ShaderDefine>& list, const std::string& name) {
     return std::any_of(list.begin(), list.end(), [&](const ShaderDefine& d) { return d.name == name; });
 }
@@ -238,11 +234,11 @@ bool ShaderProgram::build(const ShaderInfo& info) {
         throw std::runtime_error("Error linking shader: " + info.vertexPath);
     }
     id = static_cast<int>(program);
-    shaders[kVertexSlot] = vs;
-    shaders[kFragmentSlot] = fs;
-    shaders[2] = 0;
-    shaders[3] = 0;
-    shaders[kGeometrySlot] = gs;
+    // The linked program no longer needs its stages: a software renderer keeps each compiled
+    // stage's whole intermediate code (the shared files included) until the stage is deleted.
+    for (GLuint shader : {vs, gs, fs})
+        if (shader != 0) glDetachShader(program, shader);
+    deleteShaders({vs, fs, gs});
 
     // Samplers on units 0, 1, ...; parameters; the shadow maps of lit programs. The program is
     // made current for this even while a forced program is set, so that its own uniforms get
@@ -284,14 +280,7 @@ void ShaderProgram::release() {
     fragmentDefines.clear();
     geometryDefines.clear();
     if (id == 0) return;
-    const GLuint program = static_cast<GLuint>(id);
-    for (unsigned& shader : shaders) {
-        if (shader == 0) continue;
-        glDetachShader(program, shader);
-        glDeleteShader(shader);
-        shader = 0;
-    }
-    glDeleteProgram(program);
+    glDeleteProgram(static_cast<GLuint>(id));
     id = 0;
 }
 

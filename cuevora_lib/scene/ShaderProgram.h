@@ -45,14 +45,14 @@ public:
     /// or throws: "Error compiling shader <path>: <log>\n", "Error linking shader: <vertex
     /// path>", "Error compiling <name> (<vertex path>, <fragment path>) shader" when a source
     /// reads no bytes, "Error loading geometry shader", or a clear error for an include cycle
-    /// or runaway includes, or a lit program built for more lights than there are shadow-map units. The GL objects
-    /// of an earlier build are not released.
+    /// or runaway includes, or a lit program built for more lights than there are shadow-map units. The
+    /// program keeps no shader objects: they are deleted once linked. The GL program of an
+    /// earlier build is not released.
     bool build(const ShaderInfo& info);
     /// Makes the program current and returns true, unless a forced program is set or the id is
     /// -1 (then false, nothing changed). An empty program makes no program current.
     bool use() const;
-    /// Empties the define lists and, when built, detaches and deletes the shaders and deletes
-    /// the program; the ids become 0.
+    /// Empties the define lists and, when built, deletes the program; the id becomes 0.
     void release();
     /// Uploads `param` to the uniform of its name by kind; a name the program lacks is skipped.
     void setUniform(const ShaderParam& param) const;
@@ -78,8 +78,6 @@ private:
     int id = 0;
     std::shared_ptr<const ShaderInfo> description;
     std::vector<TextureStageDescription> stageDescriptions;
-    /// Vertex, fragment, two unused slots, geometry; 0 when absent.
-    unsigned shaders[5] = {0, 0, 0, 0, 0};
 };
 
 /// The assembled source of each stage of a description, before compiling.

@@ -123,7 +123,9 @@ constexpr int ARROW_MOVES[4][2] = {{0, 1}, {0, 2}, {1, 0}, {2, 0}};
 
 std::shared_ptr<FTFont> openNoticeFont() {
     const std::string path = platform::resolvePath(std::string_view(NOTICE_FONT)).string();
-    auto font = std::make_shared<FTTextureFont>(path.c_str());
+    // A buffer font draws each string it is given: a texture font would lay out every glyph of
+    // the face in one texture at its first use (16 MB for this face at this size).
+    auto font = std::make_shared<FTBufferFont>(path.c_str());
     if (font->Error() != 0) {
         anotarDiagnostico(std::string("Room notice font not loaded: ") + path);
         return nullptr;

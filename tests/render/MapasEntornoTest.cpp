@@ -4,6 +4,7 @@
 // coloured by octant, so that every direction's colour is known.
 #include "render/DoblesRenderer.h"
 #include "render/FrameBufferObject.h"
+#include "render/PostFX.h"
 #include "render/PruebaRenderer.h"
 #include "render/TexturaGL.h"
 #include "scene/Material3D.h"
@@ -13,6 +14,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -294,6 +296,72 @@ TEST_F(MapasEntornoTest, ADullMaterialsMapIsBlurredTwicePerPassAcrossTheFaceEdge
     EXPECT_GT(diferencia, 0.02f);
     for (float x : uno) EXPECT_TRUE(std::isfinite(x));
     textureCacheRelease(mapa);
+}
+
+TEST_F(MapasEntornoTest, ABlurReachingLessThanAFaceGivesTheMapOfTheWholeCross) {
+    // The map blurs each face in a cross cut to the blur's reach; the reference here blurs it
+    // in the whole 3 x 3 cross, as the same passes over the same texels.
+    constexpr int lado = 48;
+    const std::int32_t pasadas = OGL::blurPassesForGloss(0.85);
+    ASSERT_EQ(pasadas, 3) << "a margin of 8 texels, well inside the neighbours";
+    Material3D espejo = materialEspejo(lado);
+    ASSERT_TRUE(renderer->renderEnvironmentMap(nullptr, espejo, {0.0, 0.0, 0.0}, 0x42u, pasadas));
+    const int mapa = espejo.getTextureStages().front()->textureName;
+
+    const auto crear = [](TexturaGL& t, int n) {
+        t.create(n, n, GL_RGBA16F, GL_RGBA, GL_FLOAT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(t.getTextureId()));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    FrameBufferObject objetivo(-1, 0, 0);
+    std::array<TexturaGL, 6> caras;
+    std::array<const SimpleTextureInterface*, 6> fuentes{};
+    for (int g = 1; g <= 6; ++g) {
+        TexturaGL& c = caras[static_cast<std::size_t>(g - 1)];
+        crear(c, lado);
+        fuentes[static_cast<std::size_t>(g - 1)] = &c;
+        const SimpleTextureInterface* t[1] = {&c};
+        objetivo.bindTextures(t, 1);
+        setViewportPerspective(lado, lado, 90.0f, 0.01f);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer->renderCubeFace(nullptr, {0.0, 0.0, 0.0}, g, 0x62u);
+    }
+    const GLuint programas[2] = {static_cast<GLuint>(verticalBlurProgram().getId()),
+                                 static_cast<GLuint>(horizontalBlurProgram().getId())};
+    for (GLuint p : programas) {
+        glUseProgram(p);
+        glUniform1f(glGetUniformLocation(p, "blur"), static_cast<float>(3 * lado));
+    }
+    glUseProgram(0);
+    std::array<TexturaGL, 2> cruces;
+    for (TexturaGL& c : cruces) crear(c, 3 * lado);
+    float mayor = 0.0f;
+    for (int o = 1; o <= 6; ++o) {
+        const SimpleTextureInterface* a[1] = {&cruces[0]};
+        objetivo.bindTextures(a, 1);
+        renderer->blurCubeFaces(fuentes, o, lado);
+        std::size_t escrita = 0;
+        for (int k = 0; k < 2 * pasadas; ++k) {
+            const SimpleTextureInterface* d[1] = {&cruces[1 - escrita]};
+            objetivo.bindTextures(d, 1);
+            drawFullscreenPass(3 * lado, 3 * lado, static_cast<int>(programas[k % 2]), {&cruces[escrita]});
+            escrita = 1 - escrita;
+        }
+        const SimpleTextureInterface* leida[1] = {&cruces[escrita]};
+        objetivo.bindTextures(leida, 1);
+        std::vector<float> esperada(static_cast<std::size_t>(lado * lado * 4));
+        glReadPixels(lado, lado, lado, lado, GL_RGBA, GL_FLOAT, esperada.data());
+        const std::vector<float> cara = caraCubo(mapa, o, lado);
+        for (std::size_t i = 0; i < cara.size(); ++i) mayor = std::max(mayor, std::fabs(cara[i] - esperada[i]));
+    }
+    EXPECT_LT(mayor, 1.0f / 512.0f) << "largest difference from the whole cross's blur";
+    objetivo.soltarColores();
+    objetivo.unbind();
+    objetivo.release();
+    textureCacheRelease(mapa);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(MapasEntornoTest, AMapLeavesNoTemporaryHeldByTheFrameTarget) {

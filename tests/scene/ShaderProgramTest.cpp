@@ -281,21 +281,19 @@ TEST_F(ShaderBuild, UseReleaseAndTheForcedProgram) {
     EXPECT_FLOAT_EQ(uniformFloats(built.getId(), "brillo")[0], 0.5f);
     setForcedShaderProgram(-1);
 
-    // A copy shares the GL program; release deletes it and its shaders.
+    // A linked program keeps no shader objects (a software renderer holds each stage's
+    // intermediate code while the stage lives). A copy shares the GL program; release deletes it.
     const ShaderProgram copy = program;
     EXPECT_EQ(copy.getId(), program.getId());
     const GLuint id = static_cast<GLuint>(program.getId());
-    GLuint attached[5] = {};
-    GLsizei count = 0;
-    glGetAttachedShaders(id, 5, &count, attached);
-    ASSERT_EQ(count, 2);
+    GLint attached = -1;
+    glGetProgramiv(id, GL_ATTACHED_SHADERS, &attached);
+    EXPECT_EQ(attached, 0);
     glUseProgram(0);
     program.release();
     EXPECT_EQ(program.getId(), 0);
     EXPECT_TRUE(program.fragmentDefines.empty());
     EXPECT_FALSE(glIsProgram(id));
-    EXPECT_FALSE(glIsShader(attached[0]));
-    EXPECT_FALSE(glIsShader(attached[1]));
     program.release();  // a second release does nothing
     other.release();
     built.release();
