@@ -126,6 +126,30 @@ protected:
         m.addTextureStage(std::make_shared<TextureStage>(1, TextureStage::kReflection, 1, "envMap", -1, 1.0f));
         return m;
     }
+    /// The six cube faces of the scene seen from the origin, `lado` texels a side, drawn through
+    /// `objetivo` into `caras` as the map makes them (RGBA16F, no depth comparison; `cercano`
+    /// samples them nearest instead of linear); `fuentes` points at them.
+    void dibujarCaras(FrameBufferObject& objetivo, std::array<TexturaGL, 6>& caras,
+                      std::array<const SimpleTextureInterface*, 6>& fuentes, int lado, bool cercano) {
+        for (int g = 1; g <= 6; ++g) {
+            TexturaGL& c = caras[static_cast<std::size_t>(g - 1)];
+            c.create(lado, lado, GL_RGBA16F, GL_RGBA, GL_FLOAT, nullptr);
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(c.getTextureId()));
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+            if (cercano) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            fuentes[static_cast<std::size_t>(g - 1)] = &c;
+            const SimpleTextureInterface* t[1] = {&c};
+            objetivo.bindTextures(t, 1);
+            setViewportPerspective(lado, lado, 90.0f, 0.01f);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            renderer->renderCubeFace(nullptr, {0.0, 0.0, 0.0}, g, 0x62u);
+        }
+    }
 };
 
 constexpr int kLado = 16;
@@ -189,21 +213,7 @@ TEST_F(MapasEntornoTest, TheCrossShowsEachNeighbourTurnedSoThatItsEdgeMeetsTheCe
     std::array<TexturaGL, 6> caras;
     std::array<const SimpleTextureInterface*, 6> fuentes{};
     FrameBufferObject objetivo(-1, 0, 0);
-    for (int g = 1; g <= 6; ++g) {
-        TexturaGL& c = caras[static_cast<std::size_t>(g - 1)];
-        c.create(kLado, kLado, GL_RGBA16F, GL_RGBA, GL_FLOAT, nullptr);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(c.getTextureId()));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        fuentes[static_cast<std::size_t>(g - 1)] = &c;
-        const SimpleTextureInterface* t[1] = {&c};
-        objetivo.bindTextures(t, 1);
-        setViewportPerspective(kLado, kLado, 90.0f, 0.01f);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderer->renderCubeFace(nullptr, {0.0, 0.0, 0.0}, g, 0x62u);
-    }
+    dibujarCaras(objetivo, caras, fuentes, kLado, true);
     TexturaGL cruz;
     cruz.create(3 * kLado, 3 * kLado, GL_RGBA16F, GL_RGBA, GL_FLOAT, nullptr);
     const SimpleTextureInterface* t[1] = {&cruz};
@@ -308,26 +318,10 @@ TEST_F(MapasEntornoTest, ABlurReachingLessThanAFaceGivesTheMapOfTheWholeCross) {
     ASSERT_TRUE(renderer->renderEnvironmentMap(nullptr, espejo, {0.0, 0.0, 0.0}, 0x42u, pasadas));
     const int mapa = espejo.getTextureStages().front()->textureName;
 
-    const auto crear = [](TexturaGL& t, int n) {
-        t.create(n, n, GL_RGBA16F, GL_RGBA, GL_FLOAT, nullptr);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(t.getTextureId()));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    };
     FrameBufferObject objetivo(-1, 0, 0);
     std::array<TexturaGL, 6> caras;
     std::array<const SimpleTextureInterface*, 6> fuentes{};
-    for (int g = 1; g <= 6; ++g) {
-        TexturaGL& c = caras[static_cast<std::size_t>(g - 1)];
-        crear(c, lado);
-        fuentes[static_cast<std::size_t>(g - 1)] = &c;
-        const SimpleTextureInterface* t[1] = {&c};
-        objetivo.bindTextures(t, 1);
-        setViewportPerspective(lado, lado, 90.0f, 0.01f);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        renderer->renderCubeFace(nullptr, {0.0, 0.0, 0.0}, g, 0x62u);
-    }
+    dibujarCaras(objetivo, caras, fuentes, lado, false);
     const GLuint programas[2] = {static_cast<GLuint>(verticalBlurProgram().getId()),
                                  static_cast<GLuint>(horizontalBlurProgram().getId())};
     for (GLuint p : programas) {
@@ -336,7 +330,12 @@ TEST_F(MapasEntornoTest, ABlurReachingLessThanAFaceGivesTheMapOfTheWholeCross) {
     }
     glUseProgram(0);
     std::array<TexturaGL, 2> cruces;
-    for (TexturaGL& c : cruces) crear(c, 3 * lado);
+    for (TexturaGL& c : cruces) {
+        c.create(3 * lado, 3 * lado, GL_RGBA16F, GL_RGBA, GL_FLOAT, nullptr);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(c.getTextureId()));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
     float mayor = 0.0f;
     for (int o = 1; o <= 6; ++o) {
         const SimpleTextureInterface* a[1] = {&cruces[0]};
