@@ -481,9 +481,6 @@ public:
     /// A square's texture coordinates (lower left, lower right, upper right, upper left) that
     /// show a picture turned by `giros` quarter turns counter-clockwise.
     static std::array<std::array<float, 2>, 4> coordenadasGiradas(std::int32_t giros);
-    /// Draws the centre ninth of `textura` over a third of its width and height (orthographic,
-    /// depth test off, texturing on).
-    static void drawCentreThird(const SimpleTextureInterface& textura);
     /// Draws `textura` without `borde` texels along each side over the whole viewport
     /// (orthographic, depth test off, texturing on).
     static void drawCentre(const SimpleTextureInterface& textura, int borde);

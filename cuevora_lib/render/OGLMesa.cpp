@@ -787,8 +787,6 @@ std::array<std::array<float, 2>, 4> OGL::coordenadasGiradas(std::int32_t giros) 
     return t;
 }
 
-void OGL::drawCentreThird(const SimpleTextureInterface& textura) { drawCentre(textura, textura.getWidth() / 3); }
-
 void OGL::drawCentre(const SimpleTextureInterface& textura, int borde) {
     const float ancho = static_cast<float>(std::max(textura.getWidth(), 1));
     const float alto = static_cast<float>(std::max(textura.getHeight(), 1));

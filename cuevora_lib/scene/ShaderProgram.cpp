@@ -89,8 +89,10 @@ void deleteShaders(std::initializer_list<GLuint> shaders) {
         if (shader != 0) glDeleteShader(shader);
 }
 
-// Attaches the stages (vertex, geometry when present, fragment) and links. A failed link
-// detaches and deletes the stages and the program and throws ShaderLinking.
+// Attaches the stages (vertex, geometry when present, fragment) and links, then detaches and
+// deletes the stages either way: a linked program no longer needs them, and a software renderer
+// keeps each compiled stage's whole intermediate code (the shared files included) while the
+// stage lives. A failed link also deletes the program and throws ShaderLinking.
 void linkProgram(GLuint program, GLuint vs, GLuint gs, GLuint fs) {
     glAttachShader(program, vs);
     if (gs != 0) glAttachShader(program, gs);
@@ -98,10 +100,10 @@ void linkProgram(GLuint program, GLuint vs, GLuint gs, GLuint fs) {
     glLinkProgram(program);
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == GL_TRUE) return;
     for (GLuint shader : {vs, gs, fs})
         if (shader != 0) glDetachShader(program, shader);
     deleteShaders({vs, fs, gs});
+    if (linked == GL_TRUE) return;
     glDeleteProgram(program);
     throw ShaderLinking();
 }
@@ -234,11 +236,6 @@ bool ShaderProgram::build(const ShaderInfo& info) {
         throw std::runtime_error("Error linking shader: " + info.vertexPath);
     }
     id = static_cast<int>(program);
-    // The linked program no longer needs its stages: a software renderer keeps each compiled
-    // stage's whole intermediate code (the shared files included) until the stage is deleted.
-    for (GLuint shader : {vs, gs, fs})
-        if (shader != 0) glDetachShader(program, shader);
-    deleteShaders({vs, fs, gs});
 
     // Samplers on units 0, 1, ...; parameters; the shadow maps of lit programs. The program is
     // made current for this even while a forced program is set, so that its own uniforms get

@@ -920,7 +920,7 @@ TEST(UtilidadesMapaEntorno, CubeCrossLayoutNamesTheNeighboursOfEachFace) {
 
 class EntornoGlTest : public GlTest {};
 
-TEST_F(EntornoGlTest, DrawCentreThirdDrawsTheCentreNinthOfTheTexture) {
+TEST_F(EntornoGlTest, DrawCentreDrawsTheTextureWithoutItsBorder) {
     // A 3 x 3 texture: the centre texel green, every other one red.
     std::vector<std::uint8_t> texeles(9 * 4);
     for (int i = 0; i < 9; ++i) {
@@ -944,7 +944,7 @@ TEST_F(EntornoGlTest, DrawCentreThirdDrawsTheCentreNinthOfTheTexture) {
     glViewport(0, 0, 32, 32);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    OGL::drawCentreThird(t);
+    OGL::drawCentre(t, 32);  // the centre ninth
     glFinish();
     for (int y = 0; y < 32; y += 5)
         for (int x = 0; x < 32; x += 5) {
