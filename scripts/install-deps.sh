@@ -26,6 +26,8 @@ packages=(
   libsdl2-dev libglew-dev libgl-dev libglu1-mesa-dev libfreeimage-dev
   # text drawn with OpenGL: FTGL 2.4 (legacy GL; needs the compatibility context)
   libftgl-dev
+  # the GUI checks a font file with FreeType before handing CEGUI its mapping
+  libfreetype-dev
   # headless graphics tests: Xvfb with Mesa's software OpenGL (llvmpipe)
   libgl1-mesa-dri xvfb xauth
   # input tests move the pointer of the test display (XTest)

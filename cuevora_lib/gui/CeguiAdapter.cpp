@@ -5,7 +5,17 @@
 
 #include <boost/regex.hpp>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cctype>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -21,7 +31,81 @@ public:
     void setLogFilename(const CEGUI::String&, bool) override {}
 };
 
+// Font files are mapped rather than read. A FreeType font keeps its whole file in memory while
+// it lives, and the CJK face is about 20 MB of which the game's names touch a few pages; mapped,
+// only those pages are held. Everything else is read as CEGUI reads it.
+class MappingResourceProvider : public CEGUI::DefaultResourceProvider {
+public:
+    ~MappingResourceProvider() override {
+        for (const auto& [data, size] : mapped_) munmap(data, size);
+    }
+
+    void loadRawDataContainer(const CEGUI::String& filename, CEGUI::RawDataContainer& output,
+                              const CEGUI::String& resourceGroup) override {
+        if (isFontFile(filename.c_str()) && map(getFinalFilename(filename, resourceGroup).c_str(), output)) return;
+        DefaultResourceProvider::loadRawDataContainer(filename, output, resourceGroup);
+    }
+
+    void unloadRawDataContainer(CEGUI::RawDataContainer& data) override {
+        const auto found = mapped_.find(data.getDataPtr());
+        if (found == mapped_.end()) {
+            DefaultResourceProvider::unloadRawDataContainer(data);
+            return;
+        }
+        munmap(found->first, found->second);
+        mapped_.erase(found);
+        data.setData(nullptr);
+        data.setSize(0);
+    }
+
+private:
+    static bool isFontFile(const std::string& name) {
+        const std::size_t dot = name.rfind('.');
+        if (dot == std::string::npos) return false;
+        std::string extension = name.substr(dot + 1);
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return extension == "ttf" || extension == "ttc" || extension == "otf";
+    }
+
+    // Maps the file when FreeType opens a scalable face from it; anything else (a missing,
+    // empty or damaged file) is left to CEGUI's own reading and its own error, since a
+    // container that CEGUI gives up on without unloading frees its bytes as its own.
+    bool map(const std::string& path, CEGUI::RawDataContainer& output) {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return false;
+        struct stat info {};
+        void* data = MAP_FAILED;
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+            data = mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        close(fd);
+        if (data == MAP_FAILED) return false;
+        const auto size = static_cast<std::size_t>(info.st_size);
+        if (!opensAsScalableFace(static_cast<const FT_Byte*>(data), size)) {
+            munmap(data, size);
+            return false;
+        }
+        output.setData(static_cast<CEGUI::uint8*>(data));
+        output.setSize(size);
+        mapped_.emplace(output.getDataPtr(), size);
+        return true;
+    }
+
+    static bool opensAsScalableFace(const FT_Byte* data, std::size_t size) {
+        FT_Library library = nullptr;
+        if (FT_Init_FreeType(&library) != 0) return false;
+        FT_Face face = nullptr;
+        const bool opens = FT_New_Memory_Face(library, data, static_cast<FT_Long>(size), 0, &face) == 0;
+        const bool scalable = opens && FT_IS_SCALABLE(face);
+        if (opens) FT_Done_Face(face);
+        FT_Done_FreeType(library);
+        return scalable;
+    }
+
+    std::map<void*, std::size_t> mapped_;
+};
+
 CEGUI::OpenGLRenderer* renderer = nullptr;
+std::unique_ptr<MappingResourceProvider> resourceProvider;
 std::unique_ptr<SilentLogger> logger;
 CEGUI::Event::Connection editboxHook;
 
@@ -160,13 +244,15 @@ void startSystem(float width, float height) {
     CEGUI::Exception::setStdErrEnabled(false);
     try {
         renderer = &CEGUI::OpenGLRenderer::create(CEGUI::Sizef(width, height), CEGUI::OpenGLRenderer::TTT_AUTO);
-        CEGUI::System::create(*renderer, nullptr, nullptr, nullptr, nullptr, "", "");
+        resourceProvider = std::make_unique<MappingResourceProvider>();
+        CEGUI::System::create(*renderer, resourceProvider.get(), nullptr, nullptr, nullptr, "", "");
         editboxHook = CEGUI::WindowManager::getSingleton().subscribeEvent(CEGUI::WindowManager::EventWindowCreated,
                                                                          &giveEditboxValidator);
     } catch (const CEGUI::Exception& error) {
         if (renderer && !CEGUI::System::getSingletonPtr()) {
             CEGUI::OpenGLRenderer::destroy(*renderer);
             renderer = nullptr;
+            resourceProvider.reset();
         }
         throw std::runtime_error("Error in CEGUI\n" + ceguiMessage(error));
     }
@@ -178,6 +264,7 @@ void stopSystem() {
     CEGUI::System::destroy();
     CEGUI::OpenGLRenderer::destroy(*renderer);
     renderer = nullptr;
+    resourceProvider.reset();
     logger.reset();
 }
 

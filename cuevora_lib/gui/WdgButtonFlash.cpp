@@ -61,7 +61,7 @@ WdgButtonFlash::WdgButtonFlash(const std::string& text, CEGUI::Window* parentWin
     if (button && !icon.empty()) {
         // A picture or program that does not load leaves the button without an icon.
         try {
-            iconMaterial.program.build(ShaderInfo(ICON_SHADER));
+            iconMaterial.program.buildShared(ShaderInfo(ICON_SHADER));
             const auto stage = std::make_shared<TextureStage>(1, TextureStage::kRefraction, 1, "colormap", -1, 1.0f);
             if (loadTexture(utf8ToWide(icon), stage, "")) iconMaterial.addTextureStage(stage);
         } catch (const std::exception&) {

@@ -41,7 +41,7 @@ void initialUniforms(Material3D& material) {
 }  // namespace
 
 WdgCarrouselItemPhoto::WdgCarrouselItemPhoto(const std::string& path) {
-    material.program.build(ShaderInfo(kPhotoShader));
+    material.program.buildShared(ShaderInfo(kPhotoShader));
     initialUniforms(material);
     material.diffuse = {1, 1, 1};
     material.transparent = true;

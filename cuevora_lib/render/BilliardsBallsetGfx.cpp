@@ -143,6 +143,15 @@ const UbicacionesTiza& ubicacionesTiza(int programa) {
     return u;
 }
 
+/// Whether the chalk state has been drawn since the resources were last loaded or let go. A
+/// software renderer compiles the code for a state combination the first time it draws with it;
+/// the first mark of a match would pay that in the middle of a break, so until then a ball
+/// without marks draws one invisible mark (the same state, no size, no strength) at rest.
+bool& tizaDibujada() {
+    static bool dibujada = false;
+    return dibujada;
+}
+
 }  // namespace
 
 Material3D& recursosTiza() {
@@ -152,6 +161,7 @@ Material3D& recursosTiza() {
 
 void liberarRecursosTiza() {
     ubicacionesTiza() = {};
+    tizaDibujada() = false;
     Material3D& m = recursosTiza();
     m.removeTextureStage(-1);
     m.program.release();
@@ -471,7 +481,9 @@ void BilliardsBallGfx::pintar(ContextoDibujo* contexto) {
 }
 
 void BilliardsBallGfx::drawChalkMarks(ContextoDibujo*) const {
-    if (!bola || bola->marks.empty()) return;
+    static const std::vector<Bola::Marca> kMarcaInvisible(1);
+    if (!bola || (bola->marks.empty() && tizaDibujada())) return;
+    const std::vector<Bola::Marca>& marcas = bola->marks.empty() ? kMarcaInvisible : bola->marks;
     Material3D& tiza = recursosTiza();
     const auto& etapas = tiza.getTextureStages();
     if (etapas.empty() || etapas.front()->textureName == -1) return;
@@ -486,7 +498,8 @@ void BilliardsBallGfx::drawChalkMarks(ContextoDibujo*) const {
     bool enlazado = false;
     glPushMatrix();
     glTranslated(bola->position.x, bola->position.y, bola->position.z + r);
-    for (const Bola::Marca& marca : bola->marks) {
+    tizaDibujada() = true;
+    for (const Bola::Marca& marca : marcas) {
         const MarcoTiza marco = *marcoTiza(etapas.front()->width, etapas.front()->height, marca.shapeSeed);
         tiza.diffuse = {marca.colour[0] / 255.0, marca.colour[1] / 255.0, marca.colour[2] / 255.0};
         tiza.opacity = marca.strength;

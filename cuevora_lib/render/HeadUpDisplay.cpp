@@ -48,10 +48,11 @@ std::shared_ptr<TextureStage> stageFor(int unit, const char* name) {
 }
 
 // Builds the material's program from the description at `shader`; one that does not build
-// leaves the material on the fixed pipeline (drawn untextured or plain).
+// leaves the material on the fixed pipeline (drawn untextured or plain). Panels of one
+// description share its program: each bind sends the material's own colour and opacity.
 void buildProgram(Material3D& material, const char* shader) {
     try {
-        material.program.build(ShaderInfo(shader));
+        material.program.buildShared(ShaderInfo(shader));
     } catch (const std::exception&) {
         material.program.release();
     }

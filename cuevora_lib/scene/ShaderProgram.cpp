@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -116,6 +117,58 @@ void useForcedOrNone() {
 
 std::string sharedSource(const char* file) { return std::string(kSharedShaderFolder) + file; }
 
+// A lit program takes a shadow-map unit for each light; more lights than units cannot build.
+void comprobarLuces(const ShaderInfo& info) {
+    const std::size_t lights = shaderLights().size();
+    if (info.dyn_ilum && lights > static_cast<std::size_t>(kMaxShadowMapLights))
+        throw std::runtime_error("Shader " + info.name + " is lit by " + std::to_string(lights) +
+                                 " lights; at most " + std::to_string(kMaxShadowMapLights) + " have shadow-map units");
+}
+
+// What makes two builds the same GL program: the assembled stages, the samplers' names and
+// kinds (their units follow the order), the parameters' values and the lights given shadow maps.
+std::string claveCompartida(const ShaderInfo& info, const ShaderSources& sources) {
+    std::ostringstream clave;
+    clave << sources.vertex.size() << ':' << sources.vertex << sources.fragment.size() << ':' << sources.fragment
+          << sources.geometry.size() << ':' << sources.geometry;
+    for (const TextureStageDescription& stage : info.textureStages)
+        clave << "\nsampler " << stage.name << ' ' << static_cast<int>(stage.samplerType);
+    for (const ShaderParam& param : info.params) {
+        clave << "\nparam " << param.name << ' ' << static_cast<int>(param.kind);
+        for (float v : param.values) clave << ' ' << v;
+    }
+    clave << "\nlights " << (info.dyn_ilum ? shaderLights().size() : 0);
+    return clave.str();
+}
+
+// The label of a program's GL object, empty without one.
+std::string etiquetaDe(GLuint programa) {
+    GLsizei largo = 0;
+    char texto[64] = {};
+    glGetObjectLabel(GL_PROGRAM, programa, sizeof texto, &largo, texto);
+    return std::string(texto, static_cast<std::size_t>(std::max(largo, 0)));
+}
+
+}  // namespace
+
+// A program held by every build of one key: its GL name, its key and the label written on the
+// GL object, which tells it from a program that took the same name in a later context.
+struct ShaderProgram::Compartido {
+    GLuint programa = 0;
+    std::string clave;
+    std::string etiqueta;
+
+    bool sigueEnPie() const { return glIsProgram(programa) == GL_TRUE && etiquetaDe(programa) == etiqueta; }
+};
+
+namespace {
+
+// The shared programs by key; an entry lives as long as some holder does.
+std::map<std::string, std::weak_ptr<void>>& programasCompartidos() {
+    static std::map<std::string, std::weak_ptr<void>> programas;
+    return programas;
+}
+
 }  // namespace
 
 std::string writeShaderConstant(const ShaderDefine& define) {
@@ -199,15 +252,48 @@ ShaderSources assembleShaderSources(const ShaderInfo& info, const std::vector<bo
 ShaderProgram::ShaderProgram(const ShaderInfo& info) { build(info); }
 
 bool ShaderProgram::build(const ShaderInfo& info) {
-    const std::size_t lights = shaderLights().size();
-    if (info.dyn_ilum && lights > static_cast<std::size_t>(kMaxShadowMapLights))
-        throw std::runtime_error("Shader " + info.name + " is lit by " + std::to_string(lights) +
-                                 " lights; at most " + std::to_string(kMaxShadowMapLights) + " have shadow-map units");
+    comprobarLuces(info);
+    return construir(info, assembleShaderSources(info, activeLights));
+}
+
+bool ShaderProgram::buildShared(const ShaderInfo& info) {
+    if (glObjectLabel == nullptr || glGetObjectLabel == nullptr) return build(info);
+    comprobarLuces(info);
+    const ShaderSources sources = assembleShaderSources(info, activeLights);
+    std::string clave = claveCompartida(info, sources);
+    auto& programas = programasCompartidos();
+    if (const auto hallado = programas.find(clave); hallado != programas.end()) {
+        auto compartido = std::static_pointer_cast<Compartido>(hallado->second.lock());
+        if (compartido && compartido->sigueEnPie()) {
+            stageDescriptions = info.textureStages;
+            vertexDefines = info.vertexDefines;
+            fragmentDefines = info.fragmentDefines;
+            geometryDefines = info.geometryDefines;
+            description = std::make_shared<const ShaderInfo>(info);
+            id = static_cast<int>(compartido->programa);
+            compartido_ = std::move(compartido);
+            return true;
+        }
+    }
+    construir(info, sources);
+    static unsigned serie = 0;
+    auto compartido = std::make_shared<Compartido>();
+    compartido->programa = static_cast<GLuint>(id);
+    compartido->etiqueta = "shared program " + std::to_string(++serie);
+    glObjectLabel(GL_PROGRAM, compartido->programa, -1, compartido->etiqueta.c_str());
+    compartido->clave = clave;
+    programas[std::move(clave)] = compartido;
+    compartido_ = std::move(compartido);
+    return true;
+}
+
+bool ShaderProgram::construir(const ShaderInfo& info, const ShaderSources& sources) {
+    compartido_.reset();
     stageDescriptions.clear();
     vertexDefines = info.vertexDefines;
     fragmentDefines = info.fragmentDefines;
     geometryDefines = info.geometryDefines;
-    const ShaderSources sources = assembleShaderSources(info, activeLights);
+    const std::size_t lights = shaderLights().size();
     const bool hasGeometry = !info.geometryPath.empty();
     if (hasGeometry && sources.geometryBytes == 0) throw std::runtime_error("Error loading geometry shader");
     const std::string notBuilt =
@@ -277,6 +363,19 @@ void ShaderProgram::release() {
     fragmentDefines.clear();
     geometryDefines.clear();
     if (id == 0) return;
+    if (compartido_) {
+        // Another holder keeps the program; the last one deletes it, unless its context is gone
+        // and the name now belongs to another program.
+        const std::shared_ptr<Compartido> compartido = std::move(compartido_);
+        id = 0;
+        if (compartido.use_count() > 1) return;
+        auto& programas = programasCompartidos();
+        if (const auto hallado = programas.find(compartido->clave);
+            hallado != programas.end() && hallado->second.lock() == compartido)
+            programas.erase(hallado);
+        if (compartido->sigueEnPie()) glDeleteProgram(compartido->programa);
+        return;
+    }
     glDeleteProgram(static_cast<GLuint>(id));
     id = 0;
 }

@@ -34,6 +34,8 @@ inline constexpr int kMaxIncludeDepth = 32;
 /// Most files one source expands, itself included and every include of a file counted again.
 inline constexpr int kMaxIncludedFiles = 256;
 
+struct ShaderSources;
+
 class ShaderProgram {
 public:
     /// An empty program (id 0): it links nothing and makes no program current.
@@ -49,10 +51,19 @@ public:
     /// program keeps no shader objects: they are deleted once linked. The GL program of an
     /// earlier build is not released.
     bool build(const ShaderInfo& info);
+    /// As build(), but a program built this way for the same assembled sources, samplers and
+    /// parameters that still stands in the current context is held rather than built again: on
+    /// a software renderer every linked program keeps its compiled code, and many widgets and
+    /// panels draw with one description. Only for holders that set every uniform that differs
+    /// between them at each bind. The GL program goes with the release() of its last holder.
+    /// Without object labels (to tell a program of the current context from one of a context
+    /// gone since) it builds as build() does.
+    bool buildShared(const ShaderInfo& info);
     /// Makes the program current and returns true, unless a forced program is set or the id is
     /// -1 (then false, nothing changed). An empty program makes no program current.
     bool use() const;
-    /// Empties the define lists and, when built, deletes the program; the id becomes 0.
+    /// Empties the define lists and, when built, deletes the program (a shared one only with its
+    /// last holder); the id becomes 0.
     void release();
     /// Uploads `param` to the uniform of its name by kind; a name the program lacks is skipped.
     void setUniform(const ShaderParam& param) const;
@@ -75,9 +86,14 @@ public:
     std::vector<ShaderDefine> geometryDefines;
 
 private:
+    struct Compartido;
+    bool construir(const ShaderInfo& info, const ShaderSources& sources);
+
     int id = 0;
     std::shared_ptr<const ShaderInfo> description;
     std::vector<TextureStageDescription> stageDescriptions;
+    /// The shared program this one holds (null for one of its own); copies hold it too.
+    std::shared_ptr<Compartido> compartido_;
 };
 
 /// The assembled source of each stage of a description, before compiling.

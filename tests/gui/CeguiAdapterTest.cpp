@@ -9,7 +9,10 @@
 #include "foundation/KeyDisplayName.h"
 #include "gui/CeguiAdapter.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,39 @@ TEST(CeguiAdapterTraducciones, ImageReferencesTranslateBothWays) {
     EXPECT_EQ(cegui07::imageReferenceOut("Felt9/MouseHand"), "set:Felt9 image:MouseHand");
     EXPECT_EQ(cegui07::imageReferenceIn("Felt9/MouseHand"), "Felt9/MouseHand");
     EXPECT_EQ(cegui07::imageReferenceOut("False"), "False");
+}
+
+// The text of this process's memory map.
+std::string mapaMemoria() {
+    std::ifstream mapa("/proc/self/maps");
+    return {std::istreambuf_iterator<char>(mapa), std::istreambuf_iterator<char>()};
+}
+
+// Font files are held mapped while their font lives and let go with it; a file FreeType cannot
+// open is refused by CEGUI's own error, never mapped.
+TEST_F(CeguiAdapterTest, FontFilesAreMappedWhileTheirFontLivesAndDamagedOnesAreRefused) {
+    const std::filesystem::path carpeta = idiomas.path() / "fuentes";
+    std::filesystem::create_directories(carpeta);
+    const std::filesystem::path buena = carpeta / "mapeada.ttf";
+    std::filesystem::copy_file(cuevora::test::sourceDir() / "datafiles" / "fonts" / "DejaVuSans.ttf", buena);
+    std::string cabeza(200, '\0');
+    std::ifstream(buena, std::ios::binary).read(cabeza.data(), static_cast<std::streamsize>(cabeza.size()));
+    std::ofstream(carpeta / "cortada.ttf", std::ios::binary) << cabeza;
+    std::ofstream(carpeta / "vacia.ttf", std::ios::binary).flush();
+    cegui07::setResourceGroupDirectory("prueba_mapeo", carpeta.string());
+
+    CEGUI::FontManager& fuentes = CEGUI::FontManager::getSingleton();
+    CEGUI::Font& fuente = fuentes.createFreeTypeFont("mapeada", 14, true, "mapeada.ttf", "prueba_mapeo");
+    EXPECT_NE(mapaMemoria().find(buena.string()), std::string::npos);
+    EXPECT_GT(fuente.getTextExtent("Hola"), 10.0f);
+    fuentes.destroy(fuente);
+    EXPECT_EQ(mapaMemoria().find(buena.string()), std::string::npos);
+
+    for (const char* mala : {"cortada.ttf", "vacia.ttf"}) {
+        EXPECT_THROW(fuentes.createFreeTypeFont(mala, 14, true, mala, "prueba_mapeo"), CEGUI::Exception) << mala;
+        EXPECT_FALSE(fuentes.isDefined(mala)) << mala;
+        EXPECT_EQ(mapaMemoria().find((carpeta / mala).string()), std::string::npos) << mala;
+    }
 }
 
 // One row per translation of the 0.7 names onto CEGUI 0.8, each checked against 0.8 itself.

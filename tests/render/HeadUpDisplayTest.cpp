@@ -17,6 +17,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -418,19 +419,25 @@ TEST_F(Hud, PanelMaterialsAreBuiltInTableOrderAndTransparent) {
         EXPECT_EQ(uniforme(*m, "opac", 1), (std::vector<float>{1}));
         EXPECT_EQ(uniforme(*m, "factorDiffuse", 3), (std::vector<float>{1, 1, 1}));
     }
+    // The plain panels share one program; each draws its own colour at its own opacity over black.
     const struct {
-        const Material3D* m;
-        std::vector<float> color;
+        Material3D* m;
+        std::array<float, 3> color;
         float opacidad;
     } planos[] = {{&hud->plainBlack, {0, 0, 0}, 0.9f},
                   {&hud->plainGreen, {0, 0.8f, 0}, 0.9f},
                   {&hud->plainRed, {0.8f, 0, 0}, 0.9f},
-                  {&hud->plainDark, {0.05f, 0.05f, 0.05f}, 0.8f}};
+                  {&hud->plainDark, {0.05f, 0.05f, 0.05f}, 0.8f},
+                  {&hud->plainBand, {1, 1, 1}, 1.0f}};
+    ASSERT_GT(hud->plainBlack.program.getId(), 0);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (const auto& p : planos) {
-        ASSERT_GT(p.m->program.getId(), 0);
-        EXPECT_EQ(uniforme(*p.m, "factorDiffuse", 3), p.color);
-        EXPECT_EQ(uniforme(*p.m, "opac", 1), (std::vector<float>{p.opacidad}));
+        EXPECT_EQ(p.m->program.getId(), hud->plainBlack.program.getId());
         EXPECT_FLOAT_EQ(p.m->opacity, p.opacidad);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawHudQuad(50, 50, 10, 10, 0, p.m, p.m->opacity);
+        const auto pixel = gl->pixel(30, 30);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(pixel[c], p.color[c] * p.opacidad * 255.0f, 2) << c;
     }
     ASSERT_GT(hud->maskedFlag.program.getId(), 0);
     EXPECT_EQ(hud->maskedFlag.getTextureStages().size(), 2u);

@@ -12,11 +12,13 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace cuevora::test;
@@ -201,11 +203,48 @@ TEST_F(MarcasTizaGl, EachOfSeveralMarksOnABallKeepsItsOwnColourAndStrength) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(MarcasTizaGl, WithoutTheChalkPictureOrMarksNothingIsDrawn) {
+TEST_F(MarcasTizaGl, UntilTheFirstMarkABallWithoutMarksDrawsTheChalkStateOnceAndNothingShows) {
+    ASSERT_GT(recursosTiza().program.getId(), 0);
+    Bola bola(kRadio);
+    bola.position = {0.0, 0.0, -kRadio};
+    BilliardsBallGfx grafico(&bola, {}, "");
+    GLuint consulta = 0;
+    glGenQueries(1, &consulta);
+    // The primitives one call of the marks hands to the rasteriser, and whether any pixel shows.
+    const auto dibujar = [&] {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, consulta);
+        grafico.drawChalkMarks(nullptr);
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        GLuint primitivas = 0;
+        glGetQueryObjectuiv(consulta, GL_QUERY_RESULT, &primitivas);
+        std::vector<unsigned char> pixeles(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixeles.data());
+        const bool negro = std::all_of(pixeles.begin(), pixeles.end(), [](unsigned char c) { return c == 0; });
+        return std::pair{primitivas, negro};
+    };
+    for (int carga = 0; carga < 2; ++carga) {
+        const auto primera = dibujar();
+        EXPECT_GT(primera.first, 0u) << "load " << carga << ": the chalk state is drawn once";
+        EXPECT_TRUE(primera.second) << "load " << carga << ": and shows nothing";
+        const auto segunda = dibujar();
+        EXPECT_EQ(segunda.first, 0u) << "load " << carga << ": then a ball without marks draws nothing";
+        EXPECT_TRUE(segunda.second);
+        cargarRecursosTiza();
+    }
+    glDeleteQueries(1, &consulta);
+    GLint programa = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &programa);
+    EXPECT_EQ(programa, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(MarcasTizaGl, WithoutTheChalkPictureNothingIsDrawn) {
     Bola bola(kRadio);
     BilliardsBallGfx grafico(&bola, {}, "");
-    EXPECT_TRUE(capturarPoligonos([&] { grafico.drawChalkMarks(nullptr); }).empty());
-
     bola.marks.push_back(Bola::Marca{0.01f, 1.0f, kCuartoY, Quaternion(), 0, {255.0f, 255.0f, 255.0f}});
     TempDir vacia;
     std::filesystem::create_directories(vacia.path() / "bin");

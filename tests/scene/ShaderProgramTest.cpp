@@ -300,4 +300,54 @@ TEST_F(ShaderBuild, UseReleaseAndTheForcedProgram) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+TEST_F(ShaderBuild, SharedBuildsOfOneProgramHoldItUntilTheLastLetsGo) {
+    const auto brillo = [&](const char* valor) {
+        return describe(std::string(R"(<shader name="t"><vertex file="t.vert"/><fragment file="t.frag">)") +
+                            "<param name=\"brillo\" value=\"" + valor + "\"/></fragment></shader>",
+                        kPlainVertex, "uniform float brillo; void main() { gl_FragColor = vec4(brillo); }\n");
+    };
+    const ShaderInfo medio = brillo("0.5");
+    ShaderProgram a, b, otroValor, propio;
+    ASSERT_TRUE(a.buildShared(medio));
+    ASSERT_TRUE(b.buildShared(medio));
+    ASSERT_TRUE(otroValor.buildShared(brillo("0.25")));
+    ASSERT_TRUE(propio.build(medio));
+    // One program for the same description; another for another parameter value, and one of its
+    // own for a plain build.
+    EXPECT_GT(a.getId(), 0);
+    EXPECT_EQ(b.getId(), a.getId());
+    EXPECT_NE(otroValor.getId(), a.getId());
+    EXPECT_NE(propio.getId(), a.getId());
+    EXPECT_FLOAT_EQ(uniformFloats(a.getId(), "brillo")[0], 0.5f);
+    EXPECT_FLOAT_EQ(uniformFloats(otroValor.getId(), "brillo")[0], 0.25f);
+    ASSERT_NE(b.getDescription(), nullptr);
+    EXPECT_EQ(b.getDescription()->params.size(), 1u);
+
+    // The program stands until its last holder lets go.
+    const auto id = static_cast<GLuint>(a.getId());
+    a.release();
+    EXPECT_EQ(a.getId(), 0);
+    EXPECT_TRUE(glIsProgram(id));
+    b.release();
+    EXPECT_FALSE(glIsProgram(id));
+
+    // A holder whose program was deleted behind its back (its context gone) neither hands the
+    // name on to a new build, which may now name another program, nor deletes that program.
+    ShaderProgram huerfano;
+    ASSERT_TRUE(huerfano.buildShared(medio));
+    glDeleteProgram(static_cast<GLuint>(huerfano.getId()));
+    ShaderProgram ocupante(medio);
+    ShaderProgram nuevo;
+    ASSERT_TRUE(nuevo.buildShared(medio));
+    EXPECT_NE(nuevo.getId(), ocupante.getId());
+    EXPECT_TRUE(glIsProgram(static_cast<GLuint>(nuevo.getId())));
+    EXPECT_FLOAT_EQ(uniformFloats(nuevo.getId(), "brillo")[0], 0.5f);
+    const auto ocupado = static_cast<GLuint>(ocupante.getId());
+    huerfano.release();
+    EXPECT_TRUE(glIsProgram(ocupado));
+
+    for (ShaderProgram* p : {&otroValor, &propio, &ocupante, &nuevo}) p->release();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
