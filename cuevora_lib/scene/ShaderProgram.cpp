@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <sstream>
@@ -129,6 +130,8 @@ void comprobarLuces(const ShaderInfo& info) {
 // kinds (their units follow the order), the parameters' values and the lights given shadow maps.
 std::string claveCompartida(const ShaderInfo& info, const ShaderSources& sources) {
     std::ostringstream clave;
+    // Every digit of a float, so that parameters apart in any digit never share a program.
+    clave.precision(std::numeric_limits<float>::max_digits10);
     clave << sources.vertex.size() << ':' << sources.vertex << sources.fragment.size() << ':' << sources.fragment
           << sources.geometry.size() << ':' << sources.geometry;
     for (const TextureStageDescription& stage : info.textureStages)
@@ -265,11 +268,7 @@ bool ShaderProgram::buildShared(const ShaderInfo& info) {
     if (const auto hallado = programas.find(clave); hallado != programas.end()) {
         auto compartido = std::static_pointer_cast<Compartido>(hallado->second.lock());
         if (compartido && compartido->sigueEnPie()) {
-            stageDescriptions = info.textureStages;
-            vertexDefines = info.vertexDefines;
-            fragmentDefines = info.fragmentDefines;
-            geometryDefines = info.geometryDefines;
-            description = std::make_shared<const ShaderInfo>(info);
+            tomarDescripcion(info);
             id = static_cast<int>(compartido->programa);
             compartido_ = std::move(compartido);
             return true;
@@ -290,9 +289,6 @@ bool ShaderProgram::buildShared(const ShaderInfo& info) {
 bool ShaderProgram::construir(const ShaderInfo& info, const ShaderSources& sources) {
     compartido_.reset();
     stageDescriptions.clear();
-    vertexDefines = info.vertexDefines;
-    fragmentDefines = info.fragmentDefines;
-    geometryDefines = info.geometryDefines;
     const std::size_t lights = shaderLights().size();
     const bool hasGeometry = !info.geometryPath.empty();
     if (hasGeometry && sources.geometryBytes == 0) throw std::runtime_error("Error loading geometry shader");
@@ -329,7 +325,6 @@ bool ShaderProgram::construir(const ShaderInfo& info, const ShaderSources& sourc
     glUseProgram(program);
     for (std::size_t i = 0; i < info.textureStages.size(); ++i) {
         const TextureStageDescription& stage = info.textureStages[i];
-        stageDescriptions.push_back(stage);
         const GLint sampler = glGetUniformLocation(program, stage.name.c_str());
         if (sampler != -1) glUniform1i(sampler, static_cast<GLint>(i));
         if (stage.samplerType == TextureStageDescription::kSampler2D) {
@@ -348,8 +343,16 @@ bool ShaderProgram::construir(const ShaderInfo& info, const ShaderSources& sourc
     }
     useForcedOrNone();
 
-    description = std::make_shared<const ShaderInfo>(info);
+    tomarDescripcion(info);
     return true;
+}
+
+void ShaderProgram::tomarDescripcion(const ShaderInfo& info) {
+    stageDescriptions = info.textureStages;
+    vertexDefines = info.vertexDefines;
+    fragmentDefines = info.fragmentDefines;
+    geometryDefines = info.geometryDefines;
+    description = std::make_shared<const ShaderInfo>(info);
 }
 
 bool ShaderProgram::use() const {

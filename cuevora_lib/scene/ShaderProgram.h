@@ -88,6 +88,9 @@ public:
 private:
     struct Compartido;
     bool construir(const ShaderInfo& info, const ShaderSources& sources);
+    /// Keeps what a built program answers about its description: the description, its stages
+    /// and copies of its define lists.
+    void tomarDescripcion(const ShaderInfo& info);
 
     int id = 0;
     std::shared_ptr<const ShaderInfo> description;

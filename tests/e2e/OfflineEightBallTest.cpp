@@ -30,7 +30,7 @@ TEST_F(OfflineEightBall, BothSidesPlayUntilTheGameEndsOrTenShotsAndThePlayerLeav
         // A new direction for each shot, the breaker's straight ahead.
         ASSERT_TRUE(playShot(shots == 0 ? 0 : (shots % 2 == 0 ? 1 : -1), shots == 0 ? 1.0 : 0.5));
         ++shots;
-        ASSERT_TRUE(waitForTableStill());
+        ASSERT_TRUE(waitForShotEnd());
         // The next turn: aiming, or the ball in hand (its key takes the player to aiming), or
         // the game's end with the match's result.
         if (seenWithin([](const ScreenShot& s) { return aimingShown(s) || resultShown(s); }, screenBound)) {

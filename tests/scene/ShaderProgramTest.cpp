@@ -307,19 +307,22 @@ TEST_F(ShaderBuild, SharedBuildsOfOneProgramHoldItUntilTheLastLetsGo) {
                         kPlainVertex, "uniform float brillo; void main() { gl_FragColor = vec4(brillo); }\n");
     };
     const ShaderInfo medio = brillo("0.5");
-    ShaderProgram a, b, otroValor, propio;
+    ShaderProgram a, b, otroValor, casiIgual, propio;
     ASSERT_TRUE(a.buildShared(medio));
     ASSERT_TRUE(b.buildShared(medio));
     ASSERT_TRUE(otroValor.buildShared(brillo("0.25")));
+    ASSERT_TRUE(casiIgual.buildShared(brillo("0.5000001")));
     ASSERT_TRUE(propio.build(medio));
-    // One program for the same description; another for another parameter value, and one of its
-    // own for a plain build.
+    // One program for the same description; another for another parameter value, even one apart
+    // only in its seventh digit, and one of its own for a plain build.
     EXPECT_GT(a.getId(), 0);
     EXPECT_EQ(b.getId(), a.getId());
     EXPECT_NE(otroValor.getId(), a.getId());
+    EXPECT_NE(casiIgual.getId(), a.getId());
     EXPECT_NE(propio.getId(), a.getId());
-    EXPECT_FLOAT_EQ(uniformFloats(a.getId(), "brillo")[0], 0.5f);
+    EXPECT_EQ(uniformFloats(a.getId(), "brillo")[0], 0.5f);
     EXPECT_FLOAT_EQ(uniformFloats(otroValor.getId(), "brillo")[0], 0.25f);
+    EXPECT_GT(uniformFloats(casiIgual.getId(), "brillo")[0], 0.5f);
     ASSERT_NE(b.getDescription(), nullptr);
     EXPECT_EQ(b.getDescription()->params.size(), 1u);
 
@@ -346,7 +349,7 @@ TEST_F(ShaderBuild, SharedBuildsOfOneProgramHoldItUntilTheLastLetsGo) {
     huerfano.release();
     EXPECT_TRUE(glIsProgram(ocupado));
 
-    for (ShaderProgram* p : {&otroValor, &propio, &ocupante, &nuevo}) p->release();
+    for (ShaderProgram* p : {&otroValor, &casiIgual, &propio, &ocupante, &nuevo}) p->release();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

@@ -25,10 +25,23 @@ std::string titleOf(Display* d, Window w) {
     return title;
 }
 
+// Windows come and go while a test looks at them: one listed by XQueryTree may be destroyed
+// before its attributes or name are asked for. Xlib's default handler would end the whole test
+// process on that BadWindow; here the call just fails and the caller passes the window by.
+// Every other error still goes to the handler that was there before.
+XErrorHandler handlerAnterior = nullptr;
+
+int pasarPorVentanasIdas(Display* d, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    return handlerAnterior ? handlerAnterior(d, error) : 0;
+}
+
 }  // namespace
 
 Desktop::Desktop(const std::string& display) : display_(XOpenDisplay(display.c_str())) {
     if (!display_) throw std::runtime_error("cannot open the X display " + display);
+    if (XErrorHandler anterior = XSetErrorHandler(pasarPorVentanasIdas); anterior != pasarPorVentanasIdas)
+        handlerAnterior = anterior;
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display_, &event, &error, &major, &minor))
         throw std::runtime_error("the X display " + display + " has no XTest");
@@ -54,7 +67,7 @@ std::optional<WindowPlace> Desktop::findWindow(const std::string& title) {
         if (titleOf(display_, children[i]) != title) continue;
         int x = 0, y = 0;
         Window child = 0;
-        XTranslateCoordinates(display_, children[i], root, 0, 0, &x, &y, &child);
+        if (!XTranslateCoordinates(display_, children[i], root, 0, 0, &x, &y, &child)) continue;
         found = WindowPlace{children[i], title, {x, y, attributes.width, attributes.height}};
     }
     if (children) XFree(children);

@@ -125,13 +125,14 @@ bool E2eTest::seenWithin(const std::function<bool(const ScreenShot&)>& condition
 
 ::testing::AssertionResult E2eTest::waitForStill(const std::string& what, const Region& region,
                                                  std::chrono::milliseconds bound, ScreenShot* still,
-                                                 std::chrono::milliseconds apart, int tolerance) {
+                                                 std::chrono::milliseconds apart, int tolerance,
+                                                 const std::function<bool(const ScreenShot&)>& orUntil) {
     const auto deadline = std::chrono::steady_clock::now() + bound;
     ScreenShot before = shot();
     for (;;) {
         std::this_thread::sleep_for(apart);
         ScreenShot now = shot();
-        if (now.differingPixels(before, region) <= tolerance) {
+        if (now.differingPixels(before, region) <= tolerance || (orUntil && orUntil(now))) {
             if (still) *still = std::move(now);
             return ::testing::AssertionSuccess();
         }

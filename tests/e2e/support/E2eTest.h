@@ -93,11 +93,12 @@ protected:
     /// Waits until more than `pixels` pixels of `region` differ from `before`.
     ::testing::AssertionResult waitForChange(const std::string& what, const Region& region, const ScreenShot& before,
                                              int pixels, std::chrono::milliseconds bound = screenBound);
-    /// Waits until two shots `apart` apart differ in at most `tolerance` pixels of `region`;
-    /// `still` (when given) receives the later one.
+    /// Waits until two shots `apart` apart differ in at most `tolerance` pixels of `region`, or
+    /// until a shot meets `orUntil` (when given); `still` (when given) receives the last shot.
     ::testing::AssertionResult waitForStill(const std::string& what, const Region& region,
                                             std::chrono::milliseconds bound = screenBound, ScreenShot* still = nullptr,
-                                            std::chrono::milliseconds apart = 1s, int tolerance = quietPixels);
+                                            std::chrono::milliseconds apart = 1s, int tolerance = quietPixels,
+                                            const std::function<bool(const ScreenShot&)>& orUntil = {});
     /// Waits until `condition` (on files, say) holds, polling every 100 ms.
     ::testing::AssertionResult waitForCondition(const std::string& what, const std::function<bool()>& condition,
                                                 std::chrono::milliseconds bound = screenBound);

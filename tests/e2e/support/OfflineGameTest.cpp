@@ -270,4 +270,9 @@ void OfflineGameTest::clickSetupNext() { click(bottomRightX, bottomButtonsY); }
     return waitForStill("the table still", tableArea, 3min, still);
 }
 
+::testing::AssertionResult OfflineGameTest::waitForShotEnd() {
+    return waitForStill("the table still or the match's result", tableArea, 3min, nullptr, 1s, quietPixels,
+                        resultShown);
+}
+
 }  // namespace cuevora::e2e

@@ -90,6 +90,9 @@ protected:
 
     /// Waits until the table has been still for a second (the balls stopped, the camera settled).
     ::testing::AssertionResult waitForTableStill(ScreenShot* still = nullptr);
+    /// Waits for a shot's end: the table still, or the match's result shown (when a shot ends
+    /// the game the camera may go on moving behind the result).
+    ::testing::AssertionResult waitForShotEnd();
 };
 
 }  // namespace cuevora::e2e
