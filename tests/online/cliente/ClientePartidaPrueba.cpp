@@ -186,9 +186,13 @@ private:
             errorAnotado = true;
             escribir("error " + juego.getTextoError());
         }
-        if (confirmables.count(e) && !juego.senalVista.estaActivo()) {
-            alConfirmar(e);
-            juego.confirmarEstado();
+        // The model writes a code and lowers the flag in one step: the code read once the flag
+        // is seen down is the one to acknowledge (read before, it may be the previous code).
+        if (!juego.senalVista.estaActivo()) {
+            if (const EstadoJuego pendiente = juego.getEstado(); confirmables.count(pendiente)) {
+                alConfirmar(pendiente);
+                juego.confirmarEstado();
+            }
         }
         anotarChat();
         const std::shared_ptr<PartidaBillar> p = juego.getPartida();
