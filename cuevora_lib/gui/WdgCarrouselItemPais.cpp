@@ -28,7 +28,7 @@ const TextureAtlas& itemFlagsAtlas() {
 
 void loadFlagsMaterial(Material3D& material) {
     try {
-        material.program.build(ShaderInfo(kFlagShader));
+        material.program.buildShared(ShaderInfo(kFlagShader));
     } catch (const std::exception&) {
         material.program.release();
     }

@@ -97,7 +97,7 @@ void WdgCarrouselItemTablePhoto::loadPhoto() {
     material.program.release();
     material.removeTextureStage(-1);
     try {
-        material.program.build(ShaderInfo(kTablePhotoShader));
+        material.program.buildShared(ShaderInfo(kTablePhotoShader));
     } catch (const std::exception&) {
         // Drawn without the table shader: the photo untinted.
         material.program.release();

@@ -46,7 +46,7 @@ MaterialBolaHUD::MaterialBolaHUD(const char* picture) : material(std::make_share
     // the icon in its colour instead.
     if (material->getTextureStages().empty()) return;
     try {
-        material->program.build(ShaderInfo(kShader));
+        material->program.buildShared(ShaderInfo(kShader));
     } catch (const std::exception&) {
         material->program.release();
     }

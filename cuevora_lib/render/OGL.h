@@ -59,7 +59,6 @@ class SimpleTextureInterface;
 class FrameBufferObject;
 class FXbloom;
 class FXDepthField;
-class FXHdr;
 class FXSceneComposer;
 struct ToneParams;
 class FXSmaa;
@@ -1089,8 +1088,8 @@ protected:
     std::unique_ptr<FXbloom> bloom_;
     std::unique_ptr<FXDepthField> profundidadCampo_;
     std::unique_ptr<FXSmaa> smaa_;
+    /// Made by the first step of the SSAO option (it takes no part in the frame).
     std::unique_ptr<FXssao> ssao_;
-    std::unique_ptr<FXHdr> hdr_;
     std::unique_ptr<FXSceneComposer> compositor_;
     /// The ball-reflection fix pass, made with the ball graphics (none until they exist).
     std::unique_ptr<FXReflectionsFix> arreglarReflejos_;

@@ -78,8 +78,9 @@ void OGL::loadPostShaders() {
 }
 
 void OGL::createPostEffects() {
-    ssao_ = std::make_unique<FXssao>(objetivoFrame_, tamanoPasesColor());
-    hdr_ = std::make_unique<FXHdr>(objetivoFrame_, tamanoPasesColor());
+    // The ambient-occlusion and luminance passes take no part in the frame: neither is made
+    // here (their programs and textures would hold about 14 MB for nothing). The occlusion pass
+    // is made when its option is first stepped, which keeps its mode.
     setBloom(config_.bloom);
     rebuildDepthOfField();
     compositor_ = std::make_unique<FXSceneComposer>(objetivoFrame_, tamanoPasesColor(), &programasPost_[kPrgFinalFrame]);
@@ -150,7 +151,7 @@ void OGL::setBlurQuality(std::int32_t quality) {
 }
 
 void OGL::cycleSsao() {
-    if (!ssao_) return;
+    if (!ssao_) ssao_ = std::make_unique<FXssao>(objetivoFrame_, tamanoPasesColor());
     if (!config_.ssao) {
         config_.ssao = true;
         ssao_->blurMode = 0;

@@ -214,8 +214,8 @@ public:
 };
 
 /// Luminance reduction: the renderer's frame blitted into a 512 x 512 level, then halved nine
-/// times down to a 1 x 1 texture holding the frame's average luminance. Built with the others;
-/// the frame does not run it.
+/// times down to a 1 x 1 texture holding the frame's average luminance. The frame does not run
+/// it, and the renderer does not make it.
 class FXHdr : public PostFX {
 public:
     static constexpr int kNiveles = 10;

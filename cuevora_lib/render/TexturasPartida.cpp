@@ -125,7 +125,7 @@ void paintPlayers(const SimpleTextureInterface& textura, FrameBufferObject& obje
             m.addTextureFromFile(kCountriesFolder + atlas.imagePath,
                                  std::make_shared<TextureStage>(1, TextureStage::kRefraction, 1, "colormap", -1, 1.0f));
         try {
-            if (!m.getTextureStages().empty()) m.program.build(ShaderInfo(kFlagShader));
+            if (!m.getTextureStages().empty()) m.program.buildShared(ShaderInfo(kFlagShader));
         } catch (const std::exception&) {
             m.program.release();
         }

@@ -350,7 +350,7 @@ DialogoTableSelector::DialogoTableSelector(void* owner, CEGUI::Window* host, Cat
 
     // The swatches' material: without its picture the colours are offered by name.
     try {
-        muestra.program.build(ShaderInfo(SHADER_MUESTRA));
+        muestra.program.buildShared(ShaderInfo(SHADER_MUESTRA));
     } catch (const std::exception&) {
         muestra.program.release();
     }

@@ -126,7 +126,7 @@ PantallaPartido::PantallaPartido(Vista* view, JuegoBillar* game, CatalogosConten
 
     // The "vs" picture; without its file the quad is drawn untextured.
     try {
-        vs.program.build(ShaderInfo(VS_SHADER));
+        vs.program.buildShared(ShaderInfo(VS_SHADER));
     } catch (const std::exception&) {
         vs.program.release();
     }

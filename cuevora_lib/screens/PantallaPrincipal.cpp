@@ -84,7 +84,7 @@ PantallaPrincipal::PantallaPrincipal(Vista* view, JuegoBillar* game, GUIWindow* 
     background = std::make_unique<BackgroundLayout>("", window);
     // 3. A logo that does not load leaves the material without a picture.
     try {
-        logo.program.build(ShaderInfo(LOGO_SHADER));
+        logo.program.buildShared(ShaderInfo(LOGO_SHADER));
     } catch (const std::exception&) {
         logo.program.release();
     }

@@ -146,7 +146,7 @@ PantallaReplay::PantallaReplay(Vista* view_, JuegoBillar* game_, const std::stri
 
     // A logo that does not load leaves the material without a picture: nothing is drawn.
     try {
-        logo.program.build(ShaderInfo(LOGO_SHADER));
+        logo.program.buildShared(ShaderInfo(LOGO_SHADER));
     } catch (const std::exception& error) {
         anotarDiagnostico(std::string("Replay logo shader: ") + std::string(error.what()));
         logo.program.release();

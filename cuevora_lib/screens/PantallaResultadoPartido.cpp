@@ -76,7 +76,7 @@ std::array<float, 2> pictureSize(const Material3D& material) {
 
 void buildProgram(Material3D& material, const char* shader) {
     try {
-        material.program.build(ShaderInfo(shader));
+        material.program.buildShared(ShaderInfo(shader));
     } catch (const std::exception& error) {
         anotarDiagnostico(std::string("Result screen shader not built: ") + std::string(error.what()));
         material.program.release();

@@ -84,7 +84,7 @@ PantallaWelcome::PantallaWelcome(Vista* view, JuegoBillar* game) : PantallaGUIAn
     cegui07::setProperty(partnersHeading, "VertFormatting", "TopAligned");
 
     try {
-        pictureMaterial.program.build(ShaderInfo(PICTURE_SHADER));
+        pictureMaterial.program.buildShared(ShaderInfo(PICTURE_SHADER));
     } catch (const std::exception& error) {
         anotarDiagnostico(std::string("Welcome screen shader: ") + std::string(error.what()));
         pictureMaterial.program.release();

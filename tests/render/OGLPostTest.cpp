@@ -33,7 +33,6 @@ public:
 
     using OGL::bloom_;
     using OGL::compositor_;
-    using OGL::hdr_;
     using OGL::objetivoFrame_;
     using OGL::objetivoMultimuestra_;
     using OGL::profundidadCampo_;
@@ -104,14 +103,13 @@ TEST_F(PostTest, StartUpMakesTheTexturesProgramsTargetAndPasses) {
     for (const ShaderProgram& p : renderer->programasPost_) EXPECT_GT(p.getId(), 0);
     ASSERT_NE(renderer->objetivoFrame_, nullptr);
     EXPECT_EQ(renderer->objetivoFrame_->samples, -1);  // texture mode
-    // Defaults: bloom, blur, fixed depth of field and SMAA off; SSAO, HDR and composer always.
+    // Defaults: bloom, blur, fixed depth of field and SMAA off; the composer always; the
+    // ambient-occlusion pass, which the frame does not run, only once its option is stepped.
     EXPECT_EQ(renderer->bloom_, nullptr);
     EXPECT_EQ(renderer->profundidadCampo_, nullptr);
     EXPECT_EQ(renderer->smaa_, nullptr);
-    ASSERT_NE(renderer->ssao_, nullptr);
-    ASSERT_NE(renderer->hdr_, nullptr);
+    EXPECT_EQ(renderer->ssao_, nullptr);
     ASSERT_NE(renderer->compositor_, nullptr);
-    EXPECT_EQ(renderer->ssao_->tamano.a, 32);  // the colour depth
     EXPECT_EQ(renderer->compositor_->toneParams(), ToneParams{});
 
     // The composer's program holds its four start values.
@@ -178,7 +176,9 @@ TEST_F(PostTest, OptionsMakeAndDestroyTheirPasses) {
         renderer->cycleSsao();
         renderer->getGraphicsConfig(c);
         EXPECT_EQ(c.ssao, activo);
+        ASSERT_NE(renderer->ssao_, nullptr);
         EXPECT_EQ(renderer->ssao_->blurMode, modo);
+        EXPECT_EQ(renderer->ssao_->tamano.a, 32);  // the colour depth
     }
     EXPECT_EQ(tamanoGfxIni(), 0u);  // options are not saved by themselves
 }
