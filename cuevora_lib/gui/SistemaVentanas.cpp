@@ -125,7 +125,12 @@ T* standInScreen(SistemaVentanas& s) {
 }
 template <typename T>
 T* standInOverGame(SistemaVentanas& s) {
-    return new T(s.vista, s.juego, s.pantallaPlaying, "DefaultWindow");
+    T* screen = new T(s.vista, s.juego, s.pantallaPlaying, "DefaultWindow");
+    // A stand-in spans the whole game and has nothing to click: it lets the mouse through.
+    // Otherwise one click beside the match result's buttons would raise it over the result, and
+    // the result's buttons would never be reached again.
+    screen->getWindow()->setMousePassThroughEnabled(true);
+    return screen;
 }
 
 // The maker of a screen, or its stand-in's.

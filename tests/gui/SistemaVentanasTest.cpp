@@ -717,6 +717,39 @@ TEST_F(SistemaVentanasTest, WithoutMakersTheStandInsAreScreensOfTheirClasses) {
     EXPECT_EQ(sistema->fundidoPantallaCarga(), 400u);
 }
 
+// The offline match's chat is a stand-in over the whole game, shown before the result. A click
+// beside the result's buttons must not raise it over the result: the buttons stay clickable.
+TEST_F(SistemaVentanasTest, AClickBesideTheResultsButtonsLeavesThemClickable) {
+    crear();
+    sistema->inicializar();
+    sistema->crearPantallas([] {});
+    sistema->pantallaPlaying->show(nullptr);
+    sistema->pantallaChat->show(nullptr);
+    GUIWindow* resultado = sistema->pantallaResultadoPartido;
+    resultado->getWindow()->setMousePassThroughEnabled(true);  // as the result's own window
+    CEGUI::Window* salir = cegui07::createWindow("DefaultWindow", "salir");
+    salir->setArea(CEGUI::URect(CEGUI::UDim(0.0f, 500.0f), CEGUI::UDim(0.0f, 320.0f), CEGUI::UDim(0.0f, 560.0f),
+                                CEGUI::UDim(0.0f, 340.0f)));
+    cegui07::addChildWindow(resultado->getWindow(), salir);
+    int clics = 0;
+    cegui07::subscribeEvent(salir, cegui07::EventMouseClick, [&clics](const CEGUI::EventArgs&) {
+        ++clics;
+        return true;
+    });
+    resultado->show(nullptr);
+
+    const auto clic = [](float x, float y) {
+        cegui07::injectMousePosition(x, y);
+        cegui07::injectMouseButtonDown(cegui07::MouseButton::Left);
+        cegui07::injectMouseButtonUp(cegui07::MouseButton::Left);
+    };
+    clic(630.0f, 350.0f);  // beside the button
+    EXPECT_EQ(clics, 0);
+    clic(530.0f, 330.0f);
+    EXPECT_EQ(clics, 1) << "the button under the click";
+    EXPECT_TRUE(sistema->pantallaChat->isVisible());
+}
+
 TEST_F(SistemaVentanasTest, AnEmptyProgressCallableThrowsAfterTheFirstScreen) {
     crear();
     sistema->inicializar();
