@@ -4,7 +4,8 @@
 // ten shots were played, each one moving the balls until they stop. On the way the match is
 // paused and resumed and the next shot plays; a ball in hand, when the rules give one, is taken
 // back to aiming with its key. At the end the player leaves the match for the main menu and
-// exits: code 0, the player's profile and the settings files whole.
+// exits (a click beside the result's buttons on the way changes nothing): code 0, the player's
+// profile and the settings files whole.
 #include "e2e/support/OfflineGameTest.h"
 
 namespace {
@@ -49,6 +50,8 @@ TEST_F(OfflineEightBall, BothSidesPlayUntilTheGameEndsOrTenShotsAndThePlayerLeav
         ASSERT_TRUE(retireFromMatch());
     }
     ASSERT_TRUE(waitUntil("the match's result (its title band)", resultShown));
+    // A click beside the result's buttons changes nothing: its Exit still leads to the menu.
+    click(640, 120);
     ASSERT_TRUE(leaveResultForMainMenu());
 
     clickMainMenu(MainMenuButton::Exit);
