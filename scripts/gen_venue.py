@@ -15,9 +15,8 @@ crowd's murmur, reactions and coughs come from); a bar with bottles in the baulk
 door, a cue rack, two windows onto the harbour at night, two paintings, wall lights and the LED
 scoreboard "led_scoreboard" on the far wall.
 
-What keeps it cheap to draw on a software rasteriser: about 2,100 triangles in 16 objects, one
-material each; the floor, the one large surface the lamps light, lit once a vertex over a grid of
-half-metre faces rather than once a pixel; small textures (the largest 128 x 256) with mipmaps; every quad wound so that back
+What keeps it cheap to draw on a software rasteriser: about 1,100 triangles in 14 objects, one
+material each; small textures (the largest 128 x 256) with mipmaps; every quad wound so that back
 faces are culled, faces against walls or the floor left out; the scene description lists the
 small pieces first and the floor, walls and ceiling last, so that the depth test spares most of
 the big surfaces' pixels behind them. Everything hung above the table is named "over..." so that
@@ -34,9 +33,6 @@ WALL_TILE = 1.2  # metres of wall per repeat of the wall texture (one panel)
 FLOOR_TILE = 1.0
 CEILING_TILE = 1.5
 WOOD_TILE = 0.8
-# The side of the faces of a surface lit once a vertex: the lamps' cones widen from full light to
-# none over more than a metre of the floor, so that half a metre follows them closely.
-LIT_CELL = 0.5
 
 # ---- materials -----------------------------------------------------------------------------------
 # The renderer lights texels as they are stored and maps the result to the screen through its tone
@@ -57,10 +53,9 @@ MATERIALS = [
     ("harbour_window", (UNLIT, UNLIT, UNLIT), "harbour_views.png", "color.shd", 0.0),
     ("harbour_painting", (LIT, LIT, LIT), "harbour_views.png", None, 0.1),
     ("led_scoreboard", (1.0, 1.0, 1.0), "harbour_screen.png", "ledScreen.shd", 0.0),
-    # The floor takes the lamps' light round the table, lit once a vertex over its grid of small
-    # faces (see room()); the walls and ceiling, which the lamps' cones do not reach, a little
-    # light of their own for what the lamps throw about the room.
-    ("harbour_floor", (LIT, LIT, LIT), "harbour_floor.png", "difusaVertice.shd", 0.0),
+    # The floor takes the lamps' light round the table; the walls and ceiling a little light of
+    # their own for what the lamps throw about the room.
+    ("harbour_floor", (LIT, LIT, LIT), "harbour_floor.png", None, 0.0),
     ("harbour_wall", (LIT, LIT, LIT), "harbour_wall.png", None, 0.08),
     ("harbour_ceiling", (LIT, LIT, LIT), "harbour_ceiling.png", None, 0.05),
 ]
@@ -109,23 +104,6 @@ class Mesh:
         if sum(n[i] * normal[i] for i in range(3)) < 0:
             corners, uvs = list(reversed(corners)), list(reversed(uvs))
         self.quads.append((list(corners), tuple(normal), list(uvs)))
-
-    def grid(self, corners, normal, uvs, cell):
-        """Adds the quad over `corners` (as quad() takes them) cut into a grid of faces no longer
-        than `cell` metres a side, the texture coordinates interpolated: a surface lit once a
-        vertex then follows the lights' cones across it."""
-        def lerp(p, q, t):
-            return tuple(p[i] + t * (q[i] - p[i]) for i in range(len(p)))
-
-        def at(values, s, t):
-            return lerp(lerp(values[0], values[1], s), lerp(values[3], values[2], s), t)
-
-        ns = max(1, int(math.ceil(math.dist(corners[0], corners[1]) / cell - 1e-9)))
-        nt = max(1, int(math.ceil(math.dist(corners[0], corners[3]) / cell - 1e-9)))
-        for i in range(ns):
-            for j in range(nt):
-                st = [(i / ns, j / nt), ((i + 1) / ns, j / nt), ((i + 1) / ns, (j + 1) / nt), (i / ns, (j + 1) / nt)]
-                self.quad([at(corners, a, b) for a, b in st], normal, [at(uvs, a, b) for a, b in st])
 
     def triangles(self):
         return 2 * len(self.quads)
@@ -181,9 +159,9 @@ def room():
     """The floor, the four walls and the ceiling."""
     x, y = HALF_X, HALF_Y
     floor = Mesh("floor", "harbour_floor")
-    floor.grid([(-x, -y, FLOOR), (x, -y, FLOOR), (x, y, FLOOR), (-x, y, FLOOR)], (0, 0, 1),
+    floor.quad([(-x, -y, FLOOR), (x, -y, FLOOR), (x, y, FLOOR), (-x, y, FLOOR)], (0, 0, 1),
                [(-x / FLOOR_TILE, -y / FLOOR_TILE), (x / FLOOR_TILE, -y / FLOOR_TILE),
-                (x / FLOOR_TILE, y / FLOOR_TILE), (-x / FLOOR_TILE, y / FLOOR_TILE)], LIT_CELL)
+                (x / FLOOR_TILE, y / FLOOR_TILE), (-x / FLOOR_TILE, y / FLOOR_TILE)])
     ceiling = Mesh("ceiling", "harbour_ceiling")
     ceiling.quad([(-x, -y, CEILING), (x, -y, CEILING), (x, y, CEILING), (-x, y, CEILING)], (0, 0, -1),
                  [(-x / CEILING_TILE, -y / CEILING_TILE), (x / CEILING_TILE, -y / CEILING_TILE),
