@@ -903,6 +903,11 @@ def write_textures():
             n = unit((-dx * 0.6, -dy * 0.6, 1.0))
             normal.putpixel((x, y), tuple(int(round(127.5 + 127.5 * c)) for c in n))
     normal.save(os.path.join(folder, "textura_tapete_b.png"), optimize=True)
+    # Both in one picture for the cloth's program: the relief's two tilts in red and green (its
+    # blue, the upright part, is never read) and the grey weave in blue, so that a pixel of the
+    # cloth reads one texture where it read two.
+    red, green, _ = normal.split()
+    Image.merge("RGB", (red, green, weave)).save(os.path.join(folder, "textura_tapete_rt.png"), optimize=True)
 
     # Dirt over the whole playing area: white (clean) with soft chalk and wear marks, heaviest
     # on the head string and around the spots where balls are racked and broken.

@@ -50,14 +50,17 @@ private:
 
 /// While the table's graphics load, the cloth's program leaves out what the cloth in use cannot
 /// show: the wear map of a new cloth ("TELA_NUEVA") and the noise of a cloth without noise
-/// ("TELA_SIN_RUIDO"); on a software rasteriser each is a texture read and more a pixel of the
-/// cloth. A program built later without them (a copy) reads both, as it always did.
+/// ("TELA_SIN_RUIDO"); and it reads the shipped weave from the relief map's blue when the relief
+/// map is their packed picture ("TELA_TEJIDO_EN_RELIEVE"). On a software rasteriser each is a
+/// texture read and more a pixel of the cloth. A program built later without them (a copy)
+/// reads every map, as it always did: the packed picture's red and green are the relief's own.
 class DefinesTela {
 public:
     explicit DefinesTela(const Tapete* tapete) {
         if (!tapete) return;
         if (tapete->useLevel <= 0) poner("TELA_NUEVA");
         if (!(tapete->noiseProportion > 0.0f)) poner("TELA_SIN_RUIDO");
+        if (!tapete->mapaTejidoEnRelieve().empty()) poner("TELA_TEJIDO_EN_RELIEVE");
     }
     ~DefinesTela() {
         for (const char* d : puestos_) ShaderInfo::removeDefine(d);
@@ -192,7 +195,9 @@ void Mesa::configurarMaterialObjeto(Material3D& material, const ColorTapete& col
         u.escalar("funcP", tapete->noiseAttenuationLinear);
         u.escalar("funcRes", tapete->noiseAttenuationDist);
     }
-    // The cloth's three textures on the stages named after their samplers.
+    // The cloth's three textures on the stages named after their samplers; the relief's stage
+    // takes the weave packed with it when there is such a picture.
+    const std::string tejidoEnRelieve = tapete->mapaTejidoEnRelieve();
     const std::vector<std::shared_ptr<TextureStage>> etapas = material.getTextureStages();
     for (const std::shared_ptr<TextureStage>& etapa : etapas) {
         if (etapa->name == "dirt")
@@ -200,7 +205,7 @@ void Mesa::configurarMaterialObjeto(Material3D& material, const ColorTapete& col
         else if (etapa->name == "texture")
             cargarTexturaTapete(tapete->textureMap, material, etapa);
         else if (etapa->name == "normalmap")
-            cargarTexturaTapete(tapete->bumpMap, material, etapa);
+            cargarTexturaTapete(tejidoEnRelieve.empty() ? tapete->bumpMap : tejidoEnRelieve, material, etapa);
     }
 }
 

@@ -160,6 +160,13 @@ bool Tapete::cargar() {
     return true;
 }
 
+std::string Tapete::mapaTejidoEnRelieve() const {
+    const std::string carpeta = std::string(kCarpetaTexturas) + "\\";
+    if (textureMap != carpeta + "textura_tapete.png" || bumpMap != carpeta + "textura_tapete_b.png") return {};
+    const std::string ruta = carpeta + "textura_tapete_rt.png";
+    return fileExists(ruta) ? ruta : std::string();
+}
+
 void Tapete::cargarFriccion(const JsonStore* documento) {
     const JsonStore& doc = documento ? *documento : properties;
     const std::string origen = wideToUtf8(doc.getFilePath());

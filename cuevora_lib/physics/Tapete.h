@@ -80,6 +80,11 @@ public:
     std::string textureMap;                ///< path of the cloth texture
     std::string bumpMap;                   ///< path of the normal map
 
+    /// The shipped weave and relief packed in one picture (the relief's two tilts in red and
+    /// green, the grey weave in blue) when the cloth uses both as shipped and the picture is
+    /// there; empty for a cloth with maps of its own.
+    std::string mapaTejidoEnRelieve() const;
+
 private:
     void cargarColores();
     void copiarDe(const Tapete& otro);

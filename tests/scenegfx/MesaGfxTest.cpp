@@ -16,6 +16,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <FreeImage.h>
+
+#include <filesystem>
 #include <set>
 
 using namespace cuevora::test;
@@ -381,4 +384,51 @@ TEST_F(MesaGfx, TheTightVariationDrawsItsOwnRails) {
     EXPECT_EQ(rail->material.name, "tight_rail");
     EXPECT_TRUE(prefijosMaterial().empty());
     mesa.descargarGfx();
+}
+
+TEST_F(MesaGfx, TheShippedClothReadsItsWeaveAndReliefAsOnePicture) {
+    // The packed picture holds the relief's two tilts in red and green and the grey weave in
+    // blue, texel for texel.
+    const std::filesystem::path texturas = contentDir() / "data" / "common" / "textures";
+    const auto leer = [&texturas](const char* nombre) {
+        FIBITMAP* imagen = FreeImage_Load(FIF_PNG, (texturas / nombre).string().c_str());
+        EXPECT_NE(imagen, nullptr) << nombre;
+        return imagen;
+    };
+    FIBITMAP* tejido = leer("textura_tapete.png");
+    FIBITMAP* relieve = leer("textura_tapete_b.png");
+    FIBITMAP* juntos = leer("textura_tapete_rt.png");
+    ASSERT_TRUE(tejido && relieve && juntos);
+    ASSERT_EQ(FreeImage_GetWidth(juntos), FreeImage_GetWidth(relieve));
+    ASSERT_EQ(FreeImage_GetHeight(juntos), FreeImage_GetHeight(relieve));
+    int distintos = 0;
+    for (unsigned y = 0; y < FreeImage_GetHeight(juntos); ++y) {
+        for (unsigned x = 0; x < FreeImage_GetWidth(juntos); ++x) {
+            RGBQUAD t{}, r{}, j{};
+            FreeImage_GetPixelColor(tejido, x, y, &t);
+            FreeImage_GetPixelColor(relieve, x, y, &r);
+            FreeImage_GetPixelColor(juntos, x, y, &j);
+            if (j.rgbRed != r.rgbRed || j.rgbGreen != r.rgbGreen || j.rgbBlue != t.rgbGreen || t.rgbRed != t.rgbBlue)
+                ++distintos;
+        }
+    }
+    EXPECT_EQ(distintos, 0);
+    for (FIBITMAP* imagen : {tejido, relieve, juntos}) FreeImage_Unload(imagen);
+
+    // The shipped cloth's programs, on the bed and on a cushion's copy, read the relief map
+    // alone: the weave comes from its blue.
+    const WorkFolderScope contenido(contentDir() / "bin");
+    ContenidoMesa& pool = contenidoPool();
+    ASSERT_FALSE(pool.tapete.mapaTejidoEnRelieve().empty());
+    ASSERT_TRUE(pool.mesa.cargarGfx(false, {}));
+    auto* escena = dynamic_cast<Escena*>(pool.mesa.getEscena());
+    ASSERT_NE(escena, nullptr);
+    for (const char* nombre : {"cloth_gfx", "cloth_gfx_cushion_gfx_3"}) {
+        const Objeto3d* cloth = escena->buscarObjeto(nombre);
+        ASSERT_NE(cloth, nullptr) << nombre;
+        const auto id = static_cast<GLuint>(cloth->material.program.getId());
+        EXPECT_EQ(glGetUniformLocation(id, "texture"), -1) << nombre;
+        EXPECT_NE(glGetUniformLocation(id, "normalmap"), -1) << nombre;
+    }
+    EXPECT_TRUE(pool.mesa.descargarGfx());
 }

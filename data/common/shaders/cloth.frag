@@ -8,7 +8,9 @@
 // cushion faces (turned to the table, away from the lamps) little; the cloth over the cushion
 // tops takes the venue's top colour (twice "clothTopColor": 0.5 keeps the cloth's own).
 // Built with TELA_NUEVA the program reads no wear (a new cloth), with TELA_SIN_RUIDO no noise
-// (a cloth without it): the table's load sets them for the cloth in use.
+// (a cloth without it), with TELA_TEJIDO_EN_RELIEVE the grey weave from the relief map's blue
+// (the shipped weave and relief, packed in one picture): the table's load sets them for the
+// cloth in use.
 uniform sampler2D texture;
 uniform sampler2D dirt;
 uniform sampler2D normalmap;
@@ -32,8 +34,15 @@ varying vec3 normalMundoTela;
 void main() {
     vec2 girado = vec2(cosang * posMundo.x - sinang * posMundo.y, sinang * posMundo.x + cosang * posMundo.y);
     vec2 uvTejido = girado / max(textureScale * 100.0, 0.000001);
+#ifdef TELA_TEJIDO_EN_RELIEVE
+    // The grey weave rides in the relief map's blue, which the relief never reads: one read.
+    vec3 relieve = texture2D(normalmap, uvTejido).rgb;
+    vec3 tejido = vec3(relieve.b);
+    relieve = relieve * 2.0 - 1.0;
+#else
     vec3 tejido = texture2D(texture, uvTejido).rgb;
     vec3 relieve = texture2D(normalmap, uvTejido).rgb * 2.0 - 1.0;
+#endif
 #ifdef TELA_NUEVA
     float limpio = 1.0;  // a new cloth: no wear to read
 #else
@@ -48,7 +57,11 @@ void main() {
     float ruido = 0.0;
 #ifndef TELA_SIN_RUIDO
     if (noiseUpper > 0.0) {
+#ifdef TELA_TEJIDO_EN_RELIEVE
+        float muestra = texture2D(normalmap, uvTejido * 0.01).b;
+#else
         float muestra = texture2D(texture, uvTejido * 0.01).r;
+#endif
         float distanciaOjo = length(ilumPosOjo);
         float atenuacion = clamp(1.0 - (distanciaOjo - funcRes) * funcP, 0.0, 1.0);
         ruido = noiseUpper * pow(muestra, max(noisePow, 0.0001)) * atenuacion;
