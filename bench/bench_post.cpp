@@ -3,8 +3,8 @@
 // antialiasing and (at 1280 x 720) ambient occlusion, each pass ended with
 // glFinish so that its drawing is charged to it. The counters "genTextures" and
 // "genFramebuffers" count GL name creation after one warm-up run: both stay 0 once the blur's
-// temporaries and the targets' per-size framebuffers exist. The steps of bloom and of the
-// antialiasing are also timed one by one.
+// temporaries and the targets' per-size framebuffers exist. The steps of bloom, depth of field
+// and the antialiasing are also timed one by one.
 //
 // llvmpipe rasterises with one thread per core, as in the game, unless LP_NUM_THREADS says
 // otherwise (LP_NUM_THREADS=0 draws on the calling thread alone, as the tests do).
@@ -240,6 +240,47 @@ void depthOfField(benchmark::State& state) {
     medir(state, [&] { fx.apply(); });
 }
 
+// Depth of field's four passes one at a time (the whole effect runs once before timing): the
+// half-size image with each texel's blur, the blur across (the blur down costs the same) and the
+// full-size composition over the sharp image.
+template <typename Paso>
+void pasoDeProfundidad(benchmark::State& state, Paso paso) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const auto profundidad = profundidades(c.w, c.h);
+    FXDepthField fx(c.objetivo, {c.w, c.h, 60, 32}, true, true, 4, 1.0f);
+    fx.setFocus(1.0, 2.0, 20.0, 2.0);
+    fx.colorInput = &c.escena;
+    fx.depthInput = profundidad.get();
+    fx.apply();
+    medir(state, [&] { paso(fx); });
+}
+
+void paseDeProfundidad(FXDepthField& fx, const TexturaGL& destino, const ShaderProgram& programa,
+                       std::initializer_list<const SimpleTextureInterface*> entradas) {
+    const SimpleTextureInterface* d[1] = {&destino};
+    fx.target->bindTextures(d, 1);
+    drawFullscreenPass(*fx.target, programa.getId(), entradas);
+}
+
+void depthOfFieldPrepare(benchmark::State& state) {
+    pasoDeProfundidad(state, [](FXDepthField& fx) {
+        paseDeProfundidad(fx, *fx.halfTexture, *fx.prepareProgram, {fx.colorInput, fx.depthInput});
+    });
+}
+
+void depthOfFieldBlur(benchmark::State& state) {
+    pasoDeProfundidad(state, [](FXDepthField& fx) {
+        paseDeProfundidad(fx, *fx.passTexture, *fx.program, {fx.halfTexture.get()});
+    });
+}
+
+void depthOfFieldCompose(benchmark::State& state) {
+    pasoDeProfundidad(state, [](FXDepthField& fx) {
+        paseDeProfundidad(fx, *fx.output, *fx.composeProgram, {fx.colorInput, fx.depthInput, fx.halfTexture.get()});
+    });
+}
+
 // The antialiasing at its ultra preset over the scene's colour bands and spots.
 void smaa(benchmark::State& state) {
     preparar();
@@ -330,6 +371,9 @@ BENCHMARK(composer)->Apply(tamanos);
 BENCHMARK(bloomAndComposer)->Apply(tamanos);
 BENCHMARK(luminance)->Apply(tamanos);
 BENCHMARK(depthOfField)->Apply(tamanos);
+BENCHMARK(depthOfFieldPrepare)->Apply(tamanos);
+BENCHMARK(depthOfFieldBlur)->Apply(tamanos);
+BENCHMARK(depthOfFieldCompose)->Apply(tamanos);
 BENCHMARK(smaa)->Apply(tamanos);
 BENCHMARK(smaaEdges)->Apply(tamanos);
 BENCHMARK(smaaWeights)->Apply(tamanos);

@@ -686,7 +686,9 @@ TEST_F(Efectos, SmaaMakesItsTablesAndTexturesAndSendsTheTargetMetrics) {
     EXPECT_NEAR(busqueda[(6 * 64 + 7) * 4], 96.0f / 255.0f, 1e-3f);
 
     smaa.resize({50, 30, 60, 32});
-    for (const auto& p : smaa.programs)
+    // The weights and the blending read up to the image's far borders, which they take from the
+    // metrics (the edges only look left and down, clamped at 0).
+    for (const auto& p : {smaa.programs[1].get(), smaa.programs[2].get()})
         EXPECT_EQ(metricas(*p), (std::array<float, 4>{1.0f / 50.0f, 1.0f / 30.0f, 50.0f, 30.0f}));
     for (const TexturaGL* t : {smaa.edgesTexture.get(), smaa.blendTexture.get()}) {
         EXPECT_EQ(t->width, 50);
@@ -748,6 +750,8 @@ TEST_F(Efectos, SmaaWeighsOnlyTheEdgePixelsItsFirstPassMarkedAndSoftensAStaircas
     const Caso casos[] = {
         {"one straight edge", [](int x, int) { return x >= 16; }, false},
         {"a staircase", [](int x, int y) { return x >= 8 + y / 4; }, true},
+        // Across the first and last columns: the passes read neighbours clamped into the image.
+        {"a staircase from side to side", [](int x, int y) { return y >= 8 + x / 4; }, true},
     };
     for (const Caso& c : casos) {
         std::vector<float> rgba;
