@@ -23,8 +23,8 @@
  *   bench-frame-peer-x is SCENE            0 when the screen shows SCENE (below), else 4
  *   bench-frame-peer-x wait-is SCENE MS    until the screen shows SCENE
  *   bench-frame-peer-x stroke MS           Cuevora's mouse stroke at full strength (S held, the
- *                                          cue drawn back, pushed through); 0 once the cue ball
- *                                          has left its place, 3 when it has not within MS
+ *                                          cue drawn back, pushed through); 0 once the table
+ *                                          has moved, 3 when it has not within MS
  *   bench-frame-peer-x damage SECS         frames drawn into the largest mapped top-level window
  *                                          over SECS seconds (or until SIGTERM), counted by X
  *                                          Damage: "FRAMES SECONDS"
@@ -308,16 +308,16 @@ static void mover(int dx, int dy, int pasos, long ms) {
 
 /* Cuevora's stroke with the default controls, all on one connection so that S stays held: the
  * mouse moves down until the cue is seen drawn back, then up at a steady 25000 counts a second
- * (a hand's flick) until the cue ball has left its place. The program takes the cue's speed as
- * the counts a frame brings over the frame's time (0.4 mm a count with the default
- * sensitivity), so a steady push gives the same full-strength stroke at any frame rate (the
- * program caps the speed at its break's). The strike is seen on the cue ball's upper half (the
- * cue comes in below it), by colours that change outright: with depth of field on, the blur
- * follows the cue as it is pushed and changes every pixel of the far table by a few levels,
- * which an exact comparison of the whole table took for the strike, letting the cue go before
- * it reached the ball. 0 once the ball has gone, 3 when it has not within `limite` ms. */
+ * (a hand's flick) until the table moves. The program takes the cue's speed as the counts a
+ * frame brings over the frame's time (0.4 mm a count with the default sensitivity), so a steady
+ * push gives the same full-strength stroke at any frame rate (the program caps the speed at its
+ * break's). The table has moved when enough of its pixels changed outright (the camera follows
+ * the struck ball, the rack flies apart): with depth of field on, the blur follows the cue as it
+ * is pushed and changes every pixel of the far table by a few levels, which an exact comparison
+ * took for the strike, letting the cue go before it reached the ball. 0 once the table has
+ * moved, 3 when it has not within `limite` ms. */
 static int golpe(long limite) {
-    const Zona cue = {560, 420, 160, 300}, bola = {610, 398, 60, 26};
+    const Zona cue = {560, 420, 160, 300}, mesa = {0, 80, 1280, 610};
     XImage* antes = pantallaEntera();
     if (!antes) return 1;
     tecla("s", 1, 0);
@@ -343,9 +343,9 @@ static int golpe(long limite) {
             }
             XImage* a = pantallaEntera();
             if (!a) break;
-            long n = muyDistintosEn(detras, a, bola, 64);
+            long n = muyDistintosEn(detras, a, mesa, 96);
             XDestroyImage(a);
-            if (n > bola.w * bola.h / 3) {
+            if (n > 20000) {
                 r = 0;
                 break;
             }
