@@ -228,21 +228,10 @@ std::unique_ptr<TexturaGL> profundidades(int w, int h) {
     return t;
 }
 
-// Depth of field at the highest quality with both modes on, focused at 2 m with full blur.
-void depthOfField(benchmark::State& state) {
-    preparar();
-    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-    const auto profundidad = profundidades(c.w, c.h);
-    FXDepthField fx(c.objetivo, {c.w, c.h, 60, 32}, true, true, 4, 1.0f);
-    fx.setFocus(1.0, 2.0, 20.0, 2.0);
-    fx.colorInput = &c.escena;
-    fx.depthInput = profundidad.get();
-    medir(state, [&] { fx.apply(); });
-}
-
-// Depth of field's four passes one at a time (the whole effect runs once before timing): the
-// half-size image with each texel's blur, the blur across (the blur down costs the same) and the
-// full-size composition over the sharp image.
+// Depth of field at the highest quality with both modes on, focused at 2 m with full blur: the
+// whole effect, or (below) one of its four passes at a time, the whole effect run once before
+// timing: the half-size image with each texel's blur, the blur across (the blur down costs the
+// same) and the full-size composition over the sharp image.
 template <typename Paso>
 void pasoDeProfundidad(benchmark::State& state, Paso paso) {
     preparar();
@@ -254,6 +243,10 @@ void pasoDeProfundidad(benchmark::State& state, Paso paso) {
     fx.depthInput = profundidad.get();
     fx.apply();
     medir(state, [&] { paso(fx); });
+}
+
+void depthOfField(benchmark::State& state) {
+    pasoDeProfundidad(state, [](FXDepthField& fx) { fx.apply(); });
 }
 
 void paseDeProfundidad(FXDepthField& fx, const TexturaGL& destino, const ShaderProgram& programa,
