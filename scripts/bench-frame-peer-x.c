@@ -280,24 +280,6 @@ static long distintosEn(XImage* a, XImage* b, Zona r) {
     return n;
 }
 
-/* Pixels of the region where some colour channel differs by more than `margen` between two
- * whole-screen images: what moved, not what was blurred or lit a little differently. */
-static long muyDistintosEn(XImage* a, XImage* b, Zona r, int margen) {
-    long n = 0;
-    for (int j = r.y; j < r.y + r.h; ++j)
-        for (int i = r.x; i < r.x + r.w; ++i) {
-            const unsigned long p = pixel(a, i, j), q = pixel(b, i, j);
-            for (int c = 0; c < 24; c += 8) {
-                const int d = (int)((p >> c) & 0xFF) - (int)((q >> c) & 0xFF);
-                if (d > margen || d < -margen) {
-                    ++n;
-                    break;
-                }
-            }
-        }
-    return n;
-}
-
 static void mover(int dx, int dy, int pasos, long ms) {
     for (int i = 0; i < pasos; ++i) {
         XTestFakeRelativeMotionEvent(pantalla, dx, dy, CurrentTime);
@@ -308,16 +290,17 @@ static void mover(int dx, int dy, int pasos, long ms) {
 
 /* Cuevora's stroke with the default controls, all on one connection so that S stays held: the
  * mouse moves down until the cue is seen drawn back, then up at a steady 25000 counts a second
- * (a hand's flick) until the table moves. The program takes the cue's speed as the counts a
- * frame brings over the frame's time (0.4 mm a count with the default sensitivity), so a steady
- * push gives the same full-strength stroke at any frame rate (the program caps the speed at its
- * break's). The table has moved when enough of its pixels changed outright (the camera follows
- * the struck ball, the rack flies apart): with depth of field on, the blur follows the cue as it
- * is pushed and changes every pixel of the far table by a few levels, which an exact comparison
- * took for the strike, letting the cue go before it reached the ball. 0 once the table has
- * moved, 3 when it has not within `limite` ms. */
+ * (a hand's flick) for at least a second and until the table moves. The program takes the
+ * cue's speed as the counts a frame brings over the frame's time (0.4 mm a count with the
+ * default sensitivity), so a steady push gives the same full-strength stroke at any frame rate
+ * (the program caps the speed at its break's). The push lasts a second at least, several frames
+ * even with every effect on: with depth of field on, the blur follows the cue and changes the
+ * whole far table a little from frame to frame, which was taken for the strike within the
+ * push's first tenth of a second, letting the cue go before a frame had brought it to the ball.
+ * 0 once the table has moved, 3 when it has not within `limite` ms. */
 static int golpe(long limite) {
     const Zona cue = {560, 420, 160, 300}, mesa = {0, 80, 1280, 610};
+    const long kEmpujeMinimoMs = 1000;
     XImage* antes = pantallaEntera();
     if (!antes) return 1;
     tecla("s", 1, 0);
@@ -335,7 +318,8 @@ static int golpe(long limite) {
     int r = 3;
     if (atras) {
         XImage* detras = pantallaEntera();
-        fin = ahoraMs() + limite;
+        const long inicio = ahoraMs();
+        fin = inicio + limite;
         while (detras && ahoraMs() < fin) {
             for (int i = 0; i < 25; ++i) {
                 mover(0, -100, 1, 0);
@@ -343,9 +327,9 @@ static int golpe(long limite) {
             }
             XImage* a = pantallaEntera();
             if (!a) break;
-            long n = muyDistintosEn(detras, a, mesa, 96);
+            long n = distintosEn(detras, a, mesa);
             XDestroyImage(a);
-            if (n > 20000) {
+            if (n > 20000 && ahoraMs() - inicio >= kEmpujeMinimoMs) {
                 r = 0;
                 break;
             }
