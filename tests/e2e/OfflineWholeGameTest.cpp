@@ -11,12 +11,15 @@
 // breaker's first foul (its third at the fourth touch). A touch that happens to be legal makes
 // the game longer, and the winner is then checked only for being a single side.
 //
-// 8 Ball: a game that only the 8 ends. After a hard break every shot is a declared safety, so that the turn passes at every shot whatever it pots. With
-// the cue ball in hand the shot is aimed at the 8 - in the plan view the cue ball is placed on
-// the line from a free pocket through the 8 (or, with none free, where it reaches the 8 at
-// least), and from behind it the aim is turned until the 8 stands in the cue's column; without
-// it the shot is played hard to spread the balls. The 8 that drops loses the game for the side
-// that potted it on the open table, and the result names the other side.
+// 8 Ball: a game that only the 8 ends. After a hard break every shot is a declared safety, so
+// that the turn passes at every shot whatever it pots. With the cue ball in hand the shot is
+// aimed at the 8 - in the plan view the cue ball is placed on the line from a free pocket
+// through the 8 (or, with none free, where it reaches the 8 at least), and from behind it the
+// aim is turned until the 8 stands in the cue's column; without it the shot is played hard to
+// spread the balls. Its shots are played at a set speed (Ctrl and the mouse set it, Space plays
+// it), which a loaded machine cannot weaken as it can a stroke of the mouse. The 8 that drops
+// loses the game for the side that potted it on the open table, and the result names the
+// other side.
 #include "e2e/support/OfflineGameTest.h"
 
 #include <algorithm>
@@ -50,6 +53,10 @@ constexpr std::array<std::pair<int, int>, 6> planPockets{
 constexpr Region planBallArea{200, 140, 880, 440};
 // How far behind the 8 the cue ball is placed in the plan view (about five balls' widths).
 constexpr double cueBallBehindEight = 100.0;
+// The set speeds (steps of about 0.017 m/s) of a shot that pots the 8 and of a touch that
+// reaches no ball.
+constexpr int potSteps = 150;
+constexpr int touchSteps = 5;
 // The first turn option's line ("F1 - Declare a safety") at the left of the table.
 constexpr Region safetyOption{0, 340, 300, 25};
 // In the aiming view: where the 8 is looked for, and the column the shot goes along (the cue).
@@ -89,6 +96,23 @@ int scoreInk(const ScreenShot& s, int side) {
     return ink;
 }
 
+// The 8 Ball strip: the object balls' numbers 1 to 15 in the same places, grey while the ball is
+// on the table and darker once it has left it.
+constexpr Region numberStripArea{stripFirstX - 20, stripY - 20, stripStep * 15 + 20, 40};
+int numbersGone(const ScreenShot& s) {
+    int gone = 0;
+    for (int b = 0; b < 15; ++b) {
+        int brightest = 0;
+        for (int y = stripY - 8; y < stripY + 8; ++y)
+            for (int x = stripFirstX + stripStep * b - 8; x < stripFirstX + stripStep * b + 8; ++x) {
+                const std::uint32_t p = s.pixel(x, y);
+                brightest = std::max(brightest, static_cast<int>(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3);
+            }
+        gone += brightest < 30;
+    }
+    return gone;
+}
+
 // Object balls the ball strip shows as gone from the table.
 int ballsGone(const ScreenShot& s, int balls) {
     int gone = 0;
@@ -113,12 +137,13 @@ struct PotLine {
     double length = 0.0;  // from the 8 to the pocket
 };
 
-// Whether the plan view's cloth is free of balls within a ball's width of the path along (ux,
-// uy) through the 8 from `from` to `to` pixels past it (negative: before it). The 8, the cue
+// Whether the plan view's cloth is free of balls along the path (ux, uy) through the 8 from
+// `from` to `to` pixels past it (negative: before it): no other ball shows within a ball's
+// radius (and a pixel or two) of its middle line, so none lies in the moving ball's way. The 8, the cue
 // ball at `cue` (which moves away), pockets' mouths and the cushions are no obstacle.
 bool pathClear(const ScreenShot& s, const Spot& eight, double ux, double uy, double from, double to, const Spot& cue) {
     for (double t = from; t < to; t += 3.0)
-        for (double side = -19.0; side <= 19.0; side += 3.0) {
+        for (double side = -12.0; side <= 12.0; side += 3.0) {
             const double x = eight.x + ux * t - uy * side, y = eight.y + uy * t + ux * side;
             if (x < planCloth.x || x > planCloth.x + planCloth.width || y < planCloth.y ||
                 y > planCloth.y + planCloth.height)
@@ -132,16 +157,23 @@ bool pathClear(const ScreenShot& s, const Spot& eight, double ux, double uy, dou
     return true;
 }
 
+// Where the cue ball is placed: two balls' widths off the cushions, so that the cue clears the
+// rail.
 bool onCloth(double x, double y) {
-    return x >= planBallArea.x && x <= planBallArea.x + planBallArea.width && y >= planBallArea.y &&
-           y <= planBallArea.y + planBallArea.height;
+    constexpr int margin = 25;
+    return x >= planBallArea.x + margin && x <= planBallArea.x + planBallArea.width - margin &&
+           y >= planBallArea.y + margin && y <= planBallArea.y + planBallArea.height - margin;
 }
 
 // The places behind the 8 (seen at `eight` in the plan view) from which a straight shot drives
-// it into a pocket with nothing in the way, nearest pocket first. A side pocket takes a ball
-// only from well in front of it. When there is none, the places from which the cue ball
-// reaches the 8 at least (a shot that moves it out among the others).
+// it into a pocket with nothing in the way, nearest pocket first: the cue ball about five
+// balls' widths behind it, or nearer where that place is taken or off the cloth. The path is
+// looked at up to the pocket's mouth, whose jaws a ball on the pocket's middle passes. A side
+// pocket takes a ball only from well in front of it. When there is none, the places from which
+// the cue ball reaches the 8 at least (a shot that moves it out among the others).
 std::vector<PotLine> potLines(const ScreenShot& s, const Spot& eight, const Spot& cue) {
+    constexpr double behind[] = {cueBallBehindEight, 60.0, 35.0};
+    constexpr double mouth = 40.0;
     std::vector<PotLine> lines;
     for (int k = 0; k < static_cast<int>(planPockets.size()); ++k) {
         const auto [px, py] = planPockets[k];
@@ -149,9 +181,13 @@ std::vector<PotLine> potLines(const ScreenShot& s, const Spot& eight, const Spot
         if (length < 1.0) continue;
         const double ux = dx / length, uy = dy / length;
         if (px == 640 && std::abs(uy) < 0.7) continue;
-        const PotLine line{eight.x - ux * cueBallBehindEight, eight.y - uy * cueBallBehindEight, k, length};
-        if (onCloth(line.x, line.y) && pathClear(s, eight, ux, uy, -cueBallBehindEight - 10.0, length, cue))
-            lines.push_back(line);
+        for (const double d : behind) {
+            const PotLine line{eight.x - ux * d, eight.y - uy * d, k, length};
+            if (onCloth(line.x, line.y) && pathClear(s, eight, ux, uy, -d - 10.0, length - mouth, cue)) {
+                lines.push_back(line);
+                break;
+            }
+        }
     }
     std::sort(lines.begin(), lines.end(), [](const PotLine& a, const PotLine& b) { return a.length < b.length; });
     for (int degrees = 0; lines.empty() && degrees < 360; degrees += 15) {
@@ -181,22 +217,59 @@ double pocketMiss(const PotLine& line, const Spot& cue, const Spot& eight) {
     return std::abs((px - cue.x) * dy - (py - cue.y) * dx) / length;
 }
 
-// The middle of the 8 across the aiming view (the mean column of its black pixels around its
-// blackest spot), none when no 8 is seen.
+// The aiming view's cloth: blue, well bluer than it is red or green (the room's dark blue
+// chairs are far darker).
+bool viewClothColour(std::uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return b > 110 && b > r + 50 && b > g + 20;
+}
+
+bool blackColour(std::uint32_t p) { return ((p >> 16) & 0xFF) < 50 && ((p >> 8) & 0xFF) < 50 && (p & 0xFF) < 50; }
+
+// A black pixel of a ball on the cloth: cloth lies beside it within a ball's width in at least
+// two of the four directions. The room's black furniture stands beyond the rails.
+bool blackOnCloth(const ScreenShot& s, int x, int y) {
+    if (!blackColour(s.pixel(x, y))) return false;
+    constexpr int directions[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    int sides = 0;
+    for (const auto& d : directions)
+        for (int t = 6; t <= 80; t += 4)
+            if (viewClothColour(s.pixel(x + d[0] * t, y + d[1] * t))) {
+                ++sides;
+                break;
+            }
+    return sides >= 2;
+}
+
+// The middle of the 8 across the aiming view (the mean column of the black pixels on the cloth
+// around the spot that holds most of them), none when no 8 is seen.
 std::optional<double> eightAcrossView(const ScreenShot& s) {
-    const Spot eight = eightBallSeen(s, aimedTable);
-    if (eight.pixels < 60) return std::nullopt;
+    const Region& a = aimedTable;
+    std::vector<char> mask(static_cast<std::size_t>(a.width * a.height));
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) mask[y * a.width + x] = blackOnCloth(s, a.x + x, a.y + y);
+    const auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < a.width && y < a.height && mask[y * a.width + x] != 0;
+    };
+    int bestX = 0, bestY = 0, best = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (!at(x, y)) continue;
+            int count = 0;
+            for (int dy = -7; dy <= 7; ++dy)
+                for (int dx = -7; dx <= 7; ++dx) count += at(x + dx, y + dy);
+            if (count > best) best = count, bestX = x, bestY = y;
+        }
+    if (best < 60) return std::nullopt;
     double sum = 0.0;
     int count = 0;
-    for (int y = eight.y - 45; y <= eight.y + 45; ++y)
-        for (int x = eight.x - 45; x <= eight.x + 45; ++x) {
-            const std::uint32_t p = s.pixel(x, y);
-            if (((p >> 16) & 0xFF) < 50 && ((p >> 8) & 0xFF) < 50 && (p & 0xFF) < 50) {
+    for (int y = bestY - 45; y <= bestY + 45; ++y)
+        for (int x = bestX - 45; x <= bestX + 45; ++x)
+            if (at(x, y)) {
                 sum += x;
                 ++count;
             }
-        }
-    return sum / count;
+    return a.x + sum / count;
 }
 
 class OfflineWholeGame : public OfflineGameTest {
@@ -289,7 +362,7 @@ protected:
             const int toX = static_cast<int>(std::lround(line.x)), toY = static_cast<int>(std::lround(line.y));
             // Placed again from where it lies until it lies where it should (a drag may end a
             // pixel or two short).
-            for (int attempt = 0; attempt < 4; ++attempt) {
+            for (int attempt = 0; attempt < 8; ++attempt) {
                 if (!dragCueBall(cue, toX, toY, attempt == 0 ? 20 : 40)) break;
                 inHand = true;
                 cue = cueBallSeen(shot(), planCloth);
@@ -331,15 +404,17 @@ protected:
             // The view turns the other way from the mouse: the 8 moves left as the mouse moves
             // right. The fine control turns a tenth as far.
             const bool fine = std::abs(off) < 12.0;
-            int counts = static_cast<int>(std::lround(off * countsPerPixel * (fine ? 10.0 : 1.0) * 0.8));
+            const double rate = fine ? countsPerPixel * 10.0 : std::min(countsPerPixel, 60.0);
+            int counts = static_cast<int>(std::lround(off * rate * 0.8));
             if (counts == 0) counts = off > 0 ? 1 : -1;
-            counts = std::clamp(counts, -600, 600);
+            counts = std::clamp(counts, -2500, 2500);
             std::cout << "aim step " << step << ": the 8 " << off << " px off, " << counts << (fine ? " fine" : "")
                       << " counts at " << countsPerPixel << " a pixel" << std::endl;
             if (fine) desktop().key("f", true);
             for (int left = counts; left != 0;) {
                 const int part = std::clamp(left, -6, 6);
-                desktop().moveBy(part, 0, 1, 15ms);
+                desktop().moveBy(part, 0, 1, 0ms);
+                std::this_thread::sleep_for(std::abs(counts) > 600 ? 4ms : 15ms);
                 left -= part;
             }
             std::this_thread::sleep_for(200ms);
@@ -422,10 +497,7 @@ TEST_F(OfflineWholeGame, NineBallPlayedToTheThirdFoulNamesTheOtherSideAndRematch
     ASSERT_TRUE(waitForShotEnd());
 }
 
-// Kept off until it is dependable: the 8 often stays inside a cluster with no free line to a
-// pocket for many turns (the strokes that should spread the balls come out weak on a loaded
-// machine), and the aim does not always settle on the 8 within its steps.
-TEST_F(OfflineWholeGame, DISABLED_EightBallEndsWhenThe8DropsAndTheResultNamesTheOtherSideAndRematchRacksAgain) {
+TEST_F(OfflineWholeGame, EightBallEndsWhenThe8DropsAndTheResultNamesTheOtherSideAndRematchRacksAgain) {
     const auto home = folder() / "home";
     ASSERT_TRUE(startOffline(home));
     ASSERT_TRUE(startEightBallMatch(home));
@@ -434,35 +506,39 @@ TEST_F(OfflineWholeGame, DISABLED_EightBallEndsWhenThe8DropsAndTheResultNamesThe
     int rackCover = 0;
     ASSERT_TRUE(planCover(rackCover));
 
-    // The break, hard at the rack so that the balls spread. A break that fouls passes the table
-    // with the cue ball in hand; one that pots keeps the breaker at the table, one that pots
-    // nothing passes it, which the screen does not tell apart: then the side in turn is not
-    // known.
-    ASSERT_TRUE(playShot(0, 2.0));
+    // The break, at the cue's most speed so that the balls spread. A break that fouls passes
+    // the table with the cue ball in hand; one that pots keeps the breaker at the table, one
+    // that pots nothing passes it, which the screen does not tell apart: then the side in turn
+    // is not known.
+    ASSERT_TRUE(playSetSpeedShot(-1));
     ASSERT_TRUE(waitForShotEnd());
     bool over = false;
     ASSERT_TRUE(nextTurnOrResult(over));
     ASSERT_FALSE(over) << "the break ended the game";
-    int inTurn = 1;
-    bool turnKnown = false;
+    ASSERT_TRUE(waitForStill("the ball strip settled", numberStripArea, screenBound));
+    const int pottedOnBreak = numbersGone(shot());
+    std::cout << "balls gone on the break: " << pottedOnBreak << std::endl;
 
     // Every shot is a declared safety, so that the turn passes at each whatever it pots, until
-    // the 8 drops. With the cue ball in hand and a free pocket for the 8 the shot is aimed at
-    // it; otherwise it is played hard where the cue points, to spread the balls.
+    // the 8 drops. With the cue ball in hand the shot is aimed at the 8: softly along a free
+    // line to a pocket, or with none free hard, to move it out among the others. Without it
+    // the shot is a touch that reaches no ball, a foul that gives the other side the cue ball
+    // in hand.
     int shots = 0;
+    int inTurn = 1;
     while (!over) {
         ASSERT_LT(shots, 16) << "the 8 never dropped";
         SCOPED_TRACE("shot " + std::to_string(shots + 1) + " by side " + std::to_string(inTurn));
         bool inHand = false, placed = false, potting = false;
         ASSERT_TRUE(placeBehindEight(inHand, placed, potting));
-        if (shots == 0) turnKnown = inHand;
+        // The side in turn after the break: the other side when the break fouled (the cue ball
+        // is in hand) or potted nothing, the breaker when it potted a ball legally.
+        if (shots == 0) inTurn = !inHand && pottedOnBreak > 0 ? 0 : 1;
         ASSERT_TRUE(declareSafety());
         if (placed) {
             ASSERT_TRUE(aimAtEight());
-            ASSERT_TRUE(playShot(0, potting ? 0.6 : 1.5));
-        } else {
-            ASSERT_TRUE(playShot(0, 1.5));
         }
+        ASSERT_TRUE(playSetSpeedShot(potting ? potSteps : placed ? -1 : touchSteps));
         ++shots;
         ASSERT_TRUE(waitForShotEnd());
         ASSERT_TRUE(nextTurnOrResult(over));
@@ -470,13 +546,8 @@ TEST_F(OfflineWholeGame, DISABLED_EightBallEndsWhenThe8DropsAndTheResultNamesThe
     }
     std::cout << "shots after the break: " << shots << "; the 8 potted by side " << inTurn << std::endl;
 
-    // The 8 potted on the open table loses the game for its side: the result names the other
-    // (a single side when the break left the side in turn unknown).
-    if (turnKnown) {
-        EXPECT_EQ(winnerShown(), 1 - inTurn);
-    } else {
-        EXPECT_NE(winnerShown(), -1) << "no single winner named";
-    }
+    // The 8 potted on the open table loses the game for its side: the result names the other.
+    EXPECT_EQ(winnerShown(), 1 - inTurn);
 
     // Rematch: the same players and rules on a new rack of fifteen balls, the breaker aiming, the
     // break moving the balls until they stop.

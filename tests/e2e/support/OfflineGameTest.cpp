@@ -293,6 +293,25 @@ void OfflineGameTest::clickSetupNext() { click(bottomRightX, bottomButtonsY); }
     return struck;
 }
 
+::testing::AssertionResult OfflineGameTest::playSetSpeedShot(int steps) {
+    // With Ctrl held the mouse's vertical counts set the speed: far down to the least, then up
+    // by steps of three counts (a step of three is taken as it comes, whatever its pace), or far
+    // up to the cue's most.
+    desktop().key("Control_L", true);
+    desktop().moveBy(0, 20, 200, 1ms);
+    if (steps < 0)
+        desktop().moveBy(0, -20, 200, 1ms);
+    else
+        desktop().moveBy(0, -3, steps, 1ms);
+    // The program applies the motion at its next frame, with Ctrl still held.
+    ScreenShot still;
+    ::testing::AssertionResult settled = waitForTableStill(&still);
+    desktop().key("Control_L", false);
+    if (!settled) return settled;
+    desktop().tap("space");
+    return waitForChange("the table to move after the set-speed shot", tableArea, still, 20000);
+}
+
 bool OfflineGameTest::dragCueBall(const Spot& ball, int toX, int toY, int tolerance) {
     moveTo(ball.x, ball.y);
     std::this_thread::sleep_for(150ms);

@@ -97,6 +97,11 @@ protected:
     /// first stroke) and strokes. A cue raised over a ball lying right behind the cue ball may
     /// strike nothing; then the player turns further and strokes again, up to three times.
     ::testing::AssertionResult playShot(int direction, double strength);
+    /// The shot at a set speed, which the pace of the mouse and the load of the machine do not
+    /// change: with Ctrl held the mouse sets the speed (to the least, then `steps` steps up of
+    /// about 0.017 m/s each; with `steps` < 0 to the cue's most), and Space plays the shot where
+    /// the cue points. Waits until the table moves.
+    ::testing::AssertionResult playSetSpeedShot(int steps);
     /// Escape in a match: the pause menu (its title) is up.
     ::testing::AssertionResult openPauseMenu();
     /// The pause menu's Resume: the player in turn aims again.
