@@ -180,7 +180,7 @@ std::vector<PotLine> potLines(const ScreenShot& s, const Spot& eight, const Spot
         const double dx = px - eight.x, dy = py - eight.y, length = std::hypot(dx, dy);
         if (length < 1.0) continue;
         const double ux = dx / length, uy = dy / length;
-        if (px == 640 && std::abs(uy) < 0.7) continue;
+        if (px == 640 && std::abs(uy) < 0.85) continue;
         for (const double d : behind) {
             const PotLine line{eight.x - ux * d, eight.y - uy * d, k, length};
             if (onCloth(line.x, line.y) && pathClear(s, eight, ux, uy, -d - 10.0, length - mouth, cue)) {
