@@ -409,25 +409,45 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    /// Turns the aim by the mouse's sideways `counts`, in small reports.
+    void turnAim(int counts) {
+        for (int left = counts; left != 0;) {
+            const int part = std::clamp(left, -6, 6);
+            desktop().moveBy(part, 0, 1, 0ms);
+            std::this_thread::sleep_for(std::abs(counts) > 600 ? 4ms : 15ms);
+            left -= part;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+
     /// Turns the aim until the 8 stands in the middle of the view, in the aim's column: by
     /// steps sized from how far the last ones turned it, the fine control held for the last
-    /// pixels. An 8 hidden from the view, or an aim that does not settle, leaves the aim where
-    /// it is: the shot still goes, and the game plays on. Fails only on a table never still.
+    /// pixels; with the 8 out of the view it first turns round until the 8 comes in. An 8 never
+    /// seen, or an aim that does not settle, leaves the aim where it is: the shot still goes,
+    /// and the game plays on. Fails only on a table never still.
     ::testing::AssertionResult aimAtEight() {
         double countsPerPixel = 9.0;
-        std::optional<double> last;
+        double last = std::nan("");  // where the last step left the 8; none yet
         double lastCounts = 0.0;
+        int turns = 0;
         for (int step = 0; step < 40; ++step) {
             ScreenShot still;
             if (auto settled = waitForTableStill(&still); !settled) return settled;
             const std::optional<double> eight = eightAcrossView(still);
             if (!eight) {
-                std::cout << "the 8 is not seen from behind the cue ball: the shot goes where the cue points\n";
-                return ::testing::AssertionSuccess();
+                // The cue still points where it did before the ball was placed: the player
+                // turns round, about a quarter of the view at a time, until the 8 comes in.
+                if (++turns > 16) {
+                    std::cout << "the 8 is not seen from behind the cue ball: the shot goes where the cue points\n";
+                    return ::testing::AssertionSuccess();
+                }
+                turnAim(2500);
+                last = std::nan("");
+                continue;
             }
             const double off = *eight - aimColumn;
-            if (last && std::abs(*last - *eight) > 1.0)
-                countsPerPixel = std::clamp(std::abs(lastCounts / (*last - *eight)), 1.0, 200.0);
+            if (!std::isnan(last) && std::abs(last - *eight) > 1.0)
+                countsPerPixel = std::clamp(std::abs(lastCounts / (last - *eight)), 1.0, 200.0);
             if (std::abs(off) <= 0.5) {
                 std::cout << "the 8 in the aim's column after " << step << " steps\n";
                 return ::testing::AssertionSuccess();
@@ -442,15 +462,9 @@ protected:
             std::cout << "aim step " << step << ": the 8 " << off << " px off, " << counts << (fine ? " fine" : "")
                       << " counts at " << countsPerPixel << " a pixel" << std::endl;
             if (fine) desktop().key("f", true);
-            for (int left = counts; left != 0;) {
-                const int part = std::clamp(left, -6, 6);
-                desktop().moveBy(part, 0, 1, 0ms);
-                std::this_thread::sleep_for(std::abs(counts) > 600 ? 4ms : 15ms);
-                left -= part;
-            }
-            std::this_thread::sleep_for(200ms);
+            turnAim(counts);
             if (fine) desktop().key("f", false);
-            last = eight;
+            last = *eight;
             lastCounts = fine ? counts / 10.0 : counts;
         }
         std::cout << "the aim did not settle on the 8: the shot goes where it points\n";
