@@ -2,10 +2,11 @@
 // when no display is set) over a loaded match: the shipped venue, the nine-foot table with its
 // cloth and the sixteen classic pool balls, seen from a player's height at the baulk end; the
 // scene pass, the post stages, the overlay, the composer and the swap, with every post option
-// off and with bloom, blur, fixed depth of field and SMAA on, and at rest with post effects off
-// but the default multisampling (what a new player's settings draw). Two scenes: the balls scattered
-// at rest, and a recorded break from the rack played as the replay viewer plays it (every
-// frame of a 60 Hz view of the break, balls rolling, colliding and dropping into pockets).
+// off, with bloom, blur, fixed depth of field and SMAA on, with each of those alone, and at rest
+// with post effects off but the default multisampling (what a new player's settings draw). Two
+// scenes: the balls scattered at rest, and a recorded break from the rack played as the replay
+// viewer plays it (every frame of a 60 Hz view of the break, balls rolling, colliding and
+// dropping into pockets).
 // Frame times as minimum, median, 99th percentile and maximum, and for the break the frames
 // over 33 ms. And the frame limiter at 60 and 144 frames per second: mean and spread of the
 // intervals between released frames, and the share of the wall time the waiting spends on the
@@ -162,6 +163,27 @@ void frame(benchmark::State& state) {
     contarTiempos(state, tiempos);
 }
 BENCHMARK(frame)->ArgName("post")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The balls at rest with one post effect on: 1 bloom, 2 depth of field (blur and fixed), 3 SMAA;
+// what each adds to the frame with every one off, its depth pass included.
+void frameEffect(benchmark::State& state) {
+    platform::setWorkFolder(cuevora::test::contentDir() / "bin");
+    cuevora::bench::contextoGl(kAncho, kAlto).makeCurrent();
+    PartidaBanco partida(false);
+    GraphicsConfig c = configuracion(false);
+    c.bloom = state.range(0) == 1;
+    c.blur = c.fixedDof = state.range(0) == 2;
+    c.smaa = state.range(0) == 3 ? 1 : 0;
+    partida.renderer.setBloom(c.bloom);
+    partida.renderer.setBlur(c.blur);
+    partida.renderer.setFixedDepthOfField(c.fixedDof);
+    partida.renderer.setSmaa(c.smaa);
+    for (int i = 0; i < 3; ++i) partida.frame();
+    std::vector<double> tiempos;
+    for (auto _ : state) tiempos.push_back(partida.frame());
+    contarTiempos(state, tiempos);
+}
+BENCHMARK(frameEffect)->ArgName("effect")->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // The balls at rest with the shipped default's multisampling (the scene and the overlay drawn
 // through the multisample target and resolved), post effects off: the frame a new player gets.

@@ -3,8 +3,8 @@
 // antialiasing and (at 1280 x 720) ambient occlusion, each pass ended with
 // glFinish so that its drawing is charged to it. The counters "genTextures" and
 // "genFramebuffers" count GL name creation after one warm-up run: both stay 0 once the blur's
-// temporaries and the targets' per-size framebuffers exist. The bloom steps are also timed one
-// by one (bright pass, blur, combine).
+// temporaries and the targets' per-size framebuffers exist. The steps of bloom, depth of field
+// and the antialiasing are also timed one by one.
 //
 // llvmpipe rasterises with one thread per core, as in the game, unless LP_NUM_THREADS says
 // otherwise (LP_NUM_THREADS=0 draws on the calling thread alone, as the tests do).
@@ -131,9 +131,9 @@ void bloom(benchmark::State& state) {
     medir(state, [&] { fx.apply(); });
 }
 
-// Bloom's three steps one at a time (the whole effect runs once before timing, so that each
-// step reads what it reads in the frame): the bright pass at half size, the two-pass blur and
-// the full-size combine.
+// Bloom's steps one at a time (the whole effect runs once before timing, so that each step reads
+// what it reads in the frame): the bright pass at half size, the two-pass blur, the half-size
+// glow and the full-size combine (which the frame leaves to the composer).
 template <typename Paso>
 void pasoDeBloom(benchmark::State& state, Paso paso) {
     preparar();
@@ -156,13 +156,20 @@ void bloomBlur(benchmark::State& state) {
     pasoDeBloom(state, [](FXbloom& fx) { blurTexture(*fx.brightTexture, *fx.blurredTexture); });
 }
 
+void bloomGlow(benchmark::State& state) {
+    pasoDeBloom(state, [](FXbloom& fx) {
+        const SimpleTextureInterface* t[1] = {fx.glowTexture.get()};
+        fx.brightTarget->bindTextures(t, 1);
+        drawFullscreenPass(*fx.brightTarget, fx.glowProgram->getId(),
+                           {fx.blurredTexture.get(), fx.quarterTexture.get(), fx.eighthTexture.get()});
+    });
+}
+
 void bloomCombine(benchmark::State& state) {
     pasoDeBloom(state, [](FXbloom& fx) {
         const SimpleTextureInterface* t[1] = {fx.output.get()};
         fx.target->bindTextures(t, 1);
-        drawFullscreenPass(*fx.target, fx.combineProgram->getId(),
-                           {fx.input, fx.input2, fx.blurredTexture.get(), fx.quarterTexture.get(),
-                            fx.eighthTexture.get()});
+        drawFullscreenPass(*fx.target, fx.combineProgram->getId(), {fx.input, fx.glowTexture.get()});
     });
 }
 
@@ -178,15 +185,17 @@ void composer(benchmark::State& state) {
     });
 }
 
+// The frame's case with bloom on: the glow made, then added by the composer as it tone-maps.
 void bloomAndComposer(benchmark::State& state) {
     preparar();
     Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     FXbloom bloom(c.objetivo, {c.w, c.h, 60, 32});
     FXSceneComposer fx(c.objetivo, {c.w, c.h, 32, 32}, &c.final);
     bloom.input = bloom.input2 = &c.escena;
+    fx.sceneTexture = &c.escena;
     fx.overlayTexture = &c.overlay;
     medir(state, [&] {
-        fx.sceneTexture = bloom.apply();
+        fx.glowTexture = bloom.applyGlow();
         c.aPantalla();
         fx.apply();
     });
@@ -219,8 +228,12 @@ std::unique_ptr<TexturaGL> profundidades(int w, int h) {
     return t;
 }
 
-// Depth of field at the highest quality with both modes on, focused at 2 m with full blur.
-void depthOfField(benchmark::State& state) {
+// Depth of field at the highest quality with both modes on, focused at 2 m with full blur: the
+// whole effect, or (below) one of its four passes at a time, the whole effect run once before
+// timing: the half-size image with each texel's blur, the blur across (the blur down costs the
+// same) and the full-size composition over the sharp image.
+template <typename Paso>
+void pasoDeProfundidad(benchmark::State& state, Paso paso) {
     preparar();
     Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const auto profundidad = profundidades(c.w, c.h);
@@ -228,7 +241,37 @@ void depthOfField(benchmark::State& state) {
     fx.setFocus(1.0, 2.0, 20.0, 2.0);
     fx.colorInput = &c.escena;
     fx.depthInput = profundidad.get();
-    medir(state, [&] { fx.apply(); });
+    fx.apply();
+    medir(state, [&] { paso(fx); });
+}
+
+void depthOfField(benchmark::State& state) {
+    pasoDeProfundidad(state, [](FXDepthField& fx) { fx.apply(); });
+}
+
+void paseDeProfundidad(FXDepthField& fx, const TexturaGL& destino, const ShaderProgram& programa,
+                       std::initializer_list<const SimpleTextureInterface*> entradas) {
+    const SimpleTextureInterface* d[1] = {&destino};
+    fx.target->bindTextures(d, 1);
+    drawFullscreenPass(*fx.target, programa.getId(), entradas);
+}
+
+void depthOfFieldPrepare(benchmark::State& state) {
+    pasoDeProfundidad(state, [](FXDepthField& fx) {
+        paseDeProfundidad(fx, *fx.halfTexture, *fx.prepareProgram, {fx.colorInput, fx.depthInput});
+    });
+}
+
+void depthOfFieldBlur(benchmark::State& state) {
+    pasoDeProfundidad(state, [](FXDepthField& fx) {
+        paseDeProfundidad(fx, *fx.passTexture, *fx.program, {fx.halfTexture.get()});
+    });
+}
+
+void depthOfFieldCompose(benchmark::State& state) {
+    pasoDeProfundidad(state, [](FXDepthField& fx) {
+        paseDeProfundidad(fx, *fx.output, *fx.composeProgram, {fx.colorInput, fx.depthInput, fx.halfTexture.get()});
+    });
 }
 
 // The antialiasing at its ultra preset over the scene's colour bands and spots.
@@ -238,6 +281,63 @@ void smaa(benchmark::State& state) {
     FXSmaa fx(c.objetivo, {c.w, c.h, 60, 32}, 3);
     fx.input = &c.escena;
     medir(state, [&] { fx.apply(); });
+}
+
+// The antialiasing's three passes one at a time, each with the state its pass sets (the whole
+// effect runs once before timing, so that each pass reads what it reads in the frame): the
+// edges (clears included), the weights on the stencil's pixels (its clear included) and the
+// blending.
+template <typename Paso>
+void pasoDeSmaa(benchmark::State& state, Paso paso) {
+    preparar();
+    Cadena c(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    FXSmaa fx(c.objetivo, {c.w, c.h, 60, 32}, 3);
+    fx.input = &c.escena;
+    fx.apply();
+    medir(state, [&] {
+        glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        paso(fx);
+        glPopAttrib();
+    });
+}
+
+void enlazarSmaa(FXSmaa& fx, const TexturaGL& t) {
+    const SimpleTextureInterface* d[1] = {&t};
+    fx.smaaTarget->bindTextures(d, 1);
+}
+
+void smaaEdges(benchmark::State& state) {
+    pasoDeSmaa(state, [](FXSmaa& fx) {
+        enlazarSmaa(fx, *fx.edgesTexture);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClearStencil(0);
+        glStencilMask(0xFF);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        drawFullscreenPass(*fx.smaaTarget, fx.programs[0]->getId(), {fx.input});
+    });
+}
+
+void smaaWeights(benchmark::State& state) {
+    pasoDeSmaa(state, [](FXSmaa& fx) {
+        enlazarSmaa(fx, *fx.blendTexture);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 1, 0xFF);
+        glStencilMask(0);
+        drawFullscreenPass(*fx.smaaTarget, fx.programs[1]->getId(),
+                           {fx.edgesTexture.get(), fx.areaTexture.get(), fx.searchTexture.get()});
+    });
+}
+
+void smaaBlend(benchmark::State& state) {
+    pasoDeSmaa(state, [](FXSmaa& fx) {
+        // Into the blend texture's twin: the edges texture holds the edges the weights read.
+        enlazarSmaa(fx, *fx.edgesTexture);
+        drawFullscreenPass(*fx.smaaTarget, fx.programs[2]->getId(), {fx.input, fx.blendTexture.get()});
+    });
 }
 
 // Ambient occlusion with its separable blur (mode 0) and its bilateral blur (mode 1).
@@ -258,12 +358,19 @@ void tamanos(benchmark::internal::Benchmark* b) {
 BENCHMARK(bloom)->Apply(tamanos);
 BENCHMARK(bloomBright)->Apply(tamanos);
 BENCHMARK(bloomBlur)->Apply(tamanos);
+BENCHMARK(bloomGlow)->Apply(tamanos);
 BENCHMARK(bloomCombine)->Apply(tamanos);
 BENCHMARK(composer)->Apply(tamanos);
 BENCHMARK(bloomAndComposer)->Apply(tamanos);
 BENCHMARK(luminance)->Apply(tamanos);
 BENCHMARK(depthOfField)->Apply(tamanos);
+BENCHMARK(depthOfFieldPrepare)->Apply(tamanos);
+BENCHMARK(depthOfFieldBlur)->Apply(tamanos);
+BENCHMARK(depthOfFieldCompose)->Apply(tamanos);
 BENCHMARK(smaa)->Apply(tamanos);
+BENCHMARK(smaaEdges)->Apply(tamanos);
+BENCHMARK(smaaWeights)->Apply(tamanos);
+BENCHMARK(smaaBlend)->Apply(tamanos);
 BENCHMARK(ssao)
     ->ArgNames({"width", "height", "blurMode"})
     ->Args({1280, 720, 0})

@@ -290,12 +290,17 @@ static void mover(int dx, int dy, int pasos, long ms) {
 
 /* Cuevora's stroke with the default controls, all on one connection so that S stays held: the
  * mouse moves down until the cue is seen drawn back, then up at a steady 25000 counts a second
- * (a hand's flick) until the table moves. The program takes the cue's speed as the counts a
- * frame brings over the frame's time (0.4 mm a count with the default sensitivity), so a steady
- * push gives the same full-strength stroke at any frame rate (the program caps the speed at its
- * break's). 0 once the table has moved, 3 when it has not within `limite` ms. */
+ * (a hand's flick) for 0.6 s at least and until the table moves. The program takes the
+ * cue's speed as the counts a frame brings over the frame's time (0.4 mm a count with the
+ * default sensitivity), so a steady push gives the same full-strength stroke at any frame rate
+ * (the program caps the speed at its break's). The push lasts several frames even with every
+ * effect on: with depth of field on, the blur follows the cue and changes the
+ * whole far table a little from frame to frame, which was taken for the strike within the
+ * push's first tenth of a second, letting the cue go before a frame had brought it to the ball.
+ * 0 once the table has moved, 3 when it has not within `limite` ms. */
 static int golpe(long limite) {
     const Zona cue = {560, 420, 160, 300}, mesa = {0, 80, 1280, 610};
+    const long kEmpujeMinimoMs = 600;
     XImage* antes = pantallaEntera();
     if (!antes) return 1;
     tecla("s", 1, 0);
@@ -313,7 +318,8 @@ static int golpe(long limite) {
     int r = 3;
     if (atras) {
         XImage* detras = pantallaEntera();
-        fin = ahoraMs() + limite;
+        const long inicio = ahoraMs();
+        fin = inicio + limite;
         while (detras && ahoraMs() < fin) {
             for (int i = 0; i < 25; ++i) {
                 mover(0, -100, 1, 0);
@@ -323,7 +329,7 @@ static int golpe(long limite) {
             if (!a) break;
             long n = distintosEn(detras, a, mesa);
             XDestroyImage(a);
-            if (n > 20000) {
+            if (n > 20000 && ahoraMs() - inicio >= kEmpujeMinimoMs) {
                 r = 0;
                 break;
             }

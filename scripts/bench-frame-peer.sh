@@ -26,8 +26,8 @@
 #   lag, with the hint to pass the break; the peer's title is gone and its strength bar is up),
 #   nothing moving on the table but the peer's fireplace (outside the part watched).
 # - break: the stroke is seen to strike (the table moves within the bound) and the balls go on
-#   moving through the seconds measured, which end when the next turn's aim is up (a break's
-#   balls roll for a few seconds) or after SECS.
+#   moving through the seconds measured, which end when the table comes to rest, when the next
+#   turn's aim is up (a break's balls roll for a few seconds) or after SECS.
 # The script prints the table of whatever it measured, whichever step failed; it exits 1 when a
 # scene could not be measured or failed its check.
 #
@@ -86,9 +86,10 @@ fail() {
 }
 
 # measure KEY PID SWAPLOG REGION [UNTIL]: frames (swaps and X Damage), processor time, peak memory
-# and load over SECS seconds, or until the scene UNTIL shows (the break's seconds end when the
-# next turn's aim is up), while REGION of the screen is watched second by second (to
-# $work/KEY.watch); each thread's share of a core goes to the log.
+# and load over SECS seconds, or until the scene UNTIL shows or REGION comes to rest (the break's
+# seconds end when its balls have stopped or the next turn's aim is up: the rules wait a few
+# seconds between the two, over a still table), while REGION of the screen is watched second by
+# second (to $work/KEY.watch); each thread's share of a core goes to the log.
 measure() {
     local key=$1 pid=$2 log=$3 region=$4 until=${5:-} f0 f1 w0 w1 span
     "$work/x" damage "$secs" >"$work/$key.damage" 2>/dev/null &
@@ -99,7 +100,7 @@ measure() {
     snapshot "$pid" >"$work/ticks0"; w0=$EPOCHREALTIME; f0=$(frames "$log")
     if [[ -n $until ]]; then
         local end=$((${w0%.*} + secs))
-        while ((${EPOCHREALTIME%.*} < end)) && ! x is "$until"; do sleep 0.2; done
+        while ((${EPOCHREALTIME%.*} < end)) && ! x is "$until" && ! came_to_rest "$key"; do sleep 0.2; done
     else
         sleep "$secs"
     fi
@@ -133,13 +134,16 @@ measure() {
 watch_max() { sort -g "$work/$1.watch" | tail -1; }
 watch_count_over() { awk -v t="$2" '$1 > t {n++} END {print n + 0}' "$work/$1.watch"; }
 watch_samples() { wc -l <"$work/$1.watch"; }
+# A watched region has come to rest: its last second changed by 400 pixels at most.
+came_to_rest() { [[ -s $work/$1.watch ]] && awk 'END {exit !($1 <= 0.0005)}' "$work/$1.watch"; }
 # The break's seconds: at least one (the next turn's aim comes up within a few seconds), the
 # table changing in every one of them (the camera following the balls, or a few balls rolling in
-# the distance: 400 pixels at least).
+# the distance: 400 pixels at least) but the last, in which it may have come to rest.
 moving_through() {
     local n
     n=$(watch_samples "$1")
-    ((n >= 1)) && [[ $(watch_count_over "$1" 0.0005) -eq $n ]]
+    came_to_rest "$1" && n=$((n - 1))
+    ((n >= 1)) && [[ $(head -n "$n" "$work/$1.watch" | awk '$1 > 0.0005 {k++} END {print k + 0}') -eq $n ]]
 }
 
 # verify KEY COND WHY: the check of a measured scene.

@@ -1128,6 +1128,8 @@ protected:
     using EtapaPost = const SimpleTextureInterface* (OGL::*)(const SimpleTextureInterface*);
     /// The post stages in the order the frame runs them: bloom, depth of field, SMAA, fade.
     static const std::array<EtapaPost, 4> kEtapasPost;
+    /// Bloom's glow of the frame, for the composer to add (null with bloom off); it gives the
+    /// frame on unchanged.
     const SimpleTextureInterface* bloomStage(const SimpleTextureInterface* t);
     const SimpleTextureInterface* depthOfFieldStage(const SimpleTextureInterface* t);
     const SimpleTextureInterface* smaaStage(const SimpleTextureInterface* t);
@@ -1185,6 +1187,10 @@ protected:
     /// A camera cut's fade (made and deleted by the camera code) and a constant fade level.
     std::unique_ptr<CameraFade> fundido_;
     float nivelFundidoConstante_ = 0.0f;
+    /// This frame's glow from bloom (null for none) and how far the fade stage darkened it
+    /// (0 to 1): the composer adds the glow as faded as the frame.
+    const SimpleTextureInterface* brilloFrame_ = nullptr;
+    float nivelFundidoFrame_ = 0.0f;
     bool pedirCaptura_ = false;
     bool capturaMosaico_ = false;
     /// The frame buffer a frame ends in (the window's: 0).

@@ -290,6 +290,8 @@ void OGL::renderPasses() {
     if (!objetivoFrame_ || !texturaEscena_ || !compositor_) return;
 
     dibujarEnObjetivo(*texturaEscena_, [this] { renderScene(); });
+    brilloFrame_ = nullptr;
+    nivelFundidoFrame_ = 0.0f;
     const SimpleTextureInterface* actual = texturaEscena_.get();
     for (const EtapaPost etapa : kEtapasPost) actual = (this->*etapa)(actual);
 
@@ -300,6 +302,8 @@ void OGL::renderPasses() {
 
     compositor_->sceneTexture = actual;
     compositor_->overlayTexture = texturaOverlay_.get();
+    compositor_->glowTexture = brilloFrame_;
+    compositor_->glowStrength = 1.0f - nivelFundidoFrame_;
     compositor_->dirty = true;
     compositor_->apply();
 }
@@ -311,7 +315,11 @@ const SimpleTextureInterface* OGL::bloomStage(const SimpleTextureInterface* t) {
     bloom_->input = t;
     bloom_->input2 = t;
     bloom_->dirty = true;
-    return bloom_->apply();
+    // The glow is added in the final composition rather than in a full-size pass of its own:
+    // the later stages blur and smooth the frame without it, which the glow, itself a blur,
+    // does not show.
+    brilloFrame_ = bloom_->applyGlow();
+    return t;
 }
 
 bool OGL::estadoConProfundidad(std::int32_t estado) {
@@ -386,6 +394,7 @@ const SimpleTextureInterface* OGL::fadeStage(const SimpleTextureInterface* t) {
     const ShaderProgram& programa = programasPost_[kPrgFalloff];
     const bool propio = programa.use();
     const float nivel = fundido_ ? nivelFundido(*fundido_, relojFrame_) : nivelFundidoConstante_;
+    nivelFundidoFrame_ = std::clamp(nivel, 0.0f, 1.0f);
     // A program without the level's uniform still draws the quad.
     const GLint porcent = glGetUniformLocation(static_cast<GLuint>(programa.getId()), "porcent");
     if (porcent != -1) glUniform1f(porcent, nivel);

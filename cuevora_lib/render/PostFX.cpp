@@ -484,7 +484,8 @@ const SimpleTextureInterface* FXSmaa::apply() {
 
 FXbloom::FXbloom(std::shared_ptr<FrameBufferObject> objetivo, const TamanoPost& t)
     : PostFX(std::move(objetivo), t), brightTarget(std::make_unique<FrameBufferObject>(-1, 0, 0)),
-      brightProgram(construirPrograma("frameBright.shd")), combineProgram(construirPrograma("bloomed.shd")) {
+      brightProgram(construirPrograma("frameBright.shd")), glowProgram(construirPrograma("bloomGlow.shd")),
+      combineProgram(construirPrograma("bloomed.shd")) {
     resize(t);
 }
 
@@ -497,6 +498,7 @@ void FXbloom::resize(const TamanoPost& t) {
     blurredTexture.reset();
     quarterTexture.reset();
     eighthTexture.reset();
+    glowTexture.reset();
     output.reset();
     const auto parte = [](int lado, float f) { return static_cast<int>(static_cast<float>(lado) * f); };
     const int w = t.width, h = t.height;
@@ -505,11 +507,12 @@ void FXbloom::resize(const TamanoPost& t) {
     // Nothing renders into these two; the combine samples them, so they hold black.
     quarterTexture = texturaNegra(parte(w, 0.25f), parte(h, 0.25f));
     eighthTexture = texturaNegra(parte(w, 0.125f), parte(h, 0.125f));
+    glowTexture = nuevaTextura(parte(w, 0.5f), parte(h, 0.5f), GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
     output = nuevaTextura(w, h, GL_RGB16F, GL_RGB, GL_FLOAT);
 }
 
-const SimpleTextureInterface* FXbloom::apply() {
-    CUEVORA_REQUIRE_GRAPHICS_THREAD("FXbloom::apply");
+const SimpleTextureInterface* FXbloom::applyGlow() {
+    CUEVORA_REQUIRE_GRAPHICS_THREAD("FXbloom::applyGlow");
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
@@ -523,10 +526,24 @@ const SimpleTextureInterface* FXbloom::apply() {
     // as far round a highlight as the eye expects, for little work.
     blurTexture(*blurredTexture, *quarterTexture);
     blurTexture(*quarterTexture, *eighthTexture);
+    // Weighed together at half size, so that the full-size pass that adds the glow reads one
+    // texture rather than three.
+    const SimpleTextureInterface* resplandor[1] = {glowTexture.get()};
+    brightTarget->bindTextures(resplandor, 1);
+    drawFullscreenPass(*brightTarget, glowProgram->getId(),
+                       {blurredTexture.get(), quarterTexture.get(), eighthTexture.get()});
+    brightTarget->unbind();
+    glPopAttrib();
+    return glowTexture.get();
+}
+
+const SimpleTextureInterface* FXbloom::apply() {
+    applyGlow();
+    glPushAttrib(GL_ENABLE_BIT);
+    glDisable(GL_BLEND);
     const SimpleTextureInterface* salida[1] = {output.get()};
     target->bindTextures(salida, 1);
-    drawFullscreenPass(*target, combineProgram->getId(),
-                       {input, input2, blurredTexture.get(), quarterTexture.get(), eighthTexture.get()});
+    drawFullscreenPass(*target, combineProgram->getId(), {input, glowTexture.get()});
     glPopAttrib();
     dirty = false;
     return output.get();
@@ -571,22 +588,48 @@ FXSceneComposer::FXSceneComposer(std::shared_ptr<FrameBufferObject> objetivo, co
     setToneParams(ToneParams{});
 }
 
+FXSceneComposer::~FXSceneComposer() = default;
+
+void FXSceneComposer::enviarTonos(const ShaderProgram& programa) const {
+    fijarFloat(programa, "exposure", toneParams_.exposure);
+    fijarFloat(programa, "maxInputLevel", toneParams_.maxInputLevel);
+    fijarFloat(programa, "gammaInv", toneParams_.gammaInv);
+    fijarFloat(programa, "grayMix", toneParams_.grayMix);
+}
+
 void FXSceneComposer::setToneParams(const ToneParams& valores) {
     toneParams_ = valores;
-    if (!program_) return;
-    fijarFloat(*program_, "exposure", valores.exposure);
-    fijarFloat(*program_, "maxInputLevel", valores.maxInputLevel);
-    fijarFloat(*program_, "gammaInv", valores.gammaInv);
-    fijarFloat(*program_, "grayMix", valores.grayMix);
+    if (program_) enviarTonos(*program_);
+    if (glowProgram) enviarTonos(*glowProgram);
 }
 
 const SimpleTextureInterface* FXSceneComposer::apply() {
     CUEVORA_REQUIRE_GRAPHICS_THREAD("FXSceneComposer::apply");
+    const ShaderProgram* programa = program_;
+    if (glowTexture && program_) {
+        if (!glowProgram) {
+            ShaderInfo::setDefine("CON_BRILLO", "");
+            try {
+                glowProgram = construirPrograma("finalFrame.shd");
+            } catch (...) {
+                ShaderInfo::removeDefine("CON_BRILLO");
+                throw;
+            }
+            ShaderInfo::removeDefine("CON_BRILLO");
+            enviarTonos(*glowProgram);
+        }
+        programa = glowProgram.get();
+        fijarFloat(*programa, "glowStrength", glowStrength);
+    }
     const bool conObjetivo = target && target->width > 0 && target->height > 0;
     glPushAttrib(GL_ENABLE_BIT);
     glDisable(GL_BLEND);  // the overlay is mixed by the program, not blended
-    drawFullscreenPass(conObjetivo ? target->width : screenWidth, conObjetivo ? target->height : screenHeight,
-                       program_ ? program_->getId() : -1, {sceneTexture, overlayTexture});
+    const int w = conObjetivo ? target->width : screenWidth, h = conObjetivo ? target->height : screenHeight;
+    const int id = programa ? programa->getId() : -1;
+    if (programa == glowProgram.get() && glowProgram)
+        drawFullscreenPass(w, h, id, {sceneTexture, overlayTexture, glowTexture});
+    else
+        drawFullscreenPass(w, h, id, {sceneTexture, overlayTexture});
     glPopAttrib();
     dirty = false;
     return nullptr;

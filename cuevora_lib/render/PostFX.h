@@ -83,29 +83,36 @@ public:
 };
 
 /// Bloom: the bright parts of the input at half size, blurred there and again at a quarter and
-/// an eighth of the size, and added back into a full-size RGB16F output.
+/// an eighth of the size, the three weighed together into a half-size glow. The frame adds the
+/// glow in its final composition; `apply` adds it to the input in a full-size RGB16F output.
 class FXbloom : public PostFX {
 public:
-    /// Builds "frameBright.shd", "bloomed.shd" and its own target, then the textures.
+    /// Builds "frameBright.shd", "bloomGlow.shd", "bloomed.shd" and its own target, then the
+    /// textures.
     FXbloom(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano);
     ~FXbloom() override;
-    /// Makes every texture anew for the size: bright and blurred at half size, quarter and eighth
-    /// at a quarter and an eighth, all RGB 8 bits, and the output at full size, RGB16F.
+    /// Makes every texture anew for the size: bright, blurred and glow at half size, quarter and
+    /// eighth at a quarter and an eighth, all RGB 8 bits, and the output at full size, RGB16F.
     void resize(const TamanoPost& tamano) override;
     /// Bright pass into the bright texture, its blur into the blurred texture, that blurred again
-    /// into the quarter and the quarter into the eighth, then the combine of input, input2,
-    /// blurred, quarter and eighth (units 0 to 4) into the output through the renderer's target.
+    /// into the quarter and the quarter into the eighth, then the three weighed into the glow
+    /// texture, which it returns.
+    const SimpleTextureInterface* applyGlow();
+    /// `applyGlow`, then the combine of input and glow (units 0 and 1) into the output through
+    /// the renderer's target.
     const SimpleTextureInterface* apply() override;
 
     const SimpleTextureInterface* input = nullptr;
     const SimpleTextureInterface* input2 = nullptr;
     std::unique_ptr<FrameBufferObject> brightTarget;
     std::unique_ptr<ShaderProgram> brightProgram;
+    std::unique_ptr<ShaderProgram> glowProgram;
     std::unique_ptr<ShaderProgram> combineProgram;
     std::unique_ptr<TexturaGL> brightTexture;
     std::unique_ptr<TexturaGL> blurredTexture;
     std::unique_ptr<TexturaGL> quarterTexture;
     std::unique_ptr<TexturaGL> eighthTexture;
+    std::unique_ptr<TexturaGL> glowTexture;
     std::unique_ptr<TexturaGL> output;
 };
 
@@ -250,25 +257,36 @@ struct ToneParams {
 };
 
 /// The final composition: draws `sceneTexture` (the post-chain output) and `overlayTexture` on
-/// units 0 and 1 as one screen quad into the bound framebuffer, tone-mapped with its values.
+/// units 0 and 1 as one screen quad into the bound framebuffer, tone-mapped with its values. With
+/// a `glowTexture` (bloom's glow) on unit 2, the glow is added to the scene at `glowStrength`
+/// before the tone curve, through the program built again with CON_BRILLO.
 class FXSceneComposer : public PostFX {
 public:
     /// `program` is the renderer's "finalFrame.shd" (it outlives the pass); the renderer's
     /// starting tone values are sent at once.
     FXSceneComposer(std::shared_ptr<FrameBufferObject> target, const TamanoPost& tamano, const ShaderProgram* program);
+    ~FXSceneComposer() override;
     /// At the size of the renderer's target (the screen size before it was ever bound); returns
-    /// null.
+    /// null. The glow's program is built at the first glow.
     const SimpleTextureInterface* apply() override;
 
     const ToneParams& toneParams() const { return toneParams_; }
     /// Stores the four values and sends them as the uniforms "exposure", "maxInputLevel",
-    /// "gammaInv" and "grayMix" (unless a forced program is set).
+    /// "gammaInv" and "grayMix" (unless a forced program is set), to both programs.
     void setToneParams(const ToneParams& valores);
 
     const SimpleTextureInterface* sceneTexture = nullptr;
     const SimpleTextureInterface* overlayTexture = nullptr;
+    /// Bloom's glow, or null for none.
+    const SimpleTextureInterface* glowTexture = nullptr;
+    /// How much of the glow is added: 1, less while the frame fades to black.
+    float glowStrength = 1.0f;
+    /// "finalFrame.shd" built with CON_BRILLO, once a glow was composed.
+    std::unique_ptr<ShaderProgram> glowProgram;
 
 private:
+    void enviarTonos(const ShaderProgram& programa) const;
+
     const ShaderProgram* program_;
     ToneParams toneParams_;
 };

@@ -301,17 +301,32 @@ TEST_F(FrameTest, TheStagesHandTheirOutputsOnInOrder) {
     juegoFrame->estadoPrueba = 5;
     renderer->nivelFundidoConstante_ = 0.5f;
     renderer->updateFrame();
-    // bloom -> depth of field -> SMAA -> fade: each takes what the one before gave.
+    // bloom -> depth of field -> SMAA -> fade: each takes what the one before gave; bloom makes
+    // its glow from the scene and gives the scene on, and the composer adds the glow as faded as
+    // the frame (no full-size pass of bloom's own).
     EXPECT_EQ(renderer->bloom_->input, renderer->texturaEscena_.get());
     EXPECT_EQ(renderer->bloom_->input2, renderer->texturaEscena_.get());
-    EXPECT_EQ(renderer->profundidadCampo_->colorInput, renderer->bloom_->output.get());
+    EXPECT_EQ(renderer->profundidadCampo_->colorInput, renderer->texturaEscena_.get());
     EXPECT_EQ(renderer->smaa_->input, renderer->profundidadCampo_->output.get());
     EXPECT_EQ(renderer->compositor_->sceneTexture, renderer->texturaFundido_.get());
+    EXPECT_EQ(renderer->compositor_->glowTexture, renderer->bloom_->glowTexture.get());
+    EXPECT_FLOAT_EQ(renderer->compositor_->glowStrength, 0.5f);
     // Half faded green (bloom's glow over a frame that is green all over lifts it above half).
     gl->bindTarget();
     const Rgba8 p = gl->pixel(20, 20);
     EXPECT_GT(p[1], 20);
     EXPECT_LT(p[1], 235);
+
+    // Faded all the way, the glow goes with the frame: black.
+    renderer->nivelFundidoConstante_ = 1.0f;
+    renderer->updateFrame();
+    gl->bindTarget();
+    EXPECT_EQ(gl->pixel(20, 20), (Rgba8{0, 0, 0, 255}));
+    // Bloom off: no glow for the composer.
+    renderer->nivelFundidoConstante_ = 0.0f;
+    renderer->setBloom(false);
+    renderer->updateFrame();
+    EXPECT_EQ(renderer->compositor_->glowTexture, nullptr);
 }
 
 TEST_F(FrameTest, TheFadeRisesToBlackRunsItsCallbackOnceAndFallsBack) {

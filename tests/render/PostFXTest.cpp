@@ -1,7 +1,7 @@
 // The post-effect framework under Mesa's llvmpipe, read back texel by texel: the full-screen
 // pass with its units, enable bits and programs, the separable blur with its uniforms and its
-// cache of temporaries, bloom's textures, inputs and result, the composer's tone mapping and
-// overlay, the luminance reduction, a broken shader reported with its file, depth of field with
+// cache of temporaries, bloom's textures, inputs, glow and result, the composer's tone mapping,
+// overlay and added glow, the luminance reduction, a broken shader reported with its file, depth of field with
 // its smoother and defines, ambient occlusion in its blur modes, and the morphological
 // antialiasing with its tables, preset defines and stencil-limited second pass.
 #include "render/FrameBufferObject.h"
@@ -249,16 +249,18 @@ TEST_F(Efectos, TheBlurSpreadsAnEdgeWithItsSizesAsUniformsAndReusesTenTemporarie
 TEST_F(Efectos, BloomSizesItsTexturesAndAddsTheBlurredBrightPartsToItsInput) {
     auto objetivo = std::make_shared<FrameBufferObject>(-1, 0, 0);
     FXbloom bloom(objetivo, {1366, 768, 60, 32});
-    const std::array<std::pair<const TexturaGL*, std::array<int, 2>>, 5> tamanos{{{bloom.brightTexture.get(), {683, 384}},
+    const std::array<std::pair<const TexturaGL*, std::array<int, 2>>, 6> tamanos{{{bloom.brightTexture.get(), {683, 384}},
                                                                                  {bloom.blurredTexture.get(), {683, 384}},
                                                                                  {bloom.quarterTexture.get(), {341, 192}},
                                                                                  {bloom.eighthTexture.get(), {170, 96}},
+                                                                                 {bloom.glowTexture.get(), {683, 384}},
                                                                                  {bloom.output.get(), {1366, 768}}}};
     for (const auto& [t, lados] : tamanos) {
         EXPECT_EQ(t->width, lados[0]);
         EXPECT_EQ(t->height, lados[1]);
     }
     EXPECT_EQ(formatoInterno(*bloom.brightTexture), GL_RGB8);
+    EXPECT_EQ(formatoInterno(*bloom.glowTexture), GL_RGB8);
     EXPECT_EQ(formatoInterno(*bloom.output), GL_RGB16F);
 
     bloom.resize({64, 32, 60, 32});
@@ -273,13 +275,16 @@ TEST_F(Efectos, BloomSizesItsTexturesAndAddsTheBlurredBrightPartsToItsInput) {
     glEnable(GL_BLEND);
     EXPECT_EQ(bloom.apply(), bloom.output.get());
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
-    // The combine's five inputs stay on units 0 to 4, in order.
-    const std::array<const TexturaGL*, 5> unidades{entrada.get(), entrada2.get(), bloom.blurredTexture.get(),
-                                                   bloom.quarterTexture.get(), bloom.eighthTexture.get()};
-    for (int u = 0; u < 5; ++u) EXPECT_EQ(enUnidad(u), static_cast<GLint>(unidades[static_cast<std::size_t>(u)]->textureId)) << u;
+    // The combine's two inputs stay on units 0 and 1: the input and the glow.
+    EXPECT_EQ(enUnidad(0), static_cast<GLint>(entrada->textureId));
+    EXPECT_EQ(enUnidad(1), static_cast<GLint>(bloom.glowTexture->textureId));
 
-    // Bright pass, then its blur, then the combine over the input.
+    // Bright pass, then its blur, the three sizes weighed into the glow, then the combine over
+    // the input.
     const Lectura brillo = leer(*bloom.brightTexture), borroso = leer(*bloom.blurredTexture), salida = leer(*bloom.output);
+    const Lectura resplandor = leer(*bloom.glowTexture);
+    EXPECT_NEAR(resplandor(1, 8)[0], 1.0f, 0.03f);  // inside the bright half: all three levels
+    EXPECT_LT(resplandor(30, 8)[0], 0.03f);         // far beyond it: none
     EXPECT_NEAR(brillo(2, 8)[0], 1.0f, 0.01f);
     EXPECT_NEAR(brillo(29, 8)[0], 0.0f, 0.01f);
     EXPECT_NEAR(brillo(16, 8)[0], 0.0f, 0.01f);  // the half-size edge is sharp
@@ -319,6 +324,50 @@ TEST_F(Efectos, TheComposerToneMapsTheSceneUnderTheOverlayOnUnitsZeroAndOne) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(izquierda[static_cast<std::size_t>(k)], gris(t), 2.5f) << k;
         EXPECT_EQ(derecha, (Rgba8{255, 0, 0, 255}));
     }
+}
+
+// The frame adds bloom's glow in its final composition: with a glow texture the composer adds
+// it (half size, filtered) to the scene at its strength before the tone curve, through its own
+// build of the program, which takes the same tone values; without one it draws as before.
+TEST_F(Efectos, TheComposerAddsTheGlowBeforeTheToneCurveAtItsStrength) {
+    auto final = programa("finalFrame.shd");
+    FXSceneComposer compositor(std::make_shared<FrameBufferObject>(-1, 0, 0), {64, 64, 32, 32}, final.get());
+    auto escena = solida(64, 64, GL_RGBA16F, kNegro);
+    auto capa = mitades(64, 64, GL_RGBA8, {0, 0, 0, 0}, {1, 0, 0, 1}, 32);
+    // Glow on the lower half of the half-size texture only.
+    std::vector<float> datos;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) datos.insert(datos.end(), {y < 16 ? 0.5f : 0.0f, y < 16 ? 0.5f : 0.0f, 0.0f, 1.0f});
+    TexturaGL brillo;
+    brillo.create(32, 32, GL_RGB8, GL_RGBA, GL_FLOAT, datos.data());
+    compositor.sceneTexture = escena.get();
+    compositor.overlayTexture = capa.get();
+    const ToneParams tonos{1.0f, 1.0f, 1.0f, 1.0f};
+    compositor.setToneParams(tonos);
+    const auto tono = [](float x) { return (1.0f - std::exp(-x)) * 255.0f; };
+    struct Caso {
+        bool conBrillo;
+        float fuerza;
+        float esperado;  ///< red and green below, where the glow is
+    };
+    for (const Caso& c : {Caso{false, 1.0f, 0.0f}, Caso{true, 1.0f, tono(0.5f)}, Caso{true, 0.5f, tono(0.25f)},
+                          Caso{true, 0.0f, 0.0f}}) {
+        compositor.glowTexture = c.conBrillo ? &brillo : nullptr;
+        compositor.glowStrength = c.fuerza;
+        gl->bindTarget();
+        compositor.apply();
+        const Rgba8 abajo = gl->pixel(10, 10), arriba = gl->pixel(10, 50), capaEncima = gl->pixel(50, 10);
+        EXPECT_NEAR(abajo[0], c.esperado, 2.5f) << c.conBrillo << " " << c.fuerza;
+        EXPECT_NEAR(abajo[1], c.esperado, 2.5f) << c.conBrillo << " " << c.fuerza;
+        EXPECT_EQ(abajo[2], 0) << c.conBrillo << " " << c.fuerza;
+        EXPECT_EQ(arriba, (Rgba8{0, 0, 0, 255})) << c.conBrillo << " " << c.fuerza;  // no glow there
+        EXPECT_EQ(capaEncima, (Rgba8{255, 0, 0, 255}));                             // the overlay over all
+        if (c.conBrillo) EXPECT_EQ(enUnidad(2), static_cast<GLint>(brillo.textureId));
+    }
+    ASSERT_NE(compositor.glowProgram, nullptr);
+    EXPECT_EQ(uniformFloat(*compositor.glowProgram, "exposure"), 1.0f);
+    compositor.setToneParams(ToneParams{});
+    EXPECT_EQ(uniformFloat(*compositor.glowProgram, "exposure"), 3.0f);
 }
 
 TEST_F(Efectos, TheLuminanceReductionBlitsTheFrameThenHalvesItDownToOneTexel) {
@@ -637,7 +686,9 @@ TEST_F(Efectos, SmaaMakesItsTablesAndTexturesAndSendsTheTargetMetrics) {
     EXPECT_NEAR(busqueda[(6 * 64 + 7) * 4], 96.0f / 255.0f, 1e-3f);
 
     smaa.resize({50, 30, 60, 32});
-    for (const auto& p : smaa.programs)
+    // The weights and the blending read up to the image's far borders, which they take from the
+    // metrics (the edges only look left and down, clamped at 0).
+    for (const auto& p : {smaa.programs[1].get(), smaa.programs[2].get()})
         EXPECT_EQ(metricas(*p), (std::array<float, 4>{1.0f / 50.0f, 1.0f / 30.0f, 50.0f, 30.0f}));
     for (const TexturaGL* t : {smaa.edgesTexture.get(), smaa.blendTexture.get()}) {
         EXPECT_EQ(t->width, 50);
@@ -699,6 +750,8 @@ TEST_F(Efectos, SmaaWeighsOnlyTheEdgePixelsItsFirstPassMarkedAndSoftensAStaircas
     const Caso casos[] = {
         {"one straight edge", [](int x, int) { return x >= 16; }, false},
         {"a staircase", [](int x, int y) { return x >= 8 + y / 4; }, true},
+        // Across the first and last columns: the passes read neighbours clamped into the image.
+        {"a staircase from side to side", [](int x, int y) { return y >= 8 + x / 4; }, true},
     };
     for (const Caso& c : casos) {
         std::vector<float> rgba;

@@ -45,9 +45,10 @@ const float kFixedFactor = -0.35;
 
 float blurAt(vec2 uv) {
     // The depth image may be smaller than the screen: read its nearest texel, since a filtered
-    // depth across an object's outline lies at neither of the two depths.
+    // depth across an object's outline lies at neither of the two depths (and one texel read
+    // costs a software rasteriser less than a filtered one).
     vec2 tam = max(vec2(scr_resX, scr_resY) * depth_res_factor, vec2(1.0));
-    float d = texture2D(frame_depth, (floor(uv * tam) + 0.5) / tam).a;
+    float d = texelFetch(frame_depth, min(ivec2(uv * tam), textureSize(frame_depth, 0) - 1), 0).a;
     float f = 0.0;
 #ifdef DOF_DYNAMIC
     f = factor;
@@ -72,7 +73,8 @@ void main() {
 #elif defined(DOF_COMPOSE)
 
 void main() {
-    vec3 nitido = texture2D(frame, uvPantalla).rgb;
+    // The sharp image has the screen's size: its own texel.
+    vec3 nitido = texelFetch(frame, ivec2(gl_FragCoord.xy), 0).rgb;
     vec3 borroso = texture2D(frame_blur, uvPantalla).rgb;
     // A blur under a pixel wide keeps the sharp image; from a pixel on, the blurred one.
     float radio = blurAt(uvPantalla) * kMaxRadius;

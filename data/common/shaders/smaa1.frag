@@ -7,9 +7,10 @@ float brillo(ivec2 p) { return dot(texelFetch(colorTex, p, 0).rgb, vec3(0.2126, 
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     float l = brillo(p);
-    vec2 borde = vec2(0.0);
-    if (dentro(p - ivec2(1, 0))) borde.x = step(kThreshold, abs(l - brillo(p - ivec2(1, 0))));
-    if (dentro(p - ivec2(0, 1))) borde.y = step(kThreshold, abs(l - brillo(p - ivec2(0, 1))));
+    // On the first column and row the neighbour read is the pixel itself: no edge there, as for
+    // a neighbour outside the image, without a test a software rasteriser pays on every pixel.
+    vec2 borde = step(kThreshold, abs(vec2(l) - vec2(brillo(max(p - ivec2(1, 0), ivec2(0))),
+                                                      brillo(max(p - ivec2(0, 1), ivec2(0))))));
     if (borde.x + borde.y == 0.0) discard;
     gl_FragColor = vec4(borde, 0.0, 1.0);
 }
