@@ -15,11 +15,11 @@
 // that the turn passes at every shot whatever it pots. With the cue ball in hand the shot is
 // aimed at the 8 - in the plan view the cue ball is placed on the line from a free pocket
 // through the 8 (or, with none free, where it reaches the 8 at least), and from behind it the
-// aim is turned until the 8 stands in the cue's column; without it the shot is played hard to
-// spread the balls. Its shots are played at a set speed (Ctrl and the mouse set it, Space plays
-// it), which a loaded machine cannot weaken as it can a stroke of the mouse. The 8 that drops
-// loses the game for the side that potted it on the open table, and the result names the
-// other side.
+// aim is turned until the 8 stands in the cue's column; without it the shot is a touch that
+// reaches no ball, a foul that gives the other side the cue ball in hand. Its shots are played
+// at a set speed (Ctrl and the mouse set it, Space plays it), which a loaded machine cannot
+// weaken as it can a stroke of the mouse. The 8 that drops loses the game for the side that
+// potted it on the open table, and the result names the other side.
 #include "e2e/support/OfflineGameTest.h"
 
 #include <algorithm>
@@ -139,8 +139,9 @@ struct PotLine {
 
 // Whether the plan view's cloth is free of balls along the path (ux, uy) through the 8 from
 // `from` to `to` pixels past it (negative: before it): no other ball shows within a ball's
-// radius (and a pixel or two) of its middle line, so none lies in the moving ball's way. The 8, the cue
-// ball at `cue` (which moves away), pockets' mouths and the cushions are no obstacle.
+// radius (and a pixel or two) of its middle line, so none lies in the moving ball's way. The
+// 8, the cue ball at `cue` (which moves away), pockets' mouths and the cushions are no
+// obstacle.
 bool pathClear(const ScreenShot& s, const Spot& eight, double ux, double uy, double from, double to, const Spot& cue) {
     for (double t = from; t < to; t += 3.0)
         for (double side = -12.0; side <= 12.0; side += 3.0) {
