@@ -11,6 +11,7 @@
 #include "physics/RackBolas.h"
 #include "physics/SimData.h"
 #include "physics/Taco.h"
+#include "platform/Clock.h"
 #include "programa/EscenarioPartidaJuego.h"
 #include "render/Camara.h"
 #include "render/DoblesRenderer.h"
@@ -35,6 +36,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace cuevora::test;
@@ -506,9 +508,22 @@ TEST_F(ImagenPartidaTest, DepthOfFieldKeepsTheAimedBallAndTheObjectBallSharp) {
         const char* nombre;
         bool fija, dinamica;
     };
+    // The blur that follows the aim comes up while the aim is held still, over seconds of the
+    // program clock. The test steps that clock itself: the aim held for 6 s, a frame a second,
+    // so the blur reached does not depend on how fast the machine draws or how long it took
+    // to get here.
+    struct RelojFijo {
+        ~RelojFijo() { platform::setFakeProgramClock(std::nullopt); }
+    } relojFijo;
+    std::int32_t reloj = platform::programClockMs() + 60000;
     for (const Caso& caso : {Caso{"fixed", true, false}, Caso{"following the aim", false, true}, Caso{"both", true, true}}) {
         renderer->setFixedDepthOfField(caso.fija);
         renderer->setBlur(caso.dinamica);
+        for (int segundo = 0; segundo < 6; ++segundo) {
+            platform::setFakeProgramClock(reloj += 1000);
+            renderer->updateFrame();
+        }
+        platform::setFakeProgramClock(reloj += 1000);
         const Imagen borrosa = captura();
         EXPECT_LE(diferenciaDisco(nitida, borrosa, bolas_.balls[0]), 4.0) << caso.nombre << ": the cue ball, " << borrosa.archivo;
         EXPECT_LE(diferenciaDisco(nitida, borrosa, *apice), 4.0) << caso.nombre << ": the object ball, " << borrosa.archivo;
